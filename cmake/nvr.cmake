@@ -1,0 +1,41 @@
+# Helpers shared by every folder's CMakeLists.txt.
+
+# Adds every immediate sub-folder of the current folder that has a
+# CMakeLists.txt, so new modules never need an edit of a shared file.
+function(nvr_add_subfolders)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
+
+# nvr_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...])
+# One GoogleTest executable; its cases are discovered when CTest runs.
+# Every test gets the label of its folder plus the given labels. When
+# NVR_TEST_LABEL is set, tests without that label are not created at all.
+add_custom_target(nvr_all_tests)
+function(nvr_add_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT NVR_TEST_LABEL STREQUAL "" AND NOT NVR_TEST_LABEL IN_LIST T_LABELS)
+    return()
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock nvr_test_main Threads::Threads)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300)
+  add_dependencies(nvr_all_tests ${name})
+endfunction()
+
+# nvr_add_bench(<name> SOURCES ... [LIBS ...]): one Google Benchmark program.
+add_custom_target(nvr_all_bench)
+function(nvr_add_bench name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark_main Threads::Threads)
+  add_dependencies(nvr_all_bench ${name})
+endfunction()

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs dependencies, builds everything and runs every test:
+#  - build/opt : optimised, no sanitizers: tests labelled "optimized" and the benchmarks (built only)
+#  - build/tsan: ThreadSanitizer: tests labelled "threads"
+#  - build/asan: AddressSanitizer + UndefinedBehaviorSanitizer: every test
+set -uo pipefail
+cd "$(dirname "$0")"
+scripts/install-deps.sh || exit 1
+
+JOBS=$(nproc)
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+status=0
+
+configure() { # dir, extra args...
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja -Wno-dev "$@" >/dev/null || { echo "configure of $dir failed"; exit 1; }
+}
+
+configure build/opt -DCMAKE_BUILD_TYPE=Release -DNVR_SANITIZE=none -DNVR_TEST_LABEL=optimized -DNVR_BUILD_BENCH=ON
+cmake --build build/opt -j"$JOBS" --target nvr_all_tests nvr_all_bench || exit 1
+configure build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNVR_SANITIZE=thread -DNVR_TEST_LABEL=threads -DNVR_BUILD_BENCH=OFF
+cmake --build build/tsan -j"$JOBS" --target nvr_all_tests || exit 1
+configure build/asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 -DCMAKE_C_FLAGS=-O1 -DNVR_SANITIZE=address -DNVR_BUILD_BENCH=OFF
+cmake --build build/asan -j"$JOBS" || exit 1
+
+echo "== optimised build: tests labelled optimized"
+ctest --test-dir build/opt -L optimized --output-on-failure -j"$JOBS" --no-tests=ignore || status=1
+echo "== ThreadSanitizer build: tests labelled threads"
+ctest --test-dir build/tsan -L threads --output-on-failure -j"$JOBS" --no-tests=ignore || status=1
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer build: every test"
+ctest --test-dir build/asan --output-on-failure -j"$JOBS" || status=1
+exit $status

@@ -26,9 +26,9 @@ configure build/asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 -DCMAKE_C_FL
 cmake --build build/asan -j"$JOBS" || exit 1
 
 echo "== optimised build: tests labelled optimized"
-ctest --test-dir build/opt -L optimized --output-on-failure -j"$JOBS" --no-tests=ignore || status=1
+ctest --test-dir build/opt -L optimized --output-on-failure --progress -j"$JOBS" --no-tests=ignore || status=1
 echo "== ThreadSanitizer build: tests labelled threads"
-ctest --test-dir build/tsan -L threads --output-on-failure -j"$JOBS" --no-tests=ignore || status=1
+ctest --test-dir build/tsan -L threads --output-on-failure --progress -j"$JOBS" --no-tests=ignore || status=1
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build: every test"
-ctest --test-dir build/asan --output-on-failure -j"$JOBS" || status=1
+ctest --test-dir build/asan --output-on-failure --progress -j"$JOBS" || status=1
 exit $status

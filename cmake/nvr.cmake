@@ -13,9 +13,8 @@ function(nvr_add_subfolders)
 endfunction()
 
 # nvr_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...])
-# One GoogleTest executable; its cases are discovered when CTest runs.
-# Every test gets the label of its folder plus the given labels. When
-# NVR_TEST_LABEL is set, tests without that label are not created at all.
+# One GoogleTest executable, run by CTest as one test. When NVR_TEST_LABEL
+# is set, tests without that label are not created at all.
 add_custom_target(nvr_all_tests)
 function(nvr_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
@@ -24,10 +23,11 @@ function(nvr_add_test name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock nvr_test_main Threads::Threads)
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300)
+  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+  if(T_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+  endif()
   add_dependencies(nvr_all_tests ${name})
 endfunction()
 

@@ -1,0 +1,24 @@
+// The schedule recorder (constructed with the shared state, never started).
+#pragma once
+
+#include "archive/recorder_resources.h"
+
+class CSchRecord {
+ public:
+  CSchRecord();
+  ~CSchRecord();
+  CSchRecord(const CSchRecord&) = delete;
+  CSchRecord& operator=(const CSchRecord&) = delete;
+
+  // The 160000-byte work buffer: 1 allocated, 0 failed. FreeBuffer returns 1.
+  int AllocateBuffer();
+  int FreeBuffer();
+  // The recorder's semaphores and events: 1 when all were created. FreeResource returns 1.
+  int CreateResource();
+  int FreeResource();
+
+  const RecorderResources& Resources() const { return m_Resources; }
+
+ private:
+  RecorderResources m_Resources;
+};

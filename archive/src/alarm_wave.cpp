@@ -1,0 +1,5 @@
+#include "archive/alarm_wave.h"
+
+CAlarmWave::CAlarmWave() = default;
+
+CAlarmWave::~CAlarmWave() = default;

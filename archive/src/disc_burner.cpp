@@ -1,0 +1,5 @@
+#include "archive/disc_burner.h"
+
+CDiscBurner::CDiscBurner() = default;
+
+CDiscBurner::~CDiscBurner() = default;

@@ -1,0 +1,10 @@
+// The sensor-control toolbar of the single-camera unit.
+#pragma once
+
+class CCmosToolBar {
+ public:
+  CCmosToolBar();
+  ~CCmosToolBar();
+  CCmosToolBar(const CCmosToolBar&) = delete;
+  CCmosToolBar& operator=(const CCmosToolBar&) = delete;
+};

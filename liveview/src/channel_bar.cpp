@@ -1,0 +1,5 @@
+#include "liveview/channel_bar.h"
+
+CChannelBar::CChannelBar() = default;
+
+CChannelBar::~CChannelBar() = default;

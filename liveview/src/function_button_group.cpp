@@ -1,0 +1,5 @@
+#include "liveview/function_button_group.h"
+
+CFunctionButtonGroup::CFunctionButtonGroup() = default;
+
+CFunctionButtonGroup::~CFunctionButtonGroup() = default;

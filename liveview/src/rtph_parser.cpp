@@ -1,0 +1,5 @@
+#include "liveview/rtph_parser.h"
+
+CRtphParser::CRtphParser() = default;
+
+CRtphParser::~CRtphParser() = default;

@@ -1,0 +1,141 @@
+// Shared state of the kernel module.
+//
+// One kernel-wide lock guards the state of every event, semaphore, mutex and
+// thread record, and one condition variable wakes every waiter whenever any
+// of that state changes (or the manual clock moves). Waits re-check their
+// condition and deadline on each wake. Kernel waits are infrequent enough
+// that this simple scheme costs nothing, and it makes wait-all atomic.
+#pragma once
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "w32/kernel.h"
+
+namespace w32::kernel::detail {
+
+class ThreadObject;
+
+// Objects a wait can name. Both calls run under the kernel lock.
+class Waitable : public Object {
+ public:
+  virtual bool Signalled(const ThreadObject& self) const = 0;
+  // Takes the object for `self` (consumes an auto-reset event or a semaphore
+  // count, owns a mutex). Answers true when a mutex was abandoned.
+  virtual bool Acquire(ThreadObject& self) = 0;
+};
+
+class MutexObject;
+
+// The record of one thread: threads of CreateThread (which are also
+// waitable handle objects) and every other thread that uses the layer.
+class ThreadObject : public Waitable {
+ public:
+  ~ThreadObject() override;
+  bool Signalled(const ThreadObject&) const override { return ended; }
+  bool Acquire(ThreadObject&) override { return false; }
+
+  DWORD id = 0;
+  bool layerThread = false;  // started by CreateThread
+  LPTHREAD_START_ROUTINE start = nullptr;
+  LPVOID param = nullptr;
+
+  // Written by TerminateThread; read by the thread without the lock.
+  std::atomic<bool> marked{false};
+  std::atomic<DWORD> terminateCode{0};
+  // Only the thread itself touches this: set once ThreadTerminated was thrown.
+  bool unwinding = false;
+
+  // Guarded by the kernel lock.
+  bool ended = false;
+  DWORD exitCode = STILL_ACTIVE;
+  int suspendCount = 0;
+  int blocked = 0;  // inside one of the layer's waits
+  int priority = THREAD_PRIORITY_NORMAL;
+  pid_t tid = 0;    // the system's id once the thread runs
+  int wakeFd = -1;  // eventfd that wakes the thread in WaitFd
+  std::vector<std::shared_ptr<MutexObject>> owned;
+};
+
+class MutexObject : public Waitable, public std::enable_shared_from_this<MutexObject> {
+ public:
+  bool Signalled(const ThreadObject& self) const override {
+    return owner == nullptr || owner == &self;
+  }
+  bool Acquire(ThreadObject& self) override;
+
+  ThreadObject* owner = nullptr;
+  LONG recursion = 0;
+  bool abandoned = false;
+};
+
+struct KernelState {
+  std::mutex lock;
+  std::condition_variable cv;
+  // Wakes WaitUntilBlocked callers; notified only while there are any.
+  std::condition_variable blockedCv;
+  int blockWatchers = 0;
+  std::unordered_map<DWORD, std::weak_ptr<ThreadObject>> threads;
+  std::vector<ThreadObject*> fdWaiters;  // threads inside WaitFd
+  int baseNice = 0;
+};
+
+// The process-wide kernel state (created on first use, never destroyed).
+KernelState& State();
+// The calling thread's record (created on first use for foreign threads).
+ThreadObject& Self();
+std::shared_ptr<ThreadObject> SelfShared();
+DWORD NextThreadId();
+// Registers a thread record so WaitUntilBlocked can find it by id.
+void RegisterThread(const std::shared_ptr<ThreadObject>& t);
+
+constexpr std::uint64_t kNoDeadline = std::numeric_limits<std::uint64_t>::max();
+// The clock time at which a wait of `ms` ends (kNoDeadline for INFINITE).
+std::uint64_t DeadlineAfter(DWORD ms);
+
+// Throws ThreadTerminated when `self` is marked and not already unwinding.
+void ThrowIfMarked(ThreadObject& self);
+
+// The heart of every kernel wait, entered with the kernel lock held: waits
+// until ready() answers true (true) or the deadline passes (false). Throws
+// ThreadTerminated when the thread is terminated. While the thread unwinds
+// it never blocks: it answers ready() at once.
+template <class Ready>
+bool BlockUntil(std::unique_lock<std::mutex>& lk, ThreadObject& self, std::uint64_t deadline,
+                Ready ready);
+
+// Marks the end of a thread: its mutexes are abandoned, the handle signalled.
+void FinishThread(ThreadObject& t, DWORD exitCode);
+
+void NoteBlocked(ThreadObject& self, int delta);  // under the kernel lock
+// Waits on the kernel's condition variable until woken or the deadline.
+void WaitOnCv(std::unique_lock<std::mutex>& lk, std::uint64_t deadline);
+
+template <class Ready>
+bool BlockUntil(std::unique_lock<std::mutex>& lk, ThreadObject& self, std::uint64_t deadline,
+                Ready ready) {
+  ThrowIfMarked(self);
+  if (ready()) return true;
+  if (self.unwinding || clock::NowMs() >= deadline) return false;
+  NoteBlocked(self, +1);
+  struct Unblock {
+    ThreadObject& t;
+    ~Unblock() { NoteBlocked(t, -1); }
+  } unblock{self};
+  for (;;) {
+    WaitOnCv(lk, deadline);
+    ThrowIfMarked(self);
+    if (ready()) return true;
+    if (clock::NowMs() >= deadline) return false;
+  }
+}
+
+}  // namespace w32::kernel::detail

@@ -1,0 +1,485 @@
+// Events, semaphores, mutexes, critical sections and the waits on them.
+
+#include <sys/eventfd.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <string>
+#include <thread>
+
+#include "internal.h"
+
+namespace w32::kernel::detail {
+
+namespace {
+
+// Bounds a wait on the manual clock in real time, so a wait started on one
+// clock and continued on the other re-measures its deadline promptly.
+constexpr auto kManualPoll = std::chrono::milliseconds(100);
+
+void WakeFdWaiters(KernelState& st) {
+  for (ThreadObject* t : st.fdWaiters) {
+    if (t->wakeFd < 0) continue;
+    std::uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = ::write(t->wakeFd, &one, sizeof one);
+  }
+}
+
+}  // namespace
+
+KernelState& State() {
+  static KernelState* st = [] {
+    auto* s = new KernelState;  // never destroyed: threads may outlive main
+    errno = 0;
+    int nice = ::getpriority(PRIO_PROCESS, 0);
+    s->baseNice = errno == 0 ? nice : 0;
+    // Moving the manual clock (or switching clocks) makes every waiter
+    // re-check its deadline.
+    clock::AddListener([s] {
+      std::lock_guard<std::mutex> g(s->lock);
+      s->cv.notify_all();
+      WakeFdWaiters(*s);
+    });
+    return s;
+  }();
+  return *st;
+}
+
+std::uint64_t DeadlineAfter(DWORD ms) {
+  if (ms == INFINITE) return kNoDeadline;
+  return clock::NowMs() + ms;
+}
+
+void ThrowIfMarked(ThreadObject& self) {
+  if (self.unwinding || !self.marked.load()) return;
+  self.unwinding = true;
+  throw ThreadTerminated{self.terminateCode.load()};
+}
+
+void NoteBlocked(ThreadObject& self, int delta) {
+  KernelState& st = State();
+  self.blocked += delta;
+  if (delta > 0 && st.blockWatchers > 0) st.blockedCv.notify_all();
+}
+
+void WaitOnCv(std::unique_lock<std::mutex>& lk, std::uint64_t deadline) {
+  KernelState& st = State();
+  if (clock::IsManual()) {
+    st.cv.wait_for(lk, kManualPoll);
+  } else if (deadline == kNoDeadline) {
+    st.cv.wait(lk);
+  } else if (std::uint64_t now = clock::NowMs(); now < deadline) {
+    st.cv.wait_for(lk, std::chrono::milliseconds(deadline - now));
+  }
+}
+
+bool MutexObject::Acquire(ThreadObject& self) {
+  if (owner == &self) {
+    ++recursion;
+    return false;
+  }
+  owner = &self;
+  recursion = 1;
+  self.owned.push_back(shared_from_this());
+  bool was = abandoned;
+  abandoned = false;
+  return was;
+}
+
+}  // namespace w32::kernel::detail
+
+namespace w32 {
+
+using kernel::detail::kNoDeadline;
+using kernel::detail::KernelState;
+using kernel::detail::MutexObject;
+using kernel::detail::State;
+using kernel::detail::ThreadObject;
+using kernel::detail::Waitable;
+
+namespace {
+
+class EventObject : public Waitable {
+ public:
+  EventObject(bool manual, bool signalled) : manual(manual), signalled(signalled) {}
+  bool Signalled(const ThreadObject&) const override { return signalled; }
+  bool Acquire(ThreadObject&) override {
+    if (!manual) signalled = false;
+    return false;
+  }
+  const bool manual;
+  bool signalled;
+};
+
+class SemaphoreObject : public Waitable {
+ public:
+  SemaphoreObject(LONG count, LONG maximum) : count(count), maximum(maximum) {}
+  bool Signalled(const ThreadObject&) const override { return count > 0; }
+  bool Acquire(ThreadObject&) override {
+    --count;
+    return false;
+  }
+  LONG count;
+  const LONG maximum;
+};
+
+// Objects created with a name, so that a second creation finds the first.
+struct Names {
+  std::mutex lock;
+  std::unordered_map<std::string, std::weak_ptr<kernel::Object>> objects;
+};
+
+Names& TheNames() {
+  static Names* names = new Names;
+  return *names;
+}
+
+// Creates an object through make(), or finds the live object of that name,
+// and answers a new handle to it with the last error set as the system does.
+template <class T, class Make>
+HANDLE CreateNamed(LPCSTR name, Make make) {
+  std::shared_ptr<T> obj;
+  bool existed = false;
+  if (name != nullptr && *name != '\0') {
+    Names& names = TheNames();
+    std::lock_guard<std::mutex> g(names.lock);
+    auto it = names.objects.find(name);
+    if (it != names.objects.end()) {
+      if (auto found = it->second.lock()) {
+        obj = std::dynamic_pointer_cast<T>(found);
+        if (!obj) {
+          SetLastError(ERROR_INVALID_HANDLE);
+          return 0;
+        }
+        existed = true;
+      }
+    }
+    if (!obj) {
+      if (names.objects.size() > 256) {
+        std::erase_if(names.objects, [](const auto& e) { return e.second.expired(); });
+      }
+      obj = make();
+      names.objects[name] = obj;
+    }
+  } else {
+    obj = make();
+  }
+  HANDLE h = kernel::AddHandle(obj);
+  if (h == 0) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
+  }
+  SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+  return h;
+}
+
+template <class T>
+std::shared_ptr<T> Lookup(HANDLE h) {
+  auto obj = kernel::GetHandleAs<T>(h);
+  if (!obj) SetLastError(ERROR_INVALID_HANDLE);
+  return obj;
+}
+
+}  // namespace
+
+HANDLE CreateEvent(LPVOID, BOOL manualReset, BOOL initialState, LPCSTR name) {
+  return CreateNamed<EventObject>(name, [&] {
+    return std::make_shared<EventObject>(manualReset != FALSE, initialState != FALSE);
+  });
+}
+
+BOOL SetEvent(HANDLE h) {
+  auto ev = Lookup<EventObject>(h);
+  if (!ev) return FALSE;
+  KernelState& st = State();
+  std::lock_guard<std::mutex> g(st.lock);
+  ev->signalled = true;
+  st.cv.notify_all();
+  return TRUE;
+}
+
+BOOL ResetEvent(HANDLE h) {
+  auto ev = Lookup<EventObject>(h);
+  if (!ev) return FALSE;
+  std::lock_guard<std::mutex> g(State().lock);
+  ev->signalled = false;
+  return TRUE;
+}
+
+HANDLE CreateSemaphore(LPVOID, LONG initialCount, LONG maximumCount, LPCSTR name) {
+  if (maximumCount <= 0 || initialCount < 0 || initialCount > maximumCount) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  return CreateNamed<SemaphoreObject>(
+      name, [&] { return std::make_shared<SemaphoreObject>(initialCount, maximumCount); });
+}
+
+BOOL ReleaseSemaphore(HANDLE h, LONG releaseCount, LONG* previousCount) {
+  auto sem = Lookup<SemaphoreObject>(h);
+  if (!sem) return FALSE;
+  if (releaseCount <= 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  KernelState& st = State();
+  std::lock_guard<std::mutex> g(st.lock);
+  if (releaseCount > sem->maximum - sem->count) {
+    SetLastError(ERROR_TOO_MANY_POSTS);
+    return FALSE;
+  }
+  if (previousCount != nullptr) *previousCount = sem->count;
+  sem->count += releaseCount;
+  st.cv.notify_all();
+  return TRUE;
+}
+
+HANDLE CreateMutex(LPVOID, BOOL initialOwner, LPCSTR name) {
+  return CreateNamed<MutexObject>(name, [&] {
+    auto m = std::make_shared<MutexObject>();
+    if (initialOwner) {
+      ThreadObject& self = kernel::detail::Self();
+      std::lock_guard<std::mutex> g(State().lock);
+      m->Acquire(self);
+    }
+    return m;
+  });
+}
+
+BOOL ReleaseMutex(HANDLE h) {
+  auto m = Lookup<MutexObject>(h);
+  if (!m) return FALSE;
+  ThreadObject& self = kernel::detail::Self();
+  std::shared_ptr<MutexObject> released;  // dropped after the lock
+  KernelState& st = State();
+  std::lock_guard<std::mutex> g(st.lock);
+  if (m->owner != &self) {
+    SetLastError(ERROR_NOT_OWNER);
+    return FALSE;
+  }
+  if (--m->recursion == 0) {
+    m->owner = nullptr;
+    auto it = std::find(self.owned.begin(), self.owned.end(), m);
+    if (it != self.owned.end()) {
+      released = std::move(*it);
+      self.owned.erase(it);
+    }
+    st.cv.notify_all();
+  }
+  return TRUE;
+}
+
+BOOL CloseHandle(HANDLE h) {
+  if (h == GetCurrentThread()) return TRUE;
+  if (!kernel::RemoveHandle(h)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+DWORD WaitForSingleObject(HANDLE h, DWORD milliseconds) {
+  return WaitForMultipleObjects(1, &h, FALSE, milliseconds);
+}
+
+DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll,
+                             DWORD milliseconds) {
+  ThreadObject& self = kernel::detail::Self();
+  // A failing wait is still a blocking point, so a thread that loops on a
+  // failing wait can be terminated.
+  auto fail = [&](DWORD error) {
+    kernel::detail::ThrowIfMarked(self);
+    SetLastError(error);
+    return WAIT_FAILED;
+  };
+  if (count == 0 || count > MAXIMUM_WAIT_OBJECTS || handles == nullptr) {
+    return fail(ERROR_INVALID_PARAMETER);
+  }
+  std::shared_ptr<Waitable> objs[MAXIMUM_WAIT_OBJECTS];
+  for (DWORD i = 0; i < count; ++i) {
+    objs[i] = kernel::GetHandleAs<Waitable>(handles[i]);
+    if (!objs[i]) return fail(ERROR_INVALID_HANDLE);
+    if (waitAll) {
+      for (DWORD j = 0; j < i; ++j) {
+        if (objs[j] == objs[i]) return fail(ERROR_INVALID_PARAMETER);
+      }
+    }
+  }
+  const std::uint64_t deadline = kernel::detail::DeadlineAfter(milliseconds);
+  DWORD result = WAIT_TIMEOUT;
+  auto ready = [&] {
+    if (!waitAll) {
+      for (DWORD i = 0; i < count; ++i) {
+        if (objs[i]->Signalled(self)) {
+          result = (objs[i]->Acquire(self) ? WAIT_ABANDONED_0 : WAIT_OBJECT_0) + i;
+          return true;
+        }
+      }
+      return false;
+    }
+    for (DWORD i = 0; i < count; ++i) {
+      if (!objs[i]->Signalled(self)) return false;
+    }
+    result = WAIT_OBJECT_0;
+    for (DWORD i = 0; i < count; ++i) {
+      if (objs[i]->Acquire(self) && result == WAIT_OBJECT_0) result = WAIT_ABANDONED_0 + i;
+    }
+    return true;
+  };
+  std::unique_lock<std::mutex> lk(State().lock);
+  return kernel::detail::BlockUntil(lk, self, deadline, ready) ? result : WAIT_TIMEOUT;
+}
+
+void Sleep(DWORD milliseconds) {
+  ThreadObject& self = kernel::detail::Self();
+  {
+    const std::uint64_t deadline = kernel::detail::DeadlineAfter(milliseconds);
+    std::unique_lock<std::mutex> lk(State().lock);
+    kernel::detail::BlockUntil(lk, self, deadline, [] { return false; });
+  }
+  if (milliseconds == 0) std::this_thread::yield();
+}
+
+// ---- critical sections ----
+// Uncontended entry is one atomic exchange. A contended entry waits on the
+// kernel's condition variable, so it can be terminated; leaving wakes the
+// waiters only when there are any.
+
+void InitializeCriticalSection(LPCRITICAL_SECTION cs) {
+  cs->owner.store(0);
+  cs->recursion = 0;
+  cs->waiters.store(0);
+}
+
+void EnterCriticalSection(LPCRITICAL_SECTION cs) {
+  const DWORD me = GetCurrentThreadId();
+  if (cs->owner.load(std::memory_order_relaxed) == me) {
+    ++cs->recursion;
+    return;
+  }
+  auto tryTake = [&] {
+    DWORD expected = 0;
+    return cs->owner.compare_exchange_strong(expected, me);
+  };
+  if (!tryTake()) {
+    ThreadObject& self = kernel::detail::Self();
+    std::unique_lock<std::mutex> lk(State().lock);
+    cs->waiters.fetch_add(1);
+    struct Leave {
+      CRITICAL_SECTION* cs;
+      ~Leave() { cs->waiters.fetch_sub(1); }
+    } leave{cs};
+    if (!kernel::detail::BlockUntil(lk, self, kNoDeadline, tryTake)) {
+      // Only while the thread unwinds: destructors must still get the section.
+      while (!tryTake()) kernel::detail::WaitOnCv(lk, kNoDeadline);
+    }
+  }
+  cs->recursion = 1;
+}
+
+void LeaveCriticalSection(LPCRITICAL_SECTION cs) {
+  if (cs->owner.load(std::memory_order_relaxed) != GetCurrentThreadId()) return;
+  if (--cs->recursion > 0) return;
+  cs->owner.store(0);
+  if (cs->waiters.load() > 0) {
+    KernelState& st = State();
+    std::lock_guard<std::mutex> g(st.lock);
+    st.cv.notify_all();
+  }
+}
+
+void DeleteCriticalSection(LPCRITICAL_SECTION cs) { InitializeCriticalSection(cs); }
+
+}  // namespace w32
+
+namespace w32::kernel {
+
+using detail::KernelState;
+using detail::State;
+using detail::ThreadObject;
+
+bool TerminationRequested() { return detail::Self().marked.load(); }
+
+void CheckTermination() { detail::ThrowIfMarked(detail::Self()); }
+
+int WaitFd(int fd, short events, DWORD timeoutMs) {
+  ThreadObject& self = detail::Self();
+  detail::ThrowIfMarked(self);
+  const std::uint64_t deadline = detail::DeadlineAfter(timeoutMs);
+  KernelState& st = State();
+  {
+    std::lock_guard<std::mutex> g(st.lock);
+    if (self.wakeFd < 0) self.wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    st.fdWaiters.push_back(&self);
+    detail::NoteBlocked(self, +1);
+  }
+  struct Unregister {
+    KernelState& st;
+    ThreadObject& self;
+    ~Unregister() {
+      std::lock_guard<std::mutex> g(st.lock);
+      std::erase(st.fdWaiters, &self);
+      detail::NoteBlocked(self, -1);
+    }
+  } unregister{st, self};
+  for (;;) {
+    // Checked after registering: TerminateThread either saw the wake fd or
+    // marked the thread before this check.
+    detail::ThrowIfMarked(self);
+    const std::uint64_t now = clock::NowMs();
+    const bool last = self.unwinding || now >= deadline;
+    int timeout;
+    if (last) {
+      timeout = 0;
+    } else if (clock::IsManual() || self.wakeFd < 0) {
+      timeout = 100;
+    } else if (deadline == detail::kNoDeadline) {
+      timeout = -1;
+    } else {
+      timeout = static_cast<int>(std::min<std::uint64_t>(deadline - now, INT_MAX));
+    }
+    pollfd fds[2] = {{fd, events, 0}, {self.wakeFd, POLLIN, 0}};
+    int r = ::poll(fds, self.wakeFd >= 0 ? 2 : 1, timeout);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (fds[0].revents & POLLNVAL) {
+      errno = EBADF;
+      return -1;
+    }
+    if (fds[0].revents != 0) return 1;
+    if (fds[1].revents & POLLIN) {
+      std::uint64_t v;
+      [[maybe_unused]] ssize_t n = ::read(self.wakeFd, &v, sizeof v);
+    }
+    if (last) return 0;
+  }
+}
+
+bool WaitUntilBlocked(DWORD threadId, DWORD realTimeoutMs) {
+  KernelState& st = State();
+  std::unique_lock<std::mutex> lk(st.lock);
+  ++st.blockWatchers;
+  struct Unwatch {
+    KernelState& st;
+    ~Unwatch() { --st.blockWatchers; }
+  } unwatch{st};
+  // Answers the thread's state: 1 blocked, 0 running, -1 unknown or ended.
+  auto state = [&] {
+    auto it = st.threads.find(threadId);
+    if (it == st.threads.end()) return -1;
+    auto t = it->second.lock();
+    if (!t || t->ended) return -1;
+    return t->blocked > 0 ? 1 : 0;
+  };
+  st.blockedCv.wait_for(lk, std::chrono::milliseconds(realTimeoutMs),
+                        [&] { return state() != 0; });
+  return state() == 1;
+}
+
+}  // namespace w32::kernel

@@ -1,0 +1,157 @@
+// The emulated network video recorder / video server.
+//
+// emu::Device is a real network peer: it listens on TCP (the web port, which
+// serves commands, the live stream, the backup stream and firmware uploads)
+// and optionally on UDP (discovery), and answers as the device does. Tests
+// start it in-process on an ephemeral port:
+//
+//   emu::DeviceConfig cfg;
+//   cfg.model = "652M";
+//   emu::Device dev(cfg);
+//   dev.Start();                      // throws std::runtime_error on failure
+//   uint16_t port = dev.WebPort();
+//   ... drive a client against 127.0.0.1:port ...
+//   dev.WaitForRequests(3, std::chrono::seconds(5));
+//   auto log = dev.RequestLog();
+//   dev.Stop();                       // also done by the destructor
+//
+// Every accessor is thread-safe.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "emu/faults.h"
+
+namespace emu {
+
+struct Account {
+  std::string user;
+  std::string password;
+  int level = 30;             // 30 supervisor, 20 high user, 10 normal user, 0 guest
+  int lifetime_minutes = -1;  // -1 = no limit
+};
+
+struct DeviceConfig {
+  std::string model = "626M";  // 626M 618M 614M 652M 830T 351H 353H 355H
+  std::string firmware;        // four characters; empty = the newest of the model
+  std::vector<Account> accounts;  // at most 5; empty = admin/admin (30), user/user (10)
+  int max_users = 5;              // simultaneous sessions before logins get 202
+  bool multich = false;           // 626M family: multi-channel recorder
+  int video_mode = 0;             // 0 NTSC, 1 PAL
+  int fps = 10;                   // live stream frame rate
+  std::string address = "127.0.0.1";
+  uint16_t web_port = 0;           // 0 = ephemeral
+  bool discovery = false;          // answer UDP discovery (binds 0.0.0.0)
+  uint16_t discovery_port = 7777;  // 0 with discovery = ephemeral
+  uint16_t discovery_answer_port = 3332;
+  int discovery_delay_ms = 300;    // answers wait so the searcher can bind its socket
+  std::string mac = "0011223344AB";  // 12 hex digits
+  std::string host_name = "DVR1";
+  uint32_t capabilities = 0x6;       // INF capability bits (1 R.E.T.R., 2 hot point, 128 ...)
+  int retr = 1;                      // R.E.T.R. state at start (626M family)
+  uint32_t video_loss = 0;           // channels without signal, bit n = channel n+1
+  std::string frame_text;            // text carried in every frame header ("" = none)
+  int session_idle_ms = 60000;       // a session without stream and commands retires then
+  int reboot_ms = 5000;              // how long a reboot keeps the device away
+  bool check_cookies = true;         // commands with an unknown cookie get 401
+  int log_records = 45;              // event log entries at start
+  int search_records = 40;           // recordings listed per disk
+  uint32_t disks = 0x1;              // disk bitmap of "/GetDvrHDD.cgi"
+  uint32_t backup_bytes = 256 * 1024;  // recorded data a backup can deliver
+  std::vector<Fault> faults;
+};
+
+// One request as it arrived, with what the device made of it.
+struct Request {
+  std::string raw;   // head and body bytes exactly as received
+  std::string path;  // "/Login.cgi"
+  std::vector<std::pair<std::string, std::string>> params;  // query, in order
+  std::string body;
+  std::string Param(const std::string& name) const;  // "" when absent
+  bool Has(const std::string& name) const;
+};
+
+// A firmware unit the device received completely.
+struct UploadedUnit {
+  std::string method;  // "cmd9" or "raw"
+  std::string type;    // the Type parameter
+  std::string data;
+  bool reboot = false;
+};
+
+struct StreamInfo {
+  std::string cookie;
+  bool new_header = false;
+  int channel = 0;
+  int resolution = 0;
+  int quality = 0;
+};
+
+class Device {
+ public:
+  explicit Device(DeviceConfig config = {});
+  ~Device();
+  Device(const Device&) = delete;
+  Device& operator=(const Device&) = delete;
+
+  void Start();
+  void Stop();
+  bool Running() const;
+
+  uint16_t WebPort() const;        // the bound port (the first one)
+  uint16_t DiscoveryPort() const;  // 0 when discovery is off
+  std::string Address() const;     // "127.0.0.1:port"
+  const DeviceConfig& Config() const;
+
+  // Requests in arrival order (commands, streams, uploads; not UDP).
+  std::vector<Request> RequestLog() const;
+  size_t RequestCount() const;
+  void ClearRequestLog();
+  // Waits until at least n requests arrived; false on time-out.
+  bool WaitForRequests(size_t n, std::chrono::milliseconds timeout) const;
+  // Waits until a request of this path arrived (counting from `from`).
+  bool WaitForPath(const std::string& path, std::chrono::milliseconds timeout,
+                   size_t from = 0) const;
+  // Frames written to all live streams so far, and a wait on that count.
+  uint64_t FramesSent() const;
+  bool WaitForFrames(uint64_t n, std::chrono::milliseconds timeout) const;
+  // Waits until `pred` holds; it is re-checked whenever the device's state changes.
+  bool WaitUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout) const;
+
+  // Fault script.
+  void AddFault(const Fault& fault);
+  void AddFault(const std::string& text);
+  void ClearFaults();
+
+  // Configuration blocks by option name ("INF", "IP", ..., "PERI").
+  std::vector<uint8_t> Block(const std::string& option) const;
+  void SetBlock(const std::string& option, const std::vector<uint8_t>& bytes);
+
+  // Device-side state that commands change.
+  int RetrState() const;
+  int SensorState() const;  // 830T: framing mode | 0x80 h-flip | 0x40 v-flip
+  std::vector<StreamInfo> Streams() const;
+  std::vector<UploadedUnit> Uploads() const;
+  size_t LiveSessions() const;
+  void RetireSessions();  // ends every session (as after a long pause)
+  void SetVideoLoss(uint32_t channels);
+  int Reboots() const;
+  bool Rebooting() const;
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+// Model facts shared by the device and its program.
+bool IsKnownModel(const std::string& model);
+std::string DefaultFirmware(const std::string& model);
+
+}  // namespace emu

@@ -1,0 +1,54 @@
+// Scripted misbehaviour of the emulated device.
+//
+// A fault is one entry of the device's fault script. Every fault has a
+// count: how many times it fires before it is used up (-1 = forever).
+// Faults can be built in code or parsed from the text form used by the
+// dvr-emulator program: "<kind> key=value key=value ...", for example
+//   "login-busy count=2"
+//   "reply path=/GetSysCfg.cgi mode=delay ms=20000"
+//   "stream mode=drop at=100"
+//   "event mode=motion bits=0x2 at=10 frames=20"
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace emu {
+
+struct Fault {
+  enum class Kind {
+    kLoginBusy,       // "/Login.cgi" answered 202 (too many users)
+    kLoginRefuse,     // "/Login.cgi" answered 401 even with a good password
+    kDeviceInfoFail,  // "/Getdeviceinfo.cgi" answered with `status` (default 500)
+    kReply,           // a command reply of `path` (empty = any command) misbehaves, see `mode`
+    kStream,          // the next live stream: mode drop | stall | refuse | close-after-header
+    kFrame,           // one malformed frame at index `at` of the next stream, see `mode`
+    kEvent,           // header events on frames [at, at+frames) of the next stream
+    kBackup,          // the next network backup: mode end6 | stall | unknown | oversize | nodata
+    kUpload,          // firmware upload: mode fail (chunk number `at` answered `status`) | drop
+    kExpire,          // sessions opened while this is set expire `ms` after login
+  };
+  Kind kind = Kind::kReply;
+  // kReply: delay | fragment | no-length | length-no-blank | no-reason | truncate |
+  //         oversize | status | drop | stall.
+  // kFrame: app0 | bad-start | zero-size | bad-version | oversize | mid-start.
+  // kEvent: motion | alarm | third | video-loss | backup.
+  std::string mode;
+  std::string path;    // kReply: the command path it applies to ("" = all but the login)
+  int count = 1;       // firings left; -1 = forever
+  int at = 0;          // frame, block or chunk index (from 0) where it starts
+  int frames = 1;      // kEvent: how many frames carry the event
+  int ms = 0;          // kReply delay/fragment pauses; kExpire life of a session
+  int status = 0;      // kReply status / kDeviceInfoFail / kUpload fail status
+  uint32_t bits = 0;   // kEvent: the event word
+};
+
+// Parses the text form above; throws std::invalid_argument with a message
+// naming the offending word.
+Fault ParseFault(std::string_view text);
+
+// The text form of a fault (ParseFault(FormatFault(f)) gives f back).
+std::string FormatFault(const Fault& fault);
+
+}  // namespace emu

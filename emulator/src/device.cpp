@@ -1,0 +1,433 @@
+// Life cycle of the emulated device: listeners, connections, reboots and
+// the thread-safe accessors of its state.
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+#include "device_impl.h"
+#include "http.h"
+#include "net.h"
+
+namespace emu {
+
+using detail::FindModel;
+
+std::string Request::Param(const std::string& name) const {
+  for (const auto& [k, v] : params)
+    if (k == name) return v;
+  return "";
+}
+
+bool Request::Has(const std::string& name) const {
+  return std::any_of(params.begin(), params.end(), [&](const auto& p) { return p.first == name; });
+}
+
+bool IsKnownModel(const std::string& model) { return FindModel(model) != nullptr; }
+
+std::string DefaultFirmware(const std::string& model) {
+  const auto* m = FindModel(model);
+  return m ? m->firmware : "";
+}
+
+Device::Impl::Impl(DeviceConfig c) : config(std::move(c)), rng(std::random_device{}()) {
+  model = FindModel(config.model);
+  if (!model) throw std::invalid_argument("unknown model \"" + config.model + "\"");
+  firmware = config.firmware.empty() ? model->firmware : config.firmware;
+  if (!detail::ParseIpv4(config.address, address))
+    throw std::invalid_argument("not an IPv4 address: " + config.address);
+  faults = config.faults;
+  retr = config.retr;
+  video_loss = config.video_loss;
+  date_settings = {{"FORMAT", 0},       {"DAYLIGHTSAVING", 0}, {"STARTWEEKINDEX", 0},
+                   {"STARTDAYOFWEEK", 0}, {"STARTMONTH", 2},   {"STARTHOUR", 2},
+                   {"STARTMINUTE", 0},  {"ENDWEEKINDEX", 4},   {"ENDDAYOFWEEK", 0},
+                   {"ENDMONTH", 9},     {"ENDHOUR", 3},        {"ENDMINUTE", 0},
+                   {"ADJUSTHOUR", 1},   {"ADJUSTMINUTE", 0}};
+  record_settings = {{"MANUAL", 1},         {"EVENT", 1},          {"TIMER", 0},
+                     {"VIDEOTYPE", config.video_mode == 1 ? 1 : 0},
+                     {"RECMODE", 0},        {"MANUALRATETYPE", 0}, {"MOTIONRATETYPE", 1},
+                     {"TIMERRATETYPE", 2},  {"OVERWRITE", 1},      {"QUALITY", 8},
+                     {"RECORDFIX", 0},      {"SUPPORTMODE", 7},    {"SUPPORTIPSSHARE", 3}};
+}
+
+bool Device::Impl::WaitMs(std::unique_lock<std::mutex>& lock, int ms) {
+  const auto until = Clock::now() + std::chrono::milliseconds(ms);
+  changed.wait_until(lock, until, [&] { return stopping.load(); });
+  return !stopping;
+}
+
+void Device::Impl::AddListener(uint16_t port) {
+  uint16_t bound = 0;
+  const int fd = detail::ListenTcp(config.address, port, &bound);
+  listeners.push_back({fd, bound});
+  if (std::find(ports.begin(), ports.end(), bound) == ports.end()) ports.push_back(bound);
+  if (web_port == 0) web_port = bound;
+  if (wake_pipe[1] >= 0) (void)!::write(wake_pipe[1], "w", 1);
+}
+
+void Device::Impl::Start() {
+  std::unique_lock lock(mu);
+  if (running) return;
+  stopping = false;
+  if (::pipe2(stop_pipe, O_CLOEXEC) != 0 || ::pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+    throw std::runtime_error("pipe failed");
+  AddListener(config.web_port);
+  try {
+    if (config.discovery) OpenDiscovery();
+  } catch (...) {
+    for (auto& l : listeners) ::close(l.fd);
+    listeners.clear();
+    throw;
+  }
+  blocks = detail::FactoryBlocks(config, *model, address, web_port);
+  FillEventLog();
+  running = true;
+  accept_thread = std::thread([this] { AcceptLoop(); });
+  if (udp_fd >= 0) udp_thread = std::thread([this] { DiscoveryLoop(); });
+}
+
+void Device::Impl::ShutdownConnections() {
+  std::lock_guard lock(conns_mu);
+  for (auto& c : conns)
+    if (!c->done) ::shutdown(c->fd, SHUT_RDWR);
+}
+
+void Device::Impl::Stop() {
+  {
+    std::lock_guard lock(mu);
+    if (!running) return;
+    stopping = true;
+    Notify();
+  }
+  (void)!::write(stop_pipe[1], "s", 1);
+  if (accept_thread.joinable()) accept_thread.join();
+  if (udp_thread.joinable()) udp_thread.join();
+  if (reboot_thread.joinable()) reboot_thread.join();
+  ShutdownConnections();
+  {
+    std::lock_guard lock(conns_mu);
+    for (auto& c : conns) {
+      c->thread.join();
+      ::close(c->fd);
+    }
+    conns.clear();
+  }
+  std::lock_guard lock(mu);
+  for (auto& l : listeners) ::close(l.fd);
+  listeners.clear();
+  if (udp_fd >= 0) ::close(udp_fd);
+  udp_fd = -1;
+  for (int* p : {stop_pipe, wake_pipe}) {
+    ::close(p[0]);
+    ::close(p[1]);
+    p[0] = p[1] = -1;
+  }
+  running = false;
+}
+
+void Device::Impl::AcceptLoop() {
+  for (;;) {
+    std::vector<pollfd> fds = {{stop_pipe[0], POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+    {
+      std::lock_guard lock(mu);
+      for (const auto& l : listeners) fds.push_back({l.fd, POLLIN, 0});
+    }
+    if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) return;
+    if (fds[0].revents) return;
+    if (fds[1].revents) {
+      char buf[64];
+      while (::read(wake_pipe[0], buf, sizeof buf) > 0) {
+      }
+      continue;  // the listener set changed
+    }
+    for (size_t i = 2; i < fds.size(); ++i) {
+      if (!(fds[i].revents & POLLIN)) continue;
+      const int fd = ::accept4(fds[i].fd, nullptr, nullptr, SOCK_CLOEXEC);
+      if (fd < 0) continue;
+      std::lock_guard lock(conns_mu);
+      // Join connections that have finished, then start one for the new peer.
+      for (auto it = conns.begin(); it != conns.end();) {
+        if ((*it)->done) {
+          (*it)->thread.join();
+          ::close((*it)->fd);
+          it = conns.erase(it);
+        } else {
+          ++it;
+        }
+      }
+      auto conn = std::make_unique<Conn>();
+      conn->fd = fd;
+      Conn* raw = conn.get();
+      conn->thread = std::thread([this, raw] { Serve(raw); });
+      conns.push_back(std::move(conn));
+    }
+  }
+}
+
+void Device::Impl::Serve(Conn* conn) {
+  const int fd = conn->fd;
+  std::string head;
+  char buf[4096];
+  size_t end = std::string::npos;
+  // The head must arrive within 30 s and 16 KiB; the body follows.
+  while ((end = head.find("\r\n\r\n")) == std::string::npos && head.size() < 16384) {
+    const long n = detail::ReadSome(fd, stop_pipe[0], buf, sizeof buf, 30000);
+    if (n <= 0) break;
+    head.append(buf, static_cast<size_t>(n));
+  }
+  if (end != std::string::npos) {
+    Request req;
+    std::string rest = head.substr(end + 4);
+    head.resize(end + 4);
+    const long length = detail::ParseRequestHead(head, req);
+    if (length >= 0) {
+      bool complete = true;
+      while (static_cast<long>(rest.size()) < length) {
+        const long n = detail::ReadSome(fd, stop_pipe[0], buf, sizeof buf, 30000);
+        if (n <= 0) {
+          complete = false;
+          break;
+        }
+        rest.append(buf, static_cast<size_t>(n));
+      }
+      if (complete) {
+        const size_t body_len = std::min(rest.size(), static_cast<size_t>(length));
+        req.body = rest.substr(0, body_len);
+        req.raw = head + req.body;
+        HandleRequest(fd, req, rest.substr(body_len));
+      }
+    }
+  }
+  ::shutdown(fd, SHUT_RDWR);
+  conn->done = true;
+}
+
+bool Device::Impl::TakeFault(Fault::Kind kind, const std::string& path, Fault* out) {
+  for (auto it = faults.begin(); it != faults.end(); ++it) {
+    if (it->kind != kind) continue;
+    if (kind == Fault::Kind::kReply) {
+      if (it->path.empty() ? path == "/Login.cgi" : it->path != path) continue;
+    }
+    *out = *it;
+    if (it->count > 0 && --it->count == 0) faults.erase(it);
+    return true;
+  }
+  return false;
+}
+
+std::vector<Fault> Device::Impl::TakeAll(Fault::Kind kind) {
+  std::vector<Fault> taken;
+  for (auto it = faults.begin(); it != faults.end();) {
+    if (it->kind == kind) {
+      taken.push_back(*it);
+      if (it->count > 0 && --it->count == 0) {
+        it = faults.erase(it);
+        continue;
+      }
+    }
+    ++it;
+  }
+  return taken;
+}
+
+void Device::Impl::ScheduleReboot() {
+  // Called with `mu` held. The reboot runs on a thread of its own so that the
+  // connection that asked for it can finish its reply first.
+  if (rebooting || stopping) return;
+  rebooting = true;
+  // A previous reboot has finished (it cleared `rebooting` under `mu`).
+  if (reboot_thread.joinable()) reboot_thread.join();
+  reboot_thread = std::thread([this] { RebootBody(); });
+}
+
+void Device::Impl::RebootBody() {
+  std::unique_lock lock(mu);
+  // Give the reply of the asking connection a moment to leave.
+  if (!WaitMs(lock, 50)) return;
+  for (auto& l : listeners) ::close(l.fd);
+  listeners.clear();
+  (void)!::write(wake_pipe[1], "w", 1);
+  for (auto& [cookie, s] : sessions) s->ended = true;
+  sessions.clear();
+  Notify();
+  lock.unlock();
+  ShutdownConnections();
+  lock.lock();
+  if (!WaitMs(lock, config.reboot_ms)) return;
+  for (uint16_t port : ports) {
+    try {
+      AddListener(port);
+    } catch (const std::exception&) {
+      // The port was taken meanwhile; the device stays away on it.
+    }
+  }
+  backups_running = 0;
+  rebooting = false;
+  ++reboots;
+  AddEventLog(1, "");  // power on
+  Notify();
+}
+
+// ---------------------------------------------------------------- Device
+
+Device::Device(DeviceConfig config) : impl_(std::make_unique<Impl>(std::move(config))) {}
+Device::~Device() { Stop(); }
+void Device::Start() { impl_->Start(); }
+void Device::Stop() { impl_->Stop(); }
+
+bool Device::Running() const {
+  std::lock_guard lock(impl_->mu);
+  return impl_->running;
+}
+
+uint16_t Device::WebPort() const {
+  std::lock_guard lock(impl_->mu);
+  return impl_->web_port;
+}
+
+uint16_t Device::DiscoveryPort() const {
+  std::lock_guard lock(impl_->mu);
+  return impl_->udp_port;
+}
+
+std::string Device::Address() const {
+  return impl_->config.address + ":" + std::to_string(WebPort());
+}
+
+const DeviceConfig& Device::Config() const { return impl_->config; }
+
+std::vector<Request> Device::RequestLog() const {
+  std::lock_guard lock(impl_->mu);
+  return impl_->log;
+}
+
+size_t Device::RequestCount() const {
+  std::lock_guard lock(impl_->mu);
+  return impl_->log.size();
+}
+
+void Device::ClearRequestLog() {
+  std::lock_guard lock(impl_->mu);
+  impl_->log.clear();
+}
+
+bool Device::WaitUntil(const std::function<bool()>& pred,
+                       std::chrono::milliseconds timeout) const {
+  const auto until = Clock::now() + timeout;
+  std::unique_lock lock(impl_->mu);
+  for (;;) {
+    const uint64_t seen = impl_->generation;
+    lock.unlock();
+    if (pred()) return true;
+    lock.lock();
+    if (!impl_->changed.wait_until(lock, until, [&] { return impl_->generation != seen; })) {
+      lock.unlock();
+      return pred();
+    }
+  }
+}
+
+bool Device::WaitForRequests(size_t n, std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(impl_->mu);
+  return impl_->changed.wait_for(lock, timeout, [&] { return impl_->log.size() >= n; });
+}
+
+bool Device::WaitForPath(const std::string& path, std::chrono::milliseconds timeout,
+                         size_t from) const {
+  std::unique_lock lock(impl_->mu);
+  return impl_->changed.wait_for(lock, timeout, [&] {
+    for (size_t i = from; i < impl_->log.size(); ++i)
+      if (impl_->log[i].path == path) return true;
+    return false;
+  });
+}
+
+uint64_t Device::FramesSent() const { return impl_->frames_sent; }
+
+bool Device::WaitForFrames(uint64_t n, std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(impl_->mu);
+  return impl_->changed.wait_for(lock, timeout, [&] { return impl_->frames_sent >= n; });
+}
+
+void Device::AddFault(const Fault& fault) {
+  std::lock_guard lock(impl_->mu);
+  impl_->faults.push_back(fault);
+}
+
+void Device::AddFault(const std::string& text) { AddFault(ParseFault(text)); }
+
+void Device::ClearFaults() {
+  std::lock_guard lock(impl_->mu);
+  impl_->faults.clear();
+}
+
+std::vector<uint8_t> Device::Block(const std::string& option) const {
+  std::lock_guard lock(impl_->mu);
+  if (option == "ONLINE") return impl_->OnlineBlock();
+  auto it = impl_->blocks.find(option);
+  return it == impl_->blocks.end() ? std::vector<uint8_t>{} : it->second;
+}
+
+void Device::SetBlock(const std::string& option, const std::vector<uint8_t>& bytes) {
+  std::lock_guard lock(impl_->mu);
+  const size_t size = detail::BlockSize(option);
+  if (size == 0 || bytes.size() != size)
+    throw std::invalid_argument("block " + option + " needs " + std::to_string(size) + " bytes");
+  impl_->blocks[option] = bytes;
+  impl_->Notify();
+}
+
+int Device::RetrState() const {
+  std::lock_guard lock(impl_->mu);
+  return impl_->retr;
+}
+
+int Device::SensorState() const {
+  std::lock_guard lock(impl_->mu);
+  return impl_->sensor;
+}
+
+std::vector<StreamInfo> Device::Streams() const {
+  std::lock_guard lock(impl_->mu);
+  return impl_->streams_info;
+}
+
+std::vector<UploadedUnit> Device::Uploads() const {
+  std::lock_guard lock(impl_->mu);
+  return impl_->uploads;
+}
+
+size_t Device::LiveSessions() const {
+  std::lock_guard lock(impl_->mu);
+  return impl_->LiveSessionsLocked();
+}
+
+void Device::RetireSessions() {
+  std::lock_guard lock(impl_->mu);
+  for (auto& [cookie, s] : impl_->sessions) s->ended = true;
+  impl_->sessions.clear();
+  impl_->Notify();
+}
+
+void Device::SetVideoLoss(uint32_t channels) {
+  std::lock_guard lock(impl_->mu);
+  impl_->video_loss = channels;
+}
+
+int Device::Reboots() const {
+  std::lock_guard lock(impl_->mu);
+  return impl_->reboots;
+}
+
+bool Device::Rebooting() const {
+  std::lock_guard lock(impl_->mu);
+  return impl_->rebooting;
+}
+
+}  // namespace emu

@@ -1,0 +1,167 @@
+// Internal state of emu::Device, shared by its source files.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "emu/device.h"
+#include "model.h"
+
+namespace emu {
+
+using Clock = std::chrono::steady_clock;
+
+struct Session {
+  std::string cookie;
+  std::string user;
+  int level = 30;
+  int lifetime = -1;
+  uint8_t peer[4] = {};
+  int resolution = 1, quality = 0, channel = 1;
+  bool new_header = false;
+  Clock::time_point last_used;
+  Clock::time_point expires = Clock::time_point::max();
+  int streams = 0;         // open stream and held connections
+  bool ended = false;      // retired, expired or lost by a reboot
+  bool cancel_backup = false;
+  size_t log_cursor = 0;   // next event-log record of a PRE page
+  size_t search_cursor = 0;
+  struct Upload {
+    bool active = false;
+    std::string type;
+    size_t size = 0;
+    std::string data;
+    bool reboot = false;
+    int chunks = 0;
+  } upload;
+};
+
+// One record of the device's event log (32 bytes on the wire).
+struct LogEntry {
+  uint32_t id;
+  int year, month, day, hour, minute, second;
+  uint8_t channel;
+  std::string user;
+  uint8_t status;
+};
+
+struct Device::Impl {
+  explicit Impl(DeviceConfig c);
+
+  // --- configuration and fixed facts
+  DeviceConfig config;
+  const detail::ModelInfo* model = nullptr;
+  std::string firmware;
+  uint8_t address[4] = {127, 0, 0, 1};
+
+  // --- everything below is guarded by `mu` (the atomics excepted)
+  mutable std::mutex mu;
+  mutable std::condition_variable changed;  // notified on every state change
+  std::atomic<bool> stopping{false};
+  uint64_t generation = 0;
+  bool running = false;
+  int stop_pipe[2] = {-1, -1};   // readable once Stop() began
+  int wake_pipe[2] = {-1, -1};   // wakes the accept loop when listeners change
+
+  struct Listener {
+    int fd;
+    uint16_t port;
+  };
+  std::vector<Listener> listeners;
+  std::vector<uint16_t> ports;  // every port served, survives reboots
+  uint16_t web_port = 0;
+  int udp_fd = -1;
+  uint16_t udp_port = 0;
+
+  struct Conn {
+    int fd;
+    std::thread thread;
+    std::atomic<bool> done{false};
+  };
+  std::mutex conns_mu;
+  std::list<std::unique_ptr<Conn>> conns;
+  std::thread accept_thread, udp_thread, reboot_thread;
+
+  detail::Blocks blocks;
+  std::map<std::string, std::shared_ptr<Session>> sessions;
+  std::vector<Request> log;
+  std::atomic<uint64_t> frames_sent{0};
+  std::vector<Fault> faults;
+  std::vector<StreamInfo> streams_info;
+  std::vector<std::shared_ptr<Session>> stream_sessions;
+  std::vector<UploadedUnit> uploads;
+  std::vector<LogEntry> event_log;
+  std::mt19937 rng;
+
+  int retr = 1;
+  int sensor = 0;
+  int contrast = 128, brightness = 128, hue = 128;
+  long time_offset_s = 0;
+  std::map<std::string, int> date_settings, record_settings;
+  std::string buzzer = "stop";
+  uint32_t video_loss = 0;
+  int backups_running = 0;
+  int reboots = 0;
+  bool rebooting = false;
+
+  // device.cpp
+  void Start();
+  void Stop();
+  void AcceptLoop();
+  void Serve(Conn* conn);
+  // Call with `mu` held: counts the change and wakes every waiter.
+  void Notify() {
+    ++generation;
+    changed.notify_all();
+  }
+  bool WaitMs(std::unique_lock<std::mutex>& lock, int ms);  // false when stopping
+  void AddListener(uint16_t port);
+  void ScheduleReboot();
+  void RebootBody();
+  void ShutdownConnections();
+  bool TakeFault(Fault::Kind kind, const std::string& path, Fault* out);
+  std::vector<Fault> TakeAll(Fault::Kind kind);
+
+  // commands.cpp
+  void HandleRequest(int fd, Request& req, const std::string& leftover);
+  void Reply(int fd, const Request& req, int status, const std::string& body);
+  std::shared_ptr<Session> FindSession(const Request& req);
+  std::shared_ptr<Session> Login(const Request& req, const uint8_t peer[4], int* status);
+  std::string DeviceInfo(Session& s, const Request& req);
+  std::vector<uint8_t> OnlineBlock();
+  std::string GetBlockReply(const std::string& option, int* status);
+  void RetireIdleSessions();
+  size_t LiveSessionsLocked() const;
+  void FillEventLog();
+  void AddEventLog(uint32_t id, const std::string& user);
+  std::string LogPage(Session& s, const std::string& state);
+  std::string SearchPage(Session& s, const Request& req);
+  std::string DateReply();
+  void SetDate(const Request& req);
+  std::string RecordReply();
+  void SetRecord(const Request& req);
+  std::string PtzReply();
+  void DeviceTime(int t[6]);  // year month day hour minute second
+  void SetDeviceTime(int year, int month, int day, int hour, int minute, int second);
+  void UploadChunk(int fd, const Request& req, Session& s);
+  void RawUpload(int fd, const Request& req, std::string data);
+
+  // stream.cpp
+  void ServeStream(int fd, const Request& req);
+  void ServeBackup(int fd, const Request& req);
+
+  // discovery.cpp
+  void OpenDiscovery();
+  void DiscoveryLoop();
+};
+
+}  // namespace emu

@@ -1,0 +1,239 @@
+// The live stream and the network backup stream: raw byte streams without
+// an HTTP head.
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "device_impl.h"
+#include "frames.h"
+#include "net.h"
+#include "picture.h"
+
+namespace emu {
+
+using detail::Family;
+
+namespace {
+
+bool InRange(const Fault& f, uint64_t frame) {
+  return frame >= static_cast<uint64_t>(f.at) &&
+         frame < static_cast<uint64_t>(f.at) + static_cast<uint64_t>(std::max(0, f.frames));
+}
+
+const uint8_t kApp0[] = {0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00,
+                         0x01, 0x01, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00};
+
+}  // namespace
+
+void Device::Impl::ServeStream(int fd, const Request& req) {
+  std::unique_lock lock(mu);
+  auto it = sessions.find(req.Param("Cookie"));
+  std::shared_ptr<Session> session =
+      it != sessions.end() ? it->second : (config.check_cookies ? nullptr : sessions[""]);
+  if (!session) return;
+  ++session->streams;
+  struct Release {
+    Impl* impl;
+    Session* s;
+    ~Release() {  // runs with `mu` held (see the end of the function)
+      --s->streams;
+      s->last_used = Clock::now();
+      impl->Notify();
+    }
+  };
+
+  if (req.Param("Fake") == "1") {
+    // A connection the firmware upload holds open: nothing is sent, the
+    // session stays alive until the peer closes it.
+    lock.unlock();
+    char buf[256];
+    while (detail::ReadSome(fd, stop_pipe[0], buf, sizeof buf, 3600 * 1000) > 0) {
+    }
+    lock.lock();
+    Release release{this, session.get()};
+    return;
+  }
+  Release release{this, session.get()};
+
+  Fault stream_fault;
+  const bool has_stream_fault = TakeFault(Fault::Kind::kStream, "", &stream_fault);
+  if (has_stream_fault && stream_fault.mode == "refuse") return;
+  const std::vector<Fault> frame_faults = TakeAll(Fault::Kind::kFrame);
+  const std::vector<Fault> events = TakeAll(Fault::Kind::kEvent);
+  const size_t info_index = streams_info.size();
+  streams_info.push_back({session->cookie, session->new_header, session->channel,
+                          session->resolution, session->quality});
+  Notify();
+
+  const auto period = std::chrono::microseconds(1000000 / std::max(1, config.fps));
+  const auto start = Clock::now();
+  std::vector<uint8_t> black;  // the image of a no-image frame
+  for (uint64_t frame = 0;; ++frame) {
+    if (session->ended || stopping || Clock::now() >= session->expires) break;
+    if (has_stream_fault && frame == static_cast<uint64_t>(stream_fault.at)) {
+      if (stream_fault.mode == "drop") break;
+      if (stream_fault.mode == "stall") {
+        lock.unlock();
+        char buf[256];
+        while (detail::ReadSome(fd, stop_pipe[0], buf, sizeof buf, 3600 * 1000) > 0) {
+        }
+        lock.lock();
+        break;
+      }
+    }
+    const bool new_layout = session->new_header;
+    const int channel = session->channel;
+    detail::FrameState st;
+    st.users = static_cast<int>(LiveSessionsLocked());
+    st.channel = channel;
+    st.resolution = session->resolution;
+    st.stamp = static_cast<uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count() / 5);
+    int t[6];
+    DeviceTime(t);
+    st.date = detail::PackDate(t[0], t[1], t[2], t[3], t[4], t[5]);
+    st.text = config.frame_text;
+    st.has_retr = model->family == Family::k626M;
+    st.retr = retr;
+    st.has_sensor = model->family == Family::k830T;
+    st.sensor = sensor;
+    st.size_includes_header = model->family == Family::k830T && new_layout;
+    st.backup = backups_running > 0;
+    st.no_image = channel > 0 && (video_loss >> (channel - 1)) & 1;
+    for (const Fault& e : events) {
+      if (!InRange(e, frame)) continue;
+      const uint16_t bits = static_cast<uint16_t>(e.bits ? e.bits : 1);
+      if (e.mode == "motion") st.has_motion = true, st.motion = bits;
+      if (e.mode == "alarm") st.has_alarm = true, st.alarm = bits;
+      if (e.mode == "third") st.has_third = true, st.third = bits;
+      if (e.mode == "video-loss") st.no_image = true;
+      if (e.mode == "backup") st.backup = true;
+    }
+    const auto size = detail::FrameSizeFor(model->family, session->resolution, config.video_mode);
+    const int quality = session->quality == 0 ? 80 : session->quality == 1 ? 60 : 40;
+    streams_info[info_index] = {session->cookie, new_layout, channel, session->resolution,
+                                session->quality};
+    lock.unlock();
+
+    std::vector<uint8_t> jpeg;
+    if (st.no_image) {
+      if (black.empty()) {
+        detail::Picture pic{16, 16, std::vector<uint8_t>(16 * 16 * 3, 0)};
+        black = detail::EncodeJpeg(pic, 50);
+      }
+      jpeg = black;
+    } else {
+      char when[32];
+      std::snprintf(when, sizeof when, "%04d-%02d-%02d %02d:%02d:%02d", t[0], t[1], t[2], t[3],
+                    t[4], t[5]);
+      jpeg = detail::EncodeJpeg(detail::RenderFrame(size.width, size.height, channel, frame, when),
+                                quality);
+    }
+    std::vector<uint8_t> out;
+    for (const Fault& f : frame_faults) {
+      if (f.mode == "mid-start" && frame == 0) {
+        // The stream begins inside an image: the second half of one first.
+        out.insert(out.end(), jpeg.begin() + jpeg.size() / 2, jpeg.end());
+      }
+      if (static_cast<uint64_t>(f.at) != frame) continue;
+      if (f.mode == "app0") jpeg.insert(jpeg.begin() + 2, std::begin(kApp0), std::end(kApp0));
+      if (f.mode == "bad-start") jpeg.insert(jpeg.begin(), {'E', 'M', 'U', '!'});
+      if (f.mode == "bad-version") st.version = 2;
+      if (f.mode == "oversize") jpeg.resize(new_layout ? 0xFFFF - 64 : 110000, 0);
+      if (f.mode == "zero-size") {
+        detail::FrameState empty = st;
+        empty.image_size = 0;
+        empty.size_includes_header = false;
+        const auto h = new_layout ? detail::NewHeader(empty) : detail::OldHeader(empty);
+        out.insert(out.end(), h.begin(), h.end());
+      }
+    }
+    st.image_size = static_cast<uint32_t>(jpeg.size());
+    const auto header = new_layout ? detail::NewHeader(st) : detail::OldHeader(st);
+    out.insert(out.end(), header.begin(), header.end());
+    out.insert(out.end(), jpeg.begin(), jpeg.end());
+    // Header and image leave in one write.
+    const bool sent = detail::SendAll(fd, out.data(), out.size());
+    lock.lock();
+    if (!sent) break;
+    ++frames_sent;
+    Notify();
+    const auto next = start + period * (frame + 1);
+    changed.wait_until(lock, next, [&] { return stopping || session->ended; });
+  }
+}
+
+void Device::Impl::ServeBackup(int fd, const Request& req) {
+  std::unique_lock lock(mu);
+  auto it = sessions.find(req.Param("Cookie"));
+  std::shared_ptr<Session> session =
+      it != sessions.end() ? it->second : (config.check_cookies ? nullptr : sessions[""]);
+  if (!session) return;
+  Fault fault;
+  const bool faulty = TakeFault(Fault::Kind::kBackup, "", &fault);
+  const int disk = std::atoi(req.Param("Num").c_str());
+  const int channel = std::atoi(req.Param("CH").c_str()) + 1;
+  const long megabytes = std::clamp(std::atol(req.Param("Size").c_str()), 1L, 500L);
+  const bool has_data = disk >= 0 && disk < 32 && ((config.disks >> disk) & 1) &&
+                        !(faulty && fault.mode == "nodata");
+  const size_t total = has_data ? std::min<size_t>(megabytes << 20, config.backup_bytes) : 0;
+  session->cancel_backup = false;
+  ++session->streams;
+  ++backups_running;
+  Notify();
+  lock.unlock();
+
+  auto frame = [&](uint32_t type, const std::string& payload) {
+    std::string out(8, '\0');
+    const uint32_t len = static_cast<uint32_t>(payload.size());
+    std::memcpy(&out[0], &len, 4);  // the wire is little-endian, like the host
+    std::memcpy(&out[4], &type, 4);
+    return detail::SendAll(fd, out + payload);
+  };
+  // Deterministic recorded data: text lines naming the channel, the start
+  // time of the request and the block number.
+  char line[96];
+  std::snprintf(line, sizeof line, "CH%02d %s-%s-%s %s:%s:%s ", channel, req.Param("Year").c_str(),
+                req.Param("Month").c_str(), req.Param("Day").c_str(), req.Param("Hour").c_str(),
+                req.Param("Minute").c_str(), req.Param("Second").c_str());
+  bool ok = true;
+  size_t sent = 0;
+  for (int block = 0; ok && sent < total; ++block) {
+    {
+      std::lock_guard guard(mu);
+      if (session->cancel_backup || session->ended || stopping) break;
+    }
+    if (faulty && block == fault.at) {
+      if (fault.mode == "end6") {
+        frame(6, "");
+        ok = false;
+        break;
+      }
+      if (fault.mode == "stall") {
+        char buf[256];
+        while (detail::ReadSome(fd, stop_pipe[0], buf, sizeof buf, 3600 * 1000) > 0) {
+        }
+        ok = false;
+        break;
+      }
+      if (fault.mode == "unknown") ok = frame(9, "");
+    }
+    const size_t n = std::min<size_t>(
+        total - sent, faulty && fault.mode == "oversize" && block == fault.at ? 4096 : 2048);
+    std::string payload;
+    while (payload.size() < n) payload += std::string(line) + "BLOCK " + std::to_string(block) + "\n";
+    payload.resize(n);
+    ok = ok && frame(3, payload);
+    sent += n;
+  }
+  if (ok) frame(1, "");
+  lock.lock();
+  --session->streams;
+  session->last_used = Clock::now();
+  backups_running = std::max(0, backups_running - 1);  // a reboot may have reset it
+  Notify();
+}
+
+}  // namespace emu

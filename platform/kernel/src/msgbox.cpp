@@ -1,12 +1,13 @@
 // Message boxes through a replaceable handler.
 
+#include "w32/msgbox.h"
+
 #include <cstdio>
 #include <iterator>
 #include <mutex>
 #include <string>
 
 #include "afx/cstring.h"
-#include "w32/msgbox.h"
 
 namespace w32 {
 
@@ -35,12 +36,12 @@ int DefaultHandler(HWND, const std::string& text, const std::string& caption, UI
 
 int DefaultMessageBoxAnswer(UINT type) {
   static const int kButtons[][3] = {
-      {IDOK, 0, 0},                   // MB_OK
-      {IDOK, IDCANCEL, 0},            // MB_OKCANCEL
-      {IDABORT, IDRETRY, IDIGNORE},   // MB_ABORTRETRYIGNORE
-      {IDYES, IDNO, IDCANCEL},        // MB_YESNOCANCEL
-      {IDYES, IDNO, 0},               // MB_YESNO
-      {IDRETRY, IDCANCEL, 0},         // MB_RETRYCANCEL
+      {IDOK, 0, 0},                  // MB_OK
+      {IDOK, IDCANCEL, 0},           // MB_OKCANCEL
+      {IDABORT, IDRETRY, IDIGNORE},  // MB_ABORTRETRYIGNORE
+      {IDYES, IDNO, IDCANCEL},       // MB_YESNOCANCEL
+      {IDYES, IDNO, 0},              // MB_YESNO
+      {IDRETRY, IDCANCEL, 0},        // MB_RETRYCANCEL
   };
   UINT kind = type & MB_TYPEMASK;
   if (kind >= std::size(kButtons)) kind = 0;

@@ -94,8 +94,8 @@ bool MutexObject::Acquire(ThreadObject& self) {
 
 namespace w32 {
 
-using kernel::detail::kNoDeadline;
 using kernel::detail::KernelState;
+using kernel::detail::kNoDeadline;
 using kernel::detail::MutexObject;
 using kernel::detail::State;
 using kernel::detail::ThreadObject;
@@ -286,8 +286,7 @@ DWORD WaitForSingleObject(HANDLE h, DWORD milliseconds) {
   return WaitForMultipleObjects(1, &h, FALSE, milliseconds);
 }
 
-DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll,
-                             DWORD milliseconds) {
+DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds) {
   ThreadObject& self = kernel::detail::Self();
   // A failing wait is still a blocking point, so a thread that loops on a
   // failing wait can be terminated.
@@ -477,8 +476,7 @@ bool WaitUntilBlocked(DWORD threadId, DWORD realTimeoutMs) {
     if (!t || t->ended) return -1;
     return t->blocked > 0 ? 1 : 0;
   };
-  st.blockedCv.wait_for(lk, std::chrono::milliseconds(realTimeoutMs),
-                        [&] { return state() != 0; });
+  st.blockedCv.wait_for(lk, std::chrono::milliseconds(realTimeoutMs), [&] { return state() != 0; });
   return state() == 1;
 }
 

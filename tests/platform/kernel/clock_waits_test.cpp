@@ -1,7 +1,6 @@
 // Time-outs on the manual clock end exactly at their deadline, never before.
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include "w32/kernel.h"
@@ -30,12 +29,25 @@ DWORD RunTimedWait(LPVOID p) {
   auto* w = static_cast<TimedWait*>(p);
   HANDLE pair[] = {w->event, w->sem};
   switch (w->kind) {
-    case Timed::Event: w->result = WaitForSingleObject(w->event, w->ms); break;
-    case Timed::Semaphore: w->result = WaitForSingleObject(w->sem, w->ms); break;
-    case Timed::WaitAny: w->result = WaitForMultipleObjects(2, pair, FALSE, w->ms); break;
-    case Timed::WaitAll: w->result = WaitForMultipleObjects(2, pair, TRUE, w->ms); break;
-    case Timed::Sleep: Sleep(w->ms); w->result = 0; break;
-    case Timed::Fd: w->result = kernel::WaitFd(w->fd, POLLIN, w->ms); break;
+    case Timed::Event:
+      w->result = WaitForSingleObject(w->event, w->ms);
+      break;
+    case Timed::Semaphore:
+      w->result = WaitForSingleObject(w->sem, w->ms);
+      break;
+    case Timed::WaitAny:
+      w->result = WaitForMultipleObjects(2, pair, FALSE, w->ms);
+      break;
+    case Timed::WaitAll:
+      w->result = WaitForMultipleObjects(2, pair, TRUE, w->ms);
+      break;
+    case Timed::Sleep:
+      Sleep(w->ms);
+      w->result = 0;
+      break;
+    case Timed::Fd:
+      w->result = kernel::WaitFd(w->fd, POLLIN, w->ms);
+      break;
   }
   w->endedAt = clock::NowMs();
   SetEvent(w->done);
@@ -60,10 +72,12 @@ TEST_F(ManualClock, TimeOutsEndExactlyAtTheirDeadline) {
     SCOPED_TRACE(c.name);
     int p[2];
     ASSERT_EQ(::pipe(p), 0);
-    TimedWait w{c.kind, c.ms,
+    TimedWait w{c.kind,
+                c.ms,
                 CreateEvent(nullptr, TRUE, TRUE, nullptr),  // wait-all also needs the semaphore
                 CreateSemaphore(nullptr, 0, 1, nullptr),
-                CreateEvent(nullptr, TRUE, FALSE, nullptr), p[0]};
+                CreateEvent(nullptr, TRUE, FALSE, nullptr),
+                p[0]};
     if (c.kind != Timed::WaitAll) ResetEvent(w.event);
     const std::uint64_t start = clock::NowMs();
     DWORD id = 0;

@@ -48,8 +48,8 @@ TEST(MessageBoxes, RecorderRecordsAnswersAndRestoresThePreviousHandler) {
     boxes.Answer({IDNO});
     SetMessageBoxAppName("Viewer");
     RegisterString(64001, "Login error !!");
-    EXPECT_EQ(AfxMessageBox(64001, MB_YESNO), IDNO);            // scripted
-    EXPECT_EQ(MessageBox(42, "b", "c", MB_OKCANCEL), IDOK);   // then the default
+    EXPECT_EQ(AfxMessageBox(64001, MB_YESNO), IDNO);         // scripted
+    EXPECT_EQ(MessageBox(42, "b", "c", MB_OKCANCEL), IDOK);  // then the default
     DWORD otherId = 0;
     std::thread t([&] {
       otherId = GetCurrentThreadId();

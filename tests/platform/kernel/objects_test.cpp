@@ -2,7 +2,6 @@
 // rules of wait-any and wait-all, failing waits, names, TLS, interlocked.
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cerrno>

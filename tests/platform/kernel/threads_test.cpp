@@ -2,7 +2,6 @@
 // termination from every kind of blocking point, critical sections, TLS.
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <atomic>
@@ -121,11 +120,11 @@ enum class Block { Event, Semaphore, Mutex, Multiple, WaitAll, Sleep, Fd, Critic
 
 struct Victim {
   Block kind;
-  HANDLE owned;    // a mutex the victim takes before it blocks
-  HANDLE event;    // never signalled
-  HANDLE sem;      // count 0
-  HANDLE busy;     // a mutex the test thread holds
-  int fd;          // read end of an empty pipe
+  HANDLE owned;          // a mutex the victim takes before it blocks
+  HANDLE event;          // never signalled
+  HANDLE sem;            // count 0
+  HANDLE busy;           // a mutex the test thread holds
+  int fd;                // read end of an empty pipe
   CRITICAL_SECTION* cs;  // held by the test thread
   std::atomic<bool> unwound{false};
   std::atomic<bool> passed{false};  // the blocking call returned
@@ -137,14 +136,30 @@ DWORD BlockForever(LPVOID p) {
   EXPECT_EQ(WaitForSingleObject(v->owned, INFINITE), WAIT_OBJECT_0);
   HANDLE pair[] = {v->event, v->sem};
   switch (v->kind) {
-    case Block::Event: WaitForSingleObject(v->event, INFINITE); break;
-    case Block::Semaphore: WaitForSingleObject(v->sem, INFINITE); break;
-    case Block::Mutex: WaitForSingleObject(v->busy, INFINITE); break;
-    case Block::Multiple: WaitForMultipleObjects(2, pair, FALSE, INFINITE); break;
-    case Block::WaitAll: WaitForMultipleObjects(2, pair, TRUE, INFINITE); break;
-    case Block::Sleep: Sleep(INFINITE); break;
-    case Block::Fd: kernel::WaitFd(v->fd, POLLIN, INFINITE); break;
-    case Block::CriticalSection: EnterCriticalSection(v->cs); break;
+    case Block::Event:
+      WaitForSingleObject(v->event, INFINITE);
+      break;
+    case Block::Semaphore:
+      WaitForSingleObject(v->sem, INFINITE);
+      break;
+    case Block::Mutex:
+      WaitForSingleObject(v->busy, INFINITE);
+      break;
+    case Block::Multiple:
+      WaitForMultipleObjects(2, pair, FALSE, INFINITE);
+      break;
+    case Block::WaitAll:
+      WaitForMultipleObjects(2, pair, TRUE, INFINITE);
+      break;
+    case Block::Sleep:
+      Sleep(INFINITE);
+      break;
+    case Block::Fd:
+      kernel::WaitFd(v->fd, POLLIN, INFINITE);
+      break;
+    case Block::CriticalSection:
+      EnterCriticalSection(v->cs);
+      break;
   }
   v->passed = true;
   return 0;
@@ -155,10 +170,10 @@ TEST(KernelTermination, EndsAThreadBlockedInEveryKindOfWait) {
     const char* name;
     Block kind;
   } cases[] = {
-      {"event", Block::Event},         {"semaphore", Block::Semaphore},
-      {"mutex", Block::Mutex},         {"wait-any", Block::Multiple},
-      {"wait-all", Block::WaitAll},    {"Sleep", Block::Sleep},
-      {"WaitFd", Block::Fd},           {"critical section", Block::CriticalSection},
+      {"event", Block::Event},      {"semaphore", Block::Semaphore},
+      {"mutex", Block::Mutex},      {"wait-any", Block::Multiple},
+      {"wait-all", Block::WaitAll}, {"Sleep", Block::Sleep},
+      {"WaitFd", Block::Fd},        {"critical section", Block::CriticalSection},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -67,8 +67,7 @@ BOOL CloseHandle(HANDLE h);
 DWORD WaitForSingleObject(HANDLE h, DWORD milliseconds);
 // waitAll = FALSE: the lowest signalled index wins and only it is consumed.
 // waitAll = TRUE: all objects are taken in one step, or none.
-DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll,
-                             DWORD milliseconds);
+DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds);
 void Sleep(DWORD milliseconds);
 
 // ---- critical sections ----
@@ -95,8 +94,7 @@ inline LONG InterlockedExchange(volatile LONG* p, LONG value) {
   return __atomic_exchange_n(p, value, __ATOMIC_SEQ_CST);
 }
 inline LONG InterlockedCompareExchange(volatile LONG* p, LONG exchange, LONG comparand) {
-  __atomic_compare_exchange_n(p, &comparand, exchange, false, __ATOMIC_SEQ_CST,
-                              __ATOMIC_SEQ_CST);
+  __atomic_compare_exchange_n(p, &comparand, exchange, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
   return comparand;  // the initial value, whether or not it was replaced
 }
 inline LONG InterlockedExchangeAdd(volatile LONG* p, LONG value) {
@@ -116,6 +114,7 @@ DWORD ResumeThread(HANDLE h);
 BOOL TerminateThread(HANDLE h, DWORD exitCode);
 BOOL GetExitCodeThread(HANDLE h, DWORD* exitCode);
 // Unwinds the calling thread (RAII destructors run) and ends it with the code.
+// Only for threads started by CreateThread: elsewhere nothing catches the unwinding.
 [[noreturn]] void ExitThread(DWORD exitCode);
 DWORD GetCurrentThreadId();
 // A pseudo handle naming the calling thread; closing it does nothing.

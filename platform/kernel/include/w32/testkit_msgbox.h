@@ -29,10 +29,9 @@ class MessageBoxRecorder {
   };
 
   MessageBoxRecorder() {
-    previous_ = SetMessageBoxHandler(
-        [this](HWND owner, const std::string& text, const std::string& caption, UINT type) {
-          return Record(owner, text, caption, type);
-        });
+    previous_ =
+        SetMessageBoxHandler([this](HWND owner, const std::string& text, const std::string& caption,
+                                    UINT type) { return Record(owner, text, caption, type); });
   }
   ~MessageBoxRecorder() { SetMessageBoxHandler(std::move(previous_)); }
   MessageBoxRecorder(const MessageBoxRecorder&) = delete;

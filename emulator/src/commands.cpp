@@ -598,15 +598,16 @@ void Device::Impl::UploadChunk(int fd, const Request& req, Session& s) {
     return;
   }
   const int chunk = step == "Start" ? 0 : up.chunks;
-  for (const Fault& f : faults) {
-    if (f.kind == Fault::Kind::kUpload && f.mode == "fail" && f.at == chunk && f.count != 0) {
-      Fault taken;
-      TakeFault(Fault::Kind::kUpload, "", &taken);
-      up = {};
-      lock.unlock();
-      Reply(fd, req, f.status ? f.status : 500, "");
-      return;
-    }
+  Fault fail;
+  if (TakeFaultIf(
+          [&](const Fault& f) {
+            return f.kind == Fault::Kind::kUpload && f.mode == "fail" && f.at == chunk;
+          },
+          &fail)) {
+    up = {};
+    lock.unlock();
+    Reply(fd, req, fail.status ? fail.status : 500, "");
+    return;
   }
   if (step == "Start") {
     up = {};
@@ -632,16 +633,14 @@ void Device::Impl::UploadChunk(int fd, const Request& req, Session& s) {
     status = 400;  // the unit ended short of its announced size
     up = {};
   }
+  // A scripted drop leaves the last chunk of a unit without any answer.
   Fault drop;
-  const bool dropped = complete && [&] {
-    for (auto it = faults.begin(); it != faults.end(); ++it)
-      if (it->kind == Fault::Kind::kUpload && it->mode == "drop") {
-        drop = *it;
-        if (it->count > 0 && --it->count == 0) faults.erase(it);
-        return true;
-      }
-    return false;
-  }();
+  const bool dropped =
+      complete && TakeFaultIf(
+                      [](const Fault& f) {
+                        return f.kind == Fault::Kind::kUpload && f.mode == "drop";
+                      },
+                      &drop);
   Notify();
   lock.unlock();
   if (!dropped) Reply(fd, req, status, "");

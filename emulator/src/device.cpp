@@ -208,17 +208,25 @@ void Device::Impl::Serve(Conn* conn) {
   conn->done = true;
 }
 
-bool Device::Impl::TakeFault(Fault::Kind kind, const std::string& path, Fault* out) {
+bool Device::Impl::TakeFaultIf(const std::function<bool(const Fault&)>& match, Fault* out) {
   for (auto it = faults.begin(); it != faults.end(); ++it) {
-    if (it->kind != kind) continue;
-    if (kind == Fault::Kind::kReply) {
-      if (it->path.empty() ? path == "/Login.cgi" : it->path != path) continue;
-    }
+    if (it->count == 0 || !match(*it)) continue;
     *out = *it;
     if (it->count > 0 && --it->count == 0) faults.erase(it);
     return true;
   }
   return false;
+}
+
+bool Device::Impl::TakeFault(Fault::Kind kind, const std::string& path, Fault* out) {
+  return TakeFaultIf(
+      [&](const Fault& f) {
+        if (f.kind != kind) return false;
+        // A reply fault without a path applies to every command but the login.
+        if (kind == Fault::Kind::kReply) return f.path.empty() ? path != "/Login.cgi" : f.path == path;
+        return true;
+      },
+      out);
 }
 
 std::vector<Fault> Device::Impl::TakeAll(Fault::Kind kind) {

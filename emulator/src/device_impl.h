@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -128,6 +129,8 @@ struct Device::Impl {
   void ScheduleReboot();
   void RebootBody();
   void ShutdownConnections();
+  // Uses up one firing of the first fault that matches; false when none does.
+  bool TakeFaultIf(const std::function<bool(const Fault&)>& match, Fault* out);
   bool TakeFault(Fault::Kind kind, const std::string& path, Fault* out);
   std::vector<Fault> TakeAll(Fault::Kind kind);
 

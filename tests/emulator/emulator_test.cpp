@@ -1,0 +1,471 @@
+// The emulated device, driven over real sockets by the raw client of this
+// folder.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sched.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "emu/device.h"
+#include "raw_client.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using emutest::Command;
+using emutest::Conn;
+using emutest::Frame;
+using emutest::Login;
+using emutest::RawHead;
+using emutest::ReadFrame;
+
+emu::DeviceConfig Config(const std::string& model = "626M") {
+  emu::DeviceConfig c;
+  c.model = model;
+  c.fps = 50;
+  c.reboot_ms = 100;
+  return c;
+}
+
+std::string Value(const std::string& text, const std::string& key) {
+  const size_t at = text.find(key + "=");
+  if (at == std::string::npos) return "<absent>";
+  return text.substr(at + key.size() + 1, text.find(';', at) - at - key.size() - 1);
+}
+
+bool IsBaselineJpeg(const std::vector<uint8_t>& img) {
+  return img.size() > 4 && img[0] == 0xFF && img[1] == 0xD8 && img[2] == 0xFF && img[3] == 0xDB &&
+         img[img.size() - 2] == 0xFF && img.back() == 0xD9;
+}
+
+TEST(EmulatorLogin, GoodAndBadPasswordsAndTheRequestLog) {
+  emu::Device dev(Config());
+  dev.Start();
+  const auto ok = Command(dev.WebPort(), "/Login.cgi?Username=admin&Password=admin");
+  EXPECT_EQ(ok.status, 200);
+  EXPECT_NE(ok.head.find("Content-Length: " + std::to_string(ok.body.size()) + "\r\n"),
+            std::string::npos);
+  EXPECT_LE(ok.body.size(), 255u);
+  EXPECT_EQ(Value(ok.body, "Product-ID"), "626M");
+  EXPECT_EQ(Value(ok.body, "Firmware-Version"), "1078");
+  EXPECT_EQ(Value(ok.body, "MAC-Address"), "0011223344AB");
+  EXPECT_EQ(Value(ok.body, "Session-ID").size(), 8u);
+
+  int status = 0;
+  EXPECT_EQ(Login(dev.WebPort(), "admin", "wrong", &status), "");
+  EXPECT_EQ(status, 401);
+  // A command without a live session is refused.
+  EXPECT_EQ(Command(dev.WebPort(), "/GetColor.cgi?Cookie=NOPE").status, 401);
+
+  ASSERT_TRUE(dev.WaitForRequests(3, 5s));
+  const auto log = dev.RequestLog();
+  EXPECT_EQ(log[1].Param("Password"), "wrong");
+  EXPECT_EQ(log[0].raw.rfind("GET /Login.cgi?Username=admin&Password=admin HTTP/1.1\r\n", 0), 0u);
+}
+
+TEST(EmulatorLogin, BusyUntilSessionsRetire) {
+  auto cfg = Config();
+  cfg.max_users = 1;
+  emu::Device dev(cfg);
+  dev.Start();
+  ASSERT_NE(Login(dev.WebPort(), "admin", "admin"), "");
+  int status = 0;
+  EXPECT_EQ(Login(dev.WebPort(), "user", "user", &status), "");
+  EXPECT_EQ(status, 202);
+  dev.RetireSessions();
+  EXPECT_NE(Login(dev.WebPort(), "user", "user"), "");
+
+  // A scripted busy answer, once.
+  dev.RetireSessions();
+  dev.AddFault("login-busy count=1");
+  EXPECT_EQ(Login(dev.WebPort(), "admin", "admin", &status), "");
+  EXPECT_EQ(status, 202);
+  EXPECT_NE(Login(dev.WebPort(), "admin", "admin"), "");
+}
+
+struct ModelCase {
+  const char* model;
+  const char* unit_key;  // LINKDEVICE or MASTERNUM
+  bool multich_key;
+  size_t all_size;
+};
+
+class EmulatorModels : public ::testing::TestWithParam<ModelCase> {};
+
+TEST_P(EmulatorModels, DeviceInformationAndAllBlocks) {
+  const ModelCase& m = GetParam();
+  emu::Device dev(Config(m.model));
+  dev.Start();
+  const auto login = Command(dev.WebPort(), "/Login.cgi?Username=admin&Password=admin");
+  EXPECT_EQ(Value(login.body, "Product-ID"), m.model);
+  EXPECT_EQ(Value(login.body, "Firmware-Version"), emu::DefaultFirmware(m.model));
+  const std::string c = Value(login.body, "Session-ID");
+
+  const auto info = Command(dev.WebPort(), "/Getdeviceinfo.cgi?Cookie=" + c + "&RES=1&QUA=0&CH=1");
+  ASSERT_EQ(info.status, 200);
+  EXPECT_LT(info.body.size(), 1024u);
+  EXPECT_NE(Value(info.body, m.unit_key), "<absent>");
+  EXPECT_EQ(Value(info.body, "MULTICH") != "<absent>", m.multich_key);
+  EXPECT_EQ(Value(info.body, "USERLEVEL"), "30");
+  EXPECT_EQ(Value(info.body, "LIFETIME"), "-1");
+  EXPECT_EQ(Value(info.body, "VIDEOMODE"), "0");
+
+  const auto all = Command(dev.WebPort(), "/GetSysCfg.cgi?Option=ALL&Size=0&Cookie=" + c);
+  ASSERT_EQ(all.status, 200);
+  EXPECT_EQ(all.body.size(), m.all_size);
+  EXPECT_EQ(all.body.substr(24, 4), std::string(m.model));  // INF model name
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, EmulatorModels,
+    ::testing::Values(ModelCase{"626M", "LINKDEVICE", true, 2284},
+                      ModelCase{"614M", "LINKDEVICE", true, 2284},
+                      ModelCase{"652M", "MASTERNUM", false, 1376},
+                      ModelCase{"830T", "LINKDEVICE", false, 1376},
+                      ModelCase{"353H", "LINKDEVICE", false, 1376}),
+    [](const auto& info) { return std::string(info.param.model); });
+
+TEST(EmulatorConfig, BlockReadWriteRead) {
+  emu::Device dev(Config());
+  dev.Start();
+  const std::string c = Login(dev.WebPort(), "admin", "admin");
+  const std::string get = "/GetSysCfg.cgi?Option=SYSTEM&Size=36&Cookie=" + c;
+  auto before = Command(dev.WebPort(), get);
+  ASSERT_EQ(before.status, 200);
+  ASSERT_EQ(before.body.size(), 36u);
+  std::string changed = before.body;
+  std::memcpy(&changed[20], "GATE\0", 5);
+  EXPECT_EQ(Command(dev.WebPort(), "/SetSysCfg.cgi?Option=SYSTEM&Cookie=" + c, changed).status,
+            200);
+  EXPECT_EQ(Command(dev.WebPort(), get).body, changed);
+  // A block of the wrong size is refused and changes nothing.
+  EXPECT_EQ(Command(dev.WebPort(), "/SetSysCfg.cgi?Option=SYSTEM&Cookie=" + c,
+                    std::string(10, 'x')).status,
+            400);
+  EXPECT_EQ(Command(dev.WebPort(), get).body, changed);
+
+  // The accounts block decides who may log in.
+  auto secure = dev.Block("SECURE");
+  std::memcpy(&secure[88], "s3cret\0", 7);
+  dev.SetBlock("SECURE", secure);
+  EXPECT_EQ(Login(dev.WebPort(), "admin", "admin"), "");
+  EXPECT_NE(Login(dev.WebPort(), "admin", "s3cret"), "");
+}
+
+struct StreamCase {
+  const char* model;
+  bool new_header;
+};
+
+class EmulatorStream : public ::testing::TestWithParam<StreamCase> {};
+
+TEST_P(EmulatorStream, FramesCarryHeaderStateAndBaselineJpegs) {
+  const StreamCase& sc = GetParam();
+  emu::Device dev(Config(sc.model));
+  dev.Start();
+  const uint16_t port = dev.WebPort();
+  const std::string c = Login(port, "admin", "admin");
+  ASSERT_EQ(Command(port, "/Getdeviceinfo.cgi?Cookie=" + c + "&RES=0&QUA=0&CH=1" +
+                              (sc.new_header ? "&NEWHR=1" : ""))
+                .status,
+            200);
+  Conn stream(port);
+  stream.Send(RawHead("/Getvideo.cgi?Cookie=" + c));
+  const bool is830 = std::string(sc.model) == "830T";
+  Frame f;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(ReadFrame(stream, sc.new_header, is830 && sc.new_header, &f)) << "frame " << i;
+    EXPECT_TRUE(IsBaselineJpeg(f.image));
+    EXPECT_EQ(f.channel, 1);
+    EXPECT_EQ(f.users, 1);
+    EXPECT_FALSE(f.has_motion);  // no event word without an event
+    EXPECT_EQ((f.date >> 26) + 2000 >= 2024, true);
+  }
+  EXPECT_EQ(f.has_retr, std::string(sc.model) == "626M");
+
+  // Device-side changes show up in the following headers.
+  const int target = is830 ? 1 : 2;
+  Command(port, "/SetChannel.cgi?Cookie=" + c + "&CH=" + std::to_string(target));
+  Command(port, "/SetRetr.cgi?Cookie=" + c + "&SET=0");
+  Command(port, "/OV9653Rotate.cgi?Cookie=" + c + "&HR=1&VR=0");
+  // Frames already on their way show the old state; read on until the new one.
+  auto changed = [&] {
+    return f.channel == target && (!f.has_retr || f.retr == 0) && (!is830 || f.sensor == 0x80);
+  };
+  for (int i = 0; i < 200 && !changed(); ++i)
+    ASSERT_TRUE(ReadFrame(stream, sc.new_header, is830 && sc.new_header, &f));
+  EXPECT_EQ(f.channel, target);
+  if (f.has_retr) {
+    EXPECT_EQ(f.retr, 0);
+  }
+  if (is830) {
+    EXPECT_EQ(f.sensor, 0x80);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, EmulatorStream,
+                         ::testing::Values(StreamCase{"626M", true}, StreamCase{"626M", false},
+                                           StreamCase{"652M", true}, StreamCase{"830T", true}),
+                         [](const auto& info) {
+                           return std::string(info.param.model) +
+                                  (info.param.new_header ? "New" : "Old");
+                         });
+
+TEST(EmulatorStream, ScriptedEventsLossAndDrop) {
+  emu::Device dev(Config("652M"));
+  dev.Start();
+  const uint16_t port = dev.WebPort();
+  const std::string c = Login(port, "admin", "admin");
+  Command(port, "/Getdeviceinfo.cgi?Cookie=" + c + "&RES=1&QUA=2&CH=1&NEWHR=1");
+  dev.AddFault("event mode=motion bits=0x2 at=1 frames=2");
+  dev.AddFault("event mode=video-loss at=3 frames=1");
+  dev.AddFault("stream mode=drop at=5");
+  Conn stream(port);
+  stream.Send(RawHead("/Getvideo.cgi?Cookie=" + c));
+  Frame f;
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_TRUE(ReadFrame(stream, true, false, &f)) << i;
+    EXPECT_EQ(f.has_motion, i == 1 || i == 2) << i;
+    if (f.has_motion) {
+      EXPECT_EQ(f.motion, 2);
+    }
+    EXPECT_EQ(f.no_image, i == 3) << i;
+    EXPECT_TRUE(IsBaselineJpeg(f.image));
+  }
+  EXPECT_TRUE(stream.AtEnd());
+  // The drop was used up: the next stream keeps flowing.
+  Conn again(port);
+  again.Send(RawHead("/Getvideo.cgi?Cookie=" + c));
+  for (int i = 0; i < 7; ++i) ASSERT_TRUE(ReadFrame(again, true, false, &f)) << i;
+  // A stream with an unknown cookie is closed at once.
+  Conn bad(port);
+  bad.Send(RawHead("/Getvideo.cgi?Cookie=BAD"));
+  EXPECT_TRUE(bad.AtEnd());
+}
+
+TEST(EmulatorFaults, MalformedReplies) {
+  emu::Device dev(Config());
+  dev.Start();
+  const uint16_t port = dev.WebPort();
+  const std::string c = Login(port, "admin", "admin");
+  const std::string get = "/GetColor.cgi?Cookie=" + c;
+  const std::string good = "CON=128;BRI=128;HUE=128;";
+  struct Case {
+    const char* mode;
+    const char* head_has;   // text the reply head must hold
+    size_t body_size;
+  } cases[] = {
+      {"no-length", "HTTP/1.1 200 OK\r\n", good.size()},
+      {"length-no-blank", "Content-Length:24\r\n", good.size()},
+      {"no-reason", "HTTP/1.1 200\r\n", good.size()},
+      {"truncate", "Content-Length: 24\r\n", good.size() / 2},
+      {"oversize", "Content-Length: 324\r\n", good.size() + 300},
+      {"status", "HTTP/1.1 500 ", 0},
+  };
+  for (const auto& k : cases) {
+    dev.AddFault(std::string("reply path=/GetColor.cgi mode=") + k.mode);
+    const auto r = Command(port, get);
+    EXPECT_NE(r.head.find(k.head_has), std::string::npos) << k.mode << ": " << r.head;
+    EXPECT_EQ(r.body.size(), k.body_size) << k.mode;
+    if (std::string(k.mode) == "no-length") {
+      EXPECT_EQ(r.head.find("Content-Length"), std::string::npos);
+    }
+  }
+  dev.AddFault("reply path=/GetColor.cgi mode=drop");
+  EXPECT_EQ(Command(port, get).status, 0);
+  // Used up: the next reply is whole again.
+  EXPECT_EQ(Command(port, get).body, good);
+  EXPECT_THROW(dev.AddFault("reply mode"), std::invalid_argument);
+}
+
+TEST(EmulatorUpload, ChunkedUnitsRebootAndRawUpload) {
+  emu::Device dev(Config("652M"));
+  dev.Start();
+  const uint16_t port = dev.WebPort();
+  std::string c = Login(port, "admin", "admin");
+  const std::string unit(2000, 'K');  // three chunks of at most 900 bytes
+  EXPECT_EQ(Command(port, "/UpgradeFW.cgi?Upgrade=Start&FileSize=2000&Type=KERNEL&Cookie=" + c,
+                    unit.substr(0, 900)).status,
+            200);
+  EXPECT_EQ(Command(port, "/UpgradeFW.cgi?Cookie=" + c, unit.substr(900, 900)).status, 200);
+  EXPECT_EQ(Command(port, "/UpgradeFW.cgi?Upgrade=Finished&Type=KERNEL&Reboot=1&Cookie=" + c,
+                    unit.substr(1800)).status,
+            200);
+  ASSERT_TRUE(dev.WaitUntil([&] { return dev.Reboots() == 1; }, 5s));
+  ASSERT_EQ(dev.Uploads().size(), 1u);
+  EXPECT_EQ(dev.Uploads()[0].data, unit);
+  EXPECT_TRUE(dev.Uploads()[0].reboot);
+  // Sessions did not survive the reboot.
+  EXPECT_EQ(Command(port, "/GetColor.cgi?Cookie=" + c).status, 401);
+
+  c = Login(port, "admin", "admin");
+  dev.AddFault("upload mode=fail at=1 status=503");
+  Command(port, "/UpgradeFW.cgi?Upgrade=Start&FileSize=1000&Cookie=" + c, std::string(900, 'a'));
+  EXPECT_EQ(Command(port, "/UpgradeFW.cgi?Cookie=" + c, std::string(100, 'a')).status, 503);
+
+  const std::string image(3000, 'R');
+  Conn raw(port);
+  raw.Send(RawHead("/UpgradeFW2.cgi?Cookie=" + c + "&FILESIZE=3000&Type=1") + image);
+  char answer[64] = {};
+  ASSERT_TRUE(raw.Read(answer, 17));
+  EXPECT_EQ(std::string(answer, 17), "HTTP/1.1 200 OK\r\n");
+  ASSERT_TRUE(dev.WaitUntil([&] { return dev.Uploads().size() == 2; }, 5s));
+  EXPECT_EQ(dev.Uploads()[1].method, "raw");
+  EXPECT_EQ(dev.Uploads()[1].data, image);
+}
+
+TEST(EmulatorArchive, LogPagesAndBackupStream) {
+  auto cfg = Config();
+  cfg.backup_bytes = 5000;
+  emu::Device dev(cfg);
+  dev.Start();
+  const uint16_t port = dev.WebPort();
+  const std::string c = Login(port, "admin", "admin");
+  // 45 records at start plus the login's own record.
+  EXPECT_EQ(Command(port, "/Getlog.cgi?Cookie=" + c + "&STATE=COUNT").body, "COUNT=46;");
+  EXPECT_EQ(Command(port, "/Getlog.cgi?Cookie=" + c + "&STATE=LAST").body.size(), 30u * 32);
+  EXPECT_EQ(Command(port, "/Getlog.cgi?Cookie=" + c + "&STATE=PRE").body.size(), 16u * 32);
+
+  Conn bk(port);
+  bk.Send(RawHead("/NetworkBk.cgi?Cookie=" + c +
+                  "&Year=2024&Month=5&Day=1&Hour=10&Minute=0&Second=0&Num=0&CH=2&Size=1"));
+  size_t total = 0;
+  uint32_t hdr[2];
+  for (;;) {
+    ASSERT_TRUE(bk.Read(hdr, 8));
+    if (hdr[1] != 3) break;
+    ASSERT_LE(hdr[0], 2048u);
+    std::string data(hdr[0], '\0');
+    ASSERT_TRUE(bk.Read(data.data(), data.size()));
+    if (total == 0) {
+      EXPECT_EQ(data.rfind("CH03 2024-5-1", 0), 0u) << data.substr(0, 20);
+    }
+    total += data.size();
+  }
+  EXPECT_EQ(hdr[1], 1u);
+  EXPECT_EQ(total, 5000u);
+}
+
+// Discovery needs broadcasts, so it runs inside a network namespace of its
+// own, never on the machine's real interfaces.
+class NetNs {
+ public:
+  NetNs() : name_("emutest" + std::to_string(::getpid())) {
+    if (::geteuid() != 0) return;
+    if (std::system(("ip netns add " + name_ + " 2>/dev/null").c_str()) != 0) return;
+    created_ = true;
+    const std::string ns = "ip -n " + name_ + " ";
+    ok_ = std::system((ns + "link set lo up && " + ns + "link add v0 type veth peer name v1 && " + ns +
+                       "addr add 10.77.0.1/24 dev v0 && " + ns + "link set v1 up && " + ns +
+                       "link set v0 up")
+                          .c_str()) == 0;
+  }
+  ~NetNs() {
+    if (created_) (void)!std::system(("ip netns del " + name_).c_str());
+  }
+  bool ok() const { return ok_; }
+  // Moves the calling thread into the namespace.
+  bool Enter() const {
+    const int fd = ::open(("/run/netns/" + name_).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool entered = ::setns(fd, CLONE_NEWNET) == 0;
+    ::close(fd);
+    return entered;
+  }
+
+ private:
+  std::string name_;
+  bool created_ = false, ok_ = false;
+};
+
+int UdpSocket(const char* address, uint16_t port) {
+  const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+  const int one = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &one, sizeof one);
+  timeval tv{5, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_port = htons(port);
+  ::inet_pton(AF_INET, address, &sa.sin_addr);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+std::vector<uint8_t> Packet(const char* keyword, uint8_t kind) {
+  std::vector<uint8_t> p(76, 0);
+  std::memcpy(p.data(), keyword, std::strlen(keyword));
+  p[16] = kind;
+  return p;
+}
+
+TEST(EmulatorDiscovery, SearchAndSetAddressInANamespace) {
+  NetNs ns;
+  if (!ns.ok()) GTEST_SKIP() << "needs root and ip netns";
+  // Everything runs on one thread inside the namespace: the device's sockets
+  // are made there, and its threads start there.
+  std::thread([&] {
+    ASSERT_TRUE(ns.Enter());
+    auto cfg = Config("614M");
+    cfg.discovery = true;  // the real ports 7777 and 3332: the namespace is ours alone
+    cfg.discovery_delay_ms = 20;
+    emu::Device dev(cfg);
+    dev.Start();
+    const int answers = UdpSocket("0.0.0.0", 3332);
+    const int requests = UdpSocket("10.77.0.1", 3333);
+    ASSERT_GE(answers, 0);
+    ASSERT_GE(requests, 0);
+    sockaddr_in bc{};
+    bc.sin_family = AF_INET;
+    bc.sin_port = htons(7777);
+    bc.sin_addr.s_addr = htonl(INADDR_BROADCAST);
+    auto exchange = [&](const std::vector<uint8_t>& p) {
+      std::vector<uint8_t> in(200);
+      ::sendto(requests, p.data(), p.size(), 0, reinterpret_cast<sockaddr*>(&bc), sizeof bc);
+      const ssize_t n = ::recv(answers, in.data(), in.size(), 0);
+      in.resize(n < 0 ? 0 : static_cast<size_t>(n));
+      return in;
+    };
+    auto search = Packet("QK_SEARCH", 1);
+    const uint8_t me[4] = {10, 77, 0, 1};
+    std::memcpy(&search[56], me, 4);
+    search[72] = 3333 & 0xFF;
+    search[73] = 3333 >> 8;
+    const auto found = exchange(search);
+    ASSERT_EQ(found.size(), 76u);
+    EXPECT_EQ(found[17], 83);  // "4CH MPEG4 DVR"
+    const uint8_t mac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0xAB};
+    EXPECT_EQ(std::memcmp(&found[18], mac, 6), 0);
+    EXPECT_EQ(found[72] | (found[73] << 8), dev.WebPort());
+
+    auto set = Packet("QK_SET_IP", 2);
+    std::memcpy(&set[18], mac, 6);
+    std::memcpy(&set[24], "admin", 5);
+    std::memcpy(&set[40], "nope", 4);
+    const uint8_t addr[16] = {10, 77, 0, 9, 255, 255, 255, 0, 10, 77, 0, 254, 10, 77, 0, 53};
+    std::memcpy(&set[56], addr, 16);
+    EXPECT_EQ(exchange(set).at(17), 0);  // wrong password
+    std::memcpy(&set[40], "admin", 5);
+    const auto applied = exchange(set);
+    ASSERT_EQ(applied.size(), 76u);
+    EXPECT_EQ(applied[17], 1);
+    EXPECT_EQ(std::memcmp(&applied[56], addr, 16), 0);
+    EXPECT_EQ(std::memcmp(&dev.Block("IP")[4], addr, 12), 0);
+    ::close(answers);
+    ::close(requests);
+    dev.Stop();
+  }).join();
+}
+
+}  // namespace

@@ -54,10 +54,12 @@ int rename(const char* from, const char* to) {
   if (b.empty()) return -1;
   // The platform's rename never replaces an existing file.
   struct stat sa, sb;
-  if (lstat(b.c_str(), &sb) == 0 &&
-      !(lstat(a.c_str(), &sa) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino)) {
-    errno = EACCES;
-    return -1;
+  if (lstat(b.c_str(), &sb) == 0) {
+    if (!(lstat(a.c_str(), &sa) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino)) {
+      errno = EACCES;
+      return -1;
+    }
+    b = fs::detail::WithLastName(b, to);  // only the letters change
   }
   return std::rename(a.c_str(), b.c_str());
 }

@@ -65,9 +65,12 @@ class FileObject : public kernel::Object {
 
 // Caller holds g_openLock.
 bool SharingConflict(const FileKey& key, DWORD access, DWORD share) {
+  // Opens without data access (attribute queries) neither check nor block.
+  if (!Reads(access) && !Writes(access)) return false;
   auto it = g_open.find(key);
   if (it == g_open.end()) return false;
   for (const FileObject* o : it->second) {
+    if (!Reads(o->access()) && !Writes(o->access())) continue;
     if (Reads(access) && !(o->share() & FILE_SHARE_READ)) return true;
     if (Writes(access) && !(o->share() & FILE_SHARE_WRITE)) return true;
     if (Reads(o->access()) && !(share & FILE_SHARE_READ)) return true;
@@ -423,10 +426,13 @@ BOOL MoveFile(LPCSTR from, LPCSTR to) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return FALSE;
   }
-  // The same file under another spelling is a rename of its letters.
-  if (lstat(dst.c_str(), &ds) == 0 && !(ds.st_dev == ss.st_dev && ds.st_ino == ss.st_ino)) {
-    SetLastError(ERROR_ALREADY_EXISTS);
-    return FALSE;
+  if (lstat(dst.c_str(), &ds) == 0) {
+    if (!(ds.st_dev == ss.st_dev && ds.st_ino == ss.st_ino)) {
+      SetLastError(ERROR_ALREADY_EXISTS);
+      return FALSE;
+    }
+    // The same file under another spelling: a rename of its letters.
+    dst = fs::detail::WithLastName(dst, to);
   }
   if (!fs::detail::DeleteAllowed(ss)) return FALSE;
   if (::rename(src.c_str(), dst.c_str()) == 0) return TRUE;

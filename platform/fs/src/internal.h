@@ -35,6 +35,10 @@ bool DeleteAllowed(const struct stat& st);
 // The folder holding `path` exists (a path not found vs a file not found).
 bool ParentExists(const std::string& path);
 
+// `linuxPath` with its last component replaced by the last component of
+// the Windows path `winPath`, spelled as written there.
+std::string WithLastName(const std::string& linuxPath, std::string_view winPath);
+
 // Copies one file to another through the module's own file objects.
 bool CopyRegularFile(const std::string& from, const std::string& to, bool failIfExists);
 

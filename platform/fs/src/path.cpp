@@ -306,6 +306,13 @@ std::string ResolveForCall(LPCSTR winPath) {
 
 void SetErrorFromErrno(int err) { SetLastError(ErrorFromErrno(err)); }
 
+std::string WithLastName(const std::string& linuxPath, std::string_view winPath) {
+  std::vector<std::string> parts = SplitWindows(winPath);
+  size_t slash = linuxPath.rfind('/');
+  if (parts.empty() || slash == std::string::npos) return linuxPath;
+  return linuxPath.substr(0, slash + 1) + Cp1252ToUtf8(parts.back());
+}
+
 }  // namespace detail
 }  // namespace w32::fs
 

@@ -1,0 +1,61 @@
+// Test support: a temporary folder mapped as drive C: and made the layer's
+// current folder for the life of the object.
+//
+//   w32::testkit::TempDrive drive;
+//   drive.Write("BMP/LOGIN/enter.bmp", "...");     // Linux-relative helpers
+//   HANDLE h = w32::CreateFile("C:\\bmp\\login\\ENTER.BMP", ...);
+#pragma once
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "w32/fs.h"
+
+namespace w32::testkit {
+
+class TempDrive {
+ public:
+  TempDrive() {
+    char tmpl[] = "/tmp/nvr-drive-XXXXXX";
+    root_ = ::mkdtemp(tmpl);
+    previousFolder_ = fs::ResolvePath(".");
+    fs::SetDriveRoot('C', root_);
+    SetCurrentDirectory("C:\\");
+  }
+  ~TempDrive() {
+    fs::SetDriveRoot('C', "");
+    SetCurrentDirectory(fs::ToWindowsPath(previousFolder_).c_str());
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+  }
+  TempDrive(const TempDrive&) = delete;
+  TempDrive& operator=(const TempDrive&) = delete;
+
+  // The Linux folder behind C:.
+  const std::string& Root() const { return root_; }
+  // The Linux path of a path relative to the root ("a/b.txt").
+  std::string Path(const std::string& rel) const { return root_ + "/" + rel; }
+
+  // Writes a file (making its folders) and reads one back ("" when missing).
+  void Write(const std::string& rel, const std::string& content) const {
+    std::filesystem::create_directories(std::filesystem::path(Path(rel)).parent_path());
+    std::ofstream(Path(rel), std::ios::binary) << content;
+  }
+  std::string Read(const std::string& rel) const {
+    std::ifstream in(Path(rel), std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  bool Exists(const std::string& rel) const { return std::filesystem::exists(Path(rel)); }
+
+ private:
+  std::string root_;
+  std::string previousFolder_;
+};
+
+}  // namespace w32::testkit

@@ -6,3 +6,7 @@ nvr_add_test(core_ping_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ping_test.cpp
   LIBS nvr_core
   LABELS threads)
+nvr_add_test(core_blocking_socket_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/blocking_socket_test.cpp
+  LIBS nvr_core
+  LABELS threads)

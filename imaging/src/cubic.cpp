@@ -22,17 +22,6 @@ inline double Cubic(const CubicCoefficients& k, double a, double b, double c, do
   return a + k.c1 * d1 + k.c2 * d2 + k.c3 * d3;
 }
 
-template <class T>
-inline T StoreCubic(double value) {
-  if constexpr (std::is_same_v<T, float>) {
-    return static_cast<float>(value);
-  } else if constexpr (std::is_same_v<T, std::uint8_t>) {
-    return static_cast<std::uint8_t>(TruncClamp(value, 255));
-  } else {
-    return static_cast<std::uint16_t>(TruncClamp(value, 65535));
-  }
-}
-
 // out[K c + k] from the four pixels around column offset c, taps `step`
 // elements apart.
 template <class T, int K>
@@ -52,7 +41,7 @@ template <class T>
 void CubicBlendV(T* dst, std::int32_t count, float t, const float* q0, const float* q1,
                  const float* q2, const float* q3) {
   const CubicCoefficients k(t);
-  for (std::int32_t e = 0; e < count; ++e) dst[e] = StoreCubic<T>(Cubic(k, q0[e], q1[e], q2[e], q3[e]));
+  for (std::int32_t e = 0; e < count; ++e) dst[e] = StoreSample<T>(Cubic(k, q0[e], q1[e], q2[e], q3[e]));
 }
 
 template <class T>
@@ -62,7 +51,7 @@ void CubicBlendV3of4(T* dst, std::int32_t count, float t, const float* q0, const
   for (std::int32_t p = 0; p < count; ++p) {
     for (int ch = 0; ch < 3; ++ch) {
       const std::int32_t e = 3 * p + ch;
-      dst[4 * p + ch] = StoreCubic<T>(Cubic(k, q0[e], q1[e], q2[e], q3[e]));
+      dst[4 * p + ch] = StoreSample<T>(Cubic(k, q0[e], q1[e], q2[e], q3[e]));
     }
   }
 }

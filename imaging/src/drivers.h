@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "imaging/kernels.h"
 
@@ -47,6 +48,19 @@ inline std::int32_t TruncClamp(double value, std::int32_t maxValue) {
   if (!(x > 0.0)) return 0;
   if (x >= static_cast<double>(maxValue)) return maxValue;
   return static_cast<std::int32_t>(x);
+}
+
+// Stores a filtered value: floats as they are (rounded to single
+// precision), integers truncated after adding 1e-7 and clamped to their range.
+template <class T>
+inline T StoreSample(double value) {
+  if constexpr (std::is_same_v<T, float>) {
+    return static_cast<float>(value);
+  } else if constexpr (std::is_same_v<T, std::uint8_t>) {
+    return static_cast<std::uint8_t>(TruncClamp(value, 255));
+  } else {
+    return static_cast<std::uint16_t>(TruncClamp(value, 65535));
+  }
 }
 
 // The SSE2 forms of the 8-bit three-channel (pixel stride 3) paths; they give

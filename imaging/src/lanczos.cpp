@@ -56,17 +56,6 @@ void LanczosWeights(const float* fractions, std::int32_t count, float* coefficie
 namespace detail {
 namespace {
 
-template <class T>
-inline T StoreLanczos(double sum) {
-  if constexpr (std::is_same_v<T, float>) {
-    return static_cast<float>(sum);
-  } else if constexpr (std::is_same_v<T, std::uint8_t>) {
-    return static_cast<std::uint8_t>(TruncClamp(sum, 255));
-  } else {
-    return static_cast<std::uint16_t>(TruncClamp(sum, 65535));
-  }
-}
-
 inline std::int32_t Clamp(std::int32_t v, std::int32_t lo, std::int32_t hi) {
   return v < lo ? lo : (v > hi ? hi : v);
 }
@@ -93,7 +82,7 @@ template <class T>
 inline T LanczosV(const float* w, float* const* rows, std::int32_t e) {
   double sum = 0.0;
   for (int k = 0; k < 6; ++k) sum += static_cast<double>(w[k]) * rows[k][e];
-  return StoreLanczos<T>(sum);
+  return StoreSample<T>(sum);
 }
 
 }  // namespace

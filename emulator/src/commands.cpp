@@ -1,5 +1,6 @@
 // The CGI commands of the web port, as the device answers them.
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -225,9 +226,8 @@ std::string Device::Impl::DateReply() {
   std::string r = Kv("YEAR", t[0]) + Kv("MONTH", t[1]) + Kv("DAY", t[2]) + Kv("HOUR", t[3]) +
                   Kv("MINUTE", t[4]) + Kv("SECOND", t[5]);
   for (const char* k : {"FORMAT", "DAYLIGHTSAVING", "STARTWEEKINDEX", "STARTDAYOFWEEK",
-                        "STARTMONTH", "STARTHOUR", "STARTMINUTE", "ENDWEEKINDEX",
-                        "ENDDAYOFWEEK", "ENDMONTH", "ENDHOUR", "ENDMINUTE", "ADJUSTHOUR",
-                        "ADJUSTMINUTE"})
+                        "STARTMONTH", "STARTHOUR", "STARTMINUTE", "ENDWEEKINDEX", "ENDDAYOFWEEK",
+                        "ENDMONTH", "ENDHOUR", "ENDMINUTE", "ADJUSTHOUR", "ADJUSTMINUTE"})
     r += Kv(k, date_settings[k]);
   return r;
 }
@@ -235,8 +235,7 @@ std::string Device::Impl::DateReply() {
 void Device::Impl::SetDate(const Request& req) {
   if (req.Param("CHDATE") == "1")
     SetDeviceTime(ToInt(req.Param("YEAR")), ToInt(req.Param("MONTH")), ToInt(req.Param("DAY")),
-                  ToInt(req.Param("HOUR")), ToInt(req.Param("MINUTE")),
-                  ToInt(req.Param("SECOND")));
+                  ToInt(req.Param("HOUR")), ToInt(req.Param("MINUTE")), ToInt(req.Param("SECOND")));
   if (req.Param("CHFORMAT") == "1") date_settings["FORMAT"] = ToInt(req.Param("FORMAT"));
   if (req.Param("CHDAYLIGHT") == "1")
     date_settings["DAYLIGHTSAVING"] = ToInt(req.Param("DAYLIGHTSAVING"));
@@ -249,20 +248,23 @@ void Device::Impl::SetDate(const Request& req) {
 
 std::string Device::Impl::RecordReply() {
   std::string r;
-  for (const char* k : {"MANUAL", "EVENT", "TIMER", "VIDEOTYPE", "RECMODE", "MANUALRATETYPE",
-                        "MOTIONRATETYPE", "TIMERRATETYPE", "OVERWRITE", "QUALITY", "RECORDFIX",
-                        "SUPPORTMODE", "SUPPORTIPSSHARE"})
+  for (const char* k :
+       {"MANUAL", "EVENT", "TIMER", "VIDEOTYPE", "RECMODE", "MANUALRATETYPE", "MOTIONRATETYPE",
+        "TIMERRATETYPE", "OVERWRITE", "QUALITY", "RECORDFIX", "SUPPORTMODE", "SUPPORTIPSSHARE"})
     r += Kv(k, record_settings[k]);
   return r;
 }
 
 void Device::Impl::SetRecord(const Request& req) {
-  static const std::pair<const char*, const char*> kPairs[] = {
-      {"CHMANUALREC", "MANUAL"},       {"CHEVENTREC", "EVENT"},
-      {"CHTIMERREC", "TIMER"},         {"CHOV", "OVERWRITE"},
-      {"CHQT", "QUALITY"},             {"CHRECMODE", "RECMODE"},
-      {"CHMOTIONRATE", "MOTIONRATETYPE"}, {"CHMANUALRATE", "MANUALRATETYPE"},
-      {"CHTIMERRATE", "TIMERRATETYPE"}};
+  static const std::pair<const char*, const char*> kPairs[] = {{"CHMANUALREC", "MANUAL"},
+                                                               {"CHEVENTREC", "EVENT"},
+                                                               {"CHTIMERREC", "TIMER"},
+                                                               {"CHOV", "OVERWRITE"},
+                                                               {"CHQT", "QUALITY"},
+                                                               {"CHRECMODE", "RECMODE"},
+                                                               {"CHMOTIONRATE", "MOTIONRATETYPE"},
+                                                               {"CHMANUALRATE", "MANUALRATETYPE"},
+                                                               {"CHTIMERRATE", "TIMERRATETYPE"}};
   for (const auto& [flag, key] : kPairs)
     if (req.Param(flag) == "1" && req.Has(key)) record_settings[key] = ToInt(req.Param(key));
   if (req.Has("RECORDFIX")) record_settings["RECORDFIX"] = ToInt(req.Param("RECORDFIX"));
@@ -417,6 +419,8 @@ void Device::Impl::Reply(int fd, const Request& req, int status, const std::stri
       // client reading the head in a bounded number of reads accepts.
       const std::string full = detail::BuildReply(status, body, style);
       const size_t head_end = full.find("\r\n\r\n") + 4;
+      const int one = 1;  // every byte its own segment
+      ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
       for (size_t i = 0; i < head_end; ++i) {
         if (!detail::SendAll(fd, full.data() + i, 1)) return;
         std::unique_lock lock(mu);
@@ -460,9 +464,12 @@ void Device::Impl::HandleRequest(int fd, Request& req, const std::string& leftov
   if (path == "/Getvideo.cgi" || path == "/NetworkBk.cgi" || path == "/UpgradeFW2.cgi") {
     if (!session) return;  // a stream of an unknown session: close at once
     lock.unlock();
-    if (path == "/Getvideo.cgi") ServeStream(fd, req);
-    else if (path == "/NetworkBk.cgi") ServeBackup(fd, req);
-    else RawUpload(fd, req, leftover);
+    if (path == "/Getvideo.cgi")
+      ServeStream(fd, req);
+    else if (path == "/NetworkBk.cgi")
+      ServeBackup(fd, req);
+    else
+      RawUpload(fd, req, leftover);
     return;
   }
   if (!session) {
@@ -479,8 +486,10 @@ void Device::Impl::HandleRequest(int fd, Request& req, const std::string& leftov
 
   if (path == "/Getdeviceinfo.cgi") {
     Fault f;
-    if (TakeFault(Fault::Kind::kDeviceInfoFail, "", &f)) status = f.status ? f.status : 500;
-    else body = DeviceInfo(s, req);
+    if (TakeFault(Fault::Kind::kDeviceInfoFail, "", &f))
+      status = f.status ? f.status : 500;
+    else
+      body = DeviceInfo(s, req);
   } else if (path == "/GetSysCfg.cgi") {
     body = GetBlockReply(req.Param("Option"), &status);
   } else if (path == "/SetSysCfg.cgi") {
@@ -553,8 +562,8 @@ void Device::Impl::HandleRequest(int fd, Request& req, const std::string& leftov
   } else if (path == "/Reboot.cgi") {
     reboot_after = true;
   } else if (path == "/GetVersion.cgi") {
-    body = "Firmware " + std::string(1, firmware[0]) + "." + firmware.substr(1) + " (" +
-           model->id + ")";
+    body = "Firmware " + std::string(1, firmware[0]) + "." + firmware.substr(1) + " (" + model->id +
+           ")";
   } else if (path == "/CancelNB.cgi") {
     s.cancel_backup = true;
     Notify();
@@ -636,11 +645,9 @@ void Device::Impl::UploadChunk(int fd, const Request& req, Session& s) {
   // A scripted drop leaves the last chunk of a unit without any answer.
   Fault drop;
   const bool dropped =
-      complete && TakeFaultIf(
-                      [](const Fault& f) {
-                        return f.kind == Fault::Kind::kUpload && f.mode == "drop";
-                      },
-                      &drop);
+      complete &&
+      TakeFaultIf([](const Fault& f) { return f.kind == Fault::Kind::kUpload && f.mode == "drop"; },
+                  &drop);
   Notify();
   lock.unlock();
   if (!dropped) Reply(fd, req, status, "");

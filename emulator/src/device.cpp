@@ -39,21 +39,28 @@ Device::Impl::Impl(DeviceConfig c) : config(std::move(c)), rng(std::random_devic
   model = FindModel(config.model);
   if (!model) throw std::invalid_argument("unknown model \"" + config.model + "\"");
   firmware = config.firmware.empty() ? model->firmware : config.firmware;
+  if (config.mac.size() != 12 ||
+      config.mac.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+    throw std::invalid_argument("MAC address needs 12 hexadecimal digits: " + config.mac);
+  if (config.fps < 1 || config.fps > 1000)
+    throw std::invalid_argument("frame rate out of range: " + std::to_string(config.fps));
   if (!detail::ParseIpv4(config.address, address))
     throw std::invalid_argument("not an IPv4 address: " + config.address);
   faults = config.faults;
   retr = config.retr;
   video_loss = config.video_loss;
-  date_settings = {{"FORMAT", 0},       {"DAYLIGHTSAVING", 0}, {"STARTWEEKINDEX", 0},
-                   {"STARTDAYOFWEEK", 0}, {"STARTMONTH", 2},   {"STARTHOUR", 2},
-                   {"STARTMINUTE", 0},  {"ENDWEEKINDEX", 4},   {"ENDDAYOFWEEK", 0},
-                   {"ENDMONTH", 9},     {"ENDHOUR", 3},        {"ENDMINUTE", 0},
-                   {"ADJUSTHOUR", 1},   {"ADJUSTMINUTE", 0}};
-  record_settings = {{"MANUAL", 1},         {"EVENT", 1},          {"TIMER", 0},
-                     {"VIDEOTYPE", config.video_mode == 1 ? 1 : 0},
-                     {"RECMODE", 0},        {"MANUALRATETYPE", 0}, {"MOTIONRATETYPE", 1},
-                     {"TIMERRATETYPE", 2},  {"OVERWRITE", 1},      {"QUALITY", 8},
-                     {"RECORDFIX", 0},      {"SUPPORTMODE", 7},    {"SUPPORTIPSSHARE", 3}};
+  date_settings = {{"FORMAT", 0},         {"DAYLIGHTSAVING", 0}, {"STARTWEEKINDEX", 0},
+                   {"STARTDAYOFWEEK", 0}, {"STARTMONTH", 2},     {"STARTHOUR", 2},
+                   {"STARTMINUTE", 0},    {"ENDWEEKINDEX", 4},   {"ENDDAYOFWEEK", 0},
+                   {"ENDMONTH", 9},       {"ENDHOUR", 3},        {"ENDMINUTE", 0},
+                   {"ADJUSTHOUR", 1},     {"ADJUSTMINUTE", 0}};
+  record_settings = {{"MANUAL", 1},         {"EVENT", 1},
+                     {"TIMER", 0},          {"VIDEOTYPE", config.video_mode == 1 ? 1 : 0},
+                     {"RECMODE", 0},        {"MANUALRATETYPE", 0},
+                     {"MOTIONRATETYPE", 1}, {"TIMERRATETYPE", 2},
+                     {"OVERWRITE", 1},      {"QUALITY", 8},
+                     {"RECORDFIX", 0},      {"SUPPORTMODE", 7},
+                     {"SUPPORTIPSSHARE", 3}};
 }
 
 bool Device::Impl::WaitMs(std::unique_lock<std::mutex>& lock, int ms) {
@@ -223,7 +230,8 @@ bool Device::Impl::TakeFault(Fault::Kind kind, const std::string& path, Fault* o
       [&](const Fault& f) {
         if (f.kind != kind) return false;
         // A reply fault without a path applies to every command but the login.
-        if (kind == Fault::Kind::kReply) return f.path.empty() ? path != "/Login.cgi" : f.path == path;
+        if (kind == Fault::Kind::kReply)
+          return f.path.empty() ? path != "/Login.cgi" : f.path == path;
         return true;
       },
       out);
@@ -325,8 +333,7 @@ void Device::ClearRequestLog() {
   impl_->log.clear();
 }
 
-bool Device::WaitUntil(const std::function<bool()>& pred,
-                       std::chrono::milliseconds timeout) const {
+bool Device::WaitUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout) const {
   const auto until = Clock::now() + timeout;
   std::unique_lock lock(impl_->mu);
   for (;;) {

@@ -31,10 +31,10 @@ struct Session {
   bool new_header = false;
   Clock::time_point last_used;
   Clock::time_point expires = Clock::time_point::max();
-  int streams = 0;         // open stream and held connections
-  bool ended = false;      // retired, expired or lost by a reboot
+  int streams = 0;     // open stream and held connections
+  bool ended = false;  // retired, expired or lost by a reboot
   bool cancel_backup = false;
-  size_t log_cursor = 0;   // next event-log record of a PRE page
+  size_t log_cursor = 0;  // next event-log record of a PRE page
   size_t search_cursor = 0;
   struct Upload {
     bool active = false;
@@ -70,8 +70,8 @@ struct Device::Impl {
   std::atomic<bool> stopping{false};
   uint64_t generation = 0;
   bool running = false;
-  int stop_pipe[2] = {-1, -1};   // readable once Stop() began
-  int wake_pipe[2] = {-1, -1};   // wakes the accept loop when listeners change
+  int stop_pipe[2] = {-1, -1};  // readable once Stop() began
+  int wake_pipe[2] = {-1, -1};  // wakes the accept loop when listeners change
 
   struct Listener {
     int fd;

@@ -76,10 +76,10 @@ void Device::Impl::DiscoveryLoop() {
     std::unique_lock lock(mu);
     uint8_t status = 0;
     if (kind != 1) {
-      const std::string user(reinterpret_cast<const char*>(in + 24), strnlen(
-                                 reinterpret_cast<const char*>(in + 24), 16));
-      const std::string pass(reinterpret_cast<const char*>(in + 40), strnlen(
-                                 reinterpret_cast<const char*>(in + 40), 16));
+      const std::string user(reinterpret_cast<const char*>(in + 24),
+                             strnlen(reinterpret_cast<const char*>(in + 24), 16));
+      const std::string pass(reinterpret_cast<const char*>(in + 40),
+                             strnlen(reinterpret_cast<const char*>(in + 40), 16));
       const auto& sec = blocks["SECURE"];
       bool authorised = false;
       for (int i = 0; i < 5; ++i) {
@@ -116,7 +116,9 @@ void Device::Impl::DiscoveryLoop() {
     }
     uint8_t out[kPacketSize] = {};
     std::memcpy(out, in, 17);  // keyword and kind echoed
-    out[17] = kind == 1 ? model->discovery_type : status;
+    const uint8_t type = config.discovery_type >= 0 ? static_cast<uint8_t>(config.discovery_type)
+                                                    : model->discovery_type;
+    out[17] = kind == 1 ? type : status;
     std::memcpy(out + 18, mac, 6);
     const auto& ip = blocks["IP"];
     std::memcpy(out + 56, ip.data() + 4, 4);

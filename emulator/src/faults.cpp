@@ -12,11 +12,16 @@ struct KindName {
   const char* name;
 };
 const KindName kKinds[] = {
-    {Fault::Kind::kLoginBusy, "login-busy"},     {Fault::Kind::kLoginRefuse, "login-refuse"},
-    {Fault::Kind::kDeviceInfoFail, "deviceinfo-fail"}, {Fault::Kind::kReply, "reply"},
-    {Fault::Kind::kStream, "stream"},            {Fault::Kind::kFrame, "frame"},
-    {Fault::Kind::kEvent, "event"},              {Fault::Kind::kBackup, "backup"},
-    {Fault::Kind::kUpload, "upload"},            {Fault::Kind::kExpire, "expire"},
+    {Fault::Kind::kLoginBusy, "login-busy"},
+    {Fault::Kind::kLoginRefuse, "login-refuse"},
+    {Fault::Kind::kDeviceInfoFail, "deviceinfo-fail"},
+    {Fault::Kind::kReply, "reply"},
+    {Fault::Kind::kStream, "stream"},
+    {Fault::Kind::kFrame, "frame"},
+    {Fault::Kind::kEvent, "event"},
+    {Fault::Kind::kBackup, "backup"},
+    {Fault::Kind::kUpload, "upload"},
+    {Fault::Kind::kExpire, "expire"},
 };
 
 long Number(const std::string& key, const std::string& value) {
@@ -46,15 +51,24 @@ Fault ParseFault(std::string_view text) {
     if (eq == std::string::npos)
       throw std::invalid_argument("fault: expected key=value, not \"" + word + "\"");
     const std::string key = word.substr(0, eq), value = word.substr(eq + 1);
-    if (key == "mode") f.mode = value;
-    else if (key == "path") f.path = value;
-    else if (key == "count") f.count = static_cast<int>(Number(key, value));
-    else if (key == "at") f.at = static_cast<int>(Number(key, value));
-    else if (key == "frames") f.frames = static_cast<int>(Number(key, value));
-    else if (key == "ms") f.ms = static_cast<int>(Number(key, value));
-    else if (key == "status") f.status = static_cast<int>(Number(key, value));
-    else if (key == "bits") f.bits = static_cast<uint32_t>(Number(key, value));
-    else throw std::invalid_argument("fault: unknown key \"" + key + "\"");
+    if (key == "mode")
+      f.mode = value;
+    else if (key == "path")
+      f.path = value;
+    else if (key == "count")
+      f.count = static_cast<int>(Number(key, value));
+    else if (key == "at")
+      f.at = static_cast<int>(Number(key, value));
+    else if (key == "frames")
+      f.frames = static_cast<int>(Number(key, value));
+    else if (key == "ms")
+      f.ms = static_cast<int>(Number(key, value));
+    else if (key == "status")
+      f.status = static_cast<int>(Number(key, value));
+    else if (key == "bits")
+      f.bits = static_cast<uint32_t>(Number(key, value));
+    else
+      throw std::invalid_argument("fault: unknown key \"" + key + "\"");
   }
   return f;
 }

@@ -29,6 +29,7 @@ const char kUsage[] =
     "  --discovery        answer UDP discovery (binds UDP on all addresses)\n"
     "  --discovery-port N UDP port of discovery requests (default 7777)\n"
     "  --answer-port N    UDP port discovery answers go to (default 3332)\n"
+    "  --discovery-type N type code of search answers (default: the model's)\n"
     "  --mac HEX12        MAC address (default 0011223344AB)\n"
     "  --host-name NAME   host name of the login reply (default DVR1)\n"
     "  --capabilities N   INF capability bits (default 6)\n"
@@ -54,7 +55,8 @@ const char kUsage[] =
 int Number(const char* opt, const char* text) {
   char* end = nullptr;
   const long v = std::strtol(text, &end, 0);
-  if (*text == '\0' || *end != '\0') throw std::invalid_argument(std::string(opt) + ": not a number");
+  if (*text == '\0' || *end != '\0')
+    throw std::invalid_argument(std::string(opt) + ": not a number");
   return static_cast<int>(v);
 }
 
@@ -85,31 +87,50 @@ int main(int argc, char** argv) {
       if (opt == "--help" || opt == "-h") {
         std::fputs(kUsage, stdout);
         return 0;
-      } else if (opt == "--model") cfg.model = value();
-      else if (opt == "--firmware") cfg.firmware = value();
-      else if (opt == "--account") cfg.accounts.push_back(ParseAccount(value()));
-      else if (opt == "--max-users") cfg.max_users = Number("--max-users", value());
-      else if (opt == "--multich") cfg.multich = true;
-      else if (opt == "--pal") cfg.video_mode = 1;
-      else if (opt == "--fps") cfg.fps = Number("--fps", value());
-      else if (opt == "--address") cfg.address = value();
-      else if (opt == "--port") cfg.web_port = static_cast<uint16_t>(Number("--port", value()));
-      else if (opt == "--discovery") cfg.discovery = true;
+      } else if (opt == "--model")
+        cfg.model = value();
+      else if (opt == "--firmware")
+        cfg.firmware = value();
+      else if (opt == "--account")
+        cfg.accounts.push_back(ParseAccount(value()));
+      else if (opt == "--max-users")
+        cfg.max_users = Number("--max-users", value());
+      else if (opt == "--multich")
+        cfg.multich = true;
+      else if (opt == "--pal")
+        cfg.video_mode = 1;
+      else if (opt == "--fps")
+        cfg.fps = Number("--fps", value());
+      else if (opt == "--address")
+        cfg.address = value();
+      else if (opt == "--port")
+        cfg.web_port = static_cast<uint16_t>(Number("--port", value()));
+      else if (opt == "--discovery")
+        cfg.discovery = true;
       else if (opt == "--discovery-port")
         cfg.discovery_port = static_cast<uint16_t>(Number(argv[i], value()));
       else if (opt == "--answer-port")
         cfg.discovery_answer_port = static_cast<uint16_t>(Number(argv[i], value()));
-      else if (opt == "--mac") cfg.mac = value();
-      else if (opt == "--host-name") cfg.host_name = value();
+      else if (opt == "--discovery-type")
+        cfg.discovery_type = Number("--discovery-type", value());
+      else if (opt == "--mac")
+        cfg.mac = value();
+      else if (opt == "--host-name")
+        cfg.host_name = value();
       else if (opt == "--capabilities")
         cfg.capabilities = static_cast<uint32_t>(Number("--capabilities", value()));
       else if (opt == "--video-loss")
         cfg.video_loss = static_cast<uint32_t>(Number("--video-loss", value()));
-      else if (opt == "--frame-text") cfg.frame_text = value();
-      else if (opt == "--reboot-ms") cfg.reboot_ms = Number("--reboot-ms", value());
-      else if (opt == "--session-idle-ms") cfg.session_idle_ms = Number(argv[i], value());
-      else if (opt == "--fault") cfg.faults.push_back(emu::ParseFault(value()));
-      else throw std::invalid_argument("unknown option " + opt + " (see --help)");
+      else if (opt == "--frame-text")
+        cfg.frame_text = value();
+      else if (opt == "--reboot-ms")
+        cfg.reboot_ms = Number("--reboot-ms", value());
+      else if (opt == "--session-idle-ms")
+        cfg.session_idle_ms = Number(argv[i], value());
+      else if (opt == "--fault")
+        cfg.faults.push_back(emu::ParseFault(value()));
+      else
+        throw std::invalid_argument("unknown option " + opt + " (see --help)");
     }
     if (!emu::IsKnownModel(cfg.model)) throw std::invalid_argument("unknown model " + cfg.model);
 
@@ -122,10 +143,10 @@ int main(int argc, char** argv) {
 
     emu::Device device(cfg);
     device.Start();
-    std::printf("dvr-emulator: model %s firmware %s listening on %s\n", cfg.model.c_str(),
-                cfg.firmware.empty() ? emu::DefaultFirmware(cfg.model).c_str()
-                                     : cfg.firmware.c_str(),
-                device.Address().c_str());
+    std::printf(
+        "dvr-emulator: model %s firmware %s listening on %s\n", cfg.model.c_str(),
+        cfg.firmware.empty() ? emu::DefaultFirmware(cfg.model).c_str() : cfg.firmware.c_str(),
+        device.Address().c_str());
     if (device.DiscoveryPort() != 0)
       std::printf("dvr-emulator: discovery on UDP port %u\n", device.DiscoveryPort());
     std::fflush(stdout);

@@ -18,9 +18,9 @@ struct BlockSpec {
   size_t size;
 };
 const BlockSpec kBlocks[] = {
-    {"INF", 44},     {"IP", 24},      {"SECURE", 196}, {"DNS", 12},      {"SMTP", 440},
-    {"FTP", 104},    {"PPPOE", 68},   {"SYSTEM", 36},  {"SNTP", 36},     {"IMG", 12},
-    {"RS485", 124},  {"ALARM", 24},   {"ONLINE", 240}, {"DVRLIVE", 772}, {"DVROSD", 20},
+    {"INF", 44},     {"IP", 24},    {"SECURE", 196}, {"DNS", 12},      {"SMTP", 440},
+    {"FTP", 104},    {"PPPOE", 68}, {"SYSTEM", 36},  {"SNTP", 36},     {"IMG", 12},
+    {"RS485", 124},  {"ALARM", 24}, {"ONLINE", 240}, {"DVRLIVE", 772}, {"DVROSD", 20},
     {"DVRREC", 132}, {"PERI", 16},
 };
 
@@ -63,8 +63,8 @@ size_t BlockSize(const std::string& option) {
 }
 
 std::vector<std::string> AllOrder(Family family) {
-  std::vector<std::string> order = {"INF",  "IP",   "SECURE", "DNS", "SMTP",  "FTP",
-                                    "PPPOE", "SYSTEM", "SNTP", "IMG", "RS485", "ALARM"};
+  std::vector<std::string> order = {"INF",   "IP",     "SECURE", "DNS", "SMTP",  "FTP",
+                                    "PPPOE", "SYSTEM", "SNTP",   "IMG", "RS485", "ALARM"};
   if (family == Family::k626M) {
     order.insert(order.end(), {"DVRLIVE", "DVROSD", "DVRREC"});
   } else {

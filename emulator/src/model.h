@@ -16,9 +16,9 @@ struct ModelInfo {
   const char* id;
   Family family;
   int channels;
-  const char* firmware;     // newest firmware the emulator reports by default
-  int link_type;            // unit type reported as LINKDEVICE (-1: MASTERNUM list)
-  uint8_t discovery_type;   // type code of a discovery answer
+  const char* firmware;    // newest firmware the emulator reports by default
+  int link_type;           // unit type reported as LINKDEVICE (-1: MASTERNUM list)
+  uint8_t discovery_type;  // type code of a discovery answer
 };
 
 const ModelInfo* FindModel(const std::string& id);

@@ -15,8 +15,8 @@ struct Picture {
 };
 
 // Draws `text` with the built-in 5x7 font, each font pixel `scale` pixels wide.
-void DrawText(Picture& pic, int x, int y, int scale, const std::string& text, uint8_t r,
-              uint8_t g, uint8_t b);
+void DrawText(Picture& pic, int x, int y, int scale, const std::string& text, uint8_t r, uint8_t g,
+              uint8_t b);
 
 // The picture of one live frame: a background tinted by the channel and
 // three lines of text (channel, frame counter, device time).

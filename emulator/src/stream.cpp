@@ -22,7 +22,7 @@ bool InRange(const Fault& f, uint64_t frame) {
          frame < static_cast<uint64_t>(f.at) + static_cast<uint64_t>(std::max(0, f.frames));
 }
 
-const uint8_t kApp0[] = {0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00,
+const uint8_t kApp0[] = {0xFF, 0xE0, 0x00, 0x10, 'J',  'F',  'I',  'F',  0x00,
                          0x01, 0x01, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00};
 
 }  // namespace
@@ -176,8 +176,8 @@ void Device::Impl::ServeBackup(int fd, const Request& req) {
   const int disk = std::atoi(req.Param("Num").c_str());
   const int channel = std::atoi(req.Param("CH").c_str()) + 1;
   const long megabytes = std::clamp(std::atol(req.Param("Size").c_str()), 1L, 500L);
-  const bool has_data = disk >= 0 && disk < 32 && ((config.disks >> disk) & 1) &&
-                        !(faulty && fault.mode == "nodata");
+  const bool has_data =
+      disk >= 0 && disk < 32 && ((config.disks >> disk) & 1) && !(faulty && fault.mode == "nodata");
   const size_t total = has_data ? std::min<size_t>(megabytes << 20, config.backup_bytes) : 0;
   session->cancel_backup = false;
   ++session->streams;
@@ -223,7 +223,8 @@ void Device::Impl::ServeBackup(int fd, const Request& req) {
     const size_t n = std::min<size_t>(
         total - sent, faulty && fault.mode == "oversize" && block == fault.at ? 4096 : 2048);
     std::string payload;
-    while (payload.size() < n) payload += std::string(line) + "BLOCK " + std::to_string(block) + "\n";
+    while (payload.size() < n)
+      payload += std::string(line) + "BLOCK " + std::to_string(block) + "\n";
     payload.resize(n);
     ok = ok && frame(3, payload);
     sent += n;

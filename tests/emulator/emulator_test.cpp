@@ -2,6 +2,7 @@
 // folder.
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sched.h>
 #include <sys/socket.h>
@@ -11,8 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "emu/device.h"
 #include "raw_client.h"
@@ -124,14 +123,13 @@ TEST_P(EmulatorModels, DeviceInformationAndAllBlocks) {
   EXPECT_EQ(all.body.substr(24, 4), std::string(m.model));  // INF model name
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    All, EmulatorModels,
-    ::testing::Values(ModelCase{"626M", "LINKDEVICE", true, 2284},
-                      ModelCase{"614M", "LINKDEVICE", true, 2284},
-                      ModelCase{"652M", "MASTERNUM", false, 1376},
-                      ModelCase{"830T", "LINKDEVICE", false, 1376},
-                      ModelCase{"353H", "LINKDEVICE", false, 1376}),
-    [](const auto& info) { return std::string(info.param.model); });
+INSTANTIATE_TEST_SUITE_P(All, EmulatorModels,
+                         ::testing::Values(ModelCase{"626M", "LINKDEVICE", true, 2284},
+                                           ModelCase{"614M", "LINKDEVICE", true, 2284},
+                                           ModelCase{"652M", "MASTERNUM", false, 1376},
+                                           ModelCase{"830T", "LINKDEVICE", false, 1376},
+                                           ModelCase{"353H", "LINKDEVICE", false, 1376}),
+                         [](const auto& info) { return std::string(info.param.model); });
 
 TEST(EmulatorConfig, BlockReadWriteRead) {
   emu::Device dev(Config());
@@ -147,8 +145,8 @@ TEST(EmulatorConfig, BlockReadWriteRead) {
             200);
   EXPECT_EQ(Command(dev.WebPort(), get).body, changed);
   // A block of the wrong size is refused and changes nothing.
-  EXPECT_EQ(Command(dev.WebPort(), "/SetSysCfg.cgi?Option=SYSTEM&Cookie=" + c,
-                    std::string(10, 'x')).status,
+  EXPECT_EQ(Command(dev.WebPort(), "/SetSysCfg.cgi?Option=SYSTEM&Cookie=" + c, std::string(10, 'x'))
+                .status,
             400);
   EXPECT_EQ(Command(dev.WebPort(), get).body, changed);
 
@@ -260,7 +258,7 @@ TEST(EmulatorFaults, MalformedReplies) {
   const std::string good = "CON=128;BRI=128;HUE=128;";
   struct Case {
     const char* mode;
-    const char* head_has;   // text the reply head must hold
+    const char* head_has;  // text the reply head must hold
     size_t body_size;
   } cases[] = {
       {"no-length", "HTTP/1.1 200 OK\r\n", good.size()},
@@ -293,11 +291,13 @@ TEST(EmulatorUpload, ChunkedUnitsRebootAndRawUpload) {
   std::string c = Login(port, "admin", "admin");
   const std::string unit(2000, 'K');  // three chunks of at most 900 bytes
   EXPECT_EQ(Command(port, "/UpgradeFW.cgi?Upgrade=Start&FileSize=2000&Type=KERNEL&Cookie=" + c,
-                    unit.substr(0, 900)).status,
+                    unit.substr(0, 900))
+                .status,
             200);
   EXPECT_EQ(Command(port, "/UpgradeFW.cgi?Cookie=" + c, unit.substr(900, 900)).status, 200);
   EXPECT_EQ(Command(port, "/UpgradeFW.cgi?Upgrade=Finished&Type=KERNEL&Reboot=1&Cookie=" + c,
-                    unit.substr(1800)).status,
+                    unit.substr(1800))
+                .status,
             200);
   ASSERT_TRUE(dev.WaitUntil([&] { return dev.Reboots() == 1; }, 5s));
   ASSERT_EQ(dev.Uploads().size(), 1u);
@@ -363,8 +363,8 @@ class NetNs {
     if (std::system(("ip netns add " + name_ + " 2>/dev/null").c_str()) != 0) return;
     created_ = true;
     const std::string ns = "ip -n " + name_ + " ";
-    ok_ = std::system((ns + "link set lo up && " + ns + "link add v0 type veth peer name v1 && " + ns +
-                       "addr add 10.77.0.1/24 dev v0 && " + ns + "link set v1 up && " + ns +
+    ok_ = std::system((ns + "link set lo up && " + ns + "link add v0 type veth peer name v1 && " +
+                       ns + "addr add 10.77.0.1/24 dev v0 && " + ns + "link set v1 up && " + ns +
                        "link set v0 up")
                           .c_str()) == 0;
   }

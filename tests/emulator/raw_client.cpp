@@ -57,11 +57,11 @@ bool Conn::AtEnd() {
 }
 
 Reply Command(uint16_t port, const std::string& target, const std::string* body) {
-  std::string req = "GET " + target +
-                    " HTTP/1.1\r\nAccept: */* \r\nAccept-Language: zh-tw\r\n";
+  std::string req = "GET " + target + " HTTP/1.1\r\nAccept: */* \r\nAccept-Language: zh-tw\r\n";
   if (body) req += "Content-Length: " + std::to_string(body->size()) + "\r\n";
-  req += "Accept-Encoding: gzip, deflate\r\nUser-Agent: test\r\nHost: 10.0.0.9\r\n"
-         "Connection: Keep-Alive\r\n\r\n";
+  req +=
+      "Accept-Encoding: gzip, deflate\r\nUser-Agent: test\r\nHost: 10.0.0.9\r\n"
+      "Connection: Keep-Alive\r\n\r\n";
   if (body) req += *body;
   Conn c(port);
   c.Send(req);

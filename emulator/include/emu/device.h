@@ -38,8 +38,8 @@ struct Account {
 };
 
 struct DeviceConfig {
-  std::string model = "626M";  // 626M 618M 614M 652M 830T 351H 353H 355H
-  std::string firmware;        // four characters; empty = the newest of the model
+  std::string model = "626M";     // 626M 618M 614M 652M 830T 351H 353H 355H
+  std::string firmware;           // four characters; empty = the newest of the model
   std::vector<Account> accounts;  // at most 5; empty = admin/admin (30), user/user (10)
   int max_users = 5;              // simultaneous sessions before logins get 202
   bool multich = false;           // 626M family: multi-channel recorder
@@ -50,19 +50,20 @@ struct DeviceConfig {
   bool discovery = false;          // answer UDP discovery (binds 0.0.0.0)
   uint16_t discovery_port = 7777;  // 0 with discovery = ephemeral
   uint16_t discovery_answer_port = 3332;
-  int discovery_delay_ms = 300;    // answers wait so the searcher can bind its socket
+  int discovery_delay_ms = 300;      // answers wait so the searcher can bind its socket
+  int discovery_type = -1;           // type code of a search answer; -1 = the model's
   std::string mac = "0011223344AB";  // 12 hex digits
   std::string host_name = "DVR1";
-  uint32_t capabilities = 0x6;       // INF capability bits (1 R.E.T.R., 2 hot point, 128 ...)
-  int retr = 1;                      // R.E.T.R. state at start (626M family)
-  uint32_t video_loss = 0;           // channels without signal, bit n = channel n+1
-  std::string frame_text;            // text carried in every frame header ("" = none)
-  int session_idle_ms = 60000;       // a session without stream and commands retires then
-  int reboot_ms = 5000;              // how long a reboot keeps the device away
-  bool check_cookies = true;         // commands with an unknown cookie get 401
-  int log_records = 45;              // event log entries at start
-  int search_records = 40;           // recordings listed per disk
-  uint32_t disks = 0x1;              // disk bitmap of "/GetDvrHDD.cgi"
+  uint32_t capabilities = 0x6;         // INF capability bits (1 R.E.T.R., 2 hot point, 128 ...)
+  int retr = 1;                        // R.E.T.R. state at start (626M family)
+  uint32_t video_loss = 0;             // channels without signal, bit n = channel n+1
+  std::string frame_text;              // text carried in every frame header ("" = none)
+  int session_idle_ms = 60000;         // a session without stream and commands retires then
+  int reboot_ms = 5000;                // how long a reboot keeps the device away
+  bool check_cookies = true;           // commands with an unknown cookie get 401
+  int log_records = 45;                // event log entries at start
+  int search_records = 40;             // recordings listed per disk
+  uint32_t disks = 0x1;                // disk bitmap of "/GetDvrHDD.cgi"
   uint32_t backup_bytes = 256 * 1024;  // recorded data a backup can deliver
   std::vector<Fault> faults;
 };

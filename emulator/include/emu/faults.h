@@ -35,13 +35,13 @@ struct Fault {
   // kFrame: app0 | bad-start | zero-size | bad-version | oversize | mid-start.
   // kEvent: motion | alarm | third | video-loss | backup.
   std::string mode;
-  std::string path;    // kReply: the command path it applies to ("" = all but the login)
-  int count = 1;       // firings left; -1 = forever
-  int at = 0;          // frame, block or chunk index (from 0) where it starts
-  int frames = 1;      // kEvent: how many frames carry the event
-  int ms = 0;          // kReply delay/fragment pauses; kExpire life of a session
-  int status = 0;      // kReply status / kDeviceInfoFail / kUpload fail status
-  uint32_t bits = 0;   // kEvent: the event word
+  std::string path;   // kReply: the command path it applies to ("" = all but the login)
+  int count = 1;      // firings left; -1 = forever
+  int at = 0;         // frame, block or chunk index (from 0) where it starts
+  int frames = 1;     // kEvent: how many frames carry the event
+  int ms = 0;         // kReply delay/fragment pauses; kExpire life of a session
+  int status = 0;     // kReply status / kDeviceInfoFail / kUpload fail status
+  uint32_t bits = 0;  // kEvent: the event word
 };
 
 // Parses the text form above; throws std::invalid_argument with a message

@@ -27,9 +27,9 @@ void Resize(benchmark::State& state, int sw, int sh, int dw, int dh, int interpo
   const double yf = static_cast<double>(dh) / sh;
   const bool previous = imaging::SetVectorPaths(vector);
   for (auto _ : state) {
-    const int status = imaging::ResizeImage_8u_C3R(src.data(), ImageSize{sw, sh}, 3 * sw,
-                                                   ImageRect{0, 0, sw, sh}, dst.data(), 3 * dw,
-                                                   ImageSize{dw, dh}, xf, yf, interpolation);
+    const int status =
+        imaging::ResizeImage_8u_C3R(src.data(), ImageSize{sw, sh}, 3 * sw, ImageRect{0, 0, sw, sh},
+                                    dst.data(), 3 * dw, ImageSize{dw, dh}, xf, yf, interpolation);
     benchmark::DoNotOptimize(status);
     benchmark::DoNotOptimize(dst.data());
   }
@@ -43,8 +43,8 @@ using imaging::InterpolationLinear;
 using imaging::InterpolationNearest;
 using imaging::InterpolationSuperSample;
 
-#define CASE(name, sw, sh, dw, dh, mode)                                        \
-  BENCHMARK_CAPTURE(Resize, name, sw, sh, dw, dh, mode, true);                   \
+#define CASE(name, sw, sh, dw, dh, mode)                       \
+  BENCHMARK_CAPTURE(Resize, name, sw, sh, dw, dh, mode, true); \
   BENCHMARK_CAPTURE(Resize, name##_plain, sw, sh, dw, dh, mode, false)
 
 CASE(linear_640x240_to_640x480, 640, 240, 640, 480, InterpolationLinear);
@@ -55,9 +55,8 @@ CASE(nearest_720x576_to_1920x1080, 720, 576, 1920, 1080, InterpolationNearest);
 CASE(linear_720x576_to_1920x1080, 720, 576, 1920, 1080, InterpolationLinear);
 BENCHMARK_CAPTURE(Resize, supersample_1408x960_to_704x480, 1408, 960, 704, 480,
                   InterpolationSuperSample, true);
-BENCHMARK_CAPTURE(Resize, cubic_704x480_to_1280x960, 704, 480, 1280, 960, InterpolationCubic,
+BENCHMARK_CAPTURE(Resize, cubic_704x480_to_1280x960, 704, 480, 1280, 960, InterpolationCubic, true);
+BENCHMARK_CAPTURE(Resize, lanczos_704x480_to_1280x960, 704, 480, 1280, 960, InterpolationLanczos,
                   true);
-BENCHMARK_CAPTURE(Resize, lanczos_704x480_to_1280x960, 704, 480, 1280, 960,
-                  InterpolationLanczos, true);
 
 }  // namespace

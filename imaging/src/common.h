@@ -12,10 +12,10 @@ namespace imaging::detail {
 // The argument checks both routines make first, in this order.
 inline std::int32_t CheckImageArguments(const void* src, std::int32_t srcWidth,
                                         std::int32_t srcHeight, std::int32_t srcStep,
-                                        std::int32_t roiX, std::int32_t roiY,
-                                        std::int32_t roiWidth, std::int32_t roiHeight,
-                                        const void* dst, std::int32_t dstStep,
-                                        std::int32_t dstWidth, std::int32_t dstHeight) {
+                                        std::int32_t roiX, std::int32_t roiY, std::int32_t roiWidth,
+                                        std::int32_t roiHeight, const void* dst,
+                                        std::int32_t dstStep, std::int32_t dstWidth,
+                                        std::int32_t dstHeight) {
   if (src == nullptr || dst == nullptr) return ResizeStatusNullPointer;
   if (srcWidth < 1 || srcHeight < 1) return ResizeStatusBadSize;
   if (srcStep < 1 || dstStep < 1) return ResizeStatusBadStep;

@@ -31,7 +31,8 @@ void CubicRowH(const T* row, std::int32_t n, std::int32_t step, const std::int32
     const CubicCoefficients k(colWeights[c]);
     const T* s = row + colOffsets[c];
     for (int ch = 0; ch < K; ++ch) {
-      const float v = static_cast<float>(Cubic(k, s[ch - step], s[ch], s[ch + step], s[ch + 2 * step]));
+      const float v =
+          static_cast<float>(Cubic(k, s[ch - step], s[ch], s[ch + step], s[ch + 2 * step]));
       out[ch] = v;
     }
   }
@@ -41,7 +42,8 @@ template <class T>
 void CubicBlendV(T* dst, std::int32_t count, float t, const float* q0, const float* q1,
                  const float* q2, const float* q3) {
   const CubicCoefficients k(t);
-  for (std::int32_t e = 0; e < count; ++e) dst[e] = StoreSample<T>(Cubic(k, q0[e], q1[e], q2[e], q3[e]));
+  for (std::int32_t e = 0; e < count; ++e)
+    dst[e] = StoreSample<T>(Cubic(k, q0[e], q1[e], q2[e], q3[e]));
 }
 
 template <class T>
@@ -94,12 +96,11 @@ void ResizeCubicRows(const void* srcV, void* dstV, std::int32_t srcStep, std::in
   }
 }
 
-#define NVR_CUBIC(T, K)                                                                      \
-  template void ResizeCubicRows<T, K>(const void*, void*, std::int32_t, std::int32_t,        \
-                                      std::int32_t, std::int32_t, const std::int32_t*,       \
-                                      const std::int32_t*, const float*, const float*,       \
-                                      float*, float*, float*, float*, std::int32_t,          \
-                                      std::int32_t);
+#define NVR_CUBIC(T, K)                                                                        \
+  template void ResizeCubicRows<T, K>(const void*, void*, std::int32_t, std::int32_t,          \
+                                      std::int32_t, std::int32_t, const std::int32_t*,         \
+                                      const std::int32_t*, const float*, const float*, float*, \
+                                      float*, float*, float*, std::int32_t, std::int32_t);
 NVR_CUBIC(std::uint8_t, kOneChannel)
 NVR_CUBIC(std::uint8_t, kMultiChannel)
 NVR_CUBIC(std::uint16_t, kOneChannel)
@@ -117,8 +118,8 @@ void ResizeCubicBlendV8u(std::uint8_t* dst, std::int32_t count, float t, const f
   detail::CubicBlendV<std::uint8_t>(dst, count, t, q0, q1, q2, q3);
 }
 
-void ResizeCubicBlendV32f(float* dst, std::int32_t count, float t, const float* q0,
-                          const float* q1, const float* q2, const float* q3) {
+void ResizeCubicBlendV32f(float* dst, std::int32_t count, float t, const float* q0, const float* q1,
+                          const float* q2, const float* q3) {
   detail::CubicBlendV<float>(dst, count, t, q0, q1, q2, q3);
 }
 

@@ -72,8 +72,7 @@ void NearestRows8uC3Vector(const std::uint8_t* src, std::uint8_t* dst, std::int3
 // Horizontal linear pass over n pixels into out (3 values per pixel; the
 // buffer has room for 4 more pixels).
 void LinearRowH3Vector8u(const std::uint8_t* row, std::int32_t n, const std::int32_t* colOffsets,
-                         const std::uint16_t* colWeights, bool identityColumns,
-                         std::uint16_t* out);
+                         const std::uint16_t* colWeights, bool identityColumns, std::uint16_t* out);
 void LinearBlendVVector8u(std::uint8_t* dst, std::int32_t count, std::int32_t w,
                           const std::uint16_t* top, const std::uint16_t* bottom);
 

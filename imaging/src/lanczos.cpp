@@ -123,19 +123,19 @@ void ResizeLanczosRows(const void* srcV, void* dstV, std::int32_t srcStep, std::
       for (std::int32_t e = 0; e < count; ++e) dst[e] = LanczosV<T>(rowCoefficients, rows, e);
     } else {
       for (std::int32_t p = 0; p < n; ++p) {
-        for (int ch = 0; ch < 3; ++ch) dst[4 * p + ch] = LanczosV<T>(rowCoefficients, rows, 3 * p + ch);
+        for (int ch = 0; ch < 3; ++ch)
+          dst[4 * p + ch] = LanczosV<T>(rowCoefficients, rows, 3 * p + ch);
       }
     }
   }
 }
 
-#define NVR_LANCZOS(T, K)                                                                      \
-  template void ResizeLanczosRows<T, K>(const void*, void*, std::int32_t, std::int32_t,        \
-                                        std::int32_t, std::int32_t, const std::int32_t*,       \
-                                        const std::int32_t*, const float*, const float*,       \
-                                        float* const*, std::int32_t, std::int32_t,             \
-                                        std::int32_t, std::int32_t, std::int32_t,              \
-                                        std::int32_t, std::int32_t);
+#define NVR_LANCZOS(T, K)                                                                        \
+  template void ResizeLanczosRows<T, K>(const void*, void*, std::int32_t, std::int32_t,          \
+                                        std::int32_t, std::int32_t, const std::int32_t*,         \
+                                        const std::int32_t*, const float*, const float*,         \
+                                        float* const*, std::int32_t, std::int32_t, std::int32_t, \
+                                        std::int32_t, std::int32_t, std::int32_t, std::int32_t);
 NVR_LANCZOS(std::uint8_t, kOneChannel)
 NVR_LANCZOS(std::uint8_t, kMultiChannel)
 NVR_LANCZOS(std::uint16_t, kOneChannel)

@@ -60,8 +60,8 @@ inline T VBlend(typename LinearTypes<T>::Buf top, typename LinearTypes<T>::Buf b
                 typename LinearTypes<T>::Weight w) {
   if constexpr (std::is_same_v<T, float>) {
     const double t = w;
-    const float v = static_cast<float>(static_cast<double>(top) * (1.0 - t) +
-                                       static_cast<double>(bottom) * t);
+    const float v =
+        static_cast<float>(static_cast<double>(top) * (1.0 - t) + static_cast<double>(bottom) * t);
     return v;
   } else if constexpr (std::is_same_v<T, std::uint8_t>) {
     const std::int32_t wi = w;
@@ -172,10 +172,10 @@ void ResizeLinearRows(const void* srcV, void* dstV, std::int32_t srcStep, std::i
   }
 }
 
-#define NVR_LINEAR(T, K)                                                                        \
-  template void ResizeLinearRows<T, K>(const void*, void*, std::int32_t, std::int32_t,          \
-                                       std::int32_t, std::int32_t, const std::int32_t*,         \
-                                       const std::int32_t*, const void*, const void*, void*,    \
+#define NVR_LINEAR(T, K)                                                                     \
+  template void ResizeLinearRows<T, K>(const void*, void*, std::int32_t, std::int32_t,       \
+                                       std::int32_t, std::int32_t, const std::int32_t*,      \
+                                       const std::int32_t*, const void*, const void*, void*, \
                                        void*, std::int32_t, std::int32_t);
 NVR_LINEAR(std::uint8_t, kOneChannel)
 NVR_LINEAR(std::uint8_t, kMultiChannel)

@@ -56,19 +56,16 @@ void ResizeNearestRows(const void* src, void* dst, std::int32_t dstStep, std::in
                             rowOffsets, colOffsets, pixelStride);
 }
 
-#define NVR_NEAREST(T)                                                                         \
-  template void ResizeNearestRows<T, kOneChannel>(const void*, void*, std::int32_t,           \
-                                                  std::int32_t, std::int32_t,                  \
-                                                  const std::int32_t*, const std::int32_t*,    \
-                                                  std::int32_t);                               \
-  template void ResizeNearestRows<T, kMultiChannel>(const void*, void*, std::int32_t,         \
-                                                    std::int32_t, std::int32_t,                \
-                                                    const std::int32_t*, const std::int32_t*,  \
-                                                    std::int32_t);                             \
-  template void ResizeNearestRows<T, kFourChannel>(const void*, void*, std::int32_t,          \
-                                                   std::int32_t, std::int32_t,                 \
-                                                   const std::int32_t*, const std::int32_t*,   \
-                                                   std::int32_t);
+#define NVR_NEAREST(T)                                                                             \
+  template void ResizeNearestRows<T, kOneChannel>(const void*, void*, std::int32_t, std::int32_t,  \
+                                                  std::int32_t, const std::int32_t*,               \
+                                                  const std::int32_t*, std::int32_t);              \
+  template void ResizeNearestRows<T, kMultiChannel>(                                               \
+      const void*, void*, std::int32_t, std::int32_t, std::int32_t, const std::int32_t*,           \
+      const std::int32_t*, std::int32_t);                                                          \
+  template void ResizeNearestRows<T, kFourChannel>(const void*, void*, std::int32_t, std::int32_t, \
+                                                   std::int32_t, const std::int32_t*,              \
+                                                   const std::int32_t*, std::int32_t);
 NVR_NEAREST(std::uint8_t)
 NVR_NEAREST(std::uint16_t)
 NVR_NEAREST(float)

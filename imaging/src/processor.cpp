@@ -12,7 +12,9 @@ namespace {
 
 w32::Processor& Cpu() { return w32::CurrentProcessor(); }
 
-inline std::int32_t Bit(std::uint32_t v, int bit) { return static_cast<std::int32_t>((v >> bit) & 1u); }
+inline std::int32_t Bit(std::uint32_t v, int bit) {
+  return static_cast<std::int32_t>((v >> bit) & 1u);
+}
 
 // Variant index of a processor code; -1 for a code outside the table.
 std::int32_t IndexForCode(std::int32_t code) {

@@ -13,8 +13,7 @@ const ResizeFn ResizeVariantTable[kResizeVariantCount] = {nullptr, &ResizeVarian
                                                           nullptr, nullptr};
 
 ResizeDispatchRecord* ResizeDispatchList = nullptr;
-ResizeDispatchRecord ResizeDispatchEntry = {"i", "ResizeImage_8u_C3R", ResizeVariantTable,
-                                            nullptr};
+ResizeDispatchRecord ResizeDispatchEntry = {"i", "ResizeImage_8u_C3R", ResizeVariantTable, nullptr};
 
 void RegisterResizeDispatch() {
   ResizeDispatchEntry.next = ResizeDispatchList;

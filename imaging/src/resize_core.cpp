@@ -122,8 +122,7 @@ std::int32_t ResizeCore(const void* src, std::int32_t srcWidth, std::int32_t src
                         std::int32_t dstStep, std::int32_t dstWidth, std::int32_t dstHeight,
                         double xFactor, double yFactor, double xShift, double yShift,
                         std::int32_t pixelStride, std::int32_t channels, std::int32_t dataType,
-                        std::int32_t planar, std::int32_t interpolation,
-                        std::int32_t factorMode) {
+                        std::int32_t planar, std::int32_t interpolation, std::int32_t factorMode) {
   std::int32_t status =
       detail::CheckImageArguments(src, srcWidth, srcHeight, srcStep, roiX, roiY, roiWidth,
                                   roiHeight, dst, dstStep, dstWidth, dstHeight);
@@ -194,8 +193,8 @@ std::int32_t ResizeCore(const void* src, std::int32_t srcWidth, std::int32_t src
   // Row buffers: (n + 4) pixels of K values each.
   const std::int64_t k = oneChannel ? 1 : (channels == 3 ? 3 : 4);
   const std::int64_t bufLen = (std::int64_t{n} + 4) * k;
-  const int bufCount = interpolation == InterpolationLinear  ? 2
-                       : interpolation == InterpolationCubic ? 4
+  const int bufCount = interpolation == InterpolationLinear    ? 2
+                       : interpolation == InterpolationCubic   ? 4
                        : interpolation == InterpolationLanczos ? 6
                                                                : 0;
   void* rowBuf[6] = {};
@@ -214,8 +213,8 @@ std::int32_t ResizeCore(const void* src, std::int32_t srcWidth, std::int32_t src
     LanczosWeights(static_cast<const float*>(rows.weights), m, rowCoef);
   }
 
-  const int base = interpolation == InterpolationLanczos ? 0
-                   : interpolation == InterpolationCubic ? 6
+  const int base = interpolation == InterpolationLanczos  ? 0
+                   : interpolation == InterpolationCubic  ? 6
                    : interpolation == InterpolationLinear ? 12
                                                           : 18;
   const int dt = dataType < 0 || dataType > 2 ? 0 : dataType;
@@ -249,8 +248,8 @@ std::int32_t ResizeCore(const void* src, std::int32_t srcWidth, std::int32_t src
 
   const std::int64_t rowBytes = std::int64_t{roiY} * srcStep;
   if (planar == 0) {
-    const auto* s = static_cast<const std::uint8_t*>(src) + rowBytes +
-                    std::int64_t{roiX} * pixelStride * elem;
+    const auto* s =
+        static_cast<const std::uint8_t*>(src) + rowBytes + std::int64_t{roiX} * pixelStride * elem;
     run(s, dst);
   } else {
     const int planes = channels == 3 ? 3 : 4;

@@ -80,7 +80,8 @@ bool SuperSampleRowsTyped(const std::uint8_t* src, std::uint8_t* dst, std::int32
   };
   auto addWhole = [&](std::int64_t index, std::int32_t count) {
     if constexpr (std::is_same_v<Acc, std::uint32_t>) {
-      const std::int64_t inside = index >= g.rows ? 0 : (g.rows - index < count ? g.rows - index : count);
+      const std::int64_t inside =
+          index >= g.rows ? 0 : (g.rows - index < count ? g.rows - index : count);
       if (inside > 0) {
         SumWholeRows<T>(reinterpret_cast<const std::uint8_t*>(rowAt(index)), srcStep, g.a,
                         static_cast<std::int32_t>(inside), acc, e, channels);
@@ -97,7 +98,8 @@ bool SuperSampleRowsTyped(const std::uint8_t* src, std::uint8_t* dst, std::int32
     }
   };
   auto addWeighted = [&](std::int64_t index, double w) {
-    if constexpr (std::is_same_v<Acc, float>) AddWeightedRow<T>(rowAt(index), g.a, w, acc, e, channels);
+    if constexpr (std::is_same_v<Acc, float>)
+      AddWeightedRow<T>(rowAt(index), g.a, w, acc, e, channels);
   };
 
   std::int64_t row = 0;  // the row position R, as a row index
@@ -222,10 +224,9 @@ bool SuperSampleRows(const std::uint8_t* src, std::uint8_t* dst, std::int32_t sr
 std::int32_t ResizeSuperSample(const void* src, std::int32_t srcWidth, std::int32_t srcHeight,
                                std::int32_t srcStep, std::int32_t roiX, std::int32_t roiY,
                                std::int32_t roiWidth, std::int32_t roiHeight, void* dst,
-                               std::int32_t dstStep, std::int32_t dstWidth,
-                               std::int32_t dstHeight, double xFactor, double yFactor,
-                               std::int32_t pixelStride, std::int32_t channels,
-                               std::int32_t dataType, std::int32_t planar,
+                               std::int32_t dstStep, std::int32_t dstWidth, std::int32_t dstHeight,
+                               double xFactor, double yFactor, std::int32_t pixelStride,
+                               std::int32_t channels, std::int32_t dataType, std::int32_t planar,
                                std::int32_t factorMode) {
   using detail::ToInt;
   std::int32_t status =
@@ -266,7 +267,8 @@ std::int32_t ResizeSuperSample(const void* src, std::int32_t srcWidth, std::int3
     return ResizeStatusBadFactor;
   }
   const double spanA = (g.n + 1.0) * g.sx;
-  const std::int64_t aWide = spanA >= 2147483647.0 ? std::int64_t{2147483647} : static_cast<std::int64_t>(spanA) + 1;
+  const std::int64_t aWide =
+      spanA >= 2147483647.0 ? std::int64_t{2147483647} : static_cast<std::int64_t>(spanA) + 1;
   g.a = aWide < w ? static_cast<std::int32_t>(aWide) : w;
   g.spanKind = (g.sx - std::trunc(g.sx) != 0.0 ? 2 : 0) + (g.sy - std::trunc(g.sy) != 0.0 ? 1 : 0);
 
@@ -291,8 +293,8 @@ std::int32_t ResizeSuperSample(const void* src, std::int32_t srcWidth, std::int3
   const std::int64_t rowBytes = std::int64_t{roiY} * srcStep;
   bool ok = true;
   if (planar == 0) {
-    const auto* s = static_cast<const std::uint8_t*>(src) + rowBytes +
-                    std::int64_t{roiX} * pixelStride * elem;
+    const auto* s =
+        static_cast<const std::uint8_t*>(src) + rowBytes + std::int64_t{roiX} * pixelStride * elem;
     auto* d = static_cast<std::uint8_t*>(dst);
     if (channels == 1) {
       ok = kernel(s, d, 1, 1);
@@ -306,8 +308,8 @@ std::int32_t ResizeSuperSample(const void* src, std::int32_t srcWidth, std::int3
     const auto* srcPlanes = static_cast<const void* const*>(src);
     auto* dstPlanes = static_cast<void* const*>(dst);
     for (int pl = 0; pl < planes && ok; ++pl) {
-      const auto* s = static_cast<const std::uint8_t*>(srcPlanes[pl]) + rowBytes +
-                      std::int64_t{roiX} * elem;
+      const auto* s =
+          static_cast<const std::uint8_t*>(srcPlanes[pl]) + rowBytes + std::int64_t{roiX} * elem;
       ok = kernel(s, static_cast<std::uint8_t*>(dstPlanes[pl]), 1, 1);
     }
   }

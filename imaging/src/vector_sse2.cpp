@@ -49,7 +49,8 @@ void NearestRows8uC3Vector(const std::uint8_t* src, std::uint8_t* dst, std::int3
   // A pixel whose offset is below the largest offset has a whole further
   // pixel after it, so four bytes may be read from it.
   std::int32_t maxOffset = 0;
-  for (std::int32_t c = 0; c < n; ++c) maxOffset = colOffsets[c] > maxOffset ? colOffsets[c] : maxOffset;
+  for (std::int32_t c = 0; c < n; ++c)
+    maxOffset = colOffsets[c] > maxOffset ? colOffsets[c] : maxOffset;
   const std::size_t rowBytes = static_cast<std::size_t>(n) * 3;
   const bool canCopyRows = dstStep >= n * 3;
   const __m128i lane0 = _mm_setr_epi32(0x00FFFFFF, 0, 0, 0);
@@ -72,10 +73,9 @@ void NearestRows8uC3Vector(const std::uint8_t* src, std::uint8_t* dst, std::int3
       const std::int32_t o0 = colOffsets[c], o1 = colOffsets[c + 1];
       const std::int32_t o2 = colOffsets[c + 2], o3 = colOffsets[c + 3];
       if (o3 >= maxOffset || o2 >= maxOffset || o1 >= maxOffset || o0 >= maxOffset) break;
-      const __m128i v = _mm_setr_epi32(static_cast<int>(Load32(row + o0)),
-                                       static_cast<int>(Load32(row + o1)),
-                                       static_cast<int>(Load32(row + o2)),
-                                       static_cast<int>(Load32(row + o3)));
+      const __m128i v =
+          _mm_setr_epi32(static_cast<int>(Load32(row + o0)), static_cast<int>(Load32(row + o1)),
+                         static_cast<int>(Load32(row + o2)), static_cast<int>(Load32(row + o3)));
       __m128i packed = _mm_and_si128(v, lane0);
       packed = _mm_or_si128(packed, _mm_srli_si128(_mm_and_si128(v, lane1), 1));
       packed = _mm_or_si128(packed, _mm_srli_si128(_mm_and_si128(v, lane2), 2));
@@ -120,8 +120,8 @@ void LinearRowH3Vector8u(const std::uint8_t* row, std::int32_t n, const std::int
   for (; c + 2 <= n; c += 2) {
     const std::uint8_t* s0 = row + colOffsets[c];
     const std::uint8_t* s1 = row + colOffsets[c + 1];
-    const __m128i a = _mm_setr_epi32(static_cast<int>(Load32(s0)), static_cast<int>(Load32(s1)),
-                                     0, 0);
+    const __m128i a =
+        _mm_setr_epi32(static_cast<int>(Load32(s0)), static_cast<int>(Load32(s1)), 0, 0);
     const __m128i b = _mm_setr_epi32(static_cast<int>(Load32(s0 + 2) >> 8),
                                      static_cast<int>(Load32(s1 + 2) >> 8), 0, 0);
     const __m128i ab = _mm_unpacklo_epi8(a, b);  // a0 b0 a1 b1 a2 b2 x x | next pixel
@@ -147,8 +147,8 @@ void LinearRowH3Vector8u(const std::uint8_t* row, std::int32_t n, const std::int
 
 void LinearBlendVVector8u(std::uint8_t* dst, std::int32_t count, std::int32_t w,
                           const std::uint16_t* top, const std::uint16_t* bottom) {
-  const __m128i weights = _mm_set1_epi32(static_cast<int>(
-      static_cast<std::uint32_t>(16384 - w) | (static_cast<std::uint32_t>(w) << 16)));
+  const __m128i weights = _mm_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(16384 - w) |
+                                                          (static_cast<std::uint32_t>(w) << 16)));
   const __m128i round = _mm_set1_epi32(524288);
   std::int32_t e = 0;
   for (; e + 16 <= count; e += 16) {

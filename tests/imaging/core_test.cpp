@@ -1,5 +1,3 @@
-#include "imaging/resize_core.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +6,7 @@
 
 #include "image_util.h"
 #include "imaging/resize.h"
+#include "imaging/resize_core.h"
 #include "imaging/work_buffer.h"
 
 namespace imaging {
@@ -50,8 +49,8 @@ TEST(ResizeCoreTest, SmallSourcesLowerTheInterpolation) {
 
 TEST(ResizeCoreTest, DestinationLargerThanTheScaledRegionKeepsTheRest) {
   const Image<> src = Pattern8uC3(100, 100);
-  for (int interpolation : {InterpolationNearest, InterpolationLinear, InterpolationCubic,
-                            InterpolationLanczos}) {
+  for (int interpolation :
+       {InterpolationNearest, InterpolationLinear, InterpolationCubic, InterpolationLanczos}) {
     SCOPED_TRACE(interpolation);
     Image<> big(300, 300, 900, 0xEE);
     Image<> exact(200, 200, 600);
@@ -86,9 +85,8 @@ std::vector<int> NearestColumns(double xf, int dstW) {
     for (int x = 0; x < 12; ++x) src.row(y)[x] = static_cast<std::uint8_t>(x);
   }
   Image<> dst(dstW, 1, dstW, 0xFF);
-  EXPECT_EQ(ResizeCore(src.data.data(), 12, 2, 12, 0, 0, 12, 2, dst.data.data(), dstW, dstW, 1,
-                       xf, 1.0, 0, 0, 1, 1, DataType8u, 0, InterpolationNearest,
-                       FactorIsMagnification),
+  EXPECT_EQ(ResizeCore(src.data.data(), 12, 2, 12, 0, 0, 12, 2, dst.data.data(), dstW, dstW, 1, xf,
+                       1.0, 0, 0, 1, 1, DataType8u, 0, InterpolationNearest, FactorIsMagnification),
             0);
   return std::vector<int>(dst.data.begin(), dst.data.end());
 }
@@ -113,8 +111,8 @@ TEST(ResizeCoreTest, FactorOneReproducesTheSource) {
   // Linear puts full weight on the second member of the last pair, cubic
   // shifts its taps at both borders; either way every pixel is exact.
   const Image<> src = Pattern8uC3(13, 9);
-  for (int interpolation : {InterpolationNearest, InterpolationLinear, InterpolationCubic,
-                            InterpolationLanczos}) {
+  for (int interpolation :
+       {InterpolationNearest, InterpolationLinear, InterpolationCubic, InterpolationLanczos}) {
     Image<> dst(13, 9, 39);
     ASSERT_EQ(Core8u(src, {0, 0, 13, 9}, dst, 13, 9, 1.0, 1.0, interpolation), 0);
     EXPECT_EQ(dst.data, src.data) << interpolation;
@@ -145,8 +143,8 @@ TEST(ResizeCoreTest, FourthElementKeptWithStrideFour) {
     for (int k = 0; k < 3; ++k) src4.data[4 * i + k] = src3.data[3 * i + k];
     src4.data[4 * i + 3] = 0x77;
   }
-  for (int interpolation : {InterpolationNearest, InterpolationLinear, InterpolationCubic,
-                            InterpolationLanczos}) {
+  for (int interpolation :
+       {InterpolationNearest, InterpolationLinear, InterpolationCubic, InterpolationLanczos}) {
     SCOPED_TRACE(interpolation);
     Image<> dst4(16, 12, 64, 0xC4), dst3(16, 12, 48);
     ASSERT_EQ(Core8u(src4, {0, 0, 9, 7}, dst4, 16, 12, 1.8, 1.7, interpolation, 4, 3), 0);
@@ -178,9 +176,8 @@ TEST(ResizeCoreTest, SixteenBitExtremesAndFloatBitPatterns) {
   const std::uint32_t nanBits = 0x7FA00001u;  // a signalling NaN with a payload
   std::memcpy(&fsrc.data[4], &nanBits, 4);
   Image<float> fdst(6, 6, 6, 0.0f);
-  ASSERT_EQ(ResizeCore(fsrc.data.data(), 3, 3, 12, 0, 0, 3, 3, fdst.data.data(), 24, 6, 6, 2.0,
-                       2.0, 0, 0, 1, 1, DataType32f, 0, InterpolationNearest,
-                       FactorIsMagnification),
+  ASSERT_EQ(ResizeCore(fsrc.data.data(), 3, 3, 12, 0, 0, 3, 3, fdst.data.data(), 24, 6, 6, 2.0, 2.0,
+                       0, 0, 1, 1, DataType32f, 0, InterpolationNearest, FactorIsMagnification),
             0);
   std::uint32_t bits;
   std::memcpy(&bits, &fdst.data[2 * 6 + 2], 4);
@@ -193,8 +190,8 @@ TEST(ResizeCoreTest, PlanarGivesThePackedResultPerChannel) {
   for (int i = 0; i < 88; ++i) {
     for (int k = 0; k < 3; ++k) planes[k].data[i] = packed.data[3 * i + k];
   }
-  for (int interpolation : {InterpolationNearest, InterpolationLinear, InterpolationCubic,
-                            InterpolationLanczos}) {
+  for (int interpolation :
+       {InterpolationNearest, InterpolationLinear, InterpolationCubic, InterpolationLanczos}) {
     SCOPED_TRACE(interpolation);
     Image<> dstPacked(15, 10, 45);
     ASSERT_EQ(Core8u(packed, {1, 1, 9, 6}, dstPacked, 15, 10, 1.6, 1.5, interpolation), 0);
@@ -202,8 +199,8 @@ TEST(ResizeCoreTest, PlanarGivesThePackedResultPerChannel) {
     const void* srcAddr[3] = {planes[0].data.data(), planes[1].data.data(), planes[2].data.data()};
     void* dstAddr[3] = {dstPlanes[0].data.data(), dstPlanes[1].data.data(),
                         dstPlanes[2].data.data()};
-    ASSERT_EQ(ResizeCore(srcAddr, 11, 8, 11, 1, 1, 9, 6, dstAddr, 15, 15, 10, 1.6, 1.5, 0, 0, 0,
-                         3, DataType8u, 1, interpolation, FactorIsMagnification),
+    ASSERT_EQ(ResizeCore(srcAddr, 11, 8, 11, 1, 1, 9, 6, dstAddr, 15, 15, 10, 1.6, 1.5, 0, 0, 0, 3,
+                         DataType8u, 1, interpolation, FactorIsMagnification),
               0);
     for (int i = 0; i < 150; ++i) {
       for (int k = 0; k < 3; ++k) ASSERT_EQ(dstPlanes[k].data[i], dstPacked.data[3 * i + k]);
@@ -213,8 +210,8 @@ TEST(ResizeCoreTest, PlanarGivesThePackedResultPerChannel) {
 
 TEST(ResizeCoreTest, FailedAllocationsLeaveTheDestinationAndFreeEverything) {
   const Image<> src = Pattern8uC3(20, 20);
-  for (int interpolation : {InterpolationNearest, InterpolationLinear, InterpolationCubic,
-                            InterpolationLanczos}) {
+  for (int interpolation :
+       {InterpolationNearest, InterpolationLinear, InterpolationCubic, InterpolationLanczos}) {
     SCOPED_TRACE(interpolation);
     int status = ResizeStatusNoMemory;
     int okCount = 0;

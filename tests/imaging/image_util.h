@@ -13,7 +13,9 @@ struct Image {
   int width = 0, height = 0, step = 0;  // step in elements
   std::vector<T> data;
   Image(int w, int h, int stepElements, T fill = T{})
-      : width(w), height(h), step(stepElements),
+      : width(w),
+        height(h),
+        step(stepElements),
         data(static_cast<std::size_t>(stepElements) * h, fill) {}
   T* row(int y) { return data.data() + static_cast<std::size_t>(y) * step; }
   const T* row(int y) const { return data.data() + static_cast<std::size_t>(y) * step; }

@@ -40,8 +40,7 @@ TEST(CubicKernelTest, WorkedValues) {
       {0, 0, 255, 255, 127},  // 127.5 truncates
       {0, 255, 255, 0, 255},  // 286.875 clamps
       {255, 0, 0, 255, 0},    // -31.875 clamps
-      {0, 10, 20, 30, 15},
-      {200, 200, 200, 200, 200},
+      {0, 10, 20, 30, 15},   {200, 200, 200, 200, 200},
   };
   for (const Case& c : cases) {
     std::uint8_t out = 0;
@@ -112,13 +111,12 @@ TEST(LanczosTest, StepEdgeOvershootClampsOnlyForIntegers) {
   Image<> dst(27, 6, 27);
   Image<float> fdst(27, 6, 27);
   ASSERT_EQ(ResizeCore(src.data.data(), 12, 6, 12, 0, 0, 12, 6, dst.data.data(), 27, 27, 6, 2.3,
-                       1.0, 0, 0, 1, 1, DataType8u, 0, InterpolationLanczos,
-                       FactorIsMagnification),
+                       1.0, 0, 0, 1, 1, DataType8u, 0, InterpolationLanczos, FactorIsMagnification),
             0);
-  ASSERT_EQ(ResizeCore(fsrc.data.data(), 12, 6, 48, 0, 0, 12, 6, fdst.data.data(), 108, 27, 6,
-                       2.3, 1.0, 0, 0, 1, 1, DataType32f, 0, InterpolationLanczos,
-                       FactorIsMagnification),
-            0);
+  ASSERT_EQ(
+      ResizeCore(fsrc.data.data(), 12, 6, 48, 0, 0, 12, 6, fdst.data.data(), 108, 27, 6, 2.3, 1.0,
+                 0, 0, 1, 1, DataType32f, 0, InterpolationLanczos, FactorIsMagnification),
+      0);
   const auto [lo, hi] = std::minmax_element(fdst.data.begin(), fdst.data.end());
   EXPECT_LT(*lo, 0.0f);
   EXPECT_GT(*hi, 255.0f);

@@ -105,9 +105,8 @@ TEST(SuperSampleTest, ConstantImagesStayConstant) {
     }
     Image<std::uint16_t> src16(23, 17, 69, 54321);
     Image<std::uint16_t> dst16(10, 10, 30, 0);
-    ASSERT_EQ(ResizeSuperSample(src16.data.data(), 23, 17, 138, 0, 0, 23, 17, dst16.data.data(),
-                                60, 10, 10, f[0], f[1], 3, 3, DataType16u, 0,
-                                FactorIsMagnification),
+    ASSERT_EQ(ResizeSuperSample(src16.data.data(), 23, 17, 138, 0, 0, 23, 17, dst16.data.data(), 60,
+                                10, 10, f[0], f[1], 3, 3, DataType16u, 0, FactorIsMagnification),
               0);
     EXPECT_EQ(dst16.row(0)[0], 54321);
     EXPECT_EQ(dst16.row(std::min(10, static_cast<int>(17 * f[1] + 1e-7)) - 1)[2], 54321);

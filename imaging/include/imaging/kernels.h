@@ -55,8 +55,8 @@ void ResizeLinearBlendV8u(std::uint8_t* dst, std::int32_t count, std::int32_t w,
 // filtered rows q0..q3 (taps -1, 0, 1, 2).
 void ResizeCubicBlendV8u(std::uint8_t* dst, std::int32_t count, float t, const float* q0,
                          const float* q1, const float* q2, const float* q3);
-void ResizeCubicBlendV32f(float* dst, std::int32_t count, float t, const float* q0,
-                          const float* q1, const float* q2, const float* q3);
+void ResizeCubicBlendV32f(float* dst, std::int32_t count, float t, const float* q0, const float* q1,
+                          const float* q2, const float* q3);
 
 // The Lanczos kernel table: 301 values of L(j / 100), L(x) = sinc(x) sinc(x / 3).
 inline constexpr int kLanczosTableSize = 301;

@@ -28,10 +28,9 @@ std::int32_t ResizeCore(const void* src, std::int32_t srcWidth, std::int32_t src
 std::int32_t ResizeSuperSample(const void* src, std::int32_t srcWidth, std::int32_t srcHeight,
                                std::int32_t srcStep, std::int32_t roiX, std::int32_t roiY,
                                std::int32_t roiWidth, std::int32_t roiHeight, void* dst,
-                               std::int32_t dstStep, std::int32_t dstWidth,
-                               std::int32_t dstHeight, double xFactor, double yFactor,
-                               std::int32_t pixelStride, std::int32_t channels,
-                               std::int32_t dataType, std::int32_t planar,
+                               std::int32_t dstStep, std::int32_t dstWidth, std::int32_t dstHeight,
+                               double xFactor, double yFactor, std::int32_t pixelStride,
+                               std::int32_t channels, std::int32_t dataType, std::int32_t planar,
                                std::int32_t factorMode);
 
 // The 8-bit three-channel nearest and linear paths have SSE2 versions that

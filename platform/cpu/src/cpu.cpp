@@ -1,10 +1,10 @@
 // The real processor: x86 instructions through compiler intrinsics and a few
 // lines of inline assembly; elsewhere a processor without CPUID whose
 // floating-point words live in memory.
+#include "w32/cpu.h"
+
 #include <atomic>
 #include <cstring>
-
-#include "w32/cpu.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
@@ -50,7 +50,9 @@ class NativeProcessor final : public Processor {
     asm volatile("fnstcw %0" : "=m"(cw));
     return cw;
   }
-  void WriteFpuControlWord(std::uint16_t value) override { asm volatile("fldcw %0" : : "m"(value)); }
+  void WriteFpuControlWord(std::uint16_t value) override {
+    asm volatile("fldcw %0" : : "m"(value));
+  }
   std::uint16_t ReadFpuStatusWord() override {
     std::uint16_t sw;
     asm volatile("fnstsw %0" : "=m"(sw));

@@ -1,0 +1,92 @@
+// Surfaces: the 32-bit memory images that every drawing lands in.
+//
+// A Surface is width x height pixels of 0x00RRGGBB (bytes blue, green, red,
+// unused: the layout of a 32-bit DIB), rows `stride` pixels apart. Memory
+// bitmaps own one; a 32-bit DIB section wraps its own bits (a bottom-up one
+// with a negative stride); the window module gives each top-level window one
+// and draws child windows into it through surface device contexts.
+//
+// Every primitive of the layer holds the surface's lock while it reads or
+// writes pixels, so several threads may draw into one window.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "w32/base.h"
+
+namespace w32::gdi {
+
+class Surface {
+ public:
+  // An owned image, every pixel set to `fill` (0x00RRGGBB).
+  Surface(int width, int height, std::uint32_t fill = 0);
+  // Wraps memory owned elsewhere; rowStep is in pixels and may be negative
+  // (first points at row 0, the top row).
+  Surface(int width, int height, std::uint32_t* first, std::ptrdiff_t rowStep);
+  Surface(const Surface&) = delete;
+  Surface& operator=(const Surface&) = delete;
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  std::ptrdiff_t stride() const { return stride_; }
+  std::uint32_t* Row(int y) { return first_ + stride_ * y; }
+  const std::uint32_t* Row(int y) const { return first_ + stride_ * y; }
+  std::uint32_t Pixel(int x, int y) const { return Row(y)[x]; }
+  void SetPixel(int x, int y, std::uint32_t v) { Row(y)[x] = v; }
+  // The pixel as a COLORREF (0x00BBGGRR); CLR_INVALID outside.
+  COLORREF GetColor(int x, int y) const;
+
+  // Only owned surfaces resize; contents are kept at the top left and new
+  // pixels take `fill`.
+  void Resize(int width, int height, std::uint32_t fill = 0);
+  void Fill(std::uint32_t value);
+
+  std::mutex& mutex() const { return mutex_; }
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  std::ptrdiff_t stride_ = 0;
+  std::uint32_t* first_ = nullptr;
+  std::vector<std::uint32_t> own_;
+  mutable std::mutex mutex_;
+};
+
+// Conversions between COLORREF (0x00BBGGRR) and surface pixels (0x00RRGGBB).
+constexpr std::uint32_t PixelFromColor(COLORREF c) {
+  return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
+constexpr COLORREF ColorFromPixel(std::uint32_t p) {
+  return ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
+}
+
+// A window device context: draws into `surface`, with logical (0, 0) at the
+// top left of `bounds` (surface coordinates) and nothing drawn outside
+// bounds. The window module makes one per GetDC/BeginPaint and deletes it
+// with DeleteDC.
+HDC CreateSurfaceDC(std::shared_ptr<Surface> surface, const RECT& bounds);
+// Limits a surface context further to a region in surface coordinates (the
+// window's visible region or update region); 0 removes the limit. The region
+// is copied.
+BOOL SetSurfaceDCVisibleRegion(HDC hdc, HRGN visible);
+
+// The image a context draws into (window or memory context; null for an
+// information context or a bad handle), and the image of a bitmap.
+std::shared_ptr<Surface> GetDCSurface(HDC hdc);
+std::shared_ptr<Surface> GetBitmapSurface(HBITMAP bmp);
+
+// Size of the screen reported by GetDeviceCaps (HORZRES, VERTRES); the window
+// module sets it from the display. Default 1920 x 1080.
+void SetScreenSize(int width, int height);
+
+// Writes the image as an 8-bit RGB PNG file (a POSIX path). false on failure.
+bool WritePng(const Surface& surface, const std::string& path);
+// Writes a sub-rectangle of the image (clipped to it).
+bool WritePng(const Surface& surface, const RECT& area, const std::string& path);
+
+}  // namespace w32::gdi

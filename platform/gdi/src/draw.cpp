@@ -1,0 +1,353 @@
+// Lines, shapes, rectangles, edges and region painting.
+#include <algorithm>
+#include <cstdlib>
+
+#include "internal.h"
+
+namespace w32::gdi::detail {
+
+namespace {
+
+using Rows = std::vector<std::vector<Span>>;
+
+// Pixels of `rows` whose four neighbours are all in `rows` too.
+Rows Erode(const Rows& rows) {
+  Rows out(rows.size());
+  static const std::vector<Span> kNone;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const auto& up = i > 0 ? rows[i - 1] : kNone;
+    const auto& down = i + 1 < rows.size() ? rows[i + 1] : kNone;
+    for (const Span& s : rows[i]) {
+      Span in{s.x0 + 1, s.x1 - 1};
+      if (in.x0 >= in.x1) continue;
+      // Keep the parts also covered above and below.
+      for (const Span& a : up) {
+        for (const Span& b : down) {
+          int x0 = std::max({in.x0, a.x0, b.x0}), x1 = std::min({in.x1, a.x1, b.x1});
+          if (x0 < x1) out[i].push_back({x0, x1});
+        }
+      }
+    }
+    std::sort(out[i].begin(), out[i].end(), [](const Span& a, const Span& b) { return a.x0 < b.x0; });
+  }
+  return out;
+}
+
+// Draws a shape given as rows from `top` (logical coordinates): interior in
+// the brush, an outline of the pen's width in the pen.
+void DrawShape(Target& t, int top, const Rows& rows) {
+  int width = 1;
+  auto pen = PenPixel(*t.dc(), &width);
+  auto brush = BrushPixel(*t.dc(), t.dc()->st.brush);
+  Rows inner = rows;
+  if (pen)
+    for (int i = 0; i < width; ++i) inner = Erode(inner);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    int y = t.Y(top + static_cast<int>(i));
+    if (brush)
+      for (const Span& s : inner[i]) t.FillSpan(y, t.X(s.x0), t.X(s.x1), *brush);
+    if (!pen) continue;
+    // Outline: the row minus its interior.
+    for (const Span& s : rows[i]) {
+      int x = s.x0;
+      for (const Span& in : inner[i]) {
+        if (in.x1 <= s.x0 || in.x0 >= s.x1) continue;
+        if (in.x0 > x) t.FillSpan(y, t.X(x), t.X(in.x0), *pen);
+        x = std::max(x, in.x1);
+      }
+      if (x < s.x1) t.FillSpan(y, t.X(x), t.X(s.x1), *pen);
+    }
+  }
+}
+
+// A line from (x0, y0) to (x1, y1), logical coordinates, end point excluded.
+void DrawLine(Target& t, int x0, int y0, int x1, int y1, std::uint32_t v, int width) {
+  int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
+  int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+  int x = x0, y = y0;
+  const int half = width / 2;
+  auto plot = [&](int px, int py) {
+    if (width <= 1) {
+      t.Plot(t.X(px), t.Y(py), v);
+      return;
+    }
+    for (int yy = py - half; yy < py - half + width; ++yy)
+      for (int xx = px - half; xx < px - half + width; ++xx) t.Plot(t.X(xx), t.Y(yy), v);
+  };
+  if (dx >= dy) {
+    int err = 2 * dy - dx;
+    for (int i = 0; i < dx; ++i) {
+      plot(x, y);
+      if (err > 0 || (err == 0 && sy > 0)) {
+        y += sy;
+        err -= 2 * dx;
+      }
+      err += 2 * dy;
+      x += sx;
+    }
+  } else {
+    int err = 2 * dx - dy;
+    for (int i = 0; i < dy; ++i) {
+      plot(x, y);
+      if (err > 0 || (err == 0 && sx > 0)) {
+        x += sx;
+        err -= 2 * dy;
+      }
+      err += 2 * dx;
+      y += sy;
+    }
+  }
+}
+
+void Normalize(int& l, int& t, int& r, int& b) {
+  if (l > r) std::swap(l, r);
+  if (t > b) std::swap(t, b);
+}
+
+Rows RectRows(int l, int t, int r, int b) {
+  Rows rows(static_cast<size_t>(std::max(0, b - t)));
+  if (l < r)
+    for (auto& row : rows) row.push_back({l, r});
+  return rows;
+}
+
+// A brush handle, or a system colour index + 1 as the window classes use.
+std::optional<std::uint32_t> BrushOrSysColor(const DCObj& dc, HBRUSH brush) {
+  if (brush > 0 && brush <= 31) return PixelFromColor(GetSysColor(static_cast<int>(brush) - 1));
+  return BrushPixel(dc, brush);
+}
+
+void FillLogicalRect(Target& t, int l, int tp, int r, int b, std::uint32_t v) {
+  for (int y = tp; y < b; ++y) t.FillSpan(t.Y(y), t.X(l), t.X(r), v);
+}
+
+}  // namespace
+
+}  // namespace w32::gdi::detail
+
+namespace w32 {
+
+using namespace gdi::detail;  // NOLINT
+
+BOOL LineTo(HDC hdc, int x, int y) {
+  Target t(hdc);
+  if (!t.dc()) return FALSE;
+  POINT from = t.dc()->st.cur;
+  t.dc()->st.cur = {x, y};
+  if (!t.ok()) return TRUE;
+  int width = 1;
+  if (auto pen = PenPixel(*t.dc(), &width)) DrawLine(t, from.x, from.y, x, y, *pen, width);
+  return TRUE;
+}
+
+BOOL Polyline(HDC hdc, const POINT* pts, int count) {
+  if (!pts || count < 2) return FALSE;
+  Target t(hdc);
+  if (!t.ok()) return FALSE;
+  int width = 1;
+  auto pen = PenPixel(*t.dc(), &width);
+  if (!pen) return TRUE;
+  for (int i = 0; i + 1 < count; ++i)
+    DrawLine(t, pts[i].x, pts[i].y, pts[i + 1].x, pts[i + 1].y, *pen, width);
+  return TRUE;
+}
+
+BOOL Polygon(HDC hdc, const POINT* pts, int count) {
+  if (!pts || count < 2) return FALSE;
+  Target t(hdc);
+  if (!t.ok()) return FALSE;
+  if (auto brush = BrushPixel(*t.dc(), t.dc()->st.brush)) {
+    RegionData r = PolygonRegion(pts, count, ALTERNATE);
+    r.Offset(t.dx(), t.dy());
+    FillRegion(t, r, *brush);
+  }
+  int width = 1;
+  if (auto pen = PenPixel(*t.dc(), &width)) {
+    for (int i = 0; i < count; ++i) {
+      const POINT& a = pts[i];
+      const POINT& b = pts[(i + 1) % count];
+      DrawLine(t, a.x, a.y, b.x, b.y, *pen, width);
+    }
+  }
+  return TRUE;
+}
+
+BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
+  Normalize(left, top, right, bottom);
+  Target t(hdc);
+  if (!t.ok()) return FALSE;
+  // Without a pen the filled area is one pixel smaller on the right and bottom.
+  if (!PenPixel(*t.dc(), nullptr)) {
+    --right;
+    --bottom;
+  }
+  DrawShape(t, top, RectRows(left, top, right, bottom));
+  return TRUE;
+}
+
+BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int height) {
+  Normalize(left, top, right, bottom);
+  Target t(hdc);
+  if (!t.ok()) return FALSE;
+  if (!PenPixel(*t.dc(), nullptr)) {
+    --right;
+    --bottom;
+  }
+  DrawShape(t, top, RoundRectRows(left, top, right, bottom, width, height));
+  return TRUE;
+}
+
+BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
+  Normalize(left, top, right, bottom);
+  return RoundRect(hdc, left, top, right, bottom, right - left, bottom - top);
+}
+
+int FillRect(HDC hdc, const RECT* rc, HBRUSH brush) {
+  if (!rc) return FALSE;
+  Target t(hdc);
+  if (!t.ok()) return FALSE;
+  auto v = BrushOrSysColor(*t.dc(), brush);
+  if (!v) return FALSE;
+  FillLogicalRect(t, rc->left, rc->top, rc->right, rc->bottom, *v);
+  return TRUE;
+}
+
+int FrameRect(HDC hdc, const RECT* rc, HBRUSH brush) {
+  if (!rc) return FALSE;
+  Target t(hdc);
+  if (!t.ok()) return FALSE;
+  auto v = BrushOrSysColor(*t.dc(), brush);
+  if (!v) return FALSE;
+  int l = rc->left, tp = rc->top, r = rc->right, b = rc->bottom;
+  if (l >= r || tp >= b) return TRUE;
+  FillLogicalRect(t, l, tp, r, tp + 1, *v);
+  FillLogicalRect(t, l, b - 1, r, b, *v);
+  FillLogicalRect(t, l, tp, l + 1, b, *v);
+  FillLogicalRect(t, r - 1, tp, r, b, *v);
+  return TRUE;
+}
+
+BOOL InvertRect(HDC hdc, const RECT* rc) {
+  if (!rc) return FALSE;
+  Target t(hdc);
+  if (!t.ok()) return FALSE;
+  for (int y = rc->top; y < rc->bottom; ++y) t.XorSpan(t.Y(y), t.X(rc->left), t.X(rc->right), 0xFFFFFF);
+  return TRUE;
+}
+
+BOOL DrawFocusRect(HDC hdc, const RECT* rc) {
+  if (!rc) return FALSE;
+  Target t(hdc);
+  if (!t.ok()) return FALSE;
+  int l = rc->left, tp = rc->top, r = rc->right, b = rc->bottom;
+  if (l >= r || tp >= b) return TRUE;
+  // Every other pixel of the border is inverted (so drawing twice removes it).
+  auto dot = [&](int x, int y) {
+    if (((x + y) & 1) == 0) t.XorSpan(t.Y(y), t.X(x), t.X(x) + 1, 0xFFFFFF);
+  };
+  for (int x = l; x < r; ++x) {
+    dot(x, tp);
+    if (b - 1 > tp) dot(x, b - 1);
+  }
+  for (int y = tp + 1; y < b - 1; ++y) {
+    dot(l, y);
+    if (r - 1 > l) dot(r - 1, y);
+  }
+  return TRUE;
+}
+
+BOOL DrawEdge(HDC hdc, RECT* rc, UINT edge, UINT flags) {
+  if (!rc) return FALSE;
+  Target t(hdc);
+  if (!t.ok()) return FALSE;
+  RECT r = *rc;
+  auto px = [](int index) { return gdi::PixelFromColor(GetSysColor(index)); };
+  // One ring of the edge: top-left colour along the top and left sides,
+  // bottom-right colour along the bottom and right sides.
+  auto ring = [&](std::uint32_t tl, std::uint32_t br) {
+    if (r.left >= r.right || r.top >= r.bottom) return;
+    if (flags & BF_TOP) FillLogicalRect(t, r.left, r.top, r.right, r.top + 1, tl);
+    if (flags & BF_LEFT) FillLogicalRect(t, r.left, r.top, r.left + 1, r.bottom, tl);
+    if (flags & BF_BOTTOM) FillLogicalRect(t, r.left, r.bottom - 1, r.right, r.bottom, br);
+    if (flags & BF_RIGHT) FillLogicalRect(t, r.right - 1, r.top, r.right, r.bottom, br);
+    if (flags & BF_LEFT) ++r.left;
+    if (flags & BF_TOP) ++r.top;
+    if (flags & BF_RIGHT) --r.right;
+    if (flags & BF_BOTTOM) --r.bottom;
+  };
+  const bool mono = flags & BF_MONO, flat = flags & BF_FLAT;
+  if (edge & (BDR_RAISEDOUTER | BDR_SUNKENOUTER)) {
+    if (mono) ring(px(COLOR_WINDOWFRAME), px(COLOR_WINDOWFRAME));
+    else if (flat) ring(px(COLOR_BTNSHADOW), px(COLOR_BTNSHADOW));
+    else if (edge & BDR_RAISEDOUTER) ring(px(COLOR_3DLIGHT), px(COLOR_3DDKSHADOW));
+    else ring(px(COLOR_BTNSHADOW), px(COLOR_BTNHIGHLIGHT));
+  }
+  if (edge & (BDR_RAISEDINNER | BDR_SUNKENINNER)) {
+    if (mono || flat) ring(px(COLOR_WINDOW), px(COLOR_WINDOW));
+    else if (edge & BDR_RAISEDINNER) ring(px(COLOR_BTNHIGHLIGHT), px(COLOR_BTNSHADOW));
+    else ring(px(COLOR_3DDKSHADOW), px(COLOR_3DLIGHT));
+  }
+  if (flags & BF_MIDDLE)
+    FillLogicalRect(t, r.left, r.top, r.right, r.bottom, px(mono ? COLOR_WINDOW : COLOR_BTNFACE));
+  if (flags & BF_ADJUST) *rc = r;
+  return TRUE;
+}
+
+BOOL FillRgn(HDC hdc, HRGN rgn, HBRUSH brush) {
+  auto r = Find<RegionObj>(rgn, Kind::Region);
+  if (!r) return FALSE;
+  RegionData data = r->rgn;
+  Target t(hdc);
+  if (!t.ok()) return FALSE;
+  auto v = BrushOrSysColor(*t.dc(), brush);
+  if (!v) return FALSE;
+  data.Offset(t.dx(), t.dy());
+  FillRegion(t, data, *v);
+  return TRUE;
+}
+
+BOOL PaintRgn(HDC hdc, HRGN rgn) {
+  HBRUSH brush = static_cast<HBRUSH>(GetCurrentObject(hdc, OBJ_BRUSH));
+  return FillRgn(hdc, rgn, brush);
+}
+
+BOOL FrameRgn(HDC hdc, HRGN rgn, HBRUSH brush, int w, int h) {
+  auto r = Find<RegionObj>(rgn, Kind::Region);
+  if (!r || w < 0 || h < 0) return FALSE;
+  RegionData inner = r->rgn;
+  for (int i = 1; i <= w; ++i)
+    for (int s : {-i, i}) {
+      RegionData m = r->rgn;
+      m.Offset(s, 0);
+      inner = RegionData::Combine(inner, m, RGN_AND);
+    }
+  for (int i = 1; i <= h; ++i)
+    for (int s : {-i, i}) {
+      RegionData m = r->rgn;
+      m.Offset(0, s);
+      inner = RegionData::Combine(inner, m, RGN_AND);
+    }
+  RegionData frame = RegionData::Combine(r->rgn, inner, RGN_DIFF);
+  Target t(hdc);
+  if (!t.ok()) return FALSE;
+  auto v = BrushOrSysColor(*t.dc(), brush);
+  if (!v) return FALSE;
+  frame.Offset(t.dx(), t.dy());
+  FillRegion(t, frame, *v);
+  return TRUE;
+}
+
+BOOL InvertRgn(HDC hdc, HRGN rgn) {
+  auto r = Find<RegionObj>(rgn, Kind::Region);
+  if (!r) return FALSE;
+  RegionData data = r->rgn;
+  Target t(hdc);
+  if (!t.ok()) return FALSE;
+  data.Offset(t.dx(), t.dy());
+  for (const Band& b : data.bands())
+    for (int y = b.y0; y < b.y1; ++y)
+      for (const Span& s : b.spans) t.XorSpan(y, s.x0, s.x1, 0xFFFFFF);
+  return TRUE;
+}
+
+}  // namespace w32

@@ -1,0 +1,383 @@
+// Regions as bands of spans, their combination, and the shape builders
+// (round rectangles, ellipses, polygons) that regions and drawing share.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "internal.h"
+
+namespace w32::gdi::detail {
+
+RegionData RegionData::FromRect(int left, int top, int right, int bottom) {
+  RegionData r;
+  if (left > right) std::swap(left, right);
+  if (top > bottom) std::swap(top, bottom);
+  if (left < right && top < bottom) r.bands_.push_back({top, bottom, {{left, right}}});
+  return r;
+}
+
+RegionData RegionData::FromRows(int top, const std::vector<std::vector<Span>>& rows) {
+  RegionData r;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].empty()) continue;
+    int y = top + static_cast<int>(i);
+    r.AppendBand(y, y + 1, rows[i]);
+  }
+  return r;
+}
+
+void RegionData::AppendBand(int y0, int y1, std::vector<Span> spans) {
+  if (spans.empty() || y0 >= y1) return;
+  if (!bands_.empty()) {
+    Band& last = bands_.back();
+    if (last.y1 == y0 && last.spans == spans) {
+      last.y1 = y1;
+      return;
+    }
+  }
+  bands_.push_back({y0, y1, std::move(spans)});
+}
+
+RECT RegionData::Box() const {
+  RECT rc;
+  if (bands_.empty()) return rc;
+  rc.left = INT_MAX;
+  rc.right = INT_MIN;
+  for (const Band& b : bands_) {
+    rc.left = std::min<LONG>(rc.left, b.spans.front().x0);
+    rc.right = std::max<LONG>(rc.right, b.spans.back().x1);
+  }
+  rc.top = bands_.front().y0;
+  rc.bottom = bands_.back().y1;
+  return rc;
+}
+
+int RegionData::Complexity() const {
+  if (bands_.empty()) return NULLREGION;
+  if (bands_.size() == 1 && bands_[0].spans.size() == 1) return SIMPLEREGION;
+  return COMPLEXREGION;
+}
+
+const std::vector<Span>* RegionData::RowSpans(int y) const {
+  auto it = std::upper_bound(bands_.begin(), bands_.end(), y,
+                             [](int v, const Band& b) { return v < b.y1; });
+  if (it == bands_.end() || y < it->y0) return nullptr;
+  return &it->spans;
+}
+
+bool RegionData::Contains(int x, int y) const {
+  const auto* spans = RowSpans(y);
+  if (!spans) return false;
+  auto it = std::upper_bound(spans->begin(), spans->end(), x,
+                             [](int v, const Span& s) { return v < s.x1; });
+  return it != spans->end() && x >= it->x0;
+}
+
+void RegionData::Offset(int dx, int dy) {
+  for (Band& b : bands_) {
+    b.y0 += dy;
+    b.y1 += dy;
+    for (Span& s : b.spans) {
+      s.x0 += dx;
+      s.x1 += dx;
+    }
+  }
+}
+
+bool RegionData::operator==(const RegionData& o) const {
+  if (bands_.size() != o.bands_.size()) return false;
+  for (size_t i = 0; i < bands_.size(); ++i) {
+    if (bands_[i].y0 != o.bands_[i].y0 || bands_[i].y1 != o.bands_[i].y1 ||
+        bands_[i].spans != o.bands_[i].spans)
+      return false;
+  }
+  return true;
+}
+
+namespace {
+
+bool Apply(int mode, bool a, bool b) {
+  switch (mode) {
+    case RGN_AND: return a && b;
+    case RGN_OR: return a || b;
+    case RGN_XOR: return a != b;
+    case RGN_DIFF: return a && !b;
+    default: return a;
+  }
+}
+
+// Combines two span lists by sweeping over every span boundary.
+std::vector<Span> CombineSpans(const std::vector<Span>* a, const std::vector<Span>* b, int mode) {
+  static const std::vector<Span> kNone;
+  const auto& sa = a ? *a : kNone;
+  const auto& sb = b ? *b : kNone;
+  std::vector<int> xs;
+  xs.reserve(2 * (sa.size() + sb.size()));
+  for (const Span& s : sa) xs.insert(xs.end(), {s.x0, s.x1});
+  for (const Span& s : sb) xs.insert(xs.end(), {s.x0, s.x1});
+  std::sort(xs.begin(), xs.end());
+  xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+  std::vector<Span> out;
+  size_t ia = 0, ib = 0;
+  for (size_t i = 0; i + 1 < xs.size(); ++i) {
+    int x = xs[i];
+    while (ia < sa.size() && sa[ia].x1 <= x) ++ia;
+    while (ib < sb.size() && sb[ib].x1 <= x) ++ib;
+    bool inA = ia < sa.size() && sa[ia].x0 <= x;
+    bool inB = ib < sb.size() && sb[ib].x0 <= x;
+    if (!Apply(mode, inA, inB)) continue;
+    if (!out.empty() && out.back().x1 == x) {
+      out.back().x1 = xs[i + 1];
+    } else {
+      out.push_back({x, xs[i + 1]});
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+RegionData RegionData::Combine(const RegionData& a, const RegionData& b, int mode) {
+  if (mode == RGN_COPY) return a;
+  std::vector<int> ys;
+  for (const Band& band : a.bands_) ys.insert(ys.end(), {band.y0, band.y1});
+  for (const Band& band : b.bands_) ys.insert(ys.end(), {band.y0, band.y1});
+  std::sort(ys.begin(), ys.end());
+  ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+  RegionData out;
+  size_t ia = 0, ib = 0;
+  for (size_t i = 0; i + 1 < ys.size(); ++i) {
+    int y = ys[i];
+    while (ia < a.bands_.size() && a.bands_[ia].y1 <= y) ++ia;
+    while (ib < b.bands_.size() && b.bands_[ib].y1 <= y) ++ib;
+    const std::vector<Span>* sa =
+        ia < a.bands_.size() && a.bands_[ia].y0 <= y ? &a.bands_[ia].spans : nullptr;
+    const std::vector<Span>* sb =
+        ib < b.bands_.size() && b.bands_[ib].y0 <= y ? &b.bands_[ib].spans : nullptr;
+    if (!sa && !sb) continue;
+    out.AppendBand(y, ys[i + 1], CombineSpans(sa, sb, mode));
+  }
+  return out;
+}
+
+// Rows of a rectangle with elliptic corners: the corner ellipse is ew x eh
+// pixels, centred in the corner box; a pixel belongs to the shape when its
+// centre lies inside the ellipse. Rows are symmetric top/bottom and
+// left/right, so the shape is identical under both mirrorings.
+std::vector<std::vector<Span>> RoundRectRows(int left, int top, int right, int bottom, int ew,
+                                             int eh) {
+  if (left > right) std::swap(left, right);
+  if (top > bottom) std::swap(top, bottom);
+  int w = right - left, h = bottom - top;
+  std::vector<std::vector<Span>> rows;
+  if (w <= 0 || h <= 0) return rows;
+  ew = std::min(std::abs(ew), w);
+  eh = std::min(std::abs(eh), h);
+  rows.resize(static_cast<size_t>(h));
+  double a = ew / 2.0, b = eh / 2.0;
+  int cornerRows = (ew < 2 || eh < 2) ? 0 : (eh + 1) / 2;
+  for (int j = 0; j < h; ++j) {
+    int inset = 0;
+    int k = std::min(j, h - 1 - j);  // distance from the nearer edge row
+    if (k < cornerRows) {
+      double dy = b - (k + 0.5);
+      double t = 1.0 - (dy * dy) / (b * b);
+      double dx = t > 0 ? a * std::sqrt(t) : 0.0;
+      // First pixel whose centre (i + 0.5) lies at or beyond a - dx.
+      inset = static_cast<int>(std::ceil(a - dx - 0.5 - 1e-9));
+      if (inset < 0) inset = 0;
+    }
+    if (left + inset < right - inset) rows[static_cast<size_t>(j)].push_back({left + inset, right - inset});
+  }
+  // Rows count from `top`.
+  return rows;
+}
+
+namespace {
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+  if (b < 0) {
+    a = -a;
+    b = -b;
+  }
+  std::int64_t q = a / b;
+  if ((a % b) != 0 && a < 0) --q;
+  return q;
+}
+
+}  // namespace
+
+// Polygon fill by pixel centres: a pixel (x, y) is inside when (x + 0.5,
+// y + 0.5) is, by the even-odd or the winding rule; edges are half-open in y.
+RegionData PolygonRegion(const POINT* pts, int count, int fillMode) {
+  RegionData out;
+  if (!pts || count < 3) return out;
+  int ymin = INT_MAX, ymax = INT_MIN;
+  for (int i = 0; i < count; ++i) {
+    ymin = std::min<int>(ymin, pts[i].y);
+    ymax = std::max<int>(ymax, pts[i].y);
+  }
+  if (ymin >= ymax) return out;
+  struct Cross {
+    std::int64_t x;  // first pixel column at or right of the crossing
+    int dir;
+  };
+  std::vector<Cross> xs;
+  std::vector<std::vector<Span>> rows(static_cast<size_t>(ymax - ymin));
+  for (int y = ymin; y < ymax; ++y) {
+    xs.clear();
+    const std::int64_t yc2 = 2 * static_cast<std::int64_t>(y) + 1;  // 2 * (y + 0.5)
+    for (int i = 0; i < count; ++i) {
+      const POINT& p = pts[i];
+      const POINT& q = pts[(i + 1) % count];
+      if (p.y == q.y) continue;
+      std::int64_t y0 = p.y, y1 = q.y, x0 = p.x, x1 = q.x;
+      int dir = 1;
+      if (y0 > y1) {
+        std::swap(y0, y1);
+        std::swap(x0, x1);
+        dir = -1;
+      }
+      if (yc2 < 2 * y0 || yc2 >= 2 * y1) continue;
+      // Crossing x = x0 + (yc - y0) * (x1 - x0) / (y1 - y0), as num / den.
+      std::int64_t den = 2 * (y1 - y0);
+      std::int64_t num = (yc2 - 2 * y0) * (x1 - x0) + 2 * x0 * (y1 - y0);
+      // Smallest pixel x with x + 0.5 >= num / den: ceil((2num - den) / (2den)).
+      std::int64_t n2 = 2 * num - den, d2 = 2 * den;
+      std::int64_t first = -FloorDiv(-n2, d2);
+      xs.push_back({first, dir});
+    }
+    std::sort(xs.begin(), xs.end(), [](const Cross& a, const Cross& b) { return a.x < b.x; });
+    auto& row = rows[static_cast<size_t>(y - ymin)];
+    int wind = 0;
+    for (size_t i = 0; i + 1 < xs.size(); ++i) {
+      bool inside;
+      if (fillMode == WINDING) {
+        wind += xs[i].dir;
+        inside = wind != 0;
+      } else {
+        inside = (i % 2) == 0;
+      }
+      int x0 = static_cast<int>(xs[i].x), x1 = static_cast<int>(xs[i + 1].x);
+      if (!inside || x0 >= x1) continue;
+      if (!row.empty() && row.back().x1 >= x0) {
+        row.back().x1 = std::max(row.back().x1, x1);
+      } else {
+        row.push_back({x0, x1});
+      }
+    }
+  }
+  return RegionData::FromRows(ymin, rows);
+}
+
+}  // namespace w32::gdi::detail
+
+// ---- the region calls ----
+namespace w32 {
+
+using gdi::detail::Find;
+using gdi::detail::Kind;
+using gdi::detail::RegionData;
+using gdi::detail::RegionObj;
+
+namespace {
+
+HRGN NewRegion(RegionData r) {
+  auto obj = std::make_shared<RegionObj>();
+  obj->rgn = std::move(r);
+  return gdi::detail::AddObject(obj);
+}
+
+std::shared_ptr<RegionObj> Rgn(HRGN h) { return Find<RegionObj>(h, Kind::Region); }
+
+}  // namespace
+
+HRGN CreateRectRgn(int left, int top, int right, int bottom) {
+  return NewRegion(RegionData::FromRect(left, top, right, bottom));
+}
+
+HRGN CreateRectRgnIndirect(const RECT* rc) {
+  if (!rc) return 0;
+  return CreateRectRgn(rc->left, rc->top, rc->right, rc->bottom);
+}
+
+HRGN CreateRoundRectRgn(int left, int top, int right, int bottom, int width, int height) {
+  if (left > right) std::swap(left, right);
+  if (top > bottom) std::swap(top, bottom);
+  return NewRegion(
+      RegionData::FromRows(top, gdi::detail::RoundRectRows(left, top, right, bottom, width, height)));
+}
+
+HRGN CreateEllipticRgn(int left, int top, int right, int bottom) {
+  return CreateRoundRectRgn(left, top, right, bottom, std::abs(right - left),
+                            std::abs(bottom - top));
+}
+
+HRGN CreateEllipticRgnIndirect(const RECT* rc) {
+  if (!rc) return 0;
+  return CreateEllipticRgn(rc->left, rc->top, rc->right, rc->bottom);
+}
+
+HRGN CreatePolygonRgn(const POINT* pts, int count, int fillMode) {
+  if (!pts || count < 0 || count > kMaxPolygonPoints ||
+      (fillMode != ALTERNATE && fillMode != WINDING)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  return NewRegion(gdi::detail::PolygonRegion(pts, count, fillMode));
+}
+
+BOOL SetRectRgn(HRGN rgn, int left, int top, int right, int bottom) {
+  auto r = Rgn(rgn);
+  if (!r) return FALSE;
+  r->rgn = RegionData::FromRect(left, top, right, bottom);
+  return TRUE;
+}
+
+int CombineRgn(HRGN dst, HRGN src1, HRGN src2, int mode) {
+  auto d = Rgn(dst), a = Rgn(src1);
+  if (!d || !a || mode < RGN_AND || mode > RGN_COPY) return ERROR;
+  if (mode == RGN_COPY) {
+    RegionData copy = a->rgn;
+    d->rgn = std::move(copy);
+    return d->rgn.Complexity();
+  }
+  auto b = Rgn(src2);
+  if (!b) return ERROR;
+  d->rgn = RegionData::Combine(a->rgn, b->rgn, mode);
+  return d->rgn.Complexity();
+}
+
+int OffsetRgn(HRGN rgn, int dx, int dy) {
+  auto r = Rgn(rgn);
+  if (!r) return ERROR;
+  r->rgn.Offset(dx, dy);
+  return r->rgn.Complexity();
+}
+
+BOOL PtInRegion(HRGN rgn, int x, int y) {
+  auto r = Rgn(rgn);
+  return r && r->rgn.Contains(x, y) ? TRUE : FALSE;
+}
+
+BOOL RectInRegion(HRGN rgn, const RECT* rc) {
+  auto r = Rgn(rgn);
+  if (!r || !rc) return FALSE;
+  RegionData box = RegionData::FromRect(rc->left, rc->top, rc->right, rc->bottom);
+  return RegionData::Combine(r->rgn, box, RGN_AND).empty() ? FALSE : TRUE;
+}
+
+int GetRgnBox(HRGN rgn, RECT* rc) {
+  auto r = Rgn(rgn);
+  if (!r || !rc) return ERROR;
+  *rc = r->rgn.Box();
+  return r->rgn.Complexity();
+}
+
+BOOL EqualRgn(HRGN a, HRGN b) {
+  auto ra = Rgn(a), rb = Rgn(b);
+  if (!ra || !rb) return ERROR;
+  return ra->rgn == rb->rgn ? TRUE : FALSE;
+}
+
+}  // namespace w32

@@ -1,26 +1,36 @@
 // Work buffer and kernel objects that each local recorder owns: a 160000-byte
 // work buffer, two semaphores (free: initial 1, maximum 1; posted: initial 0,
-// maximum 1) and a few auto-reset events.
+// maximum 1) and a few auto-reset events, not signalled.
 #pragma once
 
 #include <cstddef>
 
 #include "w32/base.h"
 
-struct RecorderResources {
+class CRecorderResources {
+ public:
   static constexpr std::size_t kWorkBufferSize = 160000;
   static constexpr int kMaxEvents = 3;
 
-  w32::BYTE* pWorkBuffer = nullptr;
-  w32::HANDLE hFreeSemaphore = 0;
-  w32::HANDLE hPostedSemaphore = 0;
-  w32::HANDLE hEvents[kMaxEvents] = {};
+  explicit CRecorderResources(int events) : m_nEvents(events) {}
+  ~CRecorderResources();
+  CRecorderResources(const CRecorderResources&) = delete;
+  CRecorderResources& operator=(const CRecorderResources&) = delete;
 
-  // 1 when the buffer is there (an existing one is kept), 0 when it cannot be allocated.
+  // The work buffer: 1 when it is there (an existing one is kept), 0 when it
+  // cannot be allocated. FreeBuffer returns 1.
   int AllocateBuffer();
-  void FreeBuffer();
-  // Creates the two semaphores and `events` events; 1 when all were created.
-  int CreateResource(int events);
-  // Closes whatever exists and clears the handles.
-  void FreeResource();
+  int FreeBuffer();
+  // The semaphores and events: 1 when all were created. FreeResource closes
+  // whatever exists, clears the handles and returns 1.
+  int CreateResource();
+  int FreeResource();
+
+  w32::BYTE* m_pWorkBuffer = nullptr;
+  w32::HANDLE m_hFreeSemaphore = 0;
+  w32::HANDLE m_hPostedSemaphore = 0;
+  w32::HANDLE m_hEvents[kMaxEvents] = {};
+
+ private:
+  int m_nEvents;
 };

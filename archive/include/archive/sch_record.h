@@ -3,22 +3,8 @@
 
 #include "archive/recorder_resources.h"
 
-class CSchRecord {
+class CSchRecord : public CRecorderResources {
  public:
   CSchRecord();
   ~CSchRecord();
-  CSchRecord(const CSchRecord&) = delete;
-  CSchRecord& operator=(const CSchRecord&) = delete;
-
-  // The 160000-byte work buffer: 1 allocated, 0 failed. FreeBuffer returns 1.
-  int AllocateBuffer();
-  int FreeBuffer();
-  // The recorder's semaphores and events: 1 when all were created. FreeResource returns 1.
-  int CreateResource();
-  int FreeResource();
-
-  const RecorderResources& Resources() const { return m_Resources; }
-
- private:
-  RecorderResources m_Resources;
 };

@@ -391,10 +391,7 @@ void Device::Impl::Reply(int fd, const Request& req, int status, const std::stri
     const std::string& m = f.mode;
     if (m == "drop") return;
     if (m == "stall") {
-      // Hold the connection without a word until the peer gives up.
-      char buf[256];
-      while (detail::ReadSome(fd, stop_pipe[0], buf, sizeof buf, 3600 * 1000) > 0) {
-      }
+      HoldUntilClosed(fd);
       return;
     }
     if (m == "delay") {
@@ -465,9 +462,9 @@ void Device::Impl::HandleRequest(int fd, Request& req, const std::string& leftov
     if (!session) return;  // a stream of an unknown session: close at once
     lock.unlock();
     if (path == "/Getvideo.cgi")
-      ServeStream(fd, req);
+      ServeStream(fd, req, session);
     else if (path == "/NetworkBk.cgi")
-      ServeBackup(fd, req);
+      ServeBackup(fd, req, session);
     else
       RawUpload(fd, req, leftover);
     return;

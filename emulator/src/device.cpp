@@ -105,6 +105,12 @@ void Device::Impl::ShutdownConnections() {
     if (!c->done) ::shutdown(c->fd, SHUT_RDWR);
 }
 
+void Device::Impl::HoldUntilClosed(int fd) {
+  char buf[256];
+  while (detail::ReadSome(fd, stop_pipe[0], buf, sizeof buf, 3600 * 1000) > 0) {
+  }
+}
+
 void Device::Impl::Stop() {
   {
     std::lock_guard lock(mu);

@@ -129,6 +129,9 @@ struct Device::Impl {
   void ScheduleReboot();
   void RebootBody();
   void ShutdownConnections();
+  // Keeps a connection open without a word until the peer closes it (or the
+  // device stops or reboots).
+  void HoldUntilClosed(int fd);
   // Uses up one firing of the first fault that matches; false when none does.
   bool TakeFaultIf(const std::function<bool(const Fault&)>& match, Fault* out);
   bool TakeFault(Fault::Kind kind, const std::string& path, Fault* out);
@@ -159,8 +162,8 @@ struct Device::Impl {
   void RawUpload(int fd, const Request& req, std::string data);
 
   // stream.cpp
-  void ServeStream(int fd, const Request& req);
-  void ServeBackup(int fd, const Request& req);
+  void ServeStream(int fd, const Request& req, std::shared_ptr<Session> session);
+  void ServeBackup(int fd, const Request& req, std::shared_ptr<Session> session);
 
   // discovery.cpp
   void OpenDiscovery();

@@ -27,12 +27,8 @@ const uint8_t kApp0[] = {0xFF, 0xE0, 0x00, 0x10, 'J',  'F',  'I',  'F',  0x00,
 
 }  // namespace
 
-void Device::Impl::ServeStream(int fd, const Request& req) {
+void Device::Impl::ServeStream(int fd, const Request& req, std::shared_ptr<Session> session) {
   std::unique_lock lock(mu);
-  auto it = sessions.find(req.Param("Cookie"));
-  std::shared_ptr<Session> session =
-      it != sessions.end() ? it->second : (config.check_cookies ? nullptr : sessions[""]);
-  if (!session) return;
   ++session->streams;
   struct Release {
     Impl* impl;
@@ -48,9 +44,7 @@ void Device::Impl::ServeStream(int fd, const Request& req) {
     // A connection the firmware upload holds open: nothing is sent, the
     // session stays alive until the peer closes it.
     lock.unlock();
-    char buf[256];
-    while (detail::ReadSome(fd, stop_pipe[0], buf, sizeof buf, 3600 * 1000) > 0) {
-    }
+    HoldUntilClosed(fd);
     lock.lock();
     Release release{this, session.get()};
     return;
@@ -76,9 +70,7 @@ void Device::Impl::ServeStream(int fd, const Request& req) {
       if (stream_fault.mode == "drop") break;
       if (stream_fault.mode == "stall") {
         lock.unlock();
-        char buf[256];
-        while (detail::ReadSome(fd, stop_pipe[0], buf, sizeof buf, 3600 * 1000) > 0) {
-        }
+        HoldUntilClosed(fd);
         lock.lock();
         break;
       }
@@ -165,12 +157,8 @@ void Device::Impl::ServeStream(int fd, const Request& req) {
   }
 }
 
-void Device::Impl::ServeBackup(int fd, const Request& req) {
+void Device::Impl::ServeBackup(int fd, const Request& req, std::shared_ptr<Session> session) {
   std::unique_lock lock(mu);
-  auto it = sessions.find(req.Param("Cookie"));
-  std::shared_ptr<Session> session =
-      it != sessions.end() ? it->second : (config.check_cookies ? nullptr : sessions[""]);
-  if (!session) return;
   Fault fault;
   const bool faulty = TakeFault(Fault::Kind::kBackup, "", &fault);
   const int disk = std::atoi(req.Param("Num").c_str());
@@ -212,9 +200,7 @@ void Device::Impl::ServeBackup(int fd, const Request& req) {
         break;
       }
       if (fault.mode == "stall") {
-        char buf[256];
-        while (detail::ReadSome(fd, stop_pipe[0], buf, sizeof buf, 3600 * 1000) > 0) {
-        }
+        HoldUntilClosed(fd);
         ok = false;
         break;
       }

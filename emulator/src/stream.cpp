@@ -57,7 +57,7 @@ void Device::Impl::ServeStream(int fd, const Request& req, std::shared_ptr<Sessi
   const std::vector<Fault> frame_faults = TakeAll(Fault::Kind::kFrame);
   const std::vector<Fault> events = TakeAll(Fault::Kind::kEvent);
   const size_t info_index = streams_info.size();
-  streams_info.push_back({session->cookie, session->new_header, session->channel,
+  streams_info.push_back({session->cookie, true, session->new_header, session->channel,
                           session->resolution, session->quality});
   Notify();
 
@@ -105,7 +105,7 @@ void Device::Impl::ServeStream(int fd, const Request& req, std::shared_ptr<Sessi
     }
     const auto size = detail::FrameSizeFor(model->family, session->resolution, config.video_mode);
     const int quality = session->quality == 0 ? 80 : session->quality == 1 ? 60 : 40;
-    streams_info[info_index] = {session->cookie, new_layout, channel, session->resolution,
+    streams_info[info_index] = {session->cookie, true, new_layout, channel, session->resolution,
                                 session->quality};
     lock.unlock();
 
@@ -155,6 +155,7 @@ void Device::Impl::ServeStream(int fd, const Request& req, std::shared_ptr<Sessi
     const auto next = start + period * (frame + 1);
     changed.wait_until(lock, next, [&] { return stopping || session->ended; });
   }
+  streams_info[info_index].open = false;
 }
 
 void Device::Impl::ServeBackup(int fd, const Request& req, std::shared_ptr<Session> session) {

@@ -239,6 +239,7 @@ TEST(EmulatorStream, ScriptedEventsLossAndDrop) {
     EXPECT_TRUE(IsBaselineJpeg(f.image));
   }
   EXPECT_TRUE(stream.AtEnd());
+  EXPECT_TRUE(dev.WaitUntil([&] { return !dev.Streams().at(0).open; }, 5s));
   // The drop was used up: the next stream keeps flowing.
   Conn again(port);
   again.Send(RawHead("/Getvideo.cgi?Cookie=" + c));

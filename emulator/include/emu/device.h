@@ -86,8 +86,10 @@ struct UploadedUnit {
   bool reboot = false;
 };
 
+// A live stream the device served, with the state of its latest frame.
 struct StreamInfo {
   std::string cookie;
+  bool open = true;
   bool new_header = false;
   int channel = 0;
   int resolution = 0;
@@ -136,8 +138,8 @@ class Device {
 
   // Device-side state that commands change.
   int RetrState() const;
-  int SensorState() const;  // 830T: framing mode | 0x80 h-flip | 0x40 v-flip
-  std::vector<StreamInfo> Streams() const;
+  int SensorState() const;                  // 830T: framing mode | 0x80 h-flip | 0x40 v-flip
+  std::vector<StreamInfo> Streams() const;  // every live stream so far, oldest first
   std::vector<UploadedUnit> Uploads() const;
   size_t LiveSessions() const;
   void RetireSessions();  // ends every session (as after a long pause)

@@ -250,14 +250,16 @@ void RunBlit(Target& t, const Source* src, Blit b, std::optional<std::uint32_t> 
   if (RopUsesPattern(code) && !pattern) return;
   const std::uint32_t pat = pattern.value_or(0);
   bool mirrorX = false, mirrorY = false;
-  if (b.dw < 0) { b.dx += b.dw; b.dw = -b.dw; mirrorX = !mirrorX; }
-  if (b.dh < 0) { b.dy += b.dh; b.dh = -b.dh; mirrorY = !mirrorY; }
+  // A negative extent runs from the given edge pixel backwards and mirrors:
+  // (x, -w) covers x - w + 1 .. x.
+  if (b.dw < 0) { b.dx += b.dw + 1; b.dw = -b.dw; mirrorX = !mirrorX; }
+  if (b.dh < 0) { b.dy += b.dh + 1; b.dh = -b.dh; mirrorY = !mirrorY; }
   if (!useSrc) {
     b.sw = b.dw;
     b.sh = b.dh;
   }
-  if (b.sw < 0) { b.sx += b.sw; b.sw = -b.sw; mirrorX = !mirrorX; }
-  if (b.sh < 0) { b.sy += b.sh; b.sh = -b.sh; mirrorY = !mirrorY; }
+  if (b.sw < 0) { b.sx += b.sw + 1; b.sw = -b.sw; mirrorX = !mirrorX; }
+  if (b.sh < 0) { b.sy += b.sh + 1; b.sh = -b.sh; mirrorY = !mirrorY; }
   if (b.dw == 0 || b.dh == 0 || b.sw == 0 || b.sh == 0) return;
   Surface& s = t.surface();
 
@@ -573,7 +575,6 @@ int StretchDIBits(HDC hdc, int xDst, int yDst, int cxDst, int cyDst, int xSrc, i
   // Bottom-up images measure the source rectangle from their lower-left corner.
   int sy = bmi->bmiHeader.biHeight > 0 ? src.height - (ySrc + cySrc) : ySrc;
   Blit b{t.X(xDst), t.Y(yDst), cxDst, cyDst, xSrc, sy, cxSrc, cySrc, rop, t.dc()->st.stretchMode};
-  if (bmi->bmiHeader.biHeight > 0 && cySrc < 0) b.sy = src.height - ySrc;
   RunBlit(t, &src, b, BrushPixel(*t.dc(), t.dc()->st.brush));
   return std::abs(cySrc);
 }

@@ -1,0 +1,316 @@
+#include "core/login_exchange.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/app_state.h"
+#include "emu/device.h"
+#include "w32/testkit_msgbox.h"
+
+namespace {
+
+// ---- the reply rules, on reply texts ----
+
+class ReplyTextTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_lpApp = &app_;
+    ClearSessionCookie();
+  }
+  void TearDown() override { g_lpApp = nullptr; }
+  CAppState app_;
+};
+
+TEST_F(ReplyTextTest, ValueRuleBoundsAndEnds) {
+  struct Case {
+    std::string reply, key;
+    bool skip;
+    const char* expected;  // null: key absent
+  };
+  const std::string longValue(300, 'v');
+  const std::vector<Case> cases = {
+      {"A=1;B=2;", "B=", false, "2"},
+      {"B=last", "B=", false, "last"},                  // no ";": to the end
+      {"LIFETIME=30;", "LIFETIME", true, "30"},
+      {"LIFETIME", "LIFETIME", true, ""},               // key at the very end
+      {"XMID=5;MID=6;", "MID", true, "5"},              // first occurrence anywhere
+      {"K=" + longValue + ";", "K=", false, nullptr},  // checked below: 255 characters
+      {"A=1;", "Z=", false, nullptr},
+  };
+  for (const Case& c : cases) {
+    char value[REPLY_VALUE_SIZE] = "untouched";
+    const char* end = FindReplyValue(c.reply.c_str(), c.key.c_str(), c.skip, value, sizeof(value));
+    if (c.key == "K=") {
+      ASSERT_NE(end, nullptr);
+      EXPECT_EQ(std::string(value), std::string(255, 'v'));
+    } else if (!c.expected) {
+      EXPECT_EQ(end, nullptr) << c.reply;
+      EXPECT_STREQ(value, "untouched");
+    } else {
+      ASSERT_NE(end, nullptr) << c.reply;
+      EXPECT_STREQ(value, c.expected) << c.reply;
+    }
+  }
+}
+
+TEST_F(ReplyTextTest, LoginKeysInAnyOrderAndMacBytes) {
+  CSettingINI& s = app_.C_SettingINI;
+  struct Case {
+    const char* reply;
+    const char* product;
+    int mac1, mac2;  // -1: keeps the previous 7/8
+  };
+  const std::vector<Case> cases = {
+      {"Session-ID=S1;Firmware-Version=1046;Product-ID=626M;MAC-Address=00112233AABB;"
+       "Host-Name=DVR;",
+       "626M", 170, 187},
+      {"Host-Name=DVR;MAC-Address=0011223344AB;Product-ID=652M;Firmware-Version=1046;"
+       "Session-ID=S1;",
+       "652M", 0x44, 0xAB},
+      {"Session-ID=S1;Product-ID=830T;MAC-Address=0011223344GG;", "830T", 0, 0},
+      {"Session-ID=S1;Product-ID=351H;MAC-Address=0011223344A;", "351H", -1, -1},
+      {"Session-ID=S1;Product-ID=353H;MAC-Address=0011223344AABB;", "353H", -1, -1},
+  };
+  for (const Case& c : cases) {
+    s.m_wLastConnectionMAC1 = 7;
+    s.m_wLastConnectionMAC2 = 8;
+    ASSERT_EQ(ReadLoginReply(c.reply, LoginFlavour::kReLogin), LoginOutcome::kSuccess);
+    EXPECT_EQ(std::string(GetSessionCookie()), "S1");
+    EXPECT_EQ(app_.str_ProductID, c.product);
+    EXPECT_EQ(s.m_wLastConnectionMAC1, c.mac1 < 0 ? 7 : c.mac1) << c.reply;
+    EXPECT_EQ(s.m_wLastConnectionMAC2, c.mac2 < 0 ? 8 : c.mac2) << c.reply;
+  }
+  EXPECT_EQ(std::string(app_.str_MacAddress, 12), "0011223344AA");
+  EXPECT_EQ(app_.str_HostName, "DVR");
+  EXPECT_EQ(app_.str_FWVersion, "1046");
+}
+
+TEST_F(ReplyTextTest, MissingSessionAndOverlongCookie) {
+  EXPECT_EQ(ReadLoginReply("Product-ID=626M;", LoginFlavour::kReLogin), LoginOutcome::kNoSession);
+  EXPECT_TRUE(app_.str_ProductID.IsEmpty());
+  const std::string reply = "Session-ID=" + std::string(100, 'Z') + ";Product-ID=626M;";
+  ASSERT_EQ(ReadLoginReply(reply.c_str(), LoginFlavour::kReLogin), LoginOutcome::kSuccess);
+  EXPECT_EQ(std::string(g_szSessionCookie), std::string(63, 'Z'));
+  EXPECT_EQ(ReadLoginReply("Session-ID=1;Product-ID=626m;", LoginFlavour::kLoginDialog),
+            LoginOutcome::kUnsupportedDevice);
+}
+
+struct UnitCase {
+  const char* name;
+  const char* reply;
+  const char* product;
+  std::vector<std::vector<int>> units;  // {line speed, id, type, flags}
+  int retr;
+};
+
+class DeviceInfoUnitsTest : public ReplyTextTest,
+                            public ::testing::WithParamInterface<UnitCase> {};
+
+TEST_P(DeviceInfoUnitsTest, FillsTheUnitList) {
+  const UnitCase& c = GetParam();
+  app_.str_ProductID = c.product;
+  app_.str_FWVersion = "1000";
+  ReadDeviceInfoReply(c.reply, LoginFlavour::kReLogin);
+  const auto state = app_.C_ControlD.GetState();
+  ASSERT_EQ(state.count, c.units.size());
+  for (size_t i = 0; i < c.units.size(); ++i) {
+    const LinkedUnit& u = g_LinkedUnits[i];
+    EXPECT_EQ((std::vector<int>{u.lLineSpeed, u.bId, u.bType, u.wFlags}), c.units[i]) << i;
+  }
+  EXPECT_EQ(state.retr, c.retr);
+}
+
+constexpr int kDvr = UNIT_VALID | UNIT_KIND_DVR;
+constexpr int kExt = UNIT_VALID | UNIT_KIND_EXTERNAL;
+INSTANTIATE_TEST_SUITE_P(
+    Replies, DeviceInfoUnitsTest,
+    ::testing::Values(
+        UnitCase{"Masters", "LIFETIME=-1;MASTERNUM=2;MID=1;MTYPE=1;MID=2;MTYPE=14;", "652M",
+                 {{2400, 1, 11, kDvr}, {2400, 2, 14, kDvr}}, 0},
+        UnitCase{"LinkWins", "LINKDEVICE=10;MASTERNUM=1;MID=4;MTYPE=5;", "830T",
+                 {{0, 0, 10, kDvr}}, 0},
+        UnitCase{"RetrOwnUnit", "LINKDEVICE=14;RETR=1;", "626M", {{0, 0, 19, kDvr}}, 1},
+        UnitCase{"RetrLastMaster", "MASTERNUM=2;MID=1;MTYPE=14;MID=2;MTYPE=21;RETR=0;", "351H",
+                 {{0, 0, 23, kDvr}}, 0},
+        UnitCase{"RetrOtherType", "LINKDEVICE=10;RETR=2;", "618M", {}, 2},
+        UnitCase{"SlavesExternal",
+                 "MULTICH=0;SLAVENUM=2;SID=3;STYPE=1;SPROTOCOL=1;SID=4;STYPE=1;SPROTOCOL=0;",
+                 "626M", {{2400, 3, 18, kExt}, {2400, 4, 11, kExt}}, 0},
+        UnitCase{"SlavesMultiChannel", "MULTICH=1;SLAVENUM=1;SID=9;STYPE=8;SPROTOCOL=1;", "626M",
+                 {{2400, 9, 8, kDvr}}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ReplyTextTest, AbsentKeysKeepOrClear) {
+  app_.dw_LifeTime = 45;
+  app_.b_MultiChannel = 1;
+  ReadDeviceInfoReply("VIDEOMODE=1;USERLEVEL=20;Boot-Version=B1;", LoginFlavour::kReLogin);
+  EXPECT_EQ(app_.dw_LifeTime, 45);
+  EXPECT_EQ(app_.b_MultiChannel, 0);
+  EXPECT_EQ(app_.b_VideoMode, 1);
+  EXPECT_EQ(app_.w_UserLevel, 20);
+  EXPECT_EQ(app_.str_BootVersion, "B1");
+  ReadDeviceInfoReply("LIFETIME=12;", LoginFlavour::kReLogin);
+  EXPECT_EQ(app_.dw_LifeTime, 12);
+}
+
+// ---- the exchange against the emulated device ----
+
+class LoginExchangeTest : public ::testing::Test {
+ protected:
+  void Start(emu::DeviceConfig cfg) {
+    device_ = std::make_unique<emu::Device>(std::move(cfg));
+    device_->Start();
+    g_lpApp = &app_;
+    CSettingINI& s = app_.C_SettingINI;
+    s.m_strServerName = "127.0.0.1";
+    s.m_wWebPort = device_->WebPort();
+    s.m_strUsername = "admin";
+    s.m_strPassword = "admin";
+  }
+  void TearDown() override {
+    if (device_) device_->Stop();
+    g_lpApp = nullptr;
+  }
+  emu::Request LastRequest(const std::string& path) {
+    for (const auto& r : device_->RequestLog()) {
+      if (r.path == path) last_ = r;
+    }
+    return last_;
+  }
+  std::unique_ptr<emu::Device> device_;
+  CAppState app_;
+  emu::Request last_;
+};
+
+struct FamilyCase {
+  const char* model;
+  const char* firmware;
+  bool multich;
+  int channel;      // "Selected Channel" before the login
+  int sentChannel;  // CH of the device-information request
+  bool newHeader;
+  int currentType;  // type of the unit made current
+};
+
+class LoginFamilyTest : public LoginExchangeTest,
+                        public ::testing::WithParamInterface<FamilyCase> {};
+
+TEST_P(LoginFamilyTest, FillsTheStateForEachFamily) {
+  const FamilyCase& c = GetParam();
+  emu::DeviceConfig cfg;
+  cfg.model = c.model;
+  cfg.firmware = c.firmware;
+  cfg.multich = c.multich;
+  cfg.mac = "00112233AABB";
+  cfg.capabilities = 0x7;  // R.E.T.R. reported on newer first-family firmware
+  Start(cfg);
+  app_.C_SettingINI.m_bSelectedChannel = static_cast<w32::BYTE>(c.channel);
+
+  ASSERT_EQ(PerformLoginExchange({}), LoginOutcome::kSuccess);
+  EXPECT_EQ(app_.w_LoginResult, LOGIN_RESULT_SUCCESS);
+  EXPECT_EQ(app_.str_ProductID, c.model);
+  EXPECT_EQ(app_.str_FWVersion, c.firmware);
+  EXPECT_EQ(app_.C_SettingINI.m_wLastConnectionMAC1, 170);
+  EXPECT_EQ(app_.C_SettingINI.m_wLastConnectionMAC2, 187);
+  EXPECT_EQ(app_.w_UserLevel, 30);
+  EXPECT_EQ(app_.dw_LifeTime, -1);
+
+  const emu::Request info = LastRequest("/Getdeviceinfo.cgi");
+  EXPECT_EQ(info.Param("Cookie"), std::string(GetSessionCookie()));
+  EXPECT_FALSE(info.Param("Cookie").empty());
+  EXPECT_EQ(info.Param("CH"), std::to_string(c.sentChannel));
+  EXPECT_EQ(info.Has("NEWHR"), c.newHeader);
+  EXPECT_EQ(app_.f_NewFrameHeader, c.newHeader ? 1 : 0);
+  EXPECT_EQ(app_.C_SettingINI.m_bSelectedChannel, c.sentChannel);
+  EXPECT_EQ(app_.C_ControlD.GetCurrentType(), c.currentType);
+  EXPECT_EQ(app_.C_ControlD.IsCurrentDvr(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, LoginFamilyTest,
+    ::testing::Values(FamilyCase{"626M", "1045", false, 17, 0, false, 19},
+                      FamilyCase{"626M", "1046", false, 3, 3, true, 19},
+                      FamilyCase{"618M", "1078", false, 9, 0, true, 22},
+                      FamilyCase{"614M", "1078", false, 5, 0, true, 23},
+                      FamilyCase{"652M", "1005", false, 0, 1, false, 10},
+                      FamilyCase{"652M", "1006", false, 3, 1, true, 10},
+                      FamilyCase{"652M", "1013", false, 2, 2, true, 10},
+                      FamilyCase{"830T", "0001", false, 1, 1, true, 10},
+                      FamilyCase{"351H", "1007", false, 40, 40, false, 24}));
+
+TEST_F(LoginExchangeTest, CapabilityWordFromInfBlock) {
+  for (const char* fw : {"1034", "1035"}) {
+    emu::DeviceConfig cfg;
+    cfg.model = "626M";
+    cfg.firmware = fw;
+    cfg.capabilities = 0x12345681;
+    Start(cfg);
+    app_.dw_CapabilityBits = 0;
+    ASSERT_EQ(PerformLoginExchange({}), LoginOutcome::kSuccess);
+    const bool read = std::string(fw) == "1035";
+    EXPECT_EQ(app_.dw_CapabilityBits, read ? 0x12345681u : 0u) << fw;
+    EXPECT_EQ(LastRequest("/GetSysCfg.cgi").Param("Option"), read ? "INF" : "") << fw;
+    device_->Stop();
+    last_ = {};
+  }
+}
+
+TEST_F(LoginExchangeTest, BusyRefusedAndFailedDeviceInfo) {
+  Start({});
+  device_->AddFault("login-busy count=1");
+  EXPECT_EQ(PerformLoginExchange({}), LoginOutcome::kBusy);
+  EXPECT_EQ(app_.w_LoginResult, LOGIN_RESULT_BUSY);
+
+  app_.C_SettingINI.m_strPassword = "wrong";
+  EXPECT_EQ(PerformLoginExchange({}), LoginOutcome::kLoginFailed);
+  EXPECT_EQ(app_.w_LoginResult, LOGIN_RESULT_FAILED);
+  EXPECT_EQ(g_szSessionCookie[0], 0);
+
+  app_.C_SettingINI.m_strPassword = "admin";
+  device_->AddFault("deviceinfo-fail count=1");
+  EXPECT_EQ(PerformLoginExchange({}), LoginOutcome::kDeviceInfoFailed);
+  EXPECT_EQ(PerformLoginExchange({}), LoginOutcome::kSuccess);
+}
+
+TEST_F(LoginExchangeTest, WorkerAndDialogFlavours) {
+  emu::DeviceConfig cfg;
+  cfg.model = "626M";
+  cfg.firmware = "1078";
+  Start(cfg);
+  app_.C_SettingINI.m_wLastConnectionMAC1 = 5;
+  LoginExchangeParams worker;
+  worker.flavour = LoginFlavour::kLoginWorker;
+  worker.strUserName = "admin";
+  worker.strPassword = "admin";
+  app_.w_LoginResult = 77;
+  ASSERT_EQ(PerformLoginExchange(worker), LoginOutcome::kSuccess);
+  EXPECT_EQ(app_.w_LoginResult, 77);
+  EXPECT_EQ(app_.C_SettingINI.m_wLastConnectionMAC1, 5);
+  const emu::Request info = LastRequest("/Getdeviceinfo.cgi");
+  EXPECT_TRUE(info.Has("RES"));
+  EXPECT_FALSE(info.Has("CH"));
+  EXPECT_FALSE(info.Has("NEWHR"));
+  EXPECT_EQ(app_.C_ControlD.GetState().count, 0);
+
+  device_->ClearRequestLog();
+  LoginExchangeParams dialog;
+  dialog.flavour = LoginFlavour::kLoginDialog;
+  ASSERT_EQ(PerformLoginExchange(dialog), LoginOutcome::kSuccess);
+  EXPECT_EQ(app_.w_LoginResult, LOGIN_RESULT_SUCCESS);
+  ASSERT_EQ(device_->RequestLog().size(), 1u);
+  EXPECT_EQ(device_->RequestLog()[0].path, "/Login.cgi");
+}
+
+TEST_F(LoginExchangeTest, LoginToDottedAddressForgetsEarlierHostName) {
+  Start({});
+  CSettingINI& s = app_.C_SettingINI;
+  std::strcpy(s.m_szHostName, "earlier-dvr");
+  ASSERT_EQ(PerformLoginExchange({}), LoginOutcome::kSuccess);
+  EXPECT_EQ(s.m_szHostName[0], 0);
+  EXPECT_EQ(s.m_strServerName, "127.0.0.1");
+}
+
+}  // namespace

@@ -12,11 +12,11 @@ using w32::BYTE;
 using w32::DWORD;
 
 const char* const g_SysCfgOptionNames[SYSCFG_OPTION_COUNT] = {
-    "INF",  "IP",  "SECURE", "DNS",    "SMTP",    "FTP",    "PPPOE",  "SYSTEM", "SNTP",
-    "IMG",  "RS485", "ALARM", "ONLINE", "DVRLIVE", "DVROSD", "DVRREC", "PERI",   "ALL"};
+    "INF", "IP",    "SECURE", "DNS",    "SMTP",    "FTP",    "PPPOE",  "SYSTEM", "SNTP",
+    "IMG", "RS485", "ALARM",  "ONLINE", "DVRLIVE", "DVROSD", "DVRREC", "PERI",   "ALL"};
 
-const w32::WORD g_SysCfgBlockSizes[SYSCFG_OPTION_COUNT] = {44, 24, 196, 12, 440, 104, 68, 36, 36,
-                                                           12, 124, 24, 240, 772, 20, 132, 16, 0};
+const w32::WORD g_SysCfgBlockSizes[SYSCFG_OPTION_COUNT] = {44, 24,  196, 12,  440, 104, 68,  36, 36,
+                                                           12, 124, 24,  240, 772, 20,  132, 16, 0};
 
 namespace {
 constexpr BYTE CGI_GET_SYS_CFG = 6;

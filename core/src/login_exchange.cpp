@@ -111,7 +111,8 @@ void ReadSlaves(const char* reply) {
   long protocol = 0;
   for (int i = 0; i < count; ++i) {
     if (InfoNumber(pos, "SID", &number, &pos)) id = static_cast<BYTE>(number);
-    if (InfoNumber(pos, "STYPE", &number, &pos)) type = number == 1 ? 11 : static_cast<BYTE>(number);
+    if (InfoNumber(pos, "STYPE", &number, &pos))
+      type = number == 1 ? 11 : static_cast<BYTE>(number);
     InfoNumber(pos, "SPROTOCOL", &protocol, &pos);
     const BYTE unitType = (type == 11 && protocol == 1) ? 18 : type;
     app->C_ControlD.AddDevice(2400, id, unitType, kind);
@@ -206,10 +207,9 @@ int SendLoginCommand(const CString& user, const CString& password, char* reply,
   request.AddParam("Password", password);
   CommandStatus status = {};
   w32::LONG length = 0;
-  const int sent = IxtalSendCommand(CGI_LOGIN, request.GetBuffer(), nullptr, 0,
-                                    httpStatus ? &status : nullptr, reply,
-                                    static_cast<DWORD>(replySize - 1), &length, kTimeoutSeconds,
-                                    kTimeoutSeconds);
+  const int sent = IxtalSendCommand(
+      CGI_LOGIN, request.GetBuffer(), nullptr, 0, httpStatus ? &status : nullptr, reply,
+      static_cast<DWORD>(replySize - 1), &length, kTimeoutSeconds, kTimeoutSeconds);
   if (!sent && httpStatus) *httpStatus = status.dwHttpStatus;
   reply[replySize - 1] = 0;
   return sent;

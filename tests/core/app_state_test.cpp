@@ -1,5 +1,4 @@
 #include "core/app_state.h"
-#include "resources/strings.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +8,7 @@
 #include <string>
 
 #include "archive/system_config.h"
+#include "resources/strings.h"
 #include "w32/fs.h"
 #include "w32/kernel.h"
 #include "w32/testkit_msgbox.h"
@@ -83,8 +83,8 @@ TEST_F(AppStateTest, CreationSetsInitialValuesAndLoadsKeyFile) {
   EXPECT_EQ(app->dw_CapabilityBits, 0u);
   EXPECT_TRUE(app->str_ProductID.IsEmpty());
   EXPECT_EQ(app->SysCfgBlocks.INF[20], 0);
-  EXPECT_EQ(sizeof(app->SysCfgBlocks), 24u + 196 + 12 + 440 + 104 + 68 + 68 + 36 + 36 + 12 +
-                                           24 + 124 + 44 + 240 + 772 + 132 + 20 + 16);
+  EXPECT_EQ(sizeof(app->SysCfgBlocks), 24u + 196 + 12 + 440 + 104 + 68 + 68 + 36 + 36 + 12 + 24 +
+                                           124 + 44 + 240 + 772 + 132 + 20 + 16);
   EXPECT_EQ(boxes_.Count(), 0u);
 }
 

@@ -33,10 +33,10 @@ TEST_F(ReplyTextTest, ValueRuleBoundsAndEnds) {
   const std::string longValue(300, 'v');
   const std::vector<Case> cases = {
       {"A=1;B=2;", "B=", false, "2"},
-      {"B=last", "B=", false, "last"},                  // no ";": to the end
+      {"B=last", "B=", false, "last"},  // no ";": to the end
       {"LIFETIME=30;", "LIFETIME", true, "30"},
-      {"LIFETIME", "LIFETIME", true, ""},               // key at the very end
-      {"XMID=5;MID=6;", "MID", true, "5"},              // first occurrence anywhere
+      {"LIFETIME", "LIFETIME", true, ""},              // key at the very end
+      {"XMID=5;MID=6;", "MID", true, "5"},             // first occurrence anywhere
       {"K=" + longValue + ";", "K=", false, nullptr},  // checked below: 255 characters
       {"A=1;", "Z=", false, nullptr},
   };
@@ -106,8 +106,7 @@ struct UnitCase {
   int retr;
 };
 
-class DeviceInfoUnitsTest : public ReplyTextTest,
-                            public ::testing::WithParamInterface<UnitCase> {};
+class DeviceInfoUnitsTest : public ReplyTextTest, public ::testing::WithParamInterface<UnitCase> {};
 
 TEST_P(DeviceInfoUnitsTest, FillsTheUnitList) {
   const UnitCase& c = GetParam();
@@ -128,19 +127,30 @@ constexpr int kExt = UNIT_VALID | UNIT_KIND_EXTERNAL;
 INSTANTIATE_TEST_SUITE_P(
     Replies, DeviceInfoUnitsTest,
     ::testing::Values(
-        UnitCase{"Masters", "LIFETIME=-1;MASTERNUM=2;MID=1;MTYPE=1;MID=2;MTYPE=14;", "652M",
-                 {{2400, 1, 11, kDvr}, {2400, 2, 14, kDvr}}, 0},
-        UnitCase{"LinkWins", "LINKDEVICE=10;MASTERNUM=1;MID=4;MTYPE=5;", "830T",
-                 {{0, 0, 10, kDvr}}, 0},
+        UnitCase{"Masters",
+                 "LIFETIME=-1;MASTERNUM=2;MID=1;MTYPE=1;MID=2;MTYPE=14;",
+                 "652M",
+                 {{2400, 1, 11, kDvr}, {2400, 2, 14, kDvr}},
+                 0},
+        UnitCase{
+            "LinkWins", "LINKDEVICE=10;MASTERNUM=1;MID=4;MTYPE=5;", "830T", {{0, 0, 10, kDvr}}, 0},
         UnitCase{"RetrOwnUnit", "LINKDEVICE=14;RETR=1;", "626M", {{0, 0, 19, kDvr}}, 1},
-        UnitCase{"RetrLastMaster", "MASTERNUM=2;MID=1;MTYPE=14;MID=2;MTYPE=21;RETR=0;", "351H",
-                 {{0, 0, 23, kDvr}}, 0},
+        UnitCase{"RetrLastMaster",
+                 "MASTERNUM=2;MID=1;MTYPE=14;MID=2;MTYPE=21;RETR=0;",
+                 "351H",
+                 {{0, 0, 23, kDvr}},
+                 0},
         UnitCase{"RetrOtherType", "LINKDEVICE=10;RETR=2;", "618M", {}, 2},
         UnitCase{"SlavesExternal",
                  "MULTICH=0;SLAVENUM=2;SID=3;STYPE=1;SPROTOCOL=1;SID=4;STYPE=1;SPROTOCOL=0;",
-                 "626M", {{2400, 3, 18, kExt}, {2400, 4, 11, kExt}}, 0},
-        UnitCase{"SlavesMultiChannel", "MULTICH=1;SLAVENUM=1;SID=9;STYPE=8;SPROTOCOL=1;", "626M",
-                 {{2400, 9, 8, kDvr}}, 0}),
+                 "626M",
+                 {{2400, 3, 18, kExt}, {2400, 4, 11, kExt}},
+                 0},
+        UnitCase{"SlavesMultiChannel",
+                 "MULTICH=1;SLAVENUM=1;SID=9;STYPE=8;SPROTOCOL=1;",
+                 "626M",
+                 {{2400, 9, 8, kDvr}},
+                 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReplyTextTest, AbsentKeysKeepOrClear) {
@@ -229,17 +239,16 @@ TEST_P(LoginFamilyTest, FillsTheStateForEachFamily) {
   EXPECT_EQ(app_.C_ControlD.IsCurrentDvr(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Families, LoginFamilyTest,
-    ::testing::Values(FamilyCase{"626M", "1045", false, 17, 0, false, 19},
-                      FamilyCase{"626M", "1046", false, 3, 3, true, 19},
-                      FamilyCase{"618M", "1078", false, 9, 0, true, 22},
-                      FamilyCase{"614M", "1078", false, 5, 0, true, 23},
-                      FamilyCase{"652M", "1005", false, 0, 1, false, 10},
-                      FamilyCase{"652M", "1006", false, 3, 1, true, 10},
-                      FamilyCase{"652M", "1013", false, 2, 2, true, 10},
-                      FamilyCase{"830T", "0001", false, 1, 1, true, 10},
-                      FamilyCase{"351H", "1007", false, 40, 40, false, 24}));
+INSTANTIATE_TEST_SUITE_P(Families, LoginFamilyTest,
+                         ::testing::Values(FamilyCase{"626M", "1045", false, 17, 0, false, 19},
+                                           FamilyCase{"626M", "1046", false, 3, 3, true, 19},
+                                           FamilyCase{"618M", "1078", false, 9, 0, true, 22},
+                                           FamilyCase{"614M", "1078", false, 5, 0, true, 23},
+                                           FamilyCase{"652M", "1005", false, 0, 1, false, 10},
+                                           FamilyCase{"652M", "1006", false, 3, 1, true, 10},
+                                           FamilyCase{"652M", "1013", false, 2, 2, true, 10},
+                                           FamilyCase{"830T", "0001", false, 1, 1, true, 10},
+                                           FamilyCase{"351H", "1007", false, 40, 40, false, 24}));
 
 TEST_F(LoginExchangeTest, CapabilityWordFromInfBlock) {
   for (const char* fw : {"1034", "1035"}) {

@@ -53,9 +53,9 @@ TEST_F(ControlDeviceTest, MakeCurrentByKindAndPosition) {
     w32::BYTE type, id;
   };
   const std::vector<Case> cases = {
-      {UNIT_KIND_DVR, 2, 0, 14, 2},       {UNIT_KIND_EXTERNAL, 1, 0, 11, 8},
-      {UNIT_KIND_EXTERNAL, 0, 0, 18, 7},  {UNIT_KIND_DVR | UNIT_KIND_EXTERNAL, 3, 0, 11, 8},
-      {UNIT_KIND_DVR, 3, -1, 11, 8},      {UNIT_KIND_EXTERNAL, 2, -1, 11, 8},
+      {UNIT_KIND_DVR, 2, 0, 14, 2},      {UNIT_KIND_EXTERNAL, 1, 0, 11, 8},
+      {UNIT_KIND_EXTERNAL, 0, 0, 18, 7}, {UNIT_KIND_DVR | UNIT_KIND_EXTERNAL, 3, 0, 11, 8},
+      {UNIT_KIND_DVR, 3, -1, 11, 8},     {UNIT_KIND_EXTERNAL, 2, -1, 11, 8},
   };
   for (const Case& c : cases) {
     const auto before = list_.GetState();

@@ -97,16 +97,18 @@ TEST_F(CtrlFileTest, MalformedLinesStayInsideTheRecords) {
       "[CH1]\r\n0x01 0x55\r\n"  // before any record
       "[Device Number]\r\n1\r\n"
       "[Channel]\r\n0x01 0x31\r\n"  // unknown section
-      "[Device Name]\r\n" + std::string(200, 'N') + "\r\n"
-      "[CH2]\r\n0x04 0x01 0x02\r\n"     // fewer items than its count
-      "[CH3]\r\nno items at all\r\n"    // no X: key stays undefined
-      "[Parameter]\r\n%Q = 0x10\r\n"    // not a digit: ignored
+      "[Device Name]\r\n" +
+      std::string(200, 'N') +
+      "\r\n"
+      "[CH2]\r\n0x04 0x01 0x02\r\n"   // fewer items than its count
+      "[CH3]\r\nno items at all\r\n"  // no X: key stays undefined
+      "[Parameter]\r\n%Q = 0x10\r\n"  // not a digit: ignored
       "[Device Name]\r\nONE TOO MANY\r\n"
-      "[CH1]\r\n0x01 0x99\r\n"          // beyond the announced records
-      "[EOF]\r\n");                      // ends without "END"
+      "[CH1]\r\n0x01 0x99\r\n"  // beyond the announced records
+      "[EOF]\r\n");             // ends without "END"
   EXPECT_EQ(LoadCtrlFile(), 1);
   EXPECT_EQ(boxes_.Texts(), (std::vector<std::string>{"Web Server don't support this command!",
-                                                       "Please input server command!"}));
+                                                      "Please input server command!"}));
   ASSERT_EQ(app_.dw_CtrlRecordCount, 1u);
   EXPECT_EQ(std::string(Record(0).szName), std::string(79, 'N'));
   ASSERT_EQ(Record(0).Key[1].bCount, 4);

@@ -6,9 +6,9 @@
 #include "w32/base.h"
 
 struct LinkItem {
-  w32::DWORD dwUsed = 0;      // the account is in use
-  w32::BYTE bLevel = 0;       // 30 supervisor, 20 high user, 10 normal user, 0 guest
-  w32::LONG lLifeTime = 0;    // minutes; -1 for no limit
+  w32::DWORD dwUsed = 0;    // the account is in use
+  w32::BYTE bLevel = 0;     // 30 supervisor, 20 high user, 10 normal user, 0 guest
+  w32::LONG lLifeTime = 0;  // minutes; -1 for no limit
   CString strUserName;
   CString strPassword;
 };

@@ -21,9 +21,9 @@
 #include "archive/user_record.h"
 #include "config/link_item.h"
 #include "config/sys_cfg.h"
-#include "core/trace_log.h"
 #include "core/ping.h"
 #include "core/setting_ini.h"
+#include "core/trace_log.h"
 #include "liveview/channel_bar.h"
 #include "liveview/cmos_tool_bar.h"
 #include "liveview/control_device.h"
@@ -38,10 +38,10 @@ class CVelmoranDlg;
 class MySystemDialog;
 
 // Sizes of the system buffers.
-constexpr w32::DWORD SOCKET_BUFFER_SIZE = 102400;          // one socket receive buffer
-constexpr w32::DWORD SOCKET_BUFFER_BLOCK = 204800;         // both socket buffers
-constexpr w32::DWORD IMAGE_BUFFER_SIZE = 1572864;          // one 24-bit frame slot
-constexpr w32::DWORD SOCKET_DESCRIPTOR_SIZE = 72;          // one per socket buffer
+constexpr w32::DWORD SOCKET_BUFFER_SIZE = 102400;   // one socket receive buffer
+constexpr w32::DWORD SOCKET_BUFFER_BLOCK = 204800;  // both socket buffers
+constexpr w32::DWORD IMAGE_BUFFER_SIZE = 1572864;   // one 24-bit frame slot
+constexpr w32::DWORD SOCKET_DESCRIPTOR_SIZE = 72;   // one per socket buffer
 constexpr w32::DWORD SOCKET_DESCRIPTOR_BLOCK = 144;
 constexpr char APP_VERSION[] = "1.0.5.7";
 

@@ -23,7 +23,7 @@ constexpr w32::WORD LOGIN_RESULT_FAILED = 100;
 constexpr w32::WORD LOGIN_RESULT_BUSY = 102;
 constexpr w32::WORD LOGIN_RESULT_SUCCESS = 30;
 
-constexpr std::size_t LOGIN_REPLY_SIZE = 1024;       // re-login and Login worker
+constexpr std::size_t LOGIN_REPLY_SIZE = 1024;        // re-login and Login worker
 constexpr std::size_t LOGIN_DIALOG_REPLY_SIZE = 256;  // login dialog
 constexpr std::size_t REPLY_VALUE_SIZE = 256;         // at most 255 characters of a value
 

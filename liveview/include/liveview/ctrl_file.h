@@ -13,9 +13,9 @@ struct DeviceKeyRecord;
 
 // One key of a device.
 struct KeyCommand {
-  DeviceKeyRecord* owner = nullptr;  // its parameter bytes serve the placeholders
-  w32::DWORD dwPlaceholderMask = 0;  // bit (i mod 32): code i was written as %k
-  w32::BYTE bCount = 0;              // 0: the device has no such key
+  DeviceKeyRecord* owner = nullptr;     // its parameter bytes serve the placeholders
+  w32::DWORD dwPlaceholderMask = 0;     // bit (i mod 32): code i was written as %k
+  w32::BYTE bCount = 0;                 // 0: the device has no such key
   std::unique_ptr<w32::BYTE[]> pCodes;  // bCount codes; a placeholder code holds its k
 };
 

@@ -17,7 +17,8 @@ struct Frame {
   int w, h;
   std::vector<std::uint8_t> bits;
   BITMAPINFO bmi{};
-  Frame(int width, int height) : w(width), h(height), bits(static_cast<size_t>(DibRowBytes(width, 24) * height)) {
+  Frame(int width, int height)
+      : w(width), h(height), bits(static_cast<size_t>(DibRowBytes(width, 24) * height)) {
     for (size_t i = 0; i < bits.size(); ++i) bits[i] = static_cast<std::uint8_t>(i * 31);
     bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     bmi.bmiHeader.biWidth = w;
@@ -41,7 +42,8 @@ void BM_FrameToWindow(benchmark::State& state) {
     StretchBlt(win, 20, 40, w, h, mem, 0, 0, w, h, SRCCOPY);
   }
   benchmark::DoNotOptimize(window->Pixel(20, 40));
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["fps"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   // Bytes read from the frame plus bytes written twice (memory bitmap, window).
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           (static_cast<int64_t>(f.bits.size()) + 2LL * 4 * w * h));
@@ -63,7 +65,8 @@ void BM_MemcpySameBytes(benchmark::State& state) {
     std::memcpy(b.data(), c.data(), b.size());
     benchmark::ClobberMemory();
   }
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["fps"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           (static_cast<int64_t>(f.bits.size()) + 2LL * 4 * w * h));
 }

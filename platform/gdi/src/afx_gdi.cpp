@@ -1,12 +1,12 @@
 // The framework drawing classes: handle ownership, temporary wrappers and
 // the few members that do more than forward.
-#include "afx/gdi.h"
-
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <typeindex>
 #include <unordered_map>
+
+#include "afx/gdi.h"
 
 namespace {
 
@@ -18,7 +18,8 @@ std::unordered_map<w32::HGDIOBJ, CGdiObject*>& Permanent() {
 }
 
 // Temporary wrappers of this thread, by handle and class.
-thread_local std::map<std::pair<w32::HGDIOBJ, std::type_index>, std::unique_ptr<CGdiObject>> t_temps;
+thread_local std::map<std::pair<w32::HGDIOBJ, std::type_index>, std::unique_ptr<CGdiObject>>
+    t_temps;
 thread_local std::unordered_map<w32::HDC, std::unique_ptr<CDC>> t_tempDcs;
 
 std::mutex g_permDcMutex;

@@ -21,28 +21,34 @@ int DibColorCount(const BITMAPINFOHEADER& h) {
     }
     case 16:
     case 24:
-    case 32: return 0;
-    default: return -1;
+    case 32:
+      return 0;
+    default:
+      return -1;
   }
 }
 
 std::vector<std::uint32_t> DibPalette(const BITMAPINFO* bmi) {
-  std::vector<std::uint32_t> pal;
-  int n = DibColorCount(bmi->bmiHeader);
+  const int n = DibColorCount(bmi->bmiHeader);
   const auto* q = reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const std::uint8_t*>(bmi) +
                                                    bmi->bmiHeader.biSize);
-  for (int i = 0; i < n; ++i)
-    pal.push_back((std::uint32_t(q[i].rgbRed) << 16) | (std::uint32_t(q[i].rgbGreen) << 8) |
-                  q[i].rgbBlue);
-  // Indices past the table read black.
-  if (bmi->bmiHeader.biBitCount <= 8) pal.resize(size_t{1} << bmi->bmiHeader.biBitCount, 0);
+  return PalettePixels(std::vector<RGBQUAD>(q, q + std::max(n, 0)), bmi->bmiHeader.biBitCount);
+}
+
+std::vector<std::uint32_t> PalettePixels(const std::vector<RGBQUAD>& palette, int bitCount) {
+  std::vector<std::uint32_t> pal;
+  for (const RGBQUAD& q : palette)
+    pal.push_back((std::uint32_t(q.rgbRed) << 16) | (std::uint32_t(q.rgbGreen) << 8) | q.rgbBlue);
+  if (bitCount >= 1 && bitCount <= 8) pal.resize(size_t{1} << bitCount, 0);
   return pal;
 }
 
 void DibRowToPixels(const std::uint8_t* row, int bitCount, const std::vector<std::uint32_t>& pal,
                     int x0, int count, std::uint32_t* out) {
   switch (bitCount) {
-    case 32: std::memcpy(out, row + 4 * static_cast<size_t>(x0), 4 * static_cast<size_t>(count)); break;
+    case 32:
+      std::memcpy(out, row + 4 * static_cast<size_t>(x0), 4 * static_cast<size_t>(count));
+      break;
     case 24: {
       const std::uint8_t* p = row + 3 * static_cast<size_t>(x0);
       for (int i = 0; i < count; ++i, p += 3)
@@ -54,7 +60,8 @@ void DibRowToPixels(const std::uint8_t* row, int bitCount, const std::vector<std
         const std::uint8_t* p = row + 2 * static_cast<size_t>(x0 + i);
         unsigned v = p[0] | (p[1] << 8);
         unsigned r = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
-        out[i] = (((r << 3) | (r >> 2)) << 16) | (((g << 3) | (g >> 2)) << 8) | ((b << 3) | (b >> 2));
+        out[i] =
+            (((r << 3) | (r >> 2)) << 16) | (((g << 3) | (g >> 2)) << 8) | ((b << 3) | (b >> 2));
       }
       break;
     }
@@ -74,7 +81,9 @@ void DibRowToPixels(const std::uint8_t* row, int bitCount, const std::vector<std
         out[i] = pal[(row[x >> 3] >> (7 - (x & 7))) & 1];
       }
       break;
-    default: std::fill_n(out, count, 0u); break;
+    default:
+      std::fill_n(out, count, 0u);
+      break;
   }
 }
 
@@ -103,13 +112,11 @@ void BitmapObj::SyncBitsToSurface() {
   std::lock_guard lock(surface->mutex());
   const int w = surface->width(), h = surface->height();
   const LONG rowBytes = DibRowBytes(w, bitsPixel);
-  std::vector<std::uint32_t> pal;
-  for (const RGBQUAD& q : palette)
-    pal.push_back((std::uint32_t(q.rgbRed) << 16) | (std::uint32_t(q.rgbGreen) << 8) | q.rgbBlue);
-  if (bitsPixel <= 8) pal.resize(size_t{1} << bitsPixel, 0);
+  const std::vector<std::uint32_t> pal = PalettePixels(palette, bitsPixel);
   const bool bottomUp = dibHeader.biHeight > 0;
   for (int y = 0; y < h; ++y) {
-    const std::uint8_t* row = dibStore.data() + static_cast<size_t>(bottomUp ? h - 1 - y : y) * rowBytes;
+    const std::uint8_t* row =
+        dibStore.data() + static_cast<size_t>(bottomUp ? h - 1 - y : y) * rowBytes;
     DibRowToPixels(row, bitsPixel, pal, 0, w, surface->Row(y));
   }
 }
@@ -119,9 +126,7 @@ void BitmapObj::SyncSurfaceToBits() {
   std::lock_guard lock(surface->mutex());
   const int w = surface->width(), h = surface->height();
   const LONG rowBytes = DibRowBytes(w, bitsPixel);
-  std::vector<std::uint32_t> pal;
-  for (const RGBQUAD& q : palette)
-    pal.push_back((std::uint32_t(q.rgbRed) << 16) | (std::uint32_t(q.rgbGreen) << 8) | q.rgbBlue);
+  const std::vector<std::uint32_t> pal = PalettePixels(palette, 0);
   std::unordered_map<std::uint32_t, int> nearest;
   const bool bottomUp = dibHeader.biHeight > 0;
   for (int y = 0; y < h; ++y) {
@@ -252,14 +257,20 @@ void RunBlit(Target& t, const Source* src, Blit b, std::optional<std::uint32_t> 
   bool mirrorX = false, mirrorY = false;
   // A negative extent runs from the given edge pixel backwards and mirrors:
   // (x, -w) covers x - w + 1 .. x.
-  if (b.dw < 0) { b.dx += b.dw + 1; b.dw = -b.dw; mirrorX = !mirrorX; }
-  if (b.dh < 0) { b.dy += b.dh + 1; b.dh = -b.dh; mirrorY = !mirrorY; }
+  auto unflip = [](int& pos, int& ext, bool& mirror) {
+    if (ext >= 0) return;
+    pos += ext + 1;
+    ext = -ext;
+    mirror = !mirror;
+  };
+  unflip(b.dx, b.dw, mirrorX);
+  unflip(b.dy, b.dh, mirrorY);
   if (!useSrc) {
     b.sw = b.dw;
     b.sh = b.dh;
   }
-  if (b.sw < 0) { b.sx += b.sw + 1; b.sw = -b.sw; mirrorX = !mirrorX; }
-  if (b.sh < 0) { b.sy += b.sh + 1; b.sh = -b.sh; mirrorY = !mirrorY; }
+  unflip(b.sx, b.sw, mirrorX);
+  unflip(b.sy, b.sh, mirrorY);
   if (b.dw == 0 || b.dh == 0 || b.sw == 0 || b.sh == 0) return;
   Surface& s = t.surface();
 
@@ -268,10 +279,14 @@ void RunBlit(Target& t, const Source* src, Blit b, std::optional<std::uint32_t> 
       int y = b.dy + j;
       t.ForClipped(y, b.dx, b.dx + b.dw, [&](int x0, int x1) {
         std::uint32_t* p = s.Row(y);
-        if (code == 0xF0) std::fill(p + x0, p + x1, pat);
-        else if (code == 0x00) std::fill(p + x0, p + x1, 0u);
-        else if (code == 0xFF) std::fill(p + x0, p + x1, 0xFFFFFFu);
-        else for (int x = x0; x < x1; ++x) p[x] = Rop3(code, pat, 0, p[x]);
+        if (code == 0xF0)
+          std::fill(p + x0, p + x1, pat);
+        else if (code == 0x00)
+          std::fill(p + x0, p + x1, 0u);
+        else if (code == 0xFF)
+          std::fill(p + x0, p + x1, 0xFFFFFFu);
+        else
+          for (int x = x0; x < x1; ++x) p[x] = Rop3(code, pat, 0, p[x]);
       });
     }
     return;
@@ -330,7 +345,8 @@ void RunBlit(Target& t, const Source* src, Blit b, std::optional<std::uint32_t> 
         }
       } else {
         for (int i = lo; i < hi; ++i)
-          acc[static_cast<size_t>(i)] = Fold(b.mode, acc[static_cast<size_t>(i)], row[static_cast<size_t>(i)], rows == 0);
+          acc[static_cast<size_t>(i)] =
+              Fold(b.mode, acc[static_cast<size_t>(i)], row[static_cast<size_t>(i)], rows == 0);
       }
       ++rows;
       if (!half && b.mode == COLORONCOLOR) break;
@@ -522,15 +538,18 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* bmi, UINT usage, void** bits, HA
   b->dibHeader.biSize = sizeof(BITMAPINFOHEADER);
   b->dibHeader.biSizeImage = static_cast<DWORD>(DibRowBytes(width, h.biBitCount) * height);
   const int colors = DibColorCount(h);
-  const auto* q = reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const std::uint8_t*>(bmi) + h.biSize);
+  const auto* q =
+      reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const std::uint8_t*>(bmi) + h.biSize);
   b->palette.assign(q, q + colors);
   if (h.biBitCount == 32) {
     // The surface is the bits: a bottom-up section is read with a negative stride.
     b->dib32.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
     b->bits = b->dib32.data();
-    std::uint32_t* first = h.biHeight > 0 ? b->dib32.data() + static_cast<size_t>(width) * (height - 1)
-                                          : b->dib32.data();
-    b->surface = std::make_shared<gdi::Surface>(width, height, first, h.biHeight > 0 ? -width : width);
+    std::uint32_t* first = h.biHeight > 0
+                               ? b->dib32.data() + static_cast<size_t>(width) * (height - 1)
+                               : b->dib32.data();
+    b->surface =
+        std::make_shared<gdi::Surface>(width, height, first, h.biHeight > 0 ? -width : width);
   } else {
     b->dibStore.assign(static_cast<size_t>(b->dibHeader.biSizeImage), 0);
     b->bits = b->dibStore.data();
@@ -561,9 +580,8 @@ BOOL PatBlt(HDC hdc, int x, int y, int cx, int cy, DWORD rop) {
   return StretchFromDc(hdc, x, y, cx, cy, 0, 0, 0, cx, cy, rop);
 }
 
-int StretchDIBits(HDC hdc, int xDst, int yDst, int cxDst, int cyDst, int xSrc, int ySrc,
-                  int cxSrc, int cySrc, const void* bits, const BITMAPINFO* bmi, UINT usage,
-                  DWORD rop) {
+int StretchDIBits(HDC hdc, int xDst, int yDst, int cxDst, int cyDst, int xSrc, int ySrc, int cxSrc,
+                  int cySrc, const void* bits, const BITMAPINFO* bmi, UINT usage, DWORD rop) {
   if (!bits || !CheckInfo(bmi, usage)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
@@ -611,10 +629,19 @@ int SetDIBitsToDevice(HDC hdc, int xDst, int yDst, DWORD cx, DWORD cy, int xSrc,
   // Limit the copy to the rows the caller supplied.
   int top = bottomUp ? height - static_cast<int>(startScan + lines) : static_cast<int>(startScan);
   int sy = bottomUp ? height - (ySrc + static_cast<int>(cy)) : ySrc;
-  int y0 = std::max(sy, top), y1 = std::min(sy + static_cast<int>(cy), top + static_cast<int>(lines));
+  int y0 = std::max(sy, top),
+      y1 = std::min(sy + static_cast<int>(cy), top + static_cast<int>(lines));
   if (y0 >= y1) return static_cast<int>(lines);
-  Blit b{t.X(xDst), t.Y(yDst) + (y0 - sy), static_cast<int>(cx), y1 - y0, xSrc, y0,
-         static_cast<int>(cx), y1 - y0, SRCCOPY, COLORONCOLOR};
+  Blit b{t.X(xDst),
+         t.Y(yDst) + (y0 - sy),
+         static_cast<int>(cx),
+         y1 - y0,
+         xSrc,
+         y0,
+         static_cast<int>(cx),
+         y1 - y0,
+         SRCCOPY,
+         COLORONCOLOR};
   RunBlit(t, &src, b, std::nullopt);
   return static_cast<int>(lines);
 }

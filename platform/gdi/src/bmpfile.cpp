@@ -7,13 +7,11 @@
 #include <iterator>
 
 #include "internal.h"
-
 #include "w32/fs.h"
 
 namespace w32::gdi::detail {
 
 namespace {
-
 
 std::uint32_t U32(const std::vector<std::uint8_t>& b, size_t at) {
   return std::uint32_t(b[at]) | (std::uint32_t(b[at + 1]) << 8) | (std::uint32_t(b[at + 2]) << 16) |
@@ -92,13 +90,11 @@ std::shared_ptr<Surface> Decode(const std::vector<std::uint8_t>& f, const BmpFil
   const int w = b.h.biWidth, h = b.h.biHeight < 0 ? -b.h.biHeight : b.h.biHeight;
   const bool bottomUp = b.h.biHeight > 0;
   const size_t rowBytes = static_cast<size_t>(DibRowBytes(w, b.h.biBitCount));
-  std::vector<std::uint32_t> pal;
-  for (const RGBQUAD& q : b.palette)
-    pal.push_back((std::uint32_t(q.rgbRed) << 16) | (std::uint32_t(q.rgbGreen) << 8) | q.rgbBlue);
-  if (b.h.biBitCount <= 8) pal.resize(size_t{1} << b.h.biBitCount, 0);
+  const std::vector<std::uint32_t> pal = PalettePixels(b.palette, b.h.biBitCount);
   auto s = std::make_shared<Surface>(w, h, 0);
   for (int y = 0; y < h; ++y) {
-    const std::uint8_t* row = f.data() + b.offBits + rowBytes * static_cast<size_t>(bottomUp ? h - 1 - y : y);
+    const std::uint8_t* row =
+        f.data() + b.offBits + rowBytes * static_cast<size_t>(bottomUp ? h - 1 - y : y);
     DibRowToPixels(row, b.h.biBitCount, pal, 0, w, s->Row(y));
     if (b.h.biBitCount == 32)
       for (int x = 0; x < w; ++x) s->Row(y)[x] &= 0xFFFFFF;
@@ -140,10 +136,11 @@ HBITMAP LoadBitmapFile(const std::string& path, int cx, int cy, bool dibSection)
   h.biHeight = h.biHeight < 0 ? -image->height() : image->height();
   h.biClrUsed = static_cast<DWORD>(b.palette.size());
   std::memcpy(info.data(), &h, sizeof h);
-  if (!b.palette.empty()) std::memcpy(info.data() + sizeof h, b.palette.data(), 4 * b.palette.size());
+  if (!b.palette.empty())
+    std::memcpy(info.data() + sizeof h, b.palette.data(), 4 * b.palette.size());
   void* bits = nullptr;
-  HBITMAP bmp = CreateDIBSection(0, reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS,
-                                 &bits, 0, 0);
+  HBITMAP bmp = CreateDIBSection(0, reinterpret_cast<const BITMAPINFO*>(info.data()),
+                                 DIB_RGB_COLORS, &bits, 0, 0);
   auto obj = Find<BitmapObj>(bmp, Kind::Bitmap);
   if (!obj) return 0;
   {

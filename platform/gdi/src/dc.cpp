@@ -1,9 +1,10 @@
 // Device contexts: creation, state, object selection and clipping.
+#include <strings.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <utility>
-#include <strings.h>
 
 #include "internal.h"
 
@@ -33,8 +34,8 @@ void RefreshClip(DCObj& dc) {
     b.right = std::min(b.right, dc.bounds.right);
     b.bottom = std::min(b.bottom, dc.bounds.bottom);
   }
-  RegionData r = RegionData::FromRect(b.left, b.top, std::max(b.left, b.right),
-                                      std::max(b.top, b.bottom));
+  RegionData r =
+      RegionData::FromRect(b.left, b.top, std::max(b.left, b.right), std::max(b.top, b.bottom));
   if (dc.visible) r = RegionData::Combine(r, *dc.visible, RGN_AND);
   if (dc.st.clip) {
     RegionData c = *dc.st.clip;
@@ -65,7 +66,8 @@ Target::Target(HDC hdc, const Surface* other) {
 }
 
 void Target::FillSpan(int y, int x0, int x1, std::uint32_t v) {
-  ForClipped(y, x0, x1, [&](int a, int b) { std::fill(surface_->Row(y) + a, surface_->Row(y) + b, v); });
+  ForClipped(y, x0, x1,
+             [&](int a, int b) { std::fill(surface_->Row(y) + a, surface_->Row(y) + b, v); });
 }
 
 void Target::XorSpan(int y, int x0, int x1, std::uint32_t v) {
@@ -79,12 +81,23 @@ void Target::Plot(int x, int y, std::uint32_t v) {
   if (!dc_->effClip.Contains(x, y)) return;
   std::uint32_t& p = surface_->Row(y)[x];
   switch (dc_->st.rop2) {
-    case R2_BLACK: p = 0; break;
-    case R2_WHITE: p = 0xFFFFFF; break;
-    case R2_NOT: p = ~p & 0xFFFFFF; break;
-    case R2_XORPEN: p = (p ^ v) & 0xFFFFFF; break;
-    case R2_NOP: break;
-    default: p = v; break;
+    case R2_BLACK:
+      p = 0;
+      break;
+    case R2_WHITE:
+      p = 0xFFFFFF;
+      break;
+    case R2_NOT:
+      p = ~p & 0xFFFFFF;
+      break;
+    case R2_XORPEN:
+      p = (p ^ v) & 0xFFFFFF;
+      break;
+    case R2_NOP:
+      break;
+    default:
+      p = v;
+      break;
   }
 }
 
@@ -172,8 +185,10 @@ BOOL DeleteDC(HDC hdc) {
 int GetDeviceCaps(HDC hdc, int index) {
   return WithDc(hdc, 0, [&](DCObj& dc) {
     switch (index) {
-      case HORZRES: return g_screenW.load();
-      case VERTRES: return g_screenH.load();
+      case HORZRES:
+        return g_screenW.load();
+      case VERTRES:
+        return g_screenH.load();
       case BITSPIXEL: {
         if (dc.type == DCObj::Type::Memory) {
           auto b = Find<BitmapObj>(dc.st.bitmap, Kind::Bitmap);
@@ -181,12 +196,17 @@ int GetDeviceCaps(HDC hdc, int index) {
         }
         return 32;
       }
-      case PLANES: return 1;
-      case NUMCOLORS: return -1;
+      case PLANES:
+        return 1;
+      case NUMCOLORS:
+        return -1;
       case LOGPIXELSX:
-      case LOGPIXELSY: return 96;
-      case RASTERCAPS: return 0x0001 | 0x0008 | 0x0800 | 0x0200;  // BITBLT, BITMAP64, STRETCHBLT, DI_BITMAP
-      default: return 0;
+      case LOGPIXELSY:
+        return 96;
+      case RASTERCAPS:
+        return 0x0001 | 0x0008 | 0x0800 | 0x0200;  // BITBLT, BITMAP64, STRETCHBLT, DI_BITMAP
+      default:
+        return 0;
     }
   });
 }
@@ -203,9 +223,12 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj) {
   }
   std::lock_guard lock(dc->mutex);
   switch (o->kind) {
-    case Kind::Pen: return std::exchange(dc->st.pen, obj);
-    case Kind::Brush: return std::exchange(dc->st.brush, obj);
-    case Kind::Font: return std::exchange(dc->st.font, obj);
+    case Kind::Pen:
+      return std::exchange(dc->st.pen, obj);
+    case Kind::Brush:
+      return std::exchange(dc->st.brush, obj);
+    case Kind::Font:
+      return std::exchange(dc->st.font, obj);
     case Kind::Bitmap: {
       if (dc->type != DCObj::Type::Memory) return 0;
       auto b = std::static_pointer_cast<BitmapObj>(o);
@@ -227,18 +250,24 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj) {
       dc->clipStale = true;
       return std::exchange(dc->st.bitmap, obj);
     }
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
 HGDIOBJ GetCurrentObject(HDC hdc, UINT type) {
   return WithDc(hdc, HGDIOBJ{0}, [&](DCObj& dc) -> HGDIOBJ {
     switch (type) {
-      case OBJ_PEN: return dc.st.pen;
-      case OBJ_BRUSH: return dc.st.brush;
-      case OBJ_FONT: return dc.st.font;
-      case OBJ_BITMAP: return dc.st.bitmap;
-      default: return 0;
+      case OBJ_PEN:
+        return dc.st.pen;
+      case OBJ_BRUSH:
+        return dc.st.brush;
+      case OBJ_FONT:
+        return dc.st.font;
+      case OBJ_BITMAP:
+        return dc.st.bitmap;
+      default:
+        return 0;
     }
   });
 }
@@ -274,12 +303,15 @@ BOOL RestoreDC(HDC hdc, int saved) {
   return TRUE;
 }
 
-#define DC_SETTER(Name, Type, field, fail)                                                  \
-  Type Name(HDC hdc, Type v) {                                                              \
-    return WithDc(hdc, static_cast<Type>(fail), [&](DCObj& dc) { return std::exchange(dc.st.field, v); }); \
+#define DC_SETTER(Name, Type, field, fail)                                   \
+  Type Name(HDC hdc, Type v) {                                               \
+    return WithDc(hdc, static_cast<Type>(fail),                              \
+                  [&](DCObj& dc) { return std::exchange(dc.st.field, v); }); \
   }
-#define DC_GETTER(Name, Type, field, fail) \
-  Type Name(HDC hdc) { return WithDc(hdc, static_cast<Type>(fail), [](DCObj& dc) { return dc.st.field; }); }
+#define DC_GETTER(Name, Type, field, fail)                                              \
+  Type Name(HDC hdc) {                                                                  \
+    return WithDc(hdc, static_cast<Type>(fail), [](DCObj& dc) { return dc.st.field; }); \
+  }
 
 DC_SETTER(SetTextColor, COLORREF, textColor, CLR_INVALID)
 DC_GETTER(GetTextColor, COLORREF, textColor, CLR_INVALID)

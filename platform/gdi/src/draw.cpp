@@ -28,7 +28,8 @@ Rows Erode(const Rows& rows) {
         }
       }
     }
-    std::sort(out[i].begin(), out[i].end(), [](const Span& a, const Span& b) { return a.x0 < b.x0; });
+    std::sort(out[i].begin(), out[i].end(),
+              [](const Span& a, const Span& b) { return a.x0 < b.x0; });
   }
   return out;
 }
@@ -231,7 +232,8 @@ BOOL InvertRect(HDC hdc, const RECT* rc) {
   if (!rc) return FALSE;
   Target t(hdc);
   if (!t.ok()) return FALSE;
-  for (int y = rc->top; y < rc->bottom; ++y) t.XorSpan(t.Y(y), t.X(rc->left), t.X(rc->right), 0xFFFFFF);
+  for (int y = rc->top; y < rc->bottom; ++y)
+    t.XorSpan(t.Y(y), t.X(rc->left), t.X(rc->right), 0xFFFFFF);
   return TRUE;
 }
 
@@ -277,15 +279,22 @@ BOOL DrawEdge(HDC hdc, RECT* rc, UINT edge, UINT flags) {
   };
   const bool mono = flags & BF_MONO, flat = flags & BF_FLAT;
   if (edge & (BDR_RAISEDOUTER | BDR_SUNKENOUTER)) {
-    if (mono) ring(px(COLOR_WINDOWFRAME), px(COLOR_WINDOWFRAME));
-    else if (flat) ring(px(COLOR_BTNSHADOW), px(COLOR_BTNSHADOW));
-    else if (edge & BDR_RAISEDOUTER) ring(px(COLOR_3DLIGHT), px(COLOR_3DDKSHADOW));
-    else ring(px(COLOR_BTNSHADOW), px(COLOR_BTNHIGHLIGHT));
+    if (mono)
+      ring(px(COLOR_WINDOWFRAME), px(COLOR_WINDOWFRAME));
+    else if (flat)
+      ring(px(COLOR_BTNSHADOW), px(COLOR_BTNSHADOW));
+    else if (edge & BDR_RAISEDOUTER)
+      ring(px(COLOR_3DLIGHT), px(COLOR_3DDKSHADOW));
+    else
+      ring(px(COLOR_BTNSHADOW), px(COLOR_BTNHIGHLIGHT));
   }
   if (edge & (BDR_RAISEDINNER | BDR_SUNKENINNER)) {
-    if (mono || flat) ring(px(COLOR_WINDOW), px(COLOR_WINDOW));
-    else if (edge & BDR_RAISEDINNER) ring(px(COLOR_BTNHIGHLIGHT), px(COLOR_BTNSHADOW));
-    else ring(px(COLOR_3DDKSHADOW), px(COLOR_3DLIGHT));
+    if (mono || flat)
+      ring(px(COLOR_WINDOW), px(COLOR_WINDOW));
+    else if (edge & BDR_RAISEDINNER)
+      ring(px(COLOR_BTNHIGHLIGHT), px(COLOR_BTNSHADOW));
+    else
+      ring(px(COLOR_3DDKSHADOW), px(COLOR_3DLIGHT));
   }
   if (flags & BF_MIDDLE)
     FillLogicalRect(t, r.left, r.top, r.right, r.bottom, px(mono ? COLOR_WINDOW : COLOR_BTNFACE));
@@ -293,17 +302,30 @@ BOOL DrawEdge(HDC hdc, RECT* rc, UINT edge, UINT flags) {
   return TRUE;
 }
 
-BOOL FillRgn(HDC hdc, HRGN rgn, HBRUSH brush) {
-  auto r = Find<RegionObj>(rgn, Kind::Region);
-  if (!r) return FALSE;
-  RegionData data = r->rgn;
+namespace {
+
+// Paints a region (logical coordinates) with a brush, or inverts it.
+BOOL PaintRegion(HDC hdc, RegionData data, std::optional<HBRUSH> brush) {
   Target t(hdc);
   if (!t.ok()) return FALSE;
-  auto v = BrushOrSysColor(*t.dc(), brush);
-  if (!v) return FALSE;
   data.Offset(t.dx(), t.dy());
+  if (!brush) {
+    for (const Band& b : data.bands())
+      for (int y = b.y0; y < b.y1; ++y)
+        for (const Span& s : b.spans) t.XorSpan(y, s.x0, s.x1, 0xFFFFFF);
+    return TRUE;
+  }
+  auto v = BrushOrSysColor(*t.dc(), *brush);
+  if (!v) return FALSE;
   FillRegion(t, data, *v);
   return TRUE;
+}
+
+}  // namespace
+
+BOOL FillRgn(HDC hdc, HRGN rgn, HBRUSH brush) {
+  auto r = Find<RegionObj>(rgn, Kind::Region);
+  return r ? PaintRegion(hdc, r->rgn, brush) : FALSE;
 }
 
 BOOL PaintRgn(HDC hdc, HRGN rgn) {
@@ -314,40 +336,21 @@ BOOL PaintRgn(HDC hdc, HRGN rgn) {
 BOOL FrameRgn(HDC hdc, HRGN rgn, HBRUSH brush, int w, int h) {
   auto r = Find<RegionObj>(rgn, Kind::Region);
   if (!r || w < 0 || h < 0) return FALSE;
+  // The frame is what the region loses when shifted w across and h down.
   RegionData inner = r->rgn;
-  for (int i = 1; i <= w; ++i)
-    for (int s : {-i, i}) {
-      RegionData m = r->rgn;
-      m.Offset(s, 0);
-      inner = RegionData::Combine(inner, m, RGN_AND);
-    }
-  for (int i = 1; i <= h; ++i)
-    for (int s : {-i, i}) {
-      RegionData m = r->rgn;
-      m.Offset(0, s);
-      inner = RegionData::Combine(inner, m, RGN_AND);
-    }
-  RegionData frame = RegionData::Combine(r->rgn, inner, RGN_DIFF);
-  Target t(hdc);
-  if (!t.ok()) return FALSE;
-  auto v = BrushOrSysColor(*t.dc(), brush);
-  if (!v) return FALSE;
-  frame.Offset(t.dx(), t.dy());
-  FillRegion(t, frame, *v);
-  return TRUE;
+  auto keepShifted = [&](int dx, int dy) {
+    RegionData m = r->rgn;
+    m.Offset(dx, dy);
+    inner = RegionData::Combine(inner, m, RGN_AND);
+  };
+  for (int i = 1; i <= w; ++i) keepShifted(-i, 0), keepShifted(i, 0);
+  for (int i = 1; i <= h; ++i) keepShifted(0, -i), keepShifted(0, i);
+  return PaintRegion(hdc, RegionData::Combine(r->rgn, inner, RGN_DIFF), brush);
 }
 
 BOOL InvertRgn(HDC hdc, HRGN rgn) {
   auto r = Find<RegionObj>(rgn, Kind::Region);
-  if (!r) return FALSE;
-  RegionData data = r->rgn;
-  Target t(hdc);
-  if (!t.ok()) return FALSE;
-  data.Offset(t.dx(), t.dy());
-  for (const Band& b : data.bands())
-    for (int y = b.y0; y < b.y1; ++y)
-      for (const Span& s : b.spans) t.XorSpan(y, s.x0, s.x1, 0xFFFFFF);
-  return TRUE;
+  return r ? PaintRegion(hdc, r->rgn, std::nullopt) : FALSE;
 }
 
 }  // namespace w32

@@ -136,8 +136,8 @@ struct DCObj : Object {
   enum class Type { Window, Memory, Info };
   DCObj() : Object(Kind::DC) {}
   Type type = Type::Memory;
-  std::shared_ptr<Surface> surface;  // window: the window's; memory: the bitmap's
-  RECT bounds;                       // window contexts: surface coordinates
+  std::shared_ptr<Surface> surface;   // window: the window's; memory: the bitmap's
+  RECT bounds;                        // window contexts: surface coordinates
   std::optional<RegionData> visible;  // surface coordinates
   DCState st;
   std::vector<DCState> saved;
@@ -162,6 +162,9 @@ HBITMAP StockBitmap();  // the 1x1 bitmap of a fresh memory context
 // Converts DIB rows to surface pixels. `row` points at one DIB row.
 void DibRowToPixels(const std::uint8_t* row, int bitCount, const std::vector<std::uint32_t>& pal,
                     int x0, int count, std::uint32_t* out);
+// A colour table as surface pixels; indexed depths get 2^bits entries
+// (missing ones black), others (bitCount 0 or > 8) just the table.
+std::vector<std::uint32_t> PalettePixels(const std::vector<RGBQUAD>& palette, int bitCount);
 // Palette of a BITMAPINFO as surface pixels (empty for 24/32 bits).
 std::vector<std::uint32_t> DibPalette(const BITMAPINFO* bmi);
 // Checks a header that callers hand in; answers the colour count or -1.

@@ -143,8 +143,7 @@ const Stock& stock() {
     // The system font: one fixed choice, a bold sans face of 16-pixel cells.
     st->objects[SYSTEM_FONT] = StockFont(16, FW_BOLD, VARIABLE_PITCH | FF_SWISS, "System");
     st->objects[DEVICE_DEFAULT_FONT] = st->objects[SYSTEM_FONT];
-    st->objects[SYSTEM_FIXED_FONT] =
-        StockFont(16, FW_NORMAL, FIXED_PITCH | FF_MODERN, "Fixedsys");
+    st->objects[SYSTEM_FIXED_FONT] = StockFont(16, FW_NORMAL, FIXED_PITCH | FF_MODERN, "Fixedsys");
     // The dialog font: 8 points at 96 dpi.
     st->objects[DEFAULT_GUI_FONT] =
         StockFont(-11, FW_NORMAL, VARIABLE_PITCH | FF_SWISS, "MS Shell Dlg");
@@ -281,9 +280,12 @@ int GetObjectA(HGDIOBJ obj, int size, LPVOID buf) {
   auto o = FindObject(obj);
   if (!o) return 0;
   switch (o->kind) {
-    case Kind::Pen: return CopyOut(static_cast<PenObj&>(*o).lp, size, buf);
-    case Kind::Brush: return CopyOut(static_cast<BrushObj&>(*o).lb, size, buf);
-    case Kind::Font: return CopyOut(static_cast<FontObj&>(*o).lf, size, buf);
+    case Kind::Pen:
+      return CopyOut(static_cast<PenObj&>(*o).lp, size, buf);
+    case Kind::Brush:
+      return CopyOut(static_cast<BrushObj&>(*o).lb, size, buf);
+    case Kind::Font:
+      return CopyOut(static_cast<FontObj&>(*o).lf, size, buf);
     case Kind::Bitmap: {
       auto& b = static_cast<BitmapObj&>(*o);
       DIBSECTION ds;
@@ -299,12 +301,13 @@ int GetObjectA(HGDIOBJ obj, int size, LPVOID buf) {
         if (buf && size >= static_cast<int>(sizeof(DIBSECTION))) return CopyOut(ds, size, buf);
       } else {
         // Device bitmaps: rows of whole 16-bit words, no bits pointer.
-        ds.dsBm.bmWidthBytes =
-            static_cast<LONG>(((static_cast<std::int64_t>(ds.dsBm.bmWidth) * b.bitsPixel + 15) / 16) * 2);
+        ds.dsBm.bmWidthBytes = static_cast<LONG>(
+            ((static_cast<std::int64_t>(ds.dsBm.bmWidth) * b.bitsPixel + 15) / 16) * 2);
       }
       return CopyOut(ds.dsBm, size, buf);
     }
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
@@ -328,9 +331,8 @@ BOOL IsRectEmpty(const RECT* rc) {
 }
 
 BOOL PtInRect(const RECT* rc, POINT pt) {
-  return rc && pt.x >= rc->left && pt.x < rc->right && pt.y >= rc->top && pt.y < rc->bottom
-             ? TRUE
-             : FALSE;
+  return rc && pt.x >= rc->left && pt.x < rc->right && pt.y >= rc->top && pt.y < rc->bottom ? TRUE
+                                                                                            : FALSE;
 }
 
 BOOL OffsetRect(RECT* rc, int dx, int dy) {

@@ -98,11 +98,16 @@ namespace {
 
 bool Apply(int mode, bool a, bool b) {
   switch (mode) {
-    case RGN_AND: return a && b;
-    case RGN_OR: return a || b;
-    case RGN_XOR: return a != b;
-    case RGN_DIFF: return a && !b;
-    default: return a;
+    case RGN_AND:
+      return a && b;
+    case RGN_OR:
+      return a || b;
+    case RGN_XOR:
+      return a != b;
+    case RGN_DIFF:
+      return a && !b;
+    default:
+      return a;
   }
 }
 
@@ -187,7 +192,8 @@ std::vector<std::vector<Span>> RoundRectRows(int left, int top, int right, int b
       inset = static_cast<int>(std::ceil(a - dx - 0.5 - 1e-9));
       if (inset < 0) inset = 0;
     }
-    if (left + inset < right - inset) rows[static_cast<size_t>(j)].push_back({left + inset, right - inset});
+    if (left + inset < right - inset)
+      rows[static_cast<size_t>(j)].push_back({left + inset, right - inset});
   }
   // Rows count from `top`.
   return rows;
@@ -304,8 +310,8 @@ HRGN CreateRectRgnIndirect(const RECT* rc) {
 HRGN CreateRoundRectRgn(int left, int top, int right, int bottom, int width, int height) {
   if (left > right) std::swap(left, right);
   if (top > bottom) std::swap(top, bottom);
-  return NewRegion(
-      RegionData::FromRows(top, gdi::detail::RoundRectRows(left, top, right, bottom, width, height)));
+  return NewRegion(RegionData::FromRows(
+      top, gdi::detail::RoundRectRows(left, top, right, bottom, width, height)));
 }
 
 HRGN CreateEllipticRgn(int left, int top, int right, int bottom) {

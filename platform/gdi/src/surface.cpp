@@ -45,7 +45,8 @@ void Surface::Fill(std::uint32_t value) {
 
 bool WritePng(const Surface& surface, const RECT& area, const std::string& path) {
   RECT a{std::max<LONG>(0, area.left), std::max<LONG>(0, area.top),
-         std::min<LONG>(surface.width(), area.right), std::min<LONG>(surface.height(), area.bottom)};
+         std::min<LONG>(surface.width(), area.right),
+         std::min<LONG>(surface.height(), area.bottom)};
   if (a.right <= a.left || a.bottom <= a.top) return false;
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;

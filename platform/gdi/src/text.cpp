@@ -4,13 +4,14 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
-#include <strings.h>
 #include <tuple>
 #include <unordered_map>
 
@@ -48,12 +49,14 @@ struct RealizedFont {
       g.rows = static_cast<int>(slot->bitmap.rows);
       g.coverage.resize(static_cast<size_t>(g.width) * static_cast<size_t>(g.rows));
       for (int y = 0; y < g.rows; ++y) {
-        const unsigned char* src = slot->bitmap.buffer + static_cast<std::ptrdiff_t>(y) * slot->bitmap.pitch;
+        const unsigned char* src =
+            slot->bitmap.buffer + static_cast<std::ptrdiff_t>(y) * slot->bitmap.pitch;
         for (int x = 0; x < g.width; ++x) {
           std::uint8_t v = slot->bitmap.pixel_mode == FT_PIXEL_MODE_MONO
                                ? ((src[x >> 3] >> (7 - (x & 7))) & 1 ? 255 : 0)
                                : src[x];
-          g.coverage[static_cast<size_t>(y) * static_cast<size_t>(g.width) + static_cast<size_t>(x)] = v;
+          g.coverage[static_cast<size_t>(y) * static_cast<size_t>(g.width) +
+                     static_cast<size_t>(x)] = v;
         }
       }
     }
@@ -79,12 +82,13 @@ RealizedFont::~RealizedFont() {
 namespace {
 
 Family FamilyOf(const LOGFONTA& lf) {
-  static const char* const kSans[] = {"Arial", "Helvetica", "MS Sans Serif", "MS Shell Dlg",
-                                      "MS Shell Dlg 2", "Microsoft Sans Serif", "Tahoma",
-                                      "Verdana", "System", "Liberation Sans"};
+  static const char* const kSans[] = {"Arial",          "Helvetica",      "MS Sans Serif",
+                                      "MS Shell Dlg",   "MS Shell Dlg 2", "Microsoft Sans Serif",
+                                      "Tahoma",         "Verdana",        "System",
+                                      "Liberation Sans"};
   static const char* const kSerif[] = {"Times New Roman", "Times", "MS Serif", "Liberation Serif"};
-  static const char* const kMono[] = {"Courier New", "Courier", "Fixedsys", "Terminal",
-                                      "Lucida Console", "Liberation Mono"};
+  static const char* const kMono[] = {"Courier New", "Courier",        "Fixedsys",
+                                      "Terminal",    "Lucida Console", "Liberation Mono"};
   const char* face = lf.lfFaceName;
   for (const char* n : kSans)
     if (strcasecmp(face, n) == 0) return Family::Sans;
@@ -103,14 +107,15 @@ std::string FontFile(Family family, bool bold, bool italic) {
   static const char* const kLib[3] = {"LiberationSans", "LiberationSerif", "LiberationMono"};
   static const char* const kDejaVu[3] = {"DejaVuSans", "DejaVuSerif", "DejaVuSansMono"};
   const int f = static_cast<int>(family);
-  const char* libStyle = bold ? (italic ? "-BoldItalic" : "-Bold") : (italic ? "-Italic" : "-Regular");
-  const char* dvStyle = family == Family::Serif
-                            ? (bold ? (italic ? "-BoldItalic" : "-Bold") : (italic ? "-Italic" : ""))
-                            : (bold ? (italic ? "-BoldOblique" : "-Bold") : (italic ? "-Oblique" : ""));
-  std::vector<std::string> names = {std::string(kLib[f]) + libStyle + ".ttf",
-                                    std::string(kDejaVu[f]) + dvStyle + ".ttf",
-                                    std::string(kLib[f]) + "-Regular.ttf",
-                                    std::string(kDejaVu[f]) + ".ttf"};
+  const char* libStyle =
+      bold ? (italic ? "-BoldItalic" : "-Bold") : (italic ? "-Italic" : "-Regular");
+  const char* dvStyle =
+      family == Family::Serif
+          ? (bold ? (italic ? "-BoldItalic" : "-Bold") : (italic ? "-Italic" : ""))
+          : (bold ? (italic ? "-BoldOblique" : "-Bold") : (italic ? "-Oblique" : ""));
+  std::vector<std::string> names = {
+      std::string(kLib[f]) + libStyle + ".ttf", std::string(kDejaVu[f]) + dvStyle + ".ttf",
+      std::string(kLib[f]) + "-Regular.ttf", std::string(kDejaVu[f]) + ".ttf"};
   static const char* const kDirs[] = {"/usr/share/fonts/truetype/liberation/",
                                       "/usr/share/fonts/truetype/liberation2/",
                                       "/usr/share/fonts/truetype/dejavu/"};
@@ -171,7 +176,8 @@ std::shared_ptr<RealizedFont> Realize(const LOGFONTA& lf) {
   }
   int xppem = ppem;
   if (lf.lfWidth > 0 && avgUnits > 0)
-    xppem = std::max(1, static_cast<int>(std::lround(static_cast<double>(lf.lfWidth) * upem / avgUnits)));
+    xppem = std::max(
+        1, static_cast<int>(std::lround(static_cast<double>(lf.lfWidth) * upem / avgUnits)));
   if (FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(xppem), static_cast<FT_UInt>(ppem)) != 0)
     return nullptr;
   rf->mono = mono;
@@ -244,7 +250,8 @@ int DrawLine(Target& t, RealizedFont& f, int x, int top, const std::u32string& t
   };
   auto fill = [&](int x0, int y0, int x1, int y1, std::uint32_t v) {
     for (int y = y0; y < y1; ++y)
-      span(y, x0, x1, [&](int a, int b) { std::fill(t.surface().Row(y) + a, t.surface().Row(y) + b, v); });
+      span(y, x0, x1,
+           [&](int a, int b) { std::fill(t.surface().Row(y) + a, t.surface().Row(y) + b, v); });
   };
   if (st.background) fill(x, top, x + width, top + f.height(), *st.background);
   const std::uint32_t c = st.color;
@@ -253,7 +260,8 @@ int DrawLine(Target& t, RealizedFont& f, int x, int top, const std::u32string& t
     const int gx = pos[i] + g.left, gy = baseline - g.top;
     for (int r = 0; r < g.rows; ++r) {
       const int y = gy + r;
-      const std::uint8_t* cov = g.coverage.data() + static_cast<size_t>(r) * static_cast<size_t>(g.width);
+      const std::uint8_t* cov =
+          g.coverage.data() + static_cast<size_t>(r) * static_cast<size_t>(g.width);
       span(y, gx, gx + g.width, [&](int a, int b) {
         std::uint32_t* p = t.surface().Row(y);
         for (int xx = a; xx < b; ++xx) {
@@ -273,8 +281,10 @@ int DrawLine(Target& t, RealizedFont& f, int x, int top, const std::u32string& t
       });
     }
   }
-  if (st.underline) fill(x, baseline + f.underlinePos, x + width, baseline + f.underlinePos + f.underlineSize, c);
-  if (st.strike) fill(x, baseline - f.strikePos, x + width, baseline - f.strikePos + f.strikeSize, c);
+  if (st.underline)
+    fill(x, baseline + f.underlinePos, x + width, baseline + f.underlinePos + f.underlineSize, c);
+  if (st.strike)
+    fill(x, baseline - f.strikePos, x + width, baseline - f.strikePos + f.strikeSize, c);
   if (st.underlineIndex >= 0 && static_cast<size_t>(st.underlineIndex) < text.size()) {
     int i = st.underlineIndex;
     fill(pos[static_cast<size_t>(i)], baseline + f.underlinePos, pos[static_cast<size_t>(i) + 1],
@@ -307,8 +317,10 @@ BOOL TextCall(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCSTR s, UIN
     width = Width(*font, text);
   }
   if (align & TA_UPDATECP) {
-    if ((align & TA_CENTER) == TA_LEFT) t.dc()->st.cur.x += width;
-    else if ((align & TA_CENTER) == TA_RIGHT) t.dc()->st.cur.x -= width;
+    if ((align & TA_CENTER) == TA_LEFT)
+      t.dc()->st.cur.x += width;
+    else if ((align & TA_CENTER) == TA_RIGHT)
+      t.dc()->st.cur.x -= width;
   }
   if (!t.ok()) return TRUE;
   const std::uint32_t bk = PixelFromColor(t.dc()->st.bkColor);
@@ -318,11 +330,15 @@ BOOL TextCall(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCSTR s, UIN
     for (int yy = limit.top; yy < limit.bottom; ++yy) t.FillSpan(yy, limit.left, limit.right, bk);
   if (text.empty()) return TRUE;
   int left = x;
-  if ((align & TA_CENTER) == TA_CENTER) left = x - width / 2;
-  else if ((align & TA_CENTER) == TA_RIGHT) left = x - width;
+  if ((align & TA_CENTER) == TA_CENTER)
+    left = x - width / 2;
+  else if ((align & TA_CENTER) == TA_RIGHT)
+    left = x - width;
   int top = y;
-  if ((align & TA_BASELINE) == TA_BASELINE) top = y - font->ascent;
-  else if ((align & TA_BASELINE) == TA_BOTTOM) top = y - font->height();
+  if ((align & TA_BASELINE) == TA_BASELINE)
+    top = y - font->ascent;
+  else if ((align & TA_BASELINE) == TA_BOTTOM)
+    top = y - font->height();
   LineStyle st;
   st.color = PixelFromColor(t.dc()->st.textColor);
   if (t.dc()->st.bkMode == OPAQUE) st.background = bk;
@@ -370,8 +386,10 @@ int DrawTextCall(HDC hdc, LPCSTR s, int count, RECT* rc, UINT format) {
   if (format & DT_EXPANDTABS) {
     std::u32string out;
     for (char32_t c : all) {
-      if (c == U'\t') out.append(8, U' ');
-      else out.push_back(c);
+      if (c == U'\t')
+        out.append(8, U' ');
+      else
+        out.push_back(c);
     }
     all = std::move(out);
   }
@@ -395,7 +413,8 @@ int DrawTextCall(HDC hdc, LPCSTR s, int count, RECT* rc, UINT format) {
   }
   std::vector<DtLine> lines;
   for (const auto& r : raw) {
-    DtLine l = (format & DT_NOPREFIX) ? DtLine{r, -1} : StripPrefix(r, (format & DT_HIDEPREFIX) != 0);
+    DtLine l =
+        (format & DT_NOPREFIX) ? DtLine{r, -1} : StripPrefix(r, (format & DT_HIDEPREFIX) != 0);
     if (!(format & DT_WORDBREAK) || (format & DT_SINGLELINE) || Width(*font, l.text) <= boxW) {
       lines.push_back(std::move(l));
       continue;
@@ -438,8 +457,10 @@ int DrawTextCall(HDC hdc, LPCSTR s, int count, RECT* rc, UINT format) {
   }
   int y = rc->top;
   if (format & DT_SINGLELINE) {
-    if (format & DT_VCENTER) y = rc->top + (rc->bottom - rc->top - lineH) / 2;
-    else if (format & DT_BOTTOM) y = rc->bottom - lineH;
+    if (format & DT_VCENTER)
+      y = rc->top + (rc->bottom - rc->top - lineH) / 2;
+    else if (format & DT_BOTTOM)
+      y = rc->bottom - lineH;
   }
   if (!t.ok()) return textH + (y - rc->top);
   RECT limit{t.X(rc->left), t.Y(rc->top), t.X(rc->right), t.Y(rc->bottom)};
@@ -452,8 +473,10 @@ int DrawTextCall(HDC hdc, LPCSTR s, int count, RECT* rc, UINT format) {
   for (const auto& l : lines) {
     int w = Width(*font, l.text);
     int x = rc->left;
-    if (format & DT_CENTER) x = rc->left + (boxW - w) / 2;
-    else if (format & DT_RIGHT) x = rc->right - w;
+    if (format & DT_CENTER)
+      x = rc->left + (boxW - w) / 2;
+    else if (format & DT_RIGHT)
+      x = rc->right - w;
     st.underlineIndex = l.underline;
     DrawLine(t, *font, t.X(x), t.Y(y), l.text, st);
     y += lineH;
@@ -475,8 +498,8 @@ HFONT CreateFontIndirectA(const LOGFONTA* lf) {
   return AddObject(f);
 }
 
-HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight,
-                  DWORD italic, DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision,
+HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                  DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision,
                   DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, LPCSTR face) {
   LOGFONTA lf;
   lf.lfHeight = height;
@@ -525,9 +548,8 @@ BOOL GetTextMetricsA(HDC hdc, TEXTMETRICA* tm) {
   tm->tmUnderlined = lf.lfUnderline;
   tm->tmStruckOut = lf.lfStrikeOut;
   // Low bit set means variable pitch; 0x06: vector, TrueType.
-  tm->tmPitchAndFamily = static_cast<BYTE>(
-      (FamilyOf(lf) == Family::Mono ? 0 : 1) | 0x06 |
-      (lf.lfPitchAndFamily & 0xF0));
+  tm->tmPitchAndFamily = static_cast<BYTE>((FamilyOf(lf) == Family::Mono ? 0 : 1) | 0x06 |
+                                           (lf.lfPitchAndFamily & 0xF0));
   tm->tmCharSet = lf.lfCharSet;
   return TRUE;
 }

@@ -29,7 +29,8 @@ struct TestImage {
       const RGBQUAD& q = palette[static_cast<size_t>(Index(x, y))];
       return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
     }
-    return RGB(static_cast<BYTE>(17 * x + 3), static_cast<BYTE>(29 * y + 5), static_cast<BYTE>(x * y + 7));
+    return RGB(static_cast<BYTE>(17 * x + 3), static_cast<BYTE>(29 * y + 5),
+               static_cast<BYTE>(x * y + 7));
   }
   int Index(int x, int y) const { return (x + 2 * y) % (1 << bpp); }
   std::vector<std::uint8_t> Info() const {
@@ -66,7 +67,8 @@ TestImage MakeImage(int w, int h, int bpp, bool topDown) {
   TestImage img{w, h, bpp, topDown, {}, {}};
   if (bpp <= 8)
     for (int i = 0; i < (1 << bpp); ++i)
-      img.palette.push_back({static_cast<BYTE>(i * 7), static_cast<BYTE>(255 - i), static_cast<BYTE>(i * 3 + 1), 0});
+      img.palette.push_back(
+          {static_cast<BYTE>(i * 7), static_cast<BYTE>(255 - i), static_cast<BYTE>(i * 3 + 1), 0});
   const LONG rowBytes = DibRowBytes(w, bpp);
   img.bits.assign(static_cast<size_t>(rowBytes * h), 0xAB);  // padding holds junk on purpose
   for (int y = 0; y < h; ++y) {
@@ -75,7 +77,9 @@ TestImage MakeImage(int w, int h, int bpp, bool topDown) {
       COLORREF c = img.Expected(x, y);
       int idx = bpp <= 8 ? img.Index(x, y) : 0;
       switch (bpp) {
-        case 32: row[4 * x + 3] = 0xFF; [[fallthrough]];
+        case 32:
+          row[4 * x + 3] = 0xFF;
+          [[fallthrough]];
         case 24: {
           int s = bpp / 8;
           row[s * x] = GetBValue(c);
@@ -83,10 +87,13 @@ TestImage MakeImage(int w, int h, int bpp, bool topDown) {
           row[s * x + 2] = GetRValue(c);
           break;
         }
-        case 8: row[x] = static_cast<std::uint8_t>(idx); break;
+        case 8:
+          row[x] = static_cast<std::uint8_t>(idx);
+          break;
         case 4: {
           std::uint8_t& b = row[x / 2];
-          b = (x & 1) ? static_cast<std::uint8_t>((b & 0xF0) | idx) : static_cast<std::uint8_t>((b & 0x0F) | (idx << 4));
+          b = (x & 1) ? static_cast<std::uint8_t>((b & 0xF0) | idx)
+                      : static_cast<std::uint8_t>((b & 0x0F) | (idx << 4));
           break;
         }
         case 1: {
@@ -111,7 +118,8 @@ class BitmapFiles : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(dir_); }
   void Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
     std::ofstream(dir_ / "Skin" / name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
   }
   static HBITMAP Load(const char* winPath, UINT flags = 0) {
     return LoadImageA(0, winPath, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | flags);
@@ -171,14 +179,21 @@ TEST_F(BitmapFiles, MissingAndMalformedFilesGiveNoBitmap) {
     const char* what;
     size_t at;
     std::uint8_t value;
-  } cases[] = {{"signature", 0, 'X'},       {"header size", 14, 12},   {"zero width", 18, 0},
-               {"planes", 26, 2},           {"depth", 28, 7},          {"compression", 30, 1},
-               {"too many colours", 46, 0xFF}, {"offset past end", 13, 0x7F}};
+  } cases[] = {{"signature", 0, 'X'},
+               {"header size", 14, 12},
+               {"zero width", 18, 0},
+               {"planes", 26, 2},
+               {"depth", 28, 7},
+               {"compression", 30, 1},
+               {"too many colours", 46, 0xFF},
+               {"offset past end", 13, 0x7F}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto bad = good;
-    if (c.at == 18) std::memset(bad.data() + 18, 0, 4);
-    else bad[c.at] = c.value;
+    if (c.at == 18)
+      std::memset(bad.data() + 18, 0, 4);
+    else
+      bad[c.at] = c.value;
     if (c.at == 46) bad[47] = 0x01;
     Write("bad.bmp", bad);
     EXPECT_EQ(Load("Skin\\bad.bmp"), 0u);
@@ -248,7 +263,8 @@ TEST(DibSection, ThirtyTwoBitBitsAreTheImage) {
   for (bool topDown : {false, true}) {
     std::vector<std::uint8_t> info = MakeImage(3, 2, 32, topDown).Info();
     void* bits = nullptr;
-    HBITMAP b = CreateDIBSection(0, reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &bits, 0, 0);
+    HBITMAP b = CreateDIBSection(0, reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS,
+                                 &bits, 0, 0);
     ASSERT_NE(b, 0u);
     HDC dc = CreateCompatibleDC(0);
     HGDIOBJ old = SelectObject(dc, b);
@@ -267,7 +283,8 @@ TEST(DibSection, ThirtyTwoBitBitsAreTheImage) {
 TEST(DibSection, TwentyFourBitBitsFollowDrawingAfterFlush) {
   std::vector<std::uint8_t> info = MakeImage(5, 3, 24, false).Info();
   void* bits = nullptr;
-  HBITMAP b = CreateDIBSection(0, reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &bits, 0, 0);
+  HBITMAP b =
+      CreateDIBSection(0, reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &bits, 0, 0);
   ASSERT_NE(b, 0u);
   HDC dc = CreateCompatibleDC(0);
   HGDIOBJ old = SelectObject(dc, b);
@@ -290,7 +307,8 @@ TEST(DibSection, TwentyFourBitBitsFollowDrawingAfterFlush) {
 TEST(Png, WritesTheImage) {
   Canvas c(4, 3, RGB(1, 2, 3));
   SetPixel(c.dc(), 3, 2, RGB(200, 100, 50));
-  auto path = std::filesystem::temp_directory_path() / ("gdi_png_" + std::to_string(getpid()) + ".png");
+  auto path =
+      std::filesystem::temp_directory_path() / ("gdi_png_" + std::to_string(getpid()) + ".png");
   ASSERT_TRUE(gdi::WritePng(*gdi::GetBitmapSurface(c.bitmap()), path.string()));
   std::ifstream in(path, std::ios::binary);
   std::vector<unsigned char> head(24);

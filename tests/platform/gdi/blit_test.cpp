@@ -54,7 +54,8 @@ struct Dib {
                                : static_cast<std::uint8_t>((row[x / 2] & 0x0F) | (idx << 4));
         } else {
           std::uint8_t m = static_cast<std::uint8_t>(0x80 >> (x % 8));
-          row[x / 8] = idx ? static_cast<std::uint8_t>(row[x / 8] | m) : static_cast<std::uint8_t>(row[x / 8] & ~m);
+          row[x / 8] = idx ? static_cast<std::uint8_t>(row[x / 8] | m)
+                           : static_cast<std::uint8_t>(row[x / 8] & ~m);
         }
       }
     }
@@ -65,7 +66,8 @@ struct Dib {
       int i = Index(x, y);
       return RGB(static_cast<BYTE>(i * 5), static_cast<BYTE>(200 - i), static_cast<BYTE>(i * 9));
     }
-    return RGB(static_cast<BYTE>(40 * x + 1), static_cast<BYTE>(50 * y + 2), static_cast<BYTE>(x + y + 3));
+    return RGB(static_cast<BYTE>(40 * x + 1), static_cast<BYTE>(50 * y + 2),
+               static_cast<BYTE>(x + y + 3));
   }
   const BITMAPINFO* bmi() const { return reinterpret_cast<const BITMAPINFO*>(info.data()); }
 };
@@ -76,7 +78,9 @@ TEST(DibBlit, EveryDepthAndOrderCopiesOneToOne) {
       SCOPED_TRACE(testing::Message() << bpp << " bits, top-down " << topDown);
       Dib d(5, 3, bpp, topDown);
       Canvas c(8, 6);
-      ASSERT_EQ(StretchDIBits(c.dc(), 1, 2, 5, 3, 0, 0, 5, 3, d.bits.data(), d.bmi(), DIB_RGB_COLORS, SRCCOPY), 3);
+      ASSERT_EQ(StretchDIBits(c.dc(), 1, 2, 5, 3, 0, 0, 5, 3, d.bits.data(), d.bmi(),
+                              DIB_RGB_COLORS, SRCCOPY),
+                3);
       for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 5; ++x) ASSERT_EQ(c.At(1 + x, 2 + y), d.Color(x, y)) << x << "," << y;
       EXPECT_EQ(c.At(0, 2), kWhite);
@@ -84,7 +88,9 @@ TEST(DibBlit, EveryDepthAndOrderCopiesOneToOne) {
       EXPECT_EQ(c.At(1, 5), kWhite);
 
       Canvas s(8, 6);
-      ASSERT_EQ(SetDIBitsToDevice(s.dc(), 1, 2, 5, 3, 0, 0, 0, 3, d.bits.data(), d.bmi(), DIB_RGB_COLORS), 3);
+      ASSERT_EQ(
+          SetDIBitsToDevice(s.dc(), 1, 2, 5, 3, 0, 0, 0, 3, d.bits.data(), d.bmi(), DIB_RGB_COLORS),
+          3);
       EXPECT_EQ(s.Mask(d.Color(0, 0)), c.Mask(d.Color(0, 0)));
       for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 5; ++x) ASSERT_EQ(s.At(1 + x, 2 + y), d.Color(x, y));
@@ -97,7 +103,8 @@ TEST(DibBlit, BottomUpSourceRectangleStartsAtTheLowerLeft) {
   Canvas a(2, 2), b(2, 2);
   // Source (1, 0) 2x2: for bottom-up images that is the bottom two rows.
   StretchDIBits(a.dc(), 0, 0, 2, 2, 1, 0, 2, 2, up.bits.data(), up.bmi(), DIB_RGB_COLORS, SRCCOPY);
-  StretchDIBits(b.dc(), 0, 0, 2, 2, 1, 0, 2, 2, down.bits.data(), down.bmi(), DIB_RGB_COLORS, SRCCOPY);
+  StretchDIBits(b.dc(), 0, 0, 2, 2, 1, 0, 2, 2, down.bits.data(), down.bmi(), DIB_RGB_COLORS,
+                SRCCOPY);
   EXPECT_EQ(a.At(0, 0), up.Color(1, 2));
   EXPECT_EQ(a.At(1, 1), up.Color(2, 3));
   EXPECT_EQ(b.At(0, 0), down.Color(1, 0));
@@ -110,7 +117,8 @@ TEST(DibBlit, SetDIBitsToDeviceTakesABandOfScanLines) {
   // The buffer holds scan lines 1 and 2 (counted from the bottom) only.
   const int rowBytes = DibRowBytes(3, 24);
   std::vector<std::uint8_t> band(d.bits.begin() + rowBytes, d.bits.begin() + 3 * rowBytes);
-  EXPECT_EQ(SetDIBitsToDevice(c.dc(), 0, 0, 3, 4, 0, 0, 1, 2, band.data(), d.bmi(), DIB_RGB_COLORS), 2);
+  EXPECT_EQ(SetDIBitsToDevice(c.dc(), 0, 0, 3, 4, 0, 0, 1, 2, band.data(), d.bmi(), DIB_RGB_COLORS),
+            2);
   EXPECT_EQ(c.At(0, 0), kWhite);  // top row: scan line 3, not supplied
   EXPECT_EQ(c.At(0, 1), d.Color(0, 1));
   EXPECT_EQ(c.At(2, 2), d.Color(2, 2));
@@ -120,11 +128,15 @@ TEST(DibBlit, SetDIBitsToDeviceTakesABandOfScanLines) {
 TEST(DibBlit, BadArgumentsFail) {
   Dib d(2, 2, 24, false);
   Canvas c(2, 2);
-  EXPECT_EQ(StretchDIBits(c.dc(), 0, 0, 2, 2, 0, 0, 2, 2, nullptr, d.bmi(), DIB_RGB_COLORS, SRCCOPY), 0);
-  EXPECT_EQ(StretchDIBits(0, 0, 0, 2, 2, 0, 0, 2, 2, d.bits.data(), d.bmi(), DIB_RGB_COLORS, SRCCOPY), 0);
+  EXPECT_EQ(
+      StretchDIBits(c.dc(), 0, 0, 2, 2, 0, 0, 2, 2, nullptr, d.bmi(), DIB_RGB_COLORS, SRCCOPY), 0);
+  EXPECT_EQ(
+      StretchDIBits(0, 0, 0, 2, 2, 0, 0, 2, 2, d.bits.data(), d.bmi(), DIB_RGB_COLORS, SRCCOPY), 0);
   Dib bad(2, 2, 24, false);
   bad.info[14] = 7;  // 7 bits per pixel
-  EXPECT_EQ(StretchDIBits(c.dc(), 0, 0, 2, 2, 0, 0, 2, 2, bad.bits.data(), bad.bmi(), DIB_RGB_COLORS, SRCCOPY), 0);
+  EXPECT_EQ(StretchDIBits(c.dc(), 0, 0, 2, 2, 0, 0, 2, 2, bad.bits.data(), bad.bmi(),
+                          DIB_RGB_COLORS, SRCCOPY),
+            0);
   EXPECT_EQ(c.Count(kWhite), 4);
 }
 
@@ -139,9 +151,9 @@ TEST(StretchBlt, ModesFoldPixelsAsTheyShrinkAndRepeatAsTheyGrow) {
   struct Case {
     int mode;
     COLORREF left, right;  // the two destination pixels of a 4 -> 2 shrink
-  } cases[] = {{BLACKONWHITE, RGB(0, 0, 0), RGB(255, 0, 0)},       // AND
-               {WHITEONBLACK, kWhite, kWhite},                     // OR
-               {COLORONCOLOR, RGB(0, 0, 0), RGB(255, 0, 0)},      // first of each pair
+  } cases[] = {{BLACKONWHITE, RGB(0, 0, 0), RGB(255, 0, 0)},         // AND
+               {WHITEONBLACK, kWhite, kWhite},                       // OR
+               {COLORONCOLOR, RGB(0, 0, 0), RGB(255, 0, 0)},         // first of each pair
                {HALFTONE, RGB(128, 128, 128), RGB(255, 128, 128)}};  // average
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);

@@ -24,7 +24,8 @@ TEST(Lines, EndPointIsExcluded) {
   GetCurrentPositionEx(c.dc(), &cur);
   EXPECT_EQ(cur.x, 2);
   EXPECT_EQ(cur.y, 4);
-  EXPECT_EQ(c.Mask(kBlack), (Rows{".......", ".#####.", ".....#.", ".....#.", "...###.", "......."}));
+  EXPECT_EQ(c.Mask(kBlack),
+            (Rows{".......", ".#####.", ".....#.", ".....#.", "...###.", "......."}));
   Canvas d(5, 5);
   POINT diag[] = {{0, 0}, {4, 4}};
   Polyline(d.dc(), diag, 2);
@@ -52,9 +53,12 @@ TEST(Lines, PictureFrameOfEightLines) {
   line(white, R + 1, B + 1, R + 1, T - 2);
   line(white, R + 1, B + 1, L - 2, B + 1);
   SelectObject(c.dc(), GetStockObject(BLACK_PEN));
-  EXPECT_EQ(c.Mask(kBlack), (Rows{"#######.", "#.......", "#.......", "#.......", "#.......", "#.......", "........"}));
-  EXPECT_EQ(c.Mask(RGB(102, 102, 102)), (Rows{"........", "........", ".....#..", ".....#..", "..####..", "........", "........"}));
-  EXPECT_EQ(c.Mask(RGB(254, 254, 254)), (Rows{"........", "......#.", "......#.", "......#.", "......#.", ".######.", "........"}));
+  EXPECT_EQ(c.Mask(kBlack), (Rows{"#######.", "#.......", "#.......", "#.......", "#.......",
+                                  "#.......", "........"}));
+  EXPECT_EQ(c.Mask(RGB(102, 102, 102)), (Rows{"........", "........", ".....#..", ".....#..",
+                                              "..####..", "........", "........"}));
+  EXPECT_EQ(c.Mask(RGB(254, 254, 254)), (Rows{"........", "......#.", "......#.", "......#.",
+                                              "......#.", ".######.", "........"}));
   for (HPEN p : {black, dark, grey, white}) DeleteObject(p);
 }
 
@@ -63,7 +67,8 @@ TEST(Shapes, RectangleOutlineAndFill) {
   HBRUSH red = CreateSolidBrush(kRed);
   SelectObject(c.dc(), red);
   Rectangle(c.dc(), 1, 1, 6, 5);
-  EXPECT_EQ(c.Mask(kBlack), (Rows{".......", ".#####.", ".#...#.", ".#...#.", ".#####.", "......."}));
+  EXPECT_EQ(c.Mask(kBlack),
+            (Rows{".......", ".#####.", ".#...#.", ".#...#.", ".#####.", "......."}));
   EXPECT_EQ(c.Count(kRed), 6);
   // Without a pen the filled area loses its right column and bottom row.
   Canvas d(7, 6);

@@ -145,7 +145,8 @@ TEST_F(Text, DrawTextFormats) {
   SelectObject(c.dc(), arial_);
   SetBkMode(c.dc(), TRANSPARENT);
   RECT rc{20, 5, 180, 35};
-  int h = DrawTextA(c.dc(), "Centred", -1, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  int h =
+      DrawTextA(c.dc(), "Centred", -1, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   EXPECT_GT(h, 0);
   RECT ink = Ink(c);
   EXPECT_NEAR((ink.left + ink.right) / 2.0, 100, 2);
@@ -171,7 +172,8 @@ TEST_F(Text, DrawTextFormats) {
   SelectObject(e.dc(), arial_);
   SetBkMode(e.dc(), TRANSPARENT);
   RECT band{2, 0, 60, 20};
-  DrawTextA(e.dc(), "A very long caption text", -1, &band, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+  DrawTextA(e.dc(), "A very long caption text", -1, &band,
+            DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
   ink = Ink(e);
   EXPECT_LE(ink.right, 60);
   EXPECT_GT(ink.right, 45);

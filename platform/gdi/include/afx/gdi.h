@@ -36,7 +36,9 @@ class CRect : public w32::RECT {
   CRect() = default;
   CRect(int l, int t, int r, int b) { left = l, top = t, right = r, bottom = b; }
   CRect(const w32::RECT& r) : w32::RECT(r) {}  // NOLINT
-  CRect(const w32::POINT& p, const w32::SIZE& s) { *this = CRect(p.x, p.y, p.x + s.cx, p.y + s.cy); }
+  CRect(const w32::POINT& p, const w32::SIZE& s) {
+    *this = CRect(p.x, p.y, p.x + s.cx, p.y + s.cy);
+  }
   operator w32::RECT*() { return this; }              // NOLINT: LPRECT
   operator const w32::RECT*() const { return this; }  // NOLINT: LPCRECT
   int Width() const { return right - left; }
@@ -56,7 +58,9 @@ class CRect : public w32::RECT {
   void InflateRect(int l, int t, int r, int b) { left -= l, top -= t, right += r, bottom += b; }
   void DeflateRect(int dx, int dy) { w32::InflateRect(this, -dx, -dy); }
   void DeflateRect(int l, int t, int r, int b) { InflateRect(-l, -t, -r, -b); }
-  bool IntersectRect(const w32::RECT* a, const w32::RECT* b) { return w32::IntersectRect(this, a, b) != 0; }
+  bool IntersectRect(const w32::RECT* a, const w32::RECT* b) {
+    return w32::IntersectRect(this, a, b) != 0;
+  }
   bool UnionRect(const w32::RECT* a, const w32::RECT* b) { return w32::UnionRect(this, a, b) != 0; }
   void NormalizeRect() {
     if (left > right) std::swap(left, right);
@@ -133,14 +137,16 @@ class CBrush : public CGdiObject {
 class CFont : public CGdiObject {
  public:
   w32::BOOL CreateFont(int height, int width, int escapement, int orientation, int weight,
-                       w32::BYTE italic, w32::BYTE underline, w32::BYTE strikeOut, w32::BYTE charSet,
-                       w32::BYTE outPrecision, w32::BYTE clipPrecision, w32::BYTE quality,
-                       w32::BYTE pitchAndFamily, const char* face) {
+                       w32::BYTE italic, w32::BYTE underline, w32::BYTE strikeOut,
+                       w32::BYTE charSet, w32::BYTE outPrecision, w32::BYTE clipPrecision,
+                       w32::BYTE quality, w32::BYTE pitchAndFamily, const char* face) {
     return Attach(w32::CreateFontA(height, width, escapement, orientation, weight, italic,
                                    underline, strikeOut, charSet, outPrecision, clipPrecision,
                                    quality, pitchAndFamily, face));
   }
-  w32::BOOL CreateFontIndirect(const w32::LOGFONTA* lf) { return Attach(w32::CreateFontIndirectA(lf)); }
+  w32::BOOL CreateFontIndirect(const w32::LOGFONTA* lf) {
+    return Attach(w32::CreateFontIndirectA(lf));
+  }
   // Tenths of a point at the screen's 96 dots per inch.
   w32::BOOL CreatePointFont(int tenthsOfPoint, const char* face);
   int GetLogFont(w32::LOGFONTA* lf) const { return GetObject(sizeof(*lf), lf); }
@@ -161,12 +167,18 @@ class CBitmap : public CGdiObject {
 
 class CRgn : public CGdiObject {
  public:
-  w32::BOOL CreateRectRgn(int l, int t, int r, int b) { return Attach(w32::CreateRectRgn(l, t, r, b)); }
-  w32::BOOL CreateRectRgnIndirect(const w32::RECT* rc) { return Attach(w32::CreateRectRgnIndirect(rc)); }
+  w32::BOOL CreateRectRgn(int l, int t, int r, int b) {
+    return Attach(w32::CreateRectRgn(l, t, r, b));
+  }
+  w32::BOOL CreateRectRgnIndirect(const w32::RECT* rc) {
+    return Attach(w32::CreateRectRgnIndirect(rc));
+  }
   w32::BOOL CreateRoundRectRgn(int l, int t, int r, int b, int w, int h) {
     return Attach(w32::CreateRoundRectRgn(l, t, r, b, w, h));
   }
-  w32::BOOL CreateEllipticRgn(int l, int t, int r, int b) { return Attach(w32::CreateEllipticRgn(l, t, r, b)); }
+  w32::BOOL CreateEllipticRgn(int l, int t, int r, int b) {
+    return Attach(w32::CreateEllipticRgn(l, t, r, b));
+  }
   w32::BOOL CreatePolygonRgn(const w32::POINT* pts, int count, int mode) {
     return Attach(w32::CreatePolygonRgn(pts, count, mode));
   }
@@ -198,7 +210,9 @@ class CDC {
   operator w32::HDC() const { return m_hDC; }  // NOLINT
   w32::BOOL Attach(w32::HDC h);
   w32::HDC Detach();
-  w32::BOOL CreateCompatibleDC(CDC* dc) { return Attach(w32::CreateCompatibleDC(dc ? dc->m_hDC : 0)); }
+  w32::BOOL CreateCompatibleDC(CDC* dc) {
+    return Attach(w32::CreateCompatibleDC(dc ? dc->m_hDC : 0));
+  }
   w32::BOOL CreateDC(const char* driver, const char* device, const char* output, const void* init) {
     return Attach(w32::CreateDCA(driver, device, output, init));
   }
@@ -211,15 +225,23 @@ class CDC {
 
   // Objects.
   CPen* SelectObject(CPen* p) { return CPen::FromHandle(w32::SelectObject(m_hDC, Handle(p))); }
-  CBrush* SelectObject(CBrush* b) { return CBrush::FromHandle(w32::SelectObject(m_hDC, Handle(b))); }
+  CBrush* SelectObject(CBrush* b) {
+    return CBrush::FromHandle(w32::SelectObject(m_hDC, Handle(b)));
+  }
   CFont* SelectObject(CFont* f) { return CFont::FromHandle(w32::SelectObject(m_hDC, Handle(f))); }
-  CBitmap* SelectObject(CBitmap* b) { return CBitmap::FromHandle(w32::SelectObject(m_hDC, Handle(b))); }
+  CBitmap* SelectObject(CBitmap* b) {
+    return CBitmap::FromHandle(w32::SelectObject(m_hDC, Handle(b)));
+  }
   int SelectObject(CRgn* r) { return w32::SelectClipRgn(m_hDC, Handle(r)); }
-  CGdiObject* SelectObject(CGdiObject* o) { return CGdiObject::FromHandle(w32::SelectObject(m_hDC, Handle(o))); }
+  CGdiObject* SelectObject(CGdiObject* o) {
+    return CGdiObject::FromHandle(w32::SelectObject(m_hDC, Handle(o)));
+  }
   CGdiObject* SelectStockObject(int index) {
     return CGdiObject::FromHandle(w32::SelectObject(m_hDC, w32::GetStockObject(index)));
   }
-  CFont* GetCurrentFont() const { return CFont::FromHandle(w32::GetCurrentObject(m_hDC, w32::OBJ_FONT)); }
+  CFont* GetCurrentFont() const {
+    return CFont::FromHandle(w32::GetCurrentObject(m_hDC, w32::OBJ_FONT));
+  }
   int GetDeviceCaps(int index) const { return w32::GetDeviceCaps(m_hDC, index); }
   int SaveDC() { return w32::SaveDC(m_hDC); }
   w32::BOOL RestoreDC(int saved) { return w32::RestoreDC(m_hDC, saved); }
@@ -252,9 +274,15 @@ class CDC {
 
   // Clipping.
   int SelectClipRgn(CRgn* r) { return w32::SelectClipRgn(m_hDC, Handle(r)); }
-  int IntersectClipRect(int l, int t, int r, int b) { return w32::IntersectClipRect(m_hDC, l, t, r, b); }
-  int IntersectClipRect(const w32::RECT* rc) { return IntersectClipRect(rc->left, rc->top, rc->right, rc->bottom); }
-  int ExcludeClipRect(int l, int t, int r, int b) { return w32::ExcludeClipRect(m_hDC, l, t, r, b); }
+  int IntersectClipRect(int l, int t, int r, int b) {
+    return w32::IntersectClipRect(m_hDC, l, t, r, b);
+  }
+  int IntersectClipRect(const w32::RECT* rc) {
+    return IntersectClipRect(rc->left, rc->top, rc->right, rc->bottom);
+  }
+  int ExcludeClipRect(int l, int t, int r, int b) {
+    return w32::ExcludeClipRect(m_hDC, l, t, r, b);
+  }
   int GetClipBox(w32::RECT* rc) const { return w32::GetClipBox(m_hDC, rc); }
 
   // Blits.
@@ -265,7 +293,9 @@ class CDC {
                        w32::DWORD rop) {
     return w32::StretchBlt(m_hDC, x, y, w, h, src ? src->m_hDC : 0, xs, ys, ws, hs, rop);
   }
-  w32::BOOL PatBlt(int x, int y, int w, int h, w32::DWORD rop) { return w32::PatBlt(m_hDC, x, y, w, h, rop); }
+  w32::BOOL PatBlt(int x, int y, int w, int h, w32::DWORD rop) {
+    return w32::PatBlt(m_hDC, x, y, w, h, rop);
+  }
   w32::COLORREF SetPixel(int x, int y, w32::COLORREF c) { return w32::SetPixel(m_hDC, x, y, c); }
   w32::COLORREF GetPixel(int x, int y) const { return w32::GetPixel(m_hDC, x, y); }
 
@@ -281,15 +311,23 @@ class CDC {
   w32::BOOL Polyline(const w32::POINT* pts, int n) { return w32::Polyline(m_hDC, pts, n); }
   w32::BOOL Polygon(const w32::POINT* pts, int n) { return w32::Polygon(m_hDC, pts, n); }
   w32::BOOL Rectangle(int l, int t, int r, int b) { return w32::Rectangle(m_hDC, l, t, r, b); }
-  w32::BOOL Rectangle(const w32::RECT* rc) { return Rectangle(rc->left, rc->top, rc->right, rc->bottom); }
-  w32::BOOL RoundRect(int l, int t, int r, int b, int w, int h) { return w32::RoundRect(m_hDC, l, t, r, b, w, h); }
+  w32::BOOL Rectangle(const w32::RECT* rc) {
+    return Rectangle(rc->left, rc->top, rc->right, rc->bottom);
+  }
+  w32::BOOL RoundRect(int l, int t, int r, int b, int w, int h) {
+    return w32::RoundRect(m_hDC, l, t, r, b, w, h);
+  }
   w32::BOOL Ellipse(int l, int t, int r, int b) { return w32::Ellipse(m_hDC, l, t, r, b); }
-  w32::BOOL Ellipse(const w32::RECT* rc) { return Ellipse(rc->left, rc->top, rc->right, rc->bottom); }
+  w32::BOOL Ellipse(const w32::RECT* rc) {
+    return Ellipse(rc->left, rc->top, rc->right, rc->bottom);
+  }
   void FillRect(const w32::RECT* rc, CBrush* b) { w32::FillRect(m_hDC, rc, Handle(b)); }
   void FrameRect(const w32::RECT* rc, CBrush* b) { w32::FrameRect(m_hDC, rc, Handle(b)); }
   void InvertRect(const w32::RECT* rc) { w32::InvertRect(m_hDC, rc); }
   void DrawFocusRect(const w32::RECT* rc) { w32::DrawFocusRect(m_hDC, rc); }
-  w32::BOOL DrawEdge(w32::RECT* rc, unsigned edge, unsigned flags) { return w32::DrawEdge(m_hDC, rc, edge, flags); }
+  w32::BOOL DrawEdge(w32::RECT* rc, unsigned edge, unsigned flags) {
+    return w32::DrawEdge(m_hDC, rc, edge, flags);
+  }
   // Fills with a colour through an opaque ExtTextOut, so the background
   // colour of the context becomes that colour.
   void FillSolidRect(const w32::RECT* rc, w32::COLORREF c);
@@ -299,19 +337,24 @@ class CDC {
   }
   void Draw3dRect(int x, int y, int cx, int cy, w32::COLORREF topLeft, w32::COLORREF bottomRight);
   w32::BOOL FillRgn(CRgn* r, CBrush* b) { return w32::FillRgn(m_hDC, Handle(r), Handle(b)); }
-  w32::BOOL FrameRgn(CRgn* r, CBrush* b, int w, int h) { return w32::FrameRgn(m_hDC, Handle(r), Handle(b), w, h); }
+  w32::BOOL FrameRgn(CRgn* r, CBrush* b, int w, int h) {
+    return w32::FrameRgn(m_hDC, Handle(r), Handle(b), w, h);
+  }
   w32::BOOL PaintRgn(CRgn* r) { return w32::PaintRgn(m_hDC, Handle(r)); }
 
   // Text.
   w32::BOOL TextOut(int x, int y, const CString& s) { return TextOut(x, y, s, s.GetLength()); }
   w32::BOOL TextOut(int x, int y, const char* s, int n) { return w32::TextOutA(m_hDC, x, y, s, n); }
-  w32::BOOL ExtTextOut(int x, int y, unsigned options, const w32::RECT* rc, const CString& s, const int* dx) {
+  w32::BOOL ExtTextOut(int x, int y, unsigned options, const w32::RECT* rc, const CString& s,
+                       const int* dx) {
     return w32::ExtTextOutA(m_hDC, x, y, options, rc, s, static_cast<unsigned>(s.GetLength()), dx);
   }
   int DrawText(const CString& s, w32::RECT* rc, unsigned format) {
     return w32::DrawTextA(m_hDC, s, s.GetLength(), rc, format);
   }
-  int DrawText(const char* s, int n, w32::RECT* rc, unsigned format) { return w32::DrawTextA(m_hDC, s, n, rc, format); }
+  int DrawText(const char* s, int n, w32::RECT* rc, unsigned format) {
+    return w32::DrawTextA(m_hDC, s, n, rc, format);
+  }
   CSize GetTextExtent(const CString& s) const { return GetTextExtent(s, s.GetLength()); }
   CSize GetTextExtent(const char* s, int n) const {
     CSize size;

@@ -286,9 +286,8 @@ BOOL StretchBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int xs, int ys, 
 BOOL PatBlt(HDC hdc, int x, int y, int cx, int cy, DWORD rop);
 // Answers the number of scan lines copied (0 on failure). For a bottom-up
 // DIB the source rectangle is measured from the image's lower-left corner.
-int StretchDIBits(HDC hdc, int xDst, int yDst, int cxDst, int cyDst, int xSrc, int ySrc,
-                  int cxSrc, int cySrc, const void* bits, const BITMAPINFO* bmi, UINT usage,
-                  DWORD rop);
+int StretchDIBits(HDC hdc, int xDst, int yDst, int cxDst, int cyDst, int xSrc, int ySrc, int cxSrc,
+                  int cySrc, const void* bits, const BITMAPINFO* bmi, UINT usage, DWORD rop);
 int SetDIBitsToDevice(HDC hdc, int xDst, int yDst, DWORD cx, DWORD cy, int xSrc, int ySrc,
                       UINT startScan, UINT lines, const void* bits, const BITMAPINFO* bmi,
                       UINT usage);
@@ -446,8 +445,8 @@ constexpr BYTE FF_DECORATIVE = 0x50;
 // Height < 0: character (em) height in pixels; > 0: cell height; 0: a
 // default size. Faces map to installed fonts ("Arial" to a metric-compatible
 // sans face, "Times New Roman" to a serif, "Courier New" to a monospace).
-HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight,
-                  DWORD italic, DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision,
+HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                  DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision,
                   DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, LPCSTR face);
 HFONT CreateFontIndirectA(const LOGFONTA* lf);
 BOOL GetTextMetricsA(HDC hdc, TEXTMETRICA* tm);

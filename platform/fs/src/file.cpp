@@ -153,6 +153,16 @@ std::shared_ptr<FileObject> FileOf(HANDLE h) {
   return f;
 }
 
+// The file of a handle that was opened for the access a call needs.
+std::shared_ptr<FileObject> FileFor(HANDLE h, bool (*allowed)(DWORD access)) {
+  auto f = FileOf(h);
+  if (f && !allowed(f->access())) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
+  return f;
+}
+
 bool WriteAll(int fd, const char* p, size_t n) {
   while (n > 0) {
     ssize_t w = ::write(fd, p, n);
@@ -272,12 +282,8 @@ HANDLE CreateFile(LPCSTR name, DWORD access, DWORD share, LPVOID, DWORD disposit
 
 BOOL ReadFile(HANDLE h, LPVOID buf, DWORD toRead, LPDWORD read, LPVOID) {
   if (read) *read = 0;
-  auto f = FileOf(h);
+  auto f = fs::detail::FileFor(h, fs::detail::Reads);
   if (!f) return FALSE;
-  if (!fs::detail::Reads(f->access())) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
   std::lock_guard lk(f->lock());
   char* p = static_cast<char*>(buf);
   DWORD total = 0;
@@ -298,12 +304,8 @@ BOOL ReadFile(HANDLE h, LPVOID buf, DWORD toRead, LPDWORD read, LPVOID) {
 
 BOOL WriteFile(HANDLE h, LPCVOID buf, DWORD toWrite, LPDWORD written, LPVOID) {
   if (written) *written = 0;
-  auto f = FileOf(h);
+  auto f = fs::detail::FileFor(h, fs::detail::Writes);
   if (!f) return FALSE;
-  if (!fs::detail::Writes(f->access())) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
   std::lock_guard lk(f->lock());
   if (!fs::detail::WriteAll(f->fd(), static_cast<const char*>(buf), toWrite)) return FALSE;
   if (written) *written = toWrite;
@@ -334,12 +336,8 @@ DWORD SetFilePointer(HANDLE h, LONG distance, LONG* distanceHigh, DWORD method) 
 }
 
 BOOL SetEndOfFile(HANDLE h) {
-  auto f = FileOf(h);
+  auto f = fs::detail::FileFor(h, fs::detail::Writes);
   if (!f) return FALSE;
-  if (!fs::detail::Writes(f->access())) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
   std::lock_guard lk(f->lock());
   off_t pos = ::lseek(f->fd(), 0, SEEK_CUR);
   if (pos < 0 || ::ftruncate(f->fd(), pos) != 0) {

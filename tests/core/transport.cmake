@@ -10,3 +10,7 @@ nvr_add_test(core_blocking_socket_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/blocking_socket_test.cpp
   LIBS nvr_core
   LABELS threads)
+nvr_add_test(core_transport_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/transport_test.cpp
+  LIBS nvr_core dvr_emulator_lib
+  LABELS threads)

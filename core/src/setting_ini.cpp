@@ -65,17 +65,47 @@ constexpr const char* kKeyNames[CSettingINI::kKeyCount] = {
 
 // Key numbers of the table.
 enum Key {
-  kImageQuility = 2, kServerPort = 3, kImageResolution = 4, kTurboRepeatStep = 5, kUsername = 6,
-  kBrightness = 7, kContrast = 8, kSaturation = 9, kRetrAlarmRecord = 11, kServerName = 14,
-  kSubPortNumber = 15, kNetworkFileDirectory = 16, kZoomRatio = 18, kFrameRate = 19,
-  kTargetBitRate = 20, kPeakBitRate = 21, kControlBitRateType = 22, kResolutionType = 23,
-  kSelectedChannel = 24, kDynamicDownloadOption = 25, kWriteCDOption = 26, kRecordPath = 27,
-  kSnapshotPath = 28, kUpgradeFWPath = 29, kLastConnectionMAC1 = 30, kLastConnectionMAC2 = 31,
-  kAlarmTriggerRecord = 32, kAlarmEnableButton = 35, kAlarmTriggerQuality = 36,
-  kAlarmTriggerResolution = 37, kTriggerWavPath = 38, kTriggerWavPathLoword = 39,
-  kTriggerCloseTimeHour = 40, kTriggerCloseTimeMin = 41, kTriggerCloseTimeDate = 42,
-  kSearchListHDD = 43, kSearchListType = 44, kSearchListMaxNumber = 45, kUpgradeDVRFWPath = 46,
-  kAlarmAutoSwitchVideo = 47, kWriteCDCloseOption = 48,
+  kImageQuility = 2,
+  kServerPort = 3,
+  kImageResolution = 4,
+  kTurboRepeatStep = 5,
+  kUsername = 6,
+  kBrightness = 7,
+  kContrast = 8,
+  kSaturation = 9,
+  kRetrAlarmRecord = 11,
+  kServerName = 14,
+  kSubPortNumber = 15,
+  kNetworkFileDirectory = 16,
+  kZoomRatio = 18,
+  kFrameRate = 19,
+  kTargetBitRate = 20,
+  kPeakBitRate = 21,
+  kControlBitRateType = 22,
+  kResolutionType = 23,
+  kSelectedChannel = 24,
+  kDynamicDownloadOption = 25,
+  kWriteCDOption = 26,
+  kRecordPath = 27,
+  kSnapshotPath = 28,
+  kUpgradeFWPath = 29,
+  kLastConnectionMAC1 = 30,
+  kLastConnectionMAC2 = 31,
+  kAlarmTriggerRecord = 32,
+  kAlarmEnableButton = 35,
+  kAlarmTriggerQuality = 36,
+  kAlarmTriggerResolution = 37,
+  kTriggerWavPath = 38,
+  kTriggerWavPathLoword = 39,
+  kTriggerCloseTimeHour = 40,
+  kTriggerCloseTimeMin = 41,
+  kTriggerCloseTimeDate = 42,
+  kSearchListHDD = 43,
+  kSearchListType = 44,
+  kSearchListMaxNumber = 45,
+  kUpgradeDVRFWPath = 46,
+  kAlarmAutoSwitchVideo = 47,
+  kWriteCDCloseOption = 48,
 };
 
 constexpr const char* kShellFoldersKey =
@@ -96,8 +126,7 @@ class Profile {
   }
   CString Text(int key, const char* def) const {
     char buf[256] = {};
-    GetPrivateProfileString(s_.m_strSection, s_.m_strKeyName[key - 1], def, buf, sizeof buf,
-                            file_);
+    GetPrivateProfileString(s_.m_strSection, s_.m_strKeyName[key - 1], def, buf, sizeof buf, file_);
     return CString(buf);
   }
   void Put(int key, const char* value) const {
@@ -220,8 +249,8 @@ int CSettingINI::LoadSetting() {
   if (RegOpenKeyEx(HKEY_CURRENT_USER, kShellFoldersKey, 0, KEY_READ, &key) == ERROR_SUCCESS) {
     char desktop[261] = {};
     DWORD size = 260, type = 0;
-    if (RegQueryValueEx(key, "Desktop", nullptr, &type, reinterpret_cast<BYTE*>(desktop),
-                        &size) == ERROR_SUCCESS &&
+    if (RegQueryValueEx(key, "Desktop", nullptr, &type, reinterpret_cast<BYTE*>(desktop), &size) ==
+            ERROR_SUCCESS &&
         type == REG_SZ) {
       m_strDesktopPath = desktop;
       desktopRead = true;

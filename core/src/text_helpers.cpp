@@ -27,9 +27,12 @@ int ParseMacAddress(const char* text, BYTE* mac6) {
   BYTE digits[12];
   for (int i = 0; i < 12; ++i) {
     char c = up[i];
-    if (c >= '0' && c <= '9') digits[i] = BYTE(c - '0');
-    else if (c >= 'A' && c <= 'F') digits[i] = BYTE(c - 'A' + 10);
-    else return 0;
+    if (c >= '0' && c <= '9')
+      digits[i] = BYTE(c - '0');
+    else if (c >= 'A' && c <= 'F')
+      digits[i] = BYTE(c - 'A' + 10);
+    else
+      return 0;
   }
   for (int i = 0; i < 6; ++i) mac6[i] = BYTE(digits[2 * i] << 4 | digits[2 * i + 1]);
   return 1;
@@ -69,7 +72,8 @@ int SplitToInts(const char* text, BYTE* out, int size, int clearCount, const cha
     // One piece: its leading digits, 0 when it starts with something else.
     unsigned value = 0;
     size_t j = i;
-    while (j < copy.size() && copy[j] >= '0' && copy[j] <= '9') value = value * 10u + unsigned(copy[j++] - '0');
+    while (j < copy.size() && copy[j] >= '0' && copy[j] <= '9')
+      value = value * 10u + unsigned(copy[j++] - '0');
     while (j < copy.size() && !std::strchr(delims, copy[j])) ++j;
     if (out && pieces < size) out[pieces] = BYTE(value & 0xFF);
     ++pieces;
@@ -81,8 +85,10 @@ int SplitToInts(const char* text, BYTE* out, int size, int clearCount, const cha
 CString FormatTwoDigits(int value) {
   int v = value % 100;
   CString s;
-  if (v < 10) s.Format("0%d", v);
-  else s.Format("%d", v);
+  if (v < 10)
+    s.Format("0%d", v);
+  else
+    s.Format("%d", v);
   return s;
 }
 
@@ -161,7 +167,9 @@ void MaskOnlineUserText(char* buffer, int length) {
   if (int(strnlen(buffer, size_t(length))) >= keyLen) return;
   int k = 0;
   for (int i = 0; i < length && k < walkLen; ++i) {
-    if (buffer[i] == kWalk[k]) ++k;
-    else buffer[i] = '0';
+    if (buffer[i] == kWalk[k])
+      ++k;
+    else
+      buffer[i] = '0';
   }
 }

@@ -90,9 +90,9 @@ CDebugTrace::~CDebugTrace() { Close(); }
 int CDebugTrace::Open(const char* folder) {
   m_strPath = CString(folder ? folder : "") + "DebugTrace.log";
   if (!m_hFile) {
-    HANDLE h = CreateFile(m_strPath, GENERIC_READ | GENERIC_WRITE,
-                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
-                          FILE_ATTRIBUTE_NORMAL, 0);
+    HANDLE h =
+        CreateFile(m_strPath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                   nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, 0);
     if (h == INVALID_HANDLE_VALUE) return 0;
     m_hFile = h;
   }
@@ -109,9 +109,9 @@ int CDebugTrace::Write(const char* text) {
   if (++m_dwWriteCount > 1048576) {
     if (m_hFile) CloseHandle(m_hFile);
     m_hFile = 0;
-    HANDLE h = CreateFile(m_strPath, GENERIC_READ | GENERIC_WRITE,
-                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
-                          FILE_ATTRIBUTE_NORMAL, 0);
+    HANDLE h =
+        CreateFile(m_strPath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                   nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, 0);
     if (h == INVALID_HANDLE_VALUE) return 0;
     m_hFile = h;
     m_dwWriteCount = 0;

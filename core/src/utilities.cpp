@@ -17,14 +17,10 @@
 using w32::BYTE;
 using w32::DWORD;
 
-BYTE IsModel626MFamily(std::string_view id) {
-  return id == "626M" || id == "618M" || id == "614M";
-}
+BYTE IsModel626MFamily(std::string_view id) { return id == "626M" || id == "618M" || id == "614M"; }
 BYTE IsModel652M(std::string_view id) { return id == "652M"; }
 BYTE IsModel830T(std::string_view id) { return id == "830T"; }
-BYTE IsModel351HFamily(std::string_view id) {
-  return id == "351H" || id == "353H" || id == "355H";
-}
+BYTE IsModel351HFamily(std::string_view id) { return id == "351H" || id == "353H" || id == "355H"; }
 int HasCapability(DWORD capabilityBits, DWORD mask) { return (capabilityBits & mask) ? 1 : 0; }
 
 #ifdef NVR_UTILITIES_HAVE_APP_STATE
@@ -92,8 +88,10 @@ int FilterNumberString(char* text, BYTE mode) {
   for (size_t i = 0; i < len; ++i) {
     char c = text[i];
     if (mode > 1) break;
-    if (c >= '0' && c <= '9') buf[n++] = c;
-    else if (mode == 0 && c == '-' && n == 0) buf[n++] = c;
+    if (c >= '0' && c <= '9')
+      buf[n++] = c;
+    else if (mode == 0 && c == '-' && n == 0)
+      buf[n++] = c;
   }
   std::memcpy(text, buf, n + 1);
   return 1;
@@ -107,7 +105,8 @@ int LoadToggleCaptions(w32::UINT stringId, char* first, char* second) {
   std::string_view all(entry.GetString());
   size_t dollar = all.find('$');
   std::string_view a = all.substr(0, dollar);
-  std::string_view b = dollar == std::string_view::npos ? std::string_view() : all.substr(dollar + 1);
+  std::string_view b =
+      dollar == std::string_view::npos ? std::string_view() : all.substr(dollar + 1);
   // Captions longer than the buffers are cut; the buffers stay terminated.
   if (first) a.substr(0, kToggleCaptionSize - 1).copy(first, kToggleCaptionSize - 1);
   if (second) b.substr(0, kToggleCaptionSize - 1).copy(second, kToggleCaptionSize - 1);

@@ -23,18 +23,26 @@ bool Unescape(const std::string& in, std::string* out) {
     }
     if (++i >= in.size()) return false;
     switch (in[i]) {
-      case 'n': *out += '\n'; break;
-      case 't': *out += '\t'; break;
-      case '\\': *out += '\\'; break;
+      case 'n':
+        *out += '\n';
+        break;
+      case 't':
+        *out += '\t';
+        break;
+      case '\\':
+        *out += '\\';
+        break;
       case 'x': {
         std::string hex;
-        while (hex.size() < 2 && i + 1 < in.size() && std::isxdigit(static_cast<unsigned char>(in[i + 1])))
+        while (hex.size() < 2 && i + 1 < in.size() &&
+               std::isxdigit(static_cast<unsigned char>(in[i + 1])))
           hex += in[++i];
         if (hex.empty()) return false;
         *out += static_cast<char>(std::stoi(hex, nullptr, 16));
         break;
       }
-      default: return false;
+      default:
+        return false;
     }
   }
   return true;
@@ -109,7 +117,8 @@ int main(int argc, char** argv) {
          "void RegisterSystemStrings() {\n"
          "  static std::once_flag once;\n"
          "  std::call_once(once, [] {\n"
-         "    for (const Entry& e : kEntries) w32::RegisterString(e.id, std::string_view(e.text, e.size));\n"
+         "    for (const Entry& e : kEntries) w32::RegisterString(e.id, std::string_view(e.text, "
+         "e.size));\n"
          "  });\n}\n\n"
          "unsigned SystemStringCount() { return sizeof kEntries / sizeof kEntries[0]; }\n";
   return out ? 0 : 1;

@@ -39,8 +39,8 @@ TEST(TextHelpers, AddressTextsAndMacTexts) {
   const MacCase macs[] = {
       {"0a1B2c3D4e5F", 1, {0x0A, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F}},
       {"FFFFFFFFFFFF", 1, {255, 255, 255, 255, 255, 255}},
-      {"0A1B2C3D4E5G", 0, {0, 0, 0, 0, 0, 0}},        // zeroed
-      {"0A1B2C3D4E5", 0, {9, 9, 9, 9, 9, 9}},         // 11 characters: untouched
+      {"0A1B2C3D4E5G", 0, {0, 0, 0, 0, 0, 0}},  // zeroed
+      {"0A1B2C3D4E5", 0, {9, 9, 9, 9, 9, 9}},   // 11 characters: untouched
       {"0A:1B:2C:3D:4E:5F", 0, {9, 9, 9, 9, 9, 9}},
   };
   for (const auto& c : macs) {
@@ -160,8 +160,8 @@ TEST(Utilities, ModelTestsAreExactAndCaseSensitive) {
     int f626, f652, f830, f351;
   };
   const Case cases[] = {
-      {"626M", 1, 0, 0, 0}, {"618M", 1, 0, 0, 0}, {"614M", 1, 0, 0, 0}, {"652M", 0, 1, 0, 0},
-      {"830T", 0, 0, 1, 0}, {"351H", 0, 0, 0, 1}, {"353H", 0, 0, 0, 1}, {"355H", 0, 0, 0, 1},
+      {"626M", 1, 0, 0, 0}, {"618M", 1, 0, 0, 0},  {"614M", 1, 0, 0, 0},  {"652M", 0, 1, 0, 0},
+      {"830T", 0, 0, 1, 0}, {"351H", 0, 0, 0, 1},  {"353H", 0, 0, 0, 1},  {"355H", 0, 0, 0, 1},
       {"626m", 0, 0, 0, 0}, {" 626M", 0, 0, 0, 0}, {"626MX", 0, 0, 0, 0}, {"", 0, 0, 0, 0},
   };
   for (const auto& c : cases) {
@@ -183,9 +183,17 @@ TEST(Utilities, FirmwareCompareAndPeripheralCodes) {
     int result;
   };
   const Case cases[] = {
-      {"1046", "1046", 0}, {"1035", "1046", 1}, {"1046", "1035", 2}, {"1035", "1031", 2},
-      {"104", "1046", -1}, {"1046", "10460", -1}, {"10A0", "1099", 2}, {"", "", -1},
-      {"\x80" "000", "0000", 1},  // signed characters: 0x80 is below every digit
+      {"1046", "1046", 0},
+      {"1035", "1046", 1},
+      {"1046", "1035", 2},
+      {"1035", "1031", 2},
+      {"104", "1046", -1},
+      {"1046", "10460", -1},
+      {"10A0", "1099", 2},
+      {"", "", -1},
+      {"\x80"
+       "000",
+       "0000", 1},  // signed characters: 0x80 is below every digit
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
@@ -222,8 +230,8 @@ TEST(Utilities, FilterNumberStringModes) {
     const char* out;
   };
   const Case cases[] = {
-      {"12 34", 1, "1234"}, {"abc", 1, ""},     {"-12", 1, "12"},   {"ab-12", 0, "-12"},
-      {"1-2", 0, "12"},     {"--5", 0, "-5"},   {"-x5", 0, "-5"},   {"123", 2, ""},
+      {"12 34", 1, "1234"}, {"abc", 1, ""},   {"-12", 1, "12"}, {"ab-12", 0, "-12"},
+      {"1-2", 0, "12"},     {"--5", 0, "-5"}, {"-x5", 0, "-5"}, {"123", 2, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.in);

@@ -37,7 +37,7 @@ TEST_F(TraceLog, KeepsTheLastLines) {
     std::string content;
   };
   const Case cases[] = {
-      {1, Lines(1, 1)},      // a missing file is created with the one line
+      {1, Lines(1, 1)},  // a missing file is created with the one line
       {300, Lines(1, 300)},
       {301, Lines(2, 301)},  // the oldest line goes
       {305, Lines(6, 305)},

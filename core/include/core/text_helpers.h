@@ -31,8 +31,7 @@ int HexStringToBytes(const char* text, w32::BYTE* out, int size, char separator)
 // consecutive bytes. Clears the first `clearCount` bytes first (at most
 // `size`); pieces beyond `size` bytes are dropped. 0 when the text holds no
 // piece, else 1.
-int SplitToInts(const char* text, w32::BYTE* out, int size, int clearCount,
-                const char* delimiters);
+int SplitToInts(const char* text, w32::BYTE* out, int size, int clearCount, const char* delimiters);
 template <std::size_t N>
 int SplitToInts(const char* text, w32::BYTE (&out)[N], int clearCount, const char* delimiters) {
   return SplitToInts(text, out, static_cast<int>(N), clearCount, delimiters);

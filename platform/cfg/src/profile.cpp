@@ -45,8 +45,8 @@ void Classify(Line* l) {
   if (!t.empty() && t[0] == '[') {
     size_t close = t.find(']');
     l->kind = Line::kSection;
-    l->name = Trim(std::string_view(t).substr(1, close == std::string::npos ? std::string::npos
-                                                                            : close - 1));
+    l->name = Trim(
+        std::string_view(t).substr(1, close == std::string::npos ? std::string::npos : close - 1));
     return;
   }
   size_t eq = t.find('=');
@@ -67,7 +67,8 @@ std::vector<Line> Parse(const std::string& content) {
       i = content.size();
     } else {
       l.text = content.substr(i, j - i);
-      size_t endLen = (content[j] == '\r' && j + 1 < content.size() && content[j + 1] == '\n') ? 2 : 1;
+      size_t endLen =
+          (content[j] == '\r' && j + 1 < content.size() && content[j + 1] == '\n') ? 2 : 1;
       l.end = content.substr(j, endLen);
       i = j + endLen;
     }
@@ -180,8 +181,8 @@ bool WriteFileText(const std::string& path, const std::string& content) {
 
 }  // namespace
 
-DWORD GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultText, LPSTR buf,
-                              DWORD size, LPCSTR fileName) {
+DWORD GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultText, LPSTR buf, DWORD size,
+                              LPCSTR fileName) {
   // Only trailing blanks of the default go.
   std::string def = defaultText ? std::string(defaultText) : std::string();
   while (!def.empty() && (def.back() == ' ' || def.back() == '\t')) def.pop_back();

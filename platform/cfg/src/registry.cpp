@@ -141,11 +141,16 @@ class KeyObject : public kernel::Object {
 
 const char* RootName(HKEY key) {
   switch (key) {
-    case HKEY_CURRENT_USER: return "HKEY_CURRENT_USER";
-    case HKEY_LOCAL_MACHINE: return "HKEY_LOCAL_MACHINE";
-    case HKEY_CLASSES_ROOT: return "HKEY_CLASSES_ROOT";
-    case HKEY_USERS: return "HKEY_USERS";
-    default: return nullptr;
+    case HKEY_CURRENT_USER:
+      return "HKEY_CURRENT_USER";
+    case HKEY_LOCAL_MACHINE:
+      return "HKEY_LOCAL_MACHINE";
+    case HKEY_CLASSES_ROOT:
+      return "HKEY_CLASSES_ROOT";
+    case HKEY_USERS:
+      return "HKEY_USERS";
+    default:
+      return nullptr;
   }
 }
 
@@ -376,8 +381,10 @@ std::string DesktopFolder() {
     if (line.rfind(key, 0) != 0) continue;
     std::string v = line.substr(key.size());
     if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
-    if (v.rfind("$HOME", 0) == 0) v = home + v.substr(5);
-    else if (v.empty() || v[0] != '/') v = home + "/" + v;
+    if (v.rfind("$HOME", 0) == 0)
+      v = home + v.substr(5);
+    else if (v.empty() || v[0] != '/')
+      v = home + "/" + v;
     while (v.size() > 1 && v.back() == '/') v.pop_back();
     return v;
   }

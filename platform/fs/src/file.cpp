@@ -125,9 +125,12 @@ std::shared_ptr<FileObject> OpenFile(const std::string& path, DWORD access, DWOR
     return nullptr;
   }
   int flags = O_CLOEXEC;
-  if (Reads(access) && Writes(access)) flags |= O_RDWR;
-  else if (Writes(access)) flags |= O_WRONLY;
-  else flags |= O_RDONLY;
+  if (Reads(access) && Writes(access))
+    flags |= O_RDWR;
+  else if (Writes(access))
+    flags |= O_WRONLY;
+  else
+    flags |= O_RDONLY;
   if (!exists) flags |= O_CREAT | O_EXCL;
   if (truncate) flags |= O_TRUNC;
   int fd = ::open(path.c_str(), flags, 0666);
@@ -200,7 +203,9 @@ DWORD AttributesOf(const struct stat& st) {
 FILETIME CreationTimeOf(const std::string& linuxPath, const struct stat& st) {
   struct statx sx;
   if (statx(AT_FDCWD, linuxPath.c_str(), 0, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME)) {
-    struct timespec ts{sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec};
+    struct timespec ts {
+      sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec
+    };
     return ToFileTime(ts);
   }
   return ToFileTime(st.st_mtim);
@@ -391,7 +396,7 @@ BOOL DeleteFile(LPCSTR name) {
   struct stat st;
   if (lstat(path.c_str(), &st) != 0) {
     SetLastError(errno == ENOENT && fs::detail::ParentExists(path) ? ERROR_FILE_NOT_FOUND
-                                                                  : ERROR_PATH_NOT_FOUND);
+                                                                   : ERROR_PATH_NOT_FOUND);
     return FALSE;
   }
   if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR))) {
@@ -453,7 +458,7 @@ DWORD GetFileAttributes(LPCSTR name) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0) {
     SetLastError(errno == ENOENT && fs::detail::ParentExists(path) ? ERROR_FILE_NOT_FOUND
-                                                                  : ERROR_PATH_NOT_FOUND);
+                                                                   : ERROR_PATH_NOT_FOUND);
     return INVALID_FILE_ATTRIBUTES;
   }
   return fs::detail::AttributesOf(st);

@@ -32,11 +32,16 @@ unsigned char FoldCase(unsigned char c) {
   if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
   if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<unsigned char>(c + 32);
   switch (c) {
-    case 0x8A: return 0x9A;  // S caron
-    case 0x8C: return 0x9C;  // OE
-    case 0x8E: return 0x9E;  // Z caron
-    case 0x9F: return 0xFF;  // Y diaeresis
-    default: return c;
+    case 0x8A:
+      return 0x9A;  // S caron
+    case 0x8C:
+      return 0x9C;  // OE
+    case 0x8E:
+      return 0x9E;  // Z caron
+    case 0x9F:
+      return 0xFF;  // Y diaeresis
+    default:
+      return c;
   }
 }
 
@@ -69,8 +74,10 @@ std::string DriveRootLocked(char letter) {
 std::string CurrentFolderLocked() {
   if (g_currentFolder.empty()) {
     std::vector<char> buf(4096);
-    if (getcwd(buf.data(), buf.size())) g_currentFolder = buf.data();
-    else g_currentFolder = "/";
+    if (getcwd(buf.data(), buf.size()))
+      g_currentFolder = buf.data();
+    else
+      g_currentFolder = "/";
   }
   return g_currentFolder;
 }
@@ -245,8 +252,8 @@ std::string ResolvePath(std::string_view path) {
   std::vector<std::string> comps;  // Windows-1252 components below root
   {
     std::lock_guard lk(g_lock);
-    bool hasDrive = path.size() >= 2 && path[1] == ':' &&
-                    std::isalpha(static_cast<unsigned char>(path[0]));
+    bool hasDrive =
+        path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
     if (hasDrive) {
       char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
       root = DriveRootLocked(letter);
@@ -398,8 +405,7 @@ DWORD GetFullPathName(LPCSTR path, DWORD size, LPSTR buf, LPSTR* filePart) {
   DWORD r = CopyOut(win, size, buf);
   if (filePart && buf && r < size) {
     size_t slash = win.rfind('\\');
-    *filePart = (slash == std::string::npos || slash + 1 == win.size()) ? nullptr
-                                                                         : buf + slash + 1;
+    *filePart = (slash == std::string::npos || slash + 1 == win.size()) ? nullptr : buf + slash + 1;
   }
   return r;
 }

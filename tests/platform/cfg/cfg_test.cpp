@@ -1,13 +1,14 @@
 // Profile files, the registry store with the Desktop shell folder, the
 // environment.
 
+#include "w32/cfg.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
 #include <string>
 
-#include "w32/cfg.h"
 #include "w32/fs.h"
 #include "w32/testkit_cfg.h"
 #include "w32/testkit_fs.h"
@@ -50,11 +51,11 @@ TEST_F(Profiles, ReadsTextsAndIntegersByWindowsRules) {
   };
   const TextCase texts[] = {
       {"TOLVANE", "server name", "192.168.1.10"},  // names ignore case, values trimmed
-      {"Tolvane", "Quoted", "  spaced  "},          // enclosing quotes removed
+      {"Tolvane", "Quoted", "  spaced  "},         // enclosing quotes removed
       {"Tolvane", "Empty", ""},
-      {"Tolvane", "Missing", "dflt"},               // default without trailing blanks
+      {"Tolvane", "Missing", "dflt"},  // default without trailing blanks
       {"Nowhere", "ServerPort", "dflt"},
-      {"Other", "serverport", "1"},                 // LF lines read as well
+      {"Other", "serverport", "1"},  // LF lines read as well
   };
   for (const auto& c : texts) {
     SCOPED_TRACE(c.key);
@@ -65,8 +66,8 @@ TEST_F(Profiles, ReadsTextsAndIntegersByWindowsRules) {
     UINT value;
   };
   const IntCase ints[] = {
-      {"ServerPort", 8080}, {"Neg", UINT(-42)}, {"Plus", 7},     {"Empty", 55},
-      {"Letters", 0},       {"Missing", 55},    {"Big", 1},      {"Server Name", 192},
+      {"ServerPort", 8080}, {"Neg", UINT(-42)}, {"Plus", 7}, {"Empty", 55},
+      {"Letters", 0},       {"Missing", 55},    {"Big", 1},  {"Server Name", 192},
   };
   for (const auto& c : ints) {
     SCOPED_TRACE(c.key);
@@ -144,9 +145,9 @@ TEST_F(Registry, KeysAndValuesPersistInTheUserFile) {
   EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
   const char text[] = "C:\\Record";
   DWORD number = 1234;
-  EXPECT_EQ(RegSetValueEx(key, "Path \"x\"", 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
-                          sizeof text),
-            LONG(ERROR_SUCCESS));
+  EXPECT_EQ(
+      RegSetValueEx(key, "Path \"x\"", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text),
+      LONG(ERROR_SUCCESS));
   EXPECT_EQ(RegSetValueEx(key, "Count", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), 4),
             LONG(ERROR_SUCCESS));
   EXPECT_EQ(RegCloseKey(key), LONG(ERROR_SUCCESS));
@@ -162,13 +163,11 @@ TEST_F(Registry, KeysAndValuesPersistInTheUserFile) {
   EXPECT_EQ(size, sizeof text);
   char buf[64];
   size = 4;
-  EXPECT_EQ(RegQueryValueEx(key, "Path \"x\"", nullptr, &type, reinterpret_cast<BYTE*>(buf),
-                            &size),
+  EXPECT_EQ(RegQueryValueEx(key, "Path \"x\"", nullptr, &type, reinterpret_cast<BYTE*>(buf), &size),
             LONG(ERROR_MORE_DATA));
   EXPECT_EQ(size, sizeof text);
   size = sizeof buf;
-  EXPECT_EQ(RegQueryValueEx(key, "Path \"x\"", nullptr, &type, reinterpret_cast<BYTE*>(buf),
-                            &size),
+  EXPECT_EQ(RegQueryValueEx(key, "Path \"x\"", nullptr, &type, reinterpret_cast<BYTE*>(buf), &size),
             LONG(ERROR_SUCCESS));
   EXPECT_STREQ(buf, text);
   DWORD got = 0;
@@ -194,9 +193,9 @@ TEST_F(Registry, KeysAndValuesPersistInTheUserFile) {
   RegCloseKey(key);
   EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software\\Ostrevan", 0, KEY_READ, &key),
             LONG(ERROR_FILE_NOT_FOUND));
-  EXPECT_EQ(RegCreateKeyEx(HKEY_CLASSES_ROOT, "x", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                           nullptr),
-            LONG(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(
+      RegCreateKeyEx(HKEY_CLASSES_ROOT, "x", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+      LONG(ERROR_ACCESS_DENIED));
 }
 
 TEST_F(Registry, SetRegistryKeyStoresNothing) {

@@ -122,13 +122,13 @@ TEST_F(Files, SharingModesBetweenOpens) {
   };
   const Case cases[] = {
       {R, SR, R, SR, true},     {R, SR, W, SRW, false},  {R, 0, R, SRW, false},
-      {RW, SRW, RW, SRW, true}, {RW, SR, W, SRW, false}, {RW, SR, R, SRW, true}, {W, SRW, R, SR, false},
-      {R, SRW, RW, SRW, true},  {0, 0, RW, 0, true},
+      {RW, SRW, RW, SRW, true}, {RW, SR, W, SRW, false}, {RW, SR, R, SRW, true},
+      {W, SRW, R, SR, false},   {R, SRW, RW, SRW, true}, {0, 0, RW, 0, true},
   };
   drive_.Write("shared.dat", "data");
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.access1 << "/" << c.share1 << " then " << c.access2
-                                    << "/" << c.share2);
+    SCOPED_TRACE(testing::Message()
+                 << c.access1 << "/" << c.share1 << " then " << c.access2 << "/" << c.share2);
     HANDLE a = CreateFile("C:\\shared.dat", c.access1, c.share1, nullptr, OPEN_EXISTING, 0, 0);
     ASSERT_NE(a, INVALID_HANDLE_VALUE);
     HANDLE b = CreateFile("c:\\SHARED.DAT", c.access2, c.share2, nullptr, OPEN_EXISTING, 0, 0);

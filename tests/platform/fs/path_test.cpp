@@ -30,15 +30,15 @@ TEST_F(PathView, ResolvesWindowsFormsToTheMappedFolder) {
   };
   const Case cases[] = {
       {"C:\\BMP\\LOGIN\\enter.bmp", r + "/BMP/LOGIN/enter.bmp"},
-      {"c:/bmp/login/ENTER.BMP", r + "/BMP/LOGIN/enter.bmp"},           // "/" and any case
-      {"BMP\\LOGIN\\download.BMP", r + "/BMP/LOGIN/download.bmp"},      // relative to C:\ .
+      {"c:/bmp/login/ENTER.BMP", r + "/BMP/LOGIN/enter.bmp"},                 // "/" and any case
+      {"BMP\\LOGIN\\download.BMP", r + "/BMP/LOGIN/download.bmp"},            // relative to C:\ .
       {"\\BMP\\..\\bmp\\.\\LOGIN\\\\enter.bmp", r + "/BMP/LOGIN/enter.bmp"},  // root-relative
-      {"C:\\..\\..\\BMP", r + "/BMP"},                                  // never above the root
-      {"C:\\BMP\\", r + "/BMP"},                                        // trailing separator
-      {"C:\\bmp\\New File.txt", r + "/BMP/New File.txt"},               // new name as written
-      {"C:\\new\\BMP\\x", r + "/new/BMP/x"},                            // below a missing folder
+      {"C:\\..\\..\\BMP", r + "/BMP"},                     // never above the root
+      {"C:\\BMP\\", r + "/BMP"},                           // trailing separator
+      {"C:\\bmp\\New File.txt", r + "/BMP/New File.txt"},  // new name as written
+      {"C:\\new\\BMP\\x", r + "/new/BMP/x"},               // below a missing folder
       {"C:\\dir a\\X.TXT", r + "/Dir A/x.txt"},
-      {"C:\\CAF\xc9\\MENU.TXT", r + "/caf\xc3\xa9/menu.txt"},           // Windows-1252 name
+      {"C:\\CAF\xc9\\MENU.TXT", r + "/caf\xc3\xa9/menu.txt"},  // Windows-1252 name
       {"\\\\?\\C:\\BMP", r + "/BMP"},
       {"Z:\\", "/"},
       {"\\\\server\\share\\x.txt", ""},  // network paths are not offered
@@ -122,13 +122,20 @@ TEST(Wildcards, MatchIgnoringCase) {
     bool match;
   };
   const Case cases[] = {
-      {"*.qmk", "20260101.qmk", true},   {"*.qmk", "20260101.QMK", true},
-      {"*.qmk", "a.qmkx", false},        {"*.qmk", "qmk", false},
-      {"*", "anything", true},           {"*.*", "noext", true},
-      {"?.txt", "a.txt", true},          {"?.txt", "ab.txt", false},
-      {"a*b*c", "aXXbYYc", true},        {"a*b*c", "aXXbYY", false},
-      {"enter.bmp", "ENTER.BMP", true},  {"CAF\xc9", "caf\xe9", true},
-      {"", "", true},                    {"", "a", false},
+      {"*.qmk", "20260101.qmk", true},
+      {"*.qmk", "20260101.QMK", true},
+      {"*.qmk", "a.qmkx", false},
+      {"*.qmk", "qmk", false},
+      {"*", "anything", true},
+      {"*.*", "noext", true},
+      {"?.txt", "a.txt", true},
+      {"?.txt", "ab.txt", false},
+      {"a*b*c", "aXXbYYc", true},
+      {"a*b*c", "aXXbYY", false},
+      {"enter.bmp", "ENTER.BMP", true},
+      {"CAF\xc9", "caf\xe9", true},
+      {"", "", true},
+      {"", "a", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.pattern) + " / " + c.name);

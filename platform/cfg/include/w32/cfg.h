@@ -30,8 +30,8 @@ namespace w32 {
 // section null: the section names; key null: the key names of the section;
 // both as a list of terminated texts ending in an empty one. A cut text
 // answers size - 1 (size - 2 for lists).
-DWORD GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultText, LPSTR buf,
-                              DWORD size, LPCSTR fileName);
+DWORD GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultText, LPSTR buf, DWORD size,
+                              LPCSTR fileName);
 UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName);
 // key null deletes the section, value null deletes the key.
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);

@@ -48,8 +48,10 @@ class TempHome {
     if (const char* v = ::getenv(name)) *out = v;
   }
   static void Restore(const char* name, const std::optional<std::string>& v) {
-    if (v) ::setenv(name, v->c_str(), 1);
-    else ::unsetenv(name);
+    if (v)
+      ::setenv(name, v->c_str(), 1);
+    else
+      ::unsetenv(name);
   }
   std::string root_;
   std::optional<std::string> home_, xdg_;

@@ -91,8 +91,8 @@ using LPWIN32_FIND_DATA = WIN32_FIND_DATA*;
 // INVALID_HANDLE_VALUE / FALSE with GetLastError set.
 // OPEN_ALWAYS and CREATE_ALWAYS on an existing file set ERROR_ALREADY_EXISTS
 // (and succeed), as the platform does.
-HANDLE CreateFile(LPCSTR name, DWORD access, DWORD share, LPVOID sa, DWORD disposition,
-                  DWORD flags, HANDLE templateFile);
+HANDLE CreateFile(LPCSTR name, DWORD access, DWORD share, LPVOID sa, DWORD disposition, DWORD flags,
+                  HANDLE templateFile);
 BOOL ReadFile(HANDLE h, LPVOID buf, DWORD toRead, LPDWORD read, LPVOID overlapped);
 BOOL WriteFile(HANDLE h, LPCVOID buf, DWORD toWrite, LPDWORD written, LPVOID overlapped);
 // The new position's low 32 bits (and high ones through distHigh); a

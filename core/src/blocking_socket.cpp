@@ -116,8 +116,7 @@ int CBlockingSocket::ReceiveDatagram(char* buffer, int size, LPSOCKADDR sender, 
   return got;
 }
 
-int CBlockingSocket::SendDatagram(const char* data, int size, const sockaddr* target,
-                                  int seconds) {
+int CBlockingSocket::SendDatagram(const char* data, int size, const sockaddr* target, int seconds) {
   WaitWritable(seconds);
   int sent = w32::sendto(m_hSocket, data, size, 0, target, kAddressLength);
   if (sent == SOCKET_ERROR) Raise("SendDatagram");
@@ -133,7 +132,7 @@ int CBlockingSocket::Sendto(const char* data, int size, int) {
 int CBlockingSocket::SetSockOpt() {
   int on = 1;
   if (w32::setsockopt(m_hSocket, SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&on),
-                 sizeof on) == SOCKET_ERROR)
+                      sizeof on) == SOCKET_ERROR)
     Raise("SetSockOpt");
   return 0;
 }
@@ -160,7 +159,8 @@ CSocketAddress CBlockingSocket::GetHostByName(LPCSTR name, USHORT port) {
 LPCSTR CBlockingSocket::GetHostByAddr(const sockaddr* address) {
   sockaddr_in sin;
   std::memcpy(&sin, address, sizeof sin);
-  hostent* host = w32::gethostbyaddr(reinterpret_cast<const char*>(&sin.sin_addr.s_addr), 4, AF_INET);
+  hostent* host =
+      w32::gethostbyaddr(reinterpret_cast<const char*>(&sin.sin_addr.s_addr), 4, AF_INET);
   if (host == nullptr) Raise("GetHostByAddr");
   return host->h_name;
 }

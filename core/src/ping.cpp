@@ -37,7 +37,7 @@ int CPing::SendEcho(SOCKET s, const sockaddr_in& target) {
   r.dwTime = GetTickCount();
   r.wChecksum = Checksum(&r, sizeof r);
   return w32::sendto(s, reinterpret_cast<const char*>(&r), sizeof r, 0,
-                reinterpret_cast<const sockaddr*>(&target), sizeof target);
+                     reinterpret_cast<const sockaddr*>(&target), sizeof target);
 }
 
 int CPing::WaitForReply(SOCKET s) {

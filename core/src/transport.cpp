@@ -58,10 +58,9 @@ class Connection {
 
 // Composes head and body; the total length, or -1 when it does not fit.
 int ComposeRequest(char* out, LPCSTR request, const void* body, DWORD bodyLength) {
-  int head = body != nullptr
-                 ? std::snprintf(out, kRequestBufferSize, kHeadStartWithBody, request,
-                                 static_cast<unsigned long>(bodyLength))
-                 : std::snprintf(out, kRequestBufferSize, kHeadStart, request);
+  int head = body != nullptr ? std::snprintf(out, kRequestBufferSize, kHeadStartWithBody, request,
+                                             static_cast<unsigned long>(bodyLength))
+                             : std::snprintf(out, kRequestBufferSize, kHeadStart, request);
   if (head < 0 || head >= kRequestBufferSize) return -1;
   int tail = std::snprintf(out + head, static_cast<size_t>(kRequestBufferSize - head), kHeadEnd,
                            static_cast<const char*>(g_strLocalAddress));
@@ -99,8 +98,8 @@ DWORD ParseLength(std::string_view upperHead) {
   const size_t at = upperHead.find(kName);
   if (at == std::string_view::npos) return 0;
   size_t pos = at + kName.size();
-  while (pos < upperHead.size() && (upperHead[pos] == ':' || upperHead[pos] == ' ' ||
-                                    upperHead[pos] == '\t'))
+  while (pos < upperHead.size() &&
+         (upperHead[pos] == ':' || upperHead[pos] == ' ' || upperHead[pos] == '\t'))
     ++pos;
   std::string_view value = upperHead.substr(pos);
   return NumberAt(value.substr(0, value.find("\r\n")));
@@ -185,8 +184,9 @@ int IxtalSendCommand(BYTE command, LPCSTR request, const void* body, DWORD bodyL
 
     // Header names match in any case: every search is made in an upper-cased copy.
     char upper[kReceiveBufferSize];
-    std::transform(received, received + have, upper,
-                   [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); });
+    std::transform(received, received + have, upper, [](char c) {
+      return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    });
     const std::string_view upperText(upper, static_cast<size_t>(have));
 
     DWORD httpStatus = 0;
@@ -210,8 +210,7 @@ int IxtalSendCommand(BYTE command, LPCSTR request, const void* body, DWORD bodyL
     }
 
     // Body bytes that came with the head, all of them as far as they fit.
-    DWORD arrived =
-        std::min(static_cast<DWORD>(have - static_cast<int>(headEnd)), replyCapacity);
+    DWORD arrived = std::min(static_cast<DWORD>(have - static_cast<int>(headEnd)), replyCapacity);
     std::memcpy(out, received + headEnd, arrived);
     if (replyLength != nullptr) *replyLength = static_cast<LONG>(arrived);
     while (arrived < length) {

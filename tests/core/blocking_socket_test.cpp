@@ -93,12 +93,31 @@ TEST(BlockingSocket, RaisedOperationNames) {
     std::function<void()> call;
   } cases[] = {
       {"Create", [&] { s.Create(9); }},
-      {"Connect", [&] { s.Create(); s.Connect(refused); }},
+      {"Connect",
+       [&] {
+         s.Create();
+         s.Connect(refused);
+       }},
       {"GetHostByName", [] { CBlockingSocket::GetHostByName("no-such-device.invalid", 80); }},
-      {"GetPeerName", [&] { CSocketAddress a; s.GetPeerName(a); }},
-      {"Listen", [&] { CBlockingSocket u; u.Create(SOCK_DGRAM); u.Listen(); }},
-      {"Sendto", [&] { s.Cleanup(); s.Create(SOCK_DGRAM); s.Sendto("x", 1, 15); }},
-      {"Bind", [&] {
+      {"GetPeerName",
+       [&] {
+         CSocketAddress a;
+         s.GetPeerName(a);
+       }},
+      {"Listen",
+       [&] {
+         CBlockingSocket u;
+         u.Create(SOCK_DGRAM);
+         u.Listen();
+       }},
+      {"Sendto",
+       [&] {
+         s.Cleanup();
+         s.Create(SOCK_DGRAM);
+         s.Sendto("x", 1, 15);
+       }},
+      {"Bind",
+       [&] {
          CBlockingSocket a, b;
          CSocketAddress any("127.0.0.1", 0);
          a.Create();
@@ -115,7 +134,12 @@ TEST(BlockingSocket, RaisedOperationNames) {
   // After a failed Create the object is empty: Close and Cleanup do nothing.
   EXPECT_EQ(Raised([&] { s.Create(9); }), "Create");
   EXPECT_EQ(s.m_hSocket, INVALID_SOCKET);
-  EXPECT_EQ(Raised([&] { s.Close(); s.Cleanup(); s.Close(); }), "");
+  EXPECT_EQ(Raised([&] {
+              s.Close();
+              s.Cleanup();
+              s.Close();
+            }),
+            "");
   char buf[4];
   EXPECT_EQ(s.Receive(buf, sizeof buf, 15), -1);  // empty object: at once
 }

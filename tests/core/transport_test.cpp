@@ -106,8 +106,8 @@ class Transport : public ::testing::Test {
     LONG length = -7;
     std::string text;
   };
-  Result Send(BYTE command, const char* request, DWORD capacity = 1023,
-              const void* body = nullptr, DWORD bodyLength = 0) {
+  Result Send(BYTE command, const char* request, DWORD capacity = 1023, const void* body = nullptr,
+              DWORD bodyLength = 0) {
     Result r;
     char reply[1024] = {};
     r.ok = IxtalSendCommand(command, request, body, bodyLength, &r.status, reply, capacity,
@@ -137,8 +137,8 @@ TEST_F(Transport, RequestHeadByteExactWithAndWithoutBody) {
   EXPECT_EQ(log[0].raw, "GET /GetDvrDate.cgi?Cookie=abc HTTP/1.1\r\n" + common + tail);
   EXPECT_EQ(log[1].raw, "GET /SetSysCfg.cgi?Option=IP HTTP/1.1\r\n" + common +
                             "Content-Length: 24\r\n" + tail + block);
-  EXPECT_EQ(log[2].raw, "GET /SetSysCfg.cgi?Option=IP HTTP/1.1\r\n" + common +
-                            "Content-Length: 0\r\n" + tail);
+  EXPECT_EQ(log[2].raw,
+            "GET /SetSysCfg.cgi?Option=IP HTTP/1.1\r\n" + common + "Content-Length: 0\r\n" + tail);
 }
 
 TEST_F(Transport, ReplyHeadsOfTheDevice) {
@@ -213,9 +213,8 @@ TEST_F(Transport, RepliesNeverPassTheCapacity) {
     char reply[16];
     std::memset(reply, '#', sizeof reply);
     LONG length = 0;
-    EXPECT_EQ(IxtalSendCommand(24, "/GetVersion.cgi", nullptr, 0, nullptr, reply, 6, &length, 15,
-                               15),
-              1);
+    EXPECT_EQ(
+        IxtalSendCommand(24, "/GetVersion.cgi", nullptr, 0, nullptr, reply, 6, &length, 15, 15), 1);
     EXPECT_EQ(length, 6);
     EXPECT_EQ(std::string(reply, 7), "012345#");
   }
@@ -223,9 +222,8 @@ TEST_F(Transport, RepliesNeverPassTheCapacity) {
   char reply[64];
   std::memset(reply, '#', sizeof reply);
   LONG length = -7;
-  EXPECT_EQ(IxtalSendCommand(24, "/GetVersion.cgi", nullptr, 0, nullptr, reply, 32, &length, 15,
-                             15),
-            0);
+  EXPECT_EQ(
+      IxtalSendCommand(24, "/GetVersion.cgi", nullptr, 0, nullptr, reply, 32, &length, 15, 15), 0);
   EXPECT_LE(length, 32);
   EXPECT_EQ(reply[32], '#');
   EXPECT_EQ(dev.RequestCount(), 1u);
@@ -235,14 +233,14 @@ TEST_F(Transport, BodyCutShortFailsWithTheBytesThatArrived) {
   StartDevice({"reply path=/GetSysCfg.cgi mode=truncate"});
   char reply[4096] = {};
   LONG length = -7;
-  EXPECT_EQ(IxtalSendCommand(6, "/GetSysCfg.cgi?Option=SECURE&Size=196", nullptr, 0, nullptr,
-                             reply, sizeof reply, &length, 45, 45),
+  EXPECT_EQ(IxtalSendCommand(6, "/GetSysCfg.cgi?Option=SECURE&Size=196", nullptr, 0, nullptr, reply,
+                             sizeof reply, &length, 45, 45),
             0);
   EXPECT_GT(length, 0);
   EXPECT_LT(length, 196);
   // The same request without the fault reads the whole block.
-  EXPECT_EQ(IxtalSendCommand(6, "/GetSysCfg.cgi?Option=SECURE&Size=196", nullptr, 0, nullptr,
-                             reply, sizeof reply, &length, 45, 45),
+  EXPECT_EQ(IxtalSendCommand(6, "/GetSysCfg.cgi?Option=SECURE&Size=196", nullptr, 0, nullptr, reply,
+                             sizeof reply, &length, 45, 45),
             1);
   EXPECT_EQ(length, 196);
 }
@@ -255,9 +253,9 @@ TEST_F(Transport, HeadInTooManyPiecesFails) {
 TEST_F(Transport, RebootReturnsOnceWrittenWithoutReading) {
   emu::Device& dev = StartDevice({"reply path=/Reboot.cgi mode=stall"});
   clock::UseManual();  // a read would wait for ever: time does not move
-  EXPECT_EQ(IxtalSendCommand(CGI_REBOOT, "/Reboot.cgi", nullptr, 0, nullptr, nullptr, 0, nullptr,
-                             15, 15),
-            1);
+  EXPECT_EQ(
+      IxtalSendCommand(CGI_REBOOT, "/Reboot.cgi", nullptr, 0, nullptr, nullptr, 0, nullptr, 15, 15),
+      1);
   EXPECT_TRUE(dev.WaitForPath("/Reboot.cgi", std::chrono::seconds(5)));
 }
 
@@ -339,8 +337,8 @@ TEST_F(Transport, StalledDeviceTimesOutAtTheGivenSeconds) {
     tid = GetCurrentThreadId();
     char reply[1024] = {};
     LONG length = 0;
-    result = IxtalSendCommand(33, "/GetDvrDate.cgi", nullptr, 0, nullptr, reply, 1023, &length,
-                              15, 20);
+    result =
+        IxtalSendCommand(33, "/GetDvrDate.cgi", nullptr, 0, nullptr, reply, 1023, &length, 15, 20);
   });
   ASSERT_TRUE(dev.WaitForPath("/GetDvrDate.cgi", std::chrono::seconds(10)));
   ASSERT_TRUE(kernel::WaitUntilBlocked(tid));

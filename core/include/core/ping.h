@@ -9,13 +9,13 @@
 // The 45-byte echo request as it goes on the wire (integers little-endian).
 #pragma pack(push, 1)
 struct EchoRequest {
-  w32::BYTE bType;       // 8: echo request
-  w32::BYTE bCode;       // 0
-  w32::WORD wChecksum;   // Internet checksum of all 45 bytes, computed with this field 0
-  w32::WORD wId;         // process-wide counter from 1
-  w32::WORD wSequence;   // process-wide counter from 1
-  w32::BYTE bZero;       // 0
-  w32::DWORD dwTime;     // tick count when the request was built
+  w32::BYTE bType;          // 8: echo request
+  w32::BYTE bCode;          // 0
+  w32::WORD wChecksum;      // Internet checksum of all 45 bytes, computed with this field 0
+  w32::WORD wId;            // process-wide counter from 1
+  w32::WORD wSequence;      // process-wide counter from 1
+  w32::BYTE bZero;          // 0
+  w32::DWORD dwTime;        // tick count when the request was built
   w32::BYTE abPattern[32];  // 0x20 .. 0x3F
 };
 #pragma pack(pop)

@@ -191,14 +191,29 @@ bool MapOption(int level, int optname, int* plevel, int* pname) {
   if (level == kWinSolSocket) {
     *plevel = SOL_SOCKET;
     switch (optname) {
-      case kWinSoReuseAddr: *pname = SO_REUSEADDR; return true;
-      case kWinSoKeepAlive: *pname = SO_KEEPALIVE; return true;
-      case kWinSoBroadcast: *pname = SO_BROADCAST; return true;
-      case kWinSoSndBuf: *pname = SO_SNDBUF; return true;
-      case kWinSoRcvBuf: *pname = SO_RCVBUF; return true;
-      case kWinSoError: *pname = SO_ERROR; return true;
-      case kWinSoType: *pname = SO_TYPE; return true;
-      default: return false;
+      case kWinSoReuseAddr:
+        *pname = SO_REUSEADDR;
+        return true;
+      case kWinSoKeepAlive:
+        *pname = SO_KEEPALIVE;
+        return true;
+      case kWinSoBroadcast:
+        *pname = SO_BROADCAST;
+        return true;
+      case kWinSoSndBuf:
+        *pname = SO_SNDBUF;
+        return true;
+      case kWinSoRcvBuf:
+        *pname = SO_RCVBUF;
+        return true;
+      case kWinSoError:
+        *pname = SO_ERROR;
+        return true;
+      case kWinSoType:
+        *pname = SO_TYPE;
+        return true;
+      default:
+        return false;
     }
   }
   if (level == kWinIpprotoTcp && optname == kWinTcpNoDelay) {
@@ -317,56 +332,96 @@ int g_startups = 0;
 
 int WsaErrorFromErrno(int err) {
   switch (err) {
-    case EINTR: return w32::WSAEINTR;
-    case EBADF: return w32::WSAENOTSOCK;
+    case EINTR:
+      return w32::WSAEINTR;
+    case EBADF:
+      return w32::WSAENOTSOCK;
     case EACCES:
-    case EPERM: return w32::WSAEACCES;
-    case EFAULT: return w32::WSAEFAULT;
-    case EINVAL: return w32::WSAEINVAL;
+    case EPERM:
+      return w32::WSAEACCES;
+    case EFAULT:
+      return w32::WSAEFAULT;
+    case EINVAL:
+      return w32::WSAEINVAL;
     case EMFILE:
-    case ENFILE: return w32::WSAEMFILE;
-    case EAGAIN: return w32::WSAEWOULDBLOCK;
-    case EINPROGRESS: return w32::WSAEINPROGRESS;
-    case EALREADY: return w32::WSAEALREADY;
-    case ENOTSOCK: return w32::WSAENOTSOCK;
-    case EDESTADDRREQ: return w32::WSAEDESTADDRREQ;
-    case EMSGSIZE: return w32::WSAEMSGSIZE;
-    case EPROTOTYPE: return w32::WSAEPROTOTYPE;
-    case ENOPROTOOPT: return w32::WSAENOPROTOOPT;
-    case EPROTONOSUPPORT: return w32::WSAEPROTONOSUPPORT;
-    case ESOCKTNOSUPPORT: return w32::WSAESOCKTNOSUPPORT;
-    case EOPNOTSUPP: return w32::WSAEOPNOTSUPP;
-    case EPFNOSUPPORT: return w32::WSAEPFNOSUPPORT;
-    case EAFNOSUPPORT: return w32::WSAEAFNOSUPPORT;
-    case EADDRINUSE: return w32::WSAEADDRINUSE;
-    case EADDRNOTAVAIL: return w32::WSAEADDRNOTAVAIL;
-    case ENETDOWN: return w32::WSAENETDOWN;
-    case ENETUNREACH: return w32::WSAENETUNREACH;
-    case ENETRESET: return w32::WSAENETRESET;
-    case ECONNABORTED: return w32::WSAECONNABORTED;
+    case ENFILE:
+      return w32::WSAEMFILE;
+    case EAGAIN:
+      return w32::WSAEWOULDBLOCK;
+    case EINPROGRESS:
+      return w32::WSAEINPROGRESS;
+    case EALREADY:
+      return w32::WSAEALREADY;
+    case ENOTSOCK:
+      return w32::WSAENOTSOCK;
+    case EDESTADDRREQ:
+      return w32::WSAEDESTADDRREQ;
+    case EMSGSIZE:
+      return w32::WSAEMSGSIZE;
+    case EPROTOTYPE:
+      return w32::WSAEPROTOTYPE;
+    case ENOPROTOOPT:
+      return w32::WSAENOPROTOOPT;
+    case EPROTONOSUPPORT:
+      return w32::WSAEPROTONOSUPPORT;
+    case ESOCKTNOSUPPORT:
+      return w32::WSAESOCKTNOSUPPORT;
+    case EOPNOTSUPP:
+      return w32::WSAEOPNOTSUPP;
+    case EPFNOSUPPORT:
+      return w32::WSAEPFNOSUPPORT;
+    case EAFNOSUPPORT:
+      return w32::WSAEAFNOSUPPORT;
+    case EADDRINUSE:
+      return w32::WSAEADDRINUSE;
+    case EADDRNOTAVAIL:
+      return w32::WSAEADDRNOTAVAIL;
+    case ENETDOWN:
+      return w32::WSAENETDOWN;
+    case ENETUNREACH:
+      return w32::WSAENETUNREACH;
+    case ENETRESET:
+      return w32::WSAENETRESET;
+    case ECONNABORTED:
+      return w32::WSAECONNABORTED;
     case EPIPE:
-    case ECONNRESET: return w32::WSAECONNRESET;
+    case ECONNRESET:
+      return w32::WSAECONNRESET;
     case ENOBUFS:
-    case ENOMEM: return w32::WSAENOBUFS;
-    case EISCONN: return w32::WSAEISCONN;
-    case ENOTCONN: return w32::WSAENOTCONN;
-    case ESHUTDOWN: return w32::WSAESHUTDOWN;
-    case ETIMEDOUT: return w32::WSAETIMEDOUT;
-    case ECONNREFUSED: return w32::WSAECONNREFUSED;
-    case EHOSTDOWN: return w32::WSAEHOSTDOWN;
-    case EHOSTUNREACH: return w32::WSAEHOSTUNREACH;
-    default: return w32::WSAEINVAL;
+    case ENOMEM:
+      return w32::WSAENOBUFS;
+    case EISCONN:
+      return w32::WSAEISCONN;
+    case ENOTCONN:
+      return w32::WSAENOTCONN;
+    case ESHUTDOWN:
+      return w32::WSAESHUTDOWN;
+    case ETIMEDOUT:
+      return w32::WSAETIMEDOUT;
+    case ECONNREFUSED:
+      return w32::WSAECONNREFUSED;
+    case EHOSTDOWN:
+      return w32::WSAEHOSTDOWN;
+    case EHOSTUNREACH:
+      return w32::WSAEHOSTUNREACH;
+    default:
+      return w32::WSAEINVAL;
   }
 }
 
 int WsaErrorFromLookup(int eaiCode) {
   switch (eaiCode) {
-    case EAI_NONAME: return w32::WSAHOST_NOT_FOUND;
-    case EAI_AGAIN: return w32::WSATRY_AGAIN;
+    case EAI_NONAME:
+      return w32::WSAHOST_NOT_FOUND;
+    case EAI_AGAIN:
+      return w32::WSATRY_AGAIN;
     case EAI_NODATA:
-    case EAI_ADDRFAMILY: return w32::WSANO_DATA;
-    case EAI_SYSTEM: return WsaErrorFromErrno(errno);
-    default: return w32::WSANO_RECOVERY;
+    case EAI_ADDRFAMILY:
+      return w32::WSANO_DATA;
+    case EAI_SYSTEM:
+      return WsaErrorFromErrno(errno);
+    default:
+      return w32::WSANO_RECOVERY;
   }
 }
 
@@ -428,8 +483,10 @@ int select(int, w32::fd_set* readfds, w32::fd_set* writefds, w32::fd_set* except
     for (UINT i = 0; i < set->fd_count; ++i) {
       int fd = static_cast<int>(set->fd_array[i]);
       auto it = std::find_if(fds.begin(), fds.end(), [fd](const pollfd& p) { return p.fd == fd; });
-      if (it == fds.end()) fds.push_back({fd, ev, 0});
-      else it->events = static_cast<short>(it->events | ev);
+      if (it == fds.end())
+        fds.push_back({fd, ev, 0});
+      else
+        it->events = static_cast<short>(it->events | ev);
     }
   };
   add(readfds, POLLIN);
@@ -439,7 +496,8 @@ int select(int, w32::fd_set* readfds, w32::fd_set* writefds, w32::fd_set* except
   DWORD ms = INFINITE;
   if (timeout != nullptr) {
     if (timeout->tv_sec < 0 || timeout->tv_usec < 0) return Fail(w32::WSAEINVAL);
-    ms = static_cast<DWORD>(timeout->tv_sec) * 1000 + static_cast<DWORD>(timeout->tv_usec + 999) / 1000;
+    ms = static_cast<DWORD>(timeout->tv_sec) * 1000 +
+         static_cast<DWORD>(timeout->tv_usec + 999) / 1000;
   }
   if (ms != 0 && fds.size() > 1) return Fail(w32::WSAEINVAL);
   {
@@ -487,7 +545,8 @@ SOCKET socket(int af, int type, int protocol) {
     return w32::INVALID_SOCKET;
   }
   int fd = ::socket(AF_INET, type | SOCK_NONBLOCK | SOCK_CLOEXEC, protocol);
-  if (fd < 0 && type == SOCK_RAW && protocol == IPPROTO_ICMP && (errno == EPERM || errno == EACCES)) {
+  if (fd < 0 && type == SOCK_RAW && protocol == IPPROTO_ICMP &&
+      (errno == EPERM || errno == EACCES)) {
     int ping = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_ICMP);
     if (ping >= 0) {
       int on = 1;
@@ -579,8 +638,8 @@ int send(SOCKET s, const char* buf, int len, int flags) {
   if (!use.ok()) return Fail(w32::WSAENOTSOCK);
   if (len < 0 || (buf == nullptr && len > 0)) return Fail(w32::WSAEFAULT);
   return static_cast<int>(Retry(use, POLLOUT, [&] {
-    return static_cast<long>(::send(use.fd(), buf, static_cast<size_t>(len),
-                                    (flags & MSG_OOB) | MSG_NOSIGNAL));
+    return static_cast<long>(
+        ::send(use.fd(), buf, static_cast<size_t>(len), (flags & MSG_OOB) | MSG_NOSIGNAL));
   }));
 }
 
@@ -690,8 +749,10 @@ int setsockopt(SOCKET s, int level, int optname, const char* optval, int optlen)
   if (optval == nullptr || optlen < 1) return Fail(w32::WSAEFAULT);
   // Windows takes a BOOL of one byte as well as of four.
   int value = 0;
-  if (optlen >= static_cast<int>(sizeof value)) std::memcpy(&value, optval, sizeof value);
-  else value = static_cast<unsigned char>(optval[0]);
+  if (optlen >= static_cast<int>(sizeof value))
+    std::memcpy(&value, optval, sizeof value);
+  else
+    value = static_cast<unsigned char>(optval[0]);
   if (::setsockopt(use.fd(), plevel, pname, &value, sizeof value) != 0) return FailErrno(errno);
   return 0;
 }

@@ -95,10 +95,8 @@ TEST(NetStartup, VersionNegotiation) {
     int result;
     WORD granted;
   } cases[] = {
-      {MAKEWORD(1, 1), 0, MAKEWORD(1, 1)},
-      {MAKEWORD(2, 0), 0, MAKEWORD(2, 0)},
-      {MAKEWORD(2, 2), 0, MAKEWORD(2, 2)},
-      {MAKEWORD(3, 0), 0, MAKEWORD(2, 2)},
+      {MAKEWORD(1, 1), 0, MAKEWORD(1, 1)},     {MAKEWORD(2, 0), 0, MAKEWORD(2, 0)},
+      {MAKEWORD(2, 2), 0, MAKEWORD(2, 2)},     {MAKEWORD(3, 0), 0, MAKEWORD(2, 2)},
       {MAKEWORD(0, 9), WSAVERNOTSUPPORTED, 0},
   };
   for (const Case& c : cases) {
@@ -173,7 +171,8 @@ TEST(NetOptions, BroadcastAndDatagrams) {
   int on = 1;
   ASSERT_EQ(w32::setsockopt(tx, SOL_SOCKET, SO_BROADCAST, reinterpret_cast<char*>(&on), 4), 0);
   int value = 0, len = sizeof value;
-  ASSERT_EQ(w32::getsockopt(tx, SOL_SOCKET, SO_BROADCAST, reinterpret_cast<char*>(&value), &len), 0);
+  ASSERT_EQ(w32::getsockopt(tx, SOL_SOCKET, SO_BROADCAST, reinterpret_cast<char*>(&value), &len),
+            0);
   EXPECT_NE(value, 0);
   EXPECT_EQ(w32::setsockopt(tx, SOL_SOCKET, 0x7777, reinterpret_cast<char*>(&on), 4), SOCKET_ERROR);
   EXPECT_EQ(WSAGetLastError(), WSAENOPROTOOPT);

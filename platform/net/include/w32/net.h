@@ -201,8 +201,7 @@ inline int FD_ISSET(SOCKET s, fd_set* set) { return __WSAFDIsSet(s, set); }
 // 0 on time-out, SOCKET_ERROR on error. A wait on more than one socket with
 // a time-out other than 0 is refused with WSAEINVAL: nothing in the system
 // waits on several sockets at once.
-int select(int nfds, fd_set* readfds, fd_set* writefds, fd_set* exceptfds,
-           const timeval* timeout);
+int select(int nfds, fd_set* readfds, fd_set* writefds, fd_set* exceptfds, const timeval* timeout);
 
 // ---- start-up ----
 struct WSADATA {

@@ -74,10 +74,8 @@ std::string DriveRootLocked(char letter) {
 std::string CurrentFolderLocked() {
   if (g_currentFolder.empty()) {
     std::vector<char> buf(4096);
-    if (getcwd(buf.data(), buf.size()))
-      g_currentFolder = buf.data();
-    else
-      g_currentFolder = "/";
+    const char* cwd = getcwd(buf.data(), buf.size());
+    g_currentFolder.assign(cwd ? std::string_view(cwd) : std::string_view("/"));
   }
   return g_currentFolder;
 }
@@ -224,7 +222,7 @@ void CurrentDriveLocked(char* letter, std::string* root) {
     *root = DriveRootLocked(win[0]);
   } else {
     *letter = 0;
-    *root = "/";
+    root->assign(1, '/');  // g++ 12 warns falsely (-Wrestrict) on assigning a literal here
   }
 }
 

@@ -170,7 +170,10 @@ bool FullPath(HKEY key, LPCSTR subKey, std::string* path, REGSAM* parentAccess) 
   while (i < s.size()) {
     size_t j = s.find('\\', i);
     if (j == std::string_view::npos) j = s.size();
-    if (j > i) *path += "\\" + std::string(s.substr(i, j - i));
+    if (j > i) {
+      path->push_back('\\');
+      path->append(s.substr(i, j - i));
+    }
     i = j + 1;
   }
   return true;

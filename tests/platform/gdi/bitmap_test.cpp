@@ -49,7 +49,9 @@ struct TestImage {
   std::vector<std::uint8_t> File() const {
     auto info = Info();
     info.resize(40 + 4 * palette.size());
-    std::vector<std::uint8_t> f(14);
+    std::vector<std::uint8_t> f;
+    f.reserve(14 + info.size() + bits.size());
+    f.resize(14);
     f[0] = 'B';
     f[1] = 'M';
     auto put32 = [&](size_t at, std::uint32_t v) {

@@ -2,7 +2,9 @@
 #include "core/setting_ini.h"
 
 #include <cstring>
+#include <mutex>
 
+#include "core/app_state.h"
 #include "w32/cfg.h"
 #include "w32/fs.h"
 #include "w32/kernel.h"
@@ -294,8 +296,14 @@ int CSettingINI::SaveSetting() {
   p.PutSigned(kSaturation, m_nSaturation);
   p.PutSigned(kImageResolution, m_nImageResolution);
   p.Put(kUsername, m_strUsername);
-  // A device reached by host name keeps its name in the file.
-  p.Put(kServerName, m_szHostName[0] ? CString(m_szHostName) : m_strServerName);
+  // A device reached by host name keeps its name in the file. Both texts
+  // are written by login threads under the session-text lock.
+  CString server;
+  {
+    std::lock_guard<std::mutex> guard(SessionTextLock());
+    server = m_szHostName[0] ? CString(m_szHostName) : m_strServerName;
+  }
+  p.Put(kServerName, server);
   p.PutUnsigned(kServerPort, m_wWebPort);
   p.PutSigned(kSubPortNumber, m_nSubPortNumber);
   p.PutUnsigned(kZoomRatio, m_wZoomRatio);

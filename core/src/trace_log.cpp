@@ -51,13 +51,14 @@ void TraceLogWrite(const char* text) {
                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, 0);
   if (file == INVALID_HANDLE_VALUE) return;  // the line is lost
 
-  std::string content;
-  DWORD size = GetFileSize(file, nullptr);
-  if (size != INVALID_FILE_SIZE && size > 0) {
-    content.resize(size);
-    DWORD got = 0;
-    if (!ReadFile(file, content.data(), size, &got, nullptr)) got = 0;
-    content.resize(got);
+  // A log that cannot be read is left as it is rather than replaced by
+  // the one new line.
+  DWORD size = GetFileSize(file, nullptr), got = 0;
+  std::string content(size == INVALID_FILE_SIZE ? 0 : size, '\0');
+  if (size == INVALID_FILE_SIZE ||
+      (size > 0 && (!ReadFile(file, content.data(), size, &got, nullptr) || got != size))) {
+    CloseHandle(file);
+    return;
   }
 
   DWORD pieces = 0;

@@ -5,9 +5,7 @@
 #include <cstring>
 #include <string>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <cpuid.h>
-#endif
+#include "w32/cpu.h"
 
 #if __has_include("core/app_state.h")
 #include "core/app_state.h"
@@ -49,15 +47,9 @@ BYTE CodeToIndex(BYTE code) {
 
 BYTE IndexToCode(BYTE index) { return index <= 10 ? kPeripheralModelCodes[index] : BYTE(0); }
 
-int IsMMXSupported() {
-#if defined(__x86_64__) || defined(__i386__)
-  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-  if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return 0;
-  return (edx >> 23) & 1;
-#else
-  return 0;
-#endif
-}
+// Asked of the layer's processor, which answers zeros where there is no
+// identification instruction (and tests replace with a made-up one).
+int IsMMXSupported() { return int((w32::CurrentProcessor().Cpuid(1).edx >> 23) & 1u); }
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "core/utilities.h"
 #include "resources/strings.h"
 #include "w32/clock.h"
+#include "w32/cpu.h"
 
 using w32::BYTE;
 
@@ -204,6 +205,16 @@ TEST(Utilities, FirmwareCompareAndPeripheralCodes) {
   EXPECT_EQ(CodeToIndex(4), 4);
   EXPECT_EQ(IndexToCode(10), 25);
   EXPECT_EQ(IndexToCode(11), 0);
+  {
+    // Bit 23 of EDX of identification function 1, asked of the layer's processor.
+    w32::FakeCpu cpu;
+    w32::ScopedProcessor use(&cpu);
+    EXPECT_EQ(IsMMXSupported(), 0);  // no leaf 1 (or no identification instruction)
+    cpu.leaves[1].edx = ~(1u << 23);
+    EXPECT_EQ(IsMMXSupported(), 0);
+    cpu.leaves[1].edx = 1u << 23;
+    EXPECT_EQ(IsMMXSupported(), 1);
+  }
 #if defined(__x86_64__)
   EXPECT_EQ(IsMMXSupported(), 1);  // every 64-bit x86 processor has it
 #endif
@@ -279,6 +290,8 @@ TEST(Utilities, ToggleCaptionsFromTheStringTable) {
       {8312, "PTZ_CONTROL_ON", "PTZ_CONTROL_OFF"},
       {1005, "RECORD", "RECORDING"},
       {8331, "R.E.T.R.(Enable)", "R.E.T.R.(Disable)"},
+      {8310, "TURBO_ON", "TURBO_OFF"},
+      {8352, "Hot_Point_ON", "Hot_Point_OFF"},
       {60001, "NO_DOLLAR", ""},
       {60002, a49.c_str(), b49.c_str()},  // cut to the 50-byte buffers
       {60999, "", ""},                    // no such entry

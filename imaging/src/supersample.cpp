@@ -266,6 +266,16 @@ std::int32_t ResizeSuperSample(const void* src, std::int32_t srcWidth, std::int3
   if (!(g.sx >= 1.0) || !(g.sy >= 1.0) || !std::isfinite(g.sx) || !std::isfinite(g.sy)) {
     return ResizeStatusBadFactor;
   }
+  // A span longer than the clipped region only arises for a region smaller
+  // than one destination pixel, whose axis then has a single pixel. That
+  // pixel becomes the mean of the whole region on that axis: repeating the
+  // edge over the full span would cost work in proportion to the span (a
+  // factor of 1e-9 runs for minutes) and wrap the integer sums.
+  if (g.sx > w || g.sy > h) {
+    if (g.sx > w) g.sx = w;
+    if (g.sy > h) g.sy = h;
+    g.q = 1.0 / (g.sx * g.sy);
+  }
   const double spanA = (g.n + 1.0) * g.sx;
   const std::int64_t aWide =
       spanA >= 2147483647.0 ? std::int64_t{2147483647} : static_cast<std::int64_t>(spanA) + 1;

@@ -158,6 +158,22 @@ TEST(SuperSampleTest, DegenerateRegionsReadOnlyInside) {
   EXPECT_EQ(dst.row(0)[2], 102);
   EXPECT_EQ(dst.row(0)[3], 0xEE);
   EXPECT_EQ(dst.row(1)[0], 0xEE);
+  // A region far below one destination pixel (tiny factors) gives the mean
+  // of the region at once: the span is not walked past the region, and the
+  // whole sums do not wrap.
+  Image<> flat77(64, 48, 192, 77);
+  for (double f : {1e-7, 1e-12, 1e-300}) {
+    Image<> one(2, 2, 6, 0xEE);
+    ASSERT_EQ(Entry(flat77, {0, 0, 64, 48}, one, 2, 2, f, f), 0) << f;
+    EXPECT_EQ(one.data, (std::vector<std::uint8_t>{77, 77, 77, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE,
+                                                   0xEE, 0xEE, 0xEE}))
+        << f;
+  }
+  Image<> ramp(4, 1, 12);
+  for (int x = 0; x < 4; ++x) ramp.row(0)[3 * x] = static_cast<std::uint8_t>(10 * (x + 1));
+  Image<> mean(1, 1, 3, 0xEE);
+  ASSERT_EQ(Entry(ramp, {0, 0, 4, 1}, mean, 1, 1, 0.1, 1.0), 0);
+  EXPECT_EQ(mean.data[0], 25);
   // Factor mode 0 with spans of 1: the destination keeps a column and a row
   // past the region.
   Image<> flat(5, 4, 15, 61);

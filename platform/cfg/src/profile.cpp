@@ -241,6 +241,12 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
   }
   std::string content;
   bool existed = ReadFileText(path, &content);
+  struct stat st;
+  if (!existed && ::stat(path.c_str(), &st) == 0) {
+    // There but unreadable: rewriting it would lose every other line.
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
   std::vector<Line> lines = Parse(content);
   long header = FindSection(lines, section);
 

@@ -4,6 +4,8 @@
 #include "w32/cfg.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -129,6 +131,15 @@ TEST_F(Profiles, FirstWriteCreatesTheFile) {
   EXPECT_EQ(drive_.Read("app/open.ini"), "[A]\r\nx=1\r\ny=2\r\n");
   EXPECT_FALSE(WritePrivateProfileString("A", "k", "v", "C:\\no\\such\\dir.ini"));
   EXPECT_FALSE(WritePrivateProfileString(nullptr, "k", "v", kFile));
+}
+
+TEST_F(Profiles, AnUnreadableFileIsNotReplaced) {
+  if (geteuid() == 0) GTEST_SKIP() << "the superuser reads every file";
+  ASSERT_EQ(chmod(drive_.Path("app/Setting.ini").c_str(), 0200), 0);
+  EXPECT_FALSE(WritePrivateProfileString("Tolvane", "ServerPort", "80", kFile));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  ASSERT_EQ(chmod(drive_.Path("app/Setting.ini").c_str(), 0600), 0);
+  EXPECT_EQ(drive_.Read("app/Setting.ini"), kIni);
 }
 
 class Registry : public ::testing::Test {

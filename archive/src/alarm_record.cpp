@@ -1,5 +1,13 @@
 #include "archive/alarm_record.h"
 
-CAlarmRecord::CAlarmRecord() : CRecorderResources(3) {}
+#include <new>
 
-CAlarmRecord::~CAlarmRecord() = default;
+#include "w32/kernel.h"
+
+CAlarmRecord::CAlarmRecord()
+    : CRecorderResources(true), m_lpFrameBuffer(new (std::nothrow) w32::BYTE[kFrameBufferSize]) {}
+
+CAlarmRecord::~CAlarmRecord() {
+  delete[] m_lpFrameBuffer;
+  if (m_hRecordFile) w32::CloseHandle(m_hRecordFile);
+}

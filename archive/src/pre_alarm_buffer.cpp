@@ -23,8 +23,9 @@ int CPreAlarmBuffer::AllocateBuffer() {
   return (m_pFrames && m_pDescriptors && m_pControl) ? 1 : 0;
 }
 
-void CPreAlarmBuffer::FreeBuffer() {
-  Free(m_pFrames);
+int CPreAlarmBuffer::FreeBuffer() {
   Free(m_pDescriptors);
   Free(m_pControl);
+  Free(m_pFrames);
+  return 1;
 }

@@ -10,31 +10,32 @@ CRecorderResources::~CRecorderResources() {
 }
 
 int CRecorderResources::AllocateBuffer() {
-  if (!m_pWorkBuffer) m_pWorkBuffer = new (std::nothrow) w32::BYTE[kWorkBufferSize]();
-  return m_pWorkBuffer ? 1 : 0;
+  if (!m_lpIndexTable) m_lpIndexTable = new (std::nothrow) w32::BYTE[kIndexTableSize]();
+  return m_lpIndexTable ? 1 : 0;
 }
 
 int CRecorderResources::FreeBuffer() {
-  delete[] m_pWorkBuffer;
-  m_pWorkBuffer = nullptr;
+  delete[] m_lpIndexTable;
+  m_lpIndexTable = nullptr;
   return 1;
 }
 
 int CRecorderResources::CreateResource() {
   FreeResource();
-  m_hFreeSemaphore = w32::CreateSemaphore(nullptr, 1, 1, nullptr);
-  m_hPostedSemaphore = w32::CreateSemaphore(nullptr, 0, 1, nullptr);
-  bool ok = m_hFreeSemaphore != 0 && m_hPostedSemaphore != 0;
-  for (int i = 0; i < m_nEvents && i < kMaxEvents; ++i) {
-    m_hEvents[i] = w32::CreateEvent(nullptr, w32::FALSE, w32::FALSE, nullptr);
-    ok = ok && m_hEvents[i] != 0;
+  m_hPoolFreeSemaphore = w32::CreateSemaphore(nullptr, 1, 1, nullptr);
+  m_hFrameReadySemaphore = w32::CreateSemaphore(nullptr, 0, 1, nullptr);
+  bool ok = m_hPoolFreeSemaphore != 0 && m_hFrameReadySemaphore != 0;
+  for (w32::HANDLE* h : {&m_hStartEvent, &m_hStopEvent, &m_hStoppedEvent}) {
+    if (h == &m_hStartEvent && !m_fHasStartEvent) continue;
+    *h = w32::CreateEvent(nullptr, w32::FALSE, w32::FALSE, nullptr);
+    ok = ok && *h != 0;
   }
   return ok ? 1 : 0;
 }
 
 int CRecorderResources::FreeResource() {
-  for (w32::HANDLE* h :
-       {&m_hFreeSemaphore, &m_hPostedSemaphore, &m_hEvents[0], &m_hEvents[1], &m_hEvents[2]}) {
+  for (w32::HANDLE* h : {&m_hPoolFreeSemaphore, &m_hFrameReadySemaphore, &m_hStartEvent,
+                         &m_hStopEvent, &m_hStoppedEvent}) {
     if (*h) {
       w32::CloseHandle(*h);
       *h = 0;

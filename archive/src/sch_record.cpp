@@ -1,5 +1,6 @@
 #include "archive/sch_record.h"
 
-CSchRecord::CSchRecord() : CRecorderResources(2) {}
+// Two semaphores and the stop and stopped events; no start event.
+CSchRecord::CSchRecord() : CRecorderResources(false) {}
 
 CSchRecord::~CSchRecord() = default;

@@ -1,5 +1,8 @@
 #include "archive/user_record.h"
 
-CUserRecord::CUserRecord() : CRecorderResources(3) {}
+#include <new>
 
-CUserRecord::~CUserRecord() = default;
+CUserRecord::CUserRecord()
+    : CRecorderResources(true), m_lpFrameBuffer(new (std::nothrow) w32::BYTE[kFrameBufferSize]) {}
+
+CUserRecord::~CUserRecord() { delete[] m_lpFrameBuffer; }

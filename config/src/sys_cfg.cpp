@@ -44,7 +44,8 @@ int GetSysCfg(int option, BYTE* buffer, DWORD size) {
     return 1;
   }
   if (got > size) return 0;
-  // A shorter reply is accepted; the block keeps its bytes past the reply's end.
-  std::memcpy(buffer, reply.get(), got);
+  // The whole block comes from the zeroed reply buffer, so a shorter reply
+  // leaves zeros past its end and never mixes in bytes of an earlier read.
+  std::memcpy(buffer, reply.get(), size < kReplySize ? size : kReplySize);
   return 1;
 }

@@ -83,6 +83,15 @@ TEST_F(AppStateTest, CreationSetsInitialValuesAndLoadsKeyFile) {
   EXPECT_EQ(app->dw_CapabilityBits, 0u);
   EXPECT_TRUE(app->str_ProductID.IsEmpty());
   EXPECT_EQ(app->SysCfgBlocks.INF[20], 0);
+  // The member objects as their constructors leave them.
+  EXPECT_NE(app->C_AlarmRecord.m_lpFrameBuffer, nullptr);
+  EXPECT_NE(app->C_UserRecord.m_lpFrameBuffer, nullptr);
+  EXPECT_EQ(app->C_AlarmRecord.m_bInfoPending, 0xFF);
+  EXPECT_EQ(app->C_SchRecord.m_bInfoPending, 0xFF);
+  EXPECT_EQ(app->C_UserRecord.m_fNeedHeader, 1);
+  EXPECT_EQ(app->C_AlarmRecord.m_hRecordFile, 0u);
+  EXPECT_EQ(app->C_PreAlarmBuffer.m_wWriteIndex, 0);
+  EXPECT_EQ(app->C_PreAlarmBuffer.m_pFrames, nullptr);
   EXPECT_EQ(sizeof(app->SysCfgBlocks), 24u + 196 + 12 + 440 + 104 + 68 + 68 + 36 + 36 + 12 + 24 +
                                            124 + 44 + 240 + 772 + 132 + 20 + 16);
   EXPECT_EQ(boxes_.Count(), 0u);
@@ -113,8 +122,8 @@ TEST_F(AppStateTest, BuffersAndSemaphoresHaveTheirSizesAndCounts) {
   app->p_DrawBuffer[1572864 - 1] = 1;
   app->p_CaptureBuffer[1572864 - 1] = 1;
   EXPECT_NE(app->C_PreAlarmBuffer.m_pFrames, nullptr);
-  EXPECT_NE(app->C_AlarmRecord.m_pWorkBuffer, nullptr);
-  EXPECT_NE(app->C_SchRecord.m_pWorkBuffer, nullptr);
+  EXPECT_NE(app->C_AlarmRecord.m_lpIndexTable, nullptr);
+  EXPECT_NE(app->C_SchRecord.m_lpIndexTable, nullptr);
 
   for (int round = 0; round < 2; ++round) {  // start-up, then a rebuild
     app->w_SocketWriteIndex = app->w_SocketReadIndex = app->w_ImageWriteIndex = 1;
@@ -129,9 +138,19 @@ TEST_F(AppStateTest, BuffersAndSemaphoresHaveTheirSizesAndCounts) {
     EXPECT_EQ(Room(app->h_FilledImageBufferSemaphore), 1);
     EXPECT_EQ(Count(app->h_CaptureSemaphore), 0);
     EXPECT_EQ(Room(app->h_CaptureSemaphore), 1);
-    EXPECT_EQ(Count(app->C_AlarmRecord.m_hFreeSemaphore), 1);
-    EXPECT_NE(app->C_UserRecord.m_hEvents[2], 0u);
-    EXPECT_EQ(app->C_SchRecord.m_hEvents[2], 0u);
+    EXPECT_EQ(Count(app->C_AlarmRecord.m_hPoolFreeSemaphore), 1);
+    EXPECT_EQ(Room(app->C_AlarmRecord.m_hPoolFreeSemaphore), 0);
+    EXPECT_EQ(Count(app->C_UserRecord.m_hFrameReadySemaphore), 0);
+    EXPECT_EQ(Room(app->C_UserRecord.m_hFrameReadySemaphore), 1);
+    for (const CRecorderResources* r :
+         {static_cast<const CRecorderResources*>(&app->C_AlarmRecord),
+          static_cast<const CRecorderResources*>(&app->C_UserRecord)}) {
+      EXPECT_NE(r->m_hStartEvent, 0u);
+      EXPECT_EQ(w32::WaitForSingleObject(r->m_hStoppedEvent, 0), w32::WAIT_TIMEOUT);
+    }
+    // The schedule recorder has only the stop and stopped events.
+    EXPECT_EQ(app->C_SchRecord.m_hStartEvent, 0u);
+    EXPECT_NE(app->C_SchRecord.m_hStoppedEvent, 0u);
     EXPECT_EQ(app->w_SocketWriteIndex + app->w_SocketReadIndex + app->w_ImageWriteIndex, 0);
     // Tear-down as the image time-out does it.
     const w32::HANDLE old = app->h_FreeSocketBufferSemaphore;
@@ -156,10 +175,10 @@ TEST_F(AppStateTest, ReleasingTwiceIsHarmless) {
   EXPECT_EQ(app->p_SocketBuffer, nullptr);
   EXPECT_EQ(app->p_DisplayBuffer, nullptr);
   EXPECT_EQ(app->C_PreAlarmBuffer.m_pFrames, nullptr);
-  EXPECT_EQ(app->C_UserRecord.m_pWorkBuffer, nullptr);
+  EXPECT_EQ(app->C_UserRecord.m_lpIndexTable, nullptr);
   EXPECT_EQ(g_SystemConfig.m_lpAlarmDBItem_Struct, nullptr);
   EXPECT_EQ(app->h_FilledImageBufferSemaphore, 0u);
-  EXPECT_EQ(app->C_AlarmRecord.m_hPostedSemaphore, 0u);
+  EXPECT_EQ(app->C_AlarmRecord.m_hFrameReadySemaphore, 0u);
 }
 
 TEST(SessionCookieTest, KeepsAtMostSixtyThreeBytesTerminated) {

@@ -20,10 +20,12 @@ class CPreAlarmBuffer {
 
   // Allocates each block that is not yet allocated; 1 when all three exist.
   int AllocateBuffer();
-  // Frees the three blocks and clears their pointers.
-  void FreeBuffer();
+  // Frees the descriptor table, the frame-kind table and the frame area, in
+  // that order, and clears their pointers. Returns 1.
+  int FreeBuffer();
 
   w32::BYTE* m_pFrames = nullptr;       // kFrameCount x kFrameBytes
+  w32::WORD m_wWriteIndex = 0;          // the slot the next frame goes to, 0..19
   w32::BYTE* m_pDescriptors = nullptr;  // kFrameCount x kDescriptorBytes
-  w32::BYTE* m_pControl = nullptr;      // kControlBytes
+  w32::BYTE* m_pControl = nullptr;      // frame-kind table, kControlBytes
 };

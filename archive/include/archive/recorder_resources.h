@@ -1,6 +1,8 @@
-// Work buffer and kernel objects that each local recorder owns: a 160000-byte
-// work buffer, two semaphores (free: initial 1, maximum 1; posted: initial 0,
-// maximum 1) and a few auto-reset events, not signalled.
+// Index table and kernel objects that each local recorder owns: a 160000-byte
+// index table, two semaphores of the pre-alarm pool handshake (pool free:
+// initial 1, maximum 1; frame ready: initial 0, maximum 1) and its start,
+// stop and stopped events (auto-reset, not signalled). The schedule recorder
+// has no start event.
 #pragma once
 
 #include <cstddef>
@@ -9,15 +11,14 @@
 
 class CRecorderResources {
  public:
-  static constexpr std::size_t kWorkBufferSize = 160000;
-  static constexpr int kMaxEvents = 3;
+  static constexpr std::size_t kIndexTableSize = 160000;
 
-  explicit CRecorderResources(int events) : m_nEvents(events) {}
+  explicit CRecorderResources(bool hasStartEvent) : m_fHasStartEvent(hasStartEvent) {}
   ~CRecorderResources();
   CRecorderResources(const CRecorderResources&) = delete;
   CRecorderResources& operator=(const CRecorderResources&) = delete;
 
-  // The work buffer: 1 when it is there (an existing one is kept), 0 when it
+  // The index table: 1 when it is there (an existing one is kept), 0 when it
   // cannot be allocated. FreeBuffer returns 1.
   int AllocateBuffer();
   int FreeBuffer();
@@ -26,11 +27,13 @@ class CRecorderResources {
   int CreateResource();
   int FreeResource();
 
-  w32::BYTE* m_pWorkBuffer = nullptr;
-  w32::HANDLE m_hFreeSemaphore = 0;
-  w32::HANDLE m_hPostedSemaphore = 0;
-  w32::HANDLE m_hEvents[kMaxEvents] = {};
+  w32::BYTE* m_lpIndexTable = nullptr;
+  w32::HANDLE m_hPoolFreeSemaphore = 0;    // 1: this recorder does not hold the pool
+  w32::HANDLE m_hFrameReadySemaphore = 0;  // 1: a new frame waits in the pool
+  w32::HANDLE m_hStartEvent = 0;           // 0 for the schedule recorder
+  w32::HANDLE m_hStopEvent = 0;
+  w32::HANDLE m_hStoppedEvent = 0;
 
  private:
-  int m_nEvents;
+  bool m_fHasStartEvent;
 };

@@ -7,4 +7,7 @@ class CSchRecord : public CRecorderResources {
  public:
   CSchRecord();
   ~CSchRecord();
+
+  // 0xFF: the next pooled frame stamps the recording's start data.
+  w32::BYTE m_bInfoPending = 0xFF;
 };

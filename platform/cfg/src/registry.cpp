@@ -52,9 +52,13 @@ std::string Lower(std::string_view s) {
 // The whole store, read from and written back to the registry file.
 class Store {
  public:
-  void Load() {
+  // False when the file is there but cannot be read: saving over it then
+  // would lose every key in it.
+  bool Load() {
     keys_.clear();
     std::ifstream in(cfg::RegistryFilePath(), std::ios::binary);
+    struct stat st;
+    if (!in && ::stat(cfg::RegistryFilePath().c_str(), &st) == 0) return false;
     std::string line;
     Key* cur = nullptr;
     while (std::getline(in, line)) {
@@ -76,6 +80,7 @@ class Store {
         cur->values.push_back(std::move(v));
       }
     }
+    return true;
   }
 
   bool Save() {
@@ -222,7 +227,7 @@ LONG RegCreateKeyEx(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM access,
   if (!Writable(path)) return LONG(ERROR_ACCESS_DENIED);
   std::lock_guard lk(g_regLock);
   Store store;
-  store.Load();
+  if (!store.Load()) return LONG(ERROR_ACCESS_DENIED);
   bool existed = IsRoot(path) || store.Exists(path) || VirtualKey(path);
   if (!existed) {
     store.Ensure(path);
@@ -286,7 +291,7 @@ LONG RegSetValueEx(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE* da
   std::string name = valueName ? valueName : "";
   std::lock_guard lk(g_regLock);
   Store store;
-  store.Load();
+  if (!store.Load()) return LONG(ERROR_ACCESS_DENIED);
   Key& k = store.Ensure(path);
   Value* v = nullptr;
   for (auto& existing : k.values)
@@ -308,7 +313,7 @@ LONG RegDeleteValue(HKEY key, LPCSTR valueName) {
   std::string name = valueName ? valueName : "";
   std::lock_guard lk(g_regLock);
   Store store;
-  store.Load();
+  if (!store.Load()) return LONG(ERROR_ACCESS_DENIED);
   Key* k = store.Find(path);
   if (!k) return LONG(ERROR_FILE_NOT_FOUND);
   size_t before = k->values.size();

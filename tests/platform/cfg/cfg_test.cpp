@@ -209,6 +209,23 @@ TEST_F(Registry, KeysAndValuesPersistInTheUserFile) {
       LONG(ERROR_ACCESS_DENIED));
 }
 
+TEST_F(Registry, AnUnreadableStoreIsNotReplaced) {
+  if (geteuid() == 0) GTEST_SKIP() << "the superuser reads every file";
+  HKEY key = 0;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Kept", 0, nullptr, 0, KEY_ALL_ACCESS,
+                           nullptr, &key, nullptr),
+            LONG(ERROR_SUCCESS));
+  const std::string file = cfg::RegistryFilePath();
+  ASSERT_EQ(chmod(file.c_str(), 0200), 0);
+  const BYTE one = 1;
+  EXPECT_EQ(RegSetValueEx(key, "v", 0, REG_BINARY, &one, 1), LONG(ERROR_ACCESS_DENIED));
+  ASSERT_EQ(chmod(file.c_str(), 0600), 0);
+  RegCloseKey(key);
+  EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Kept", 0, KEY_READ, &key),
+            LONG(ERROR_SUCCESS));
+  RegCloseKey(key);
+}
+
 TEST_F(Registry, SetRegistryKeyStoresNothing) {
   SetRegistryKey("Ostrevan");
   EXPECT_EQ(GetRegistryKey(), "Software\\Ostrevan");

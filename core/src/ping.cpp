@@ -61,26 +61,27 @@ DWORD CPing::ReceiveEcho(SOCKET s, sockaddr_in* from, BYTE* ttl) {
 }
 
 BOOL CPing::Ping(LPCSTR host) {
-  SOCKET s = w32::socket(AF_INET, SOCK_RAW, IPPROTO_ICMP);
+  // The socket is closed on every way out, also when a terminated thread
+  // unwinds from the lookup or the wait.
+  struct Socket {
+    SOCKET s = w32::socket(AF_INET, SOCK_RAW, IPPROTO_ICMP);
+    ~Socket() {
+      if (s != INVALID_SOCKET) w32::closesocket(s);
+    }
+  } raw;
+  const SOCKET s = raw.s;
   hostent* entry = w32::gethostbyname(host);
-  if (entry == nullptr || entry->h_addr_list[0] == nullptr) {
-    if (s != INVALID_SOCKET) w32::closesocket(s);
-    return FALSE;
-  }
+  if (entry == nullptr || entry->h_addr_list[0] == nullptr) return FALSE;
   sockaddr_in target{};
   target.sin_family = AF_INET;
   target.sin_port = 0;
   std::memcpy(&target.sin_addr.s_addr, entry->h_addr_list[0], 4);
   SendEcho(s, target);
-  if (WaitForReply(s) <= 0) {
-    if (s != INVALID_SOCKET) w32::closesocket(s);
-    return FALSE;
-  }
+  if (WaitForReply(s) <= 0) return FALSE;
   sockaddr_in from{};
   BYTE ttl = 0;
   DWORD sent = ReceiveEcho(s, &from, &ttl);
   DWORD roundTrip = GetTickCount() - sent;  // measured, not handed back
   (void)roundTrip;
-  w32::closesocket(s);
   return TRUE;
 }

@@ -195,6 +195,8 @@ int IxtalSendCommand(BYTE command, LPCSTR request, const void* body, DWORD bodyL
       if (status != nullptr && statusFound) status->dwHttpStatus = httpStatus;
       return 0;
     }
+    // The length header is looked for in the head only: body bytes that came
+    // with it are never read as a header.
     const DWORD length = ParseLength(upperText.substr(0, headEnd));
     ApplyPendingChange(settings);
 

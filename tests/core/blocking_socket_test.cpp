@@ -126,6 +126,46 @@ TEST(BlockingSocket, RaisedOperationNames) {
          b.Create();
          b.Bind(any);
        }},
+      {"Accept",
+       [&] {
+         CBlockingSocket connection;
+         s.Create();  // not listening
+         s.Accept(connection, nullptr);
+       }},
+      {"Close",
+       [&] {
+         s.m_hSocket = 0x7FFFFFF0;  // no such socket
+         s.Close();
+       }},
+      {"Send",
+       [&] {
+         s.Create();  // not connected
+         s.Send("x", 1, 15);
+       }},
+      {"SendDatagram",
+       [&] {
+         s.Create(SOCK_DGRAM);  // broadcast without the option
+         s.SendDatagram("x", 1, CSocketAddress("255.255.255.255", 7777), 15);
+       }},
+      {"ReceiveDatagram",
+       [&] {
+         char buf[4];
+         CSocketAddress from;
+         s.Create(SOCK_DGRAM);
+         s.Bind(CSocketAddress("127.0.0.1", 0));
+         s.ReceiveDatagram(buf, sizeof buf, from, 0);
+       }},
+      {"SetSockOpt",
+       [&] {
+         s.m_hSocket = 0x7FFFFFF0;
+         s.SetSockOpt();
+       }},
+      {"GetSockName",
+       [&] {
+         CSocketAddress a;
+         s.m_hSocket = 0x7FFFFFF0;
+         s.GetSockName(a);
+       }},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Raised(c.call), c.expected);

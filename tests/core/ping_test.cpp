@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "w32/clock.h"
@@ -26,6 +27,21 @@ bool IcmpAvailable() {
   if (s == INVALID_SOCKET) return false;
   w32::closesocket(s);
   return true;
+}
+
+// Sockets among the process's open descriptors.
+size_t OpenSockets() {
+  size_t n = 0;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    if (std::filesystem::read_symlink(e.path(), ec).string().starts_with("socket:")) ++n;
+  }
+  return n;
+}
+
+DWORD PingBroadcast(LPVOID) {
+  CPing ping;
+  return ping.Ping("255.255.255.255");
 }
 
 }  // namespace
@@ -97,4 +113,19 @@ TEST(Ping, NoAnswerGivesUpAfterOneSecond) {
   t.join();
   clock::UseReal();
   EXPECT_EQ(result.load(), 0);
+}
+
+TEST(Ping, TerminatedWhileWaitingClosesItsSocket) {
+  if (!IcmpAvailable()) GTEST_SKIP() << "ICMP sockets are refused on this machine";
+  clock::UseManual();  // the one-second wait never ends on its own
+  const size_t before = OpenSockets();
+  DWORD tid = 0;
+  HANDLE h = CreateThread(nullptr, 0, PingBroadcast, nullptr, 0, &tid);
+  ASSERT_NE(h, 0u);
+  ASSERT_TRUE(kernel::WaitUntilBlocked(tid));
+  ASSERT_TRUE(TerminateThread(h, 31));
+  EXPECT_EQ(WaitForSingleObject(h, INFINITE), WAIT_OBJECT_0);
+  CloseHandle(h);
+  clock::UseReal();
+  EXPECT_EQ(OpenSockets(), before);
 }

@@ -184,6 +184,7 @@ TEST_F(Transport, ScriptedReplyBytes) {
       {"lower-case length", "HTTP/1.1 200 OK\r\ncontent-length: 5\r\n\r\nhello", 1, 0, "hello"},
       {"more than announced", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nhello", 1, 0, "hello"},
       {"no blank at all", "GARBAGE\r\n\r\n", 0, 0, ""},
+      {"length text only in the body", "HTTP/1.1 200 OK\r\n\r\nContent-Length: 3\r\n", 1, 0, ""},
       {"status without reason, header after", "HTTP/1.1 200\r\nContent-Length: 3\r\n\r\nabc", 1, 0,
        "abc"},
       {"over-long status text", "HTTP/1.1 " + std::string(300, '2') + " X\r\n\r\n", 0,

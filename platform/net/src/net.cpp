@@ -38,6 +38,7 @@ constexpr w32::DWORD kWinInaddrNone = w32::INADDR_NONE;
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -248,7 +249,7 @@ bool RunLookup(const std::function<void(LookupJob&)>& work, LookupJob** result,
     FailErrno(errno);
     return false;
   }
-  std::thread([job, work] {
+  auto run = [job, work] {
     work(*job);
     {
       std::lock_guard<std::mutex> lock(job->m);
@@ -257,7 +258,14 @@ bool RunLookup(const std::function<void(LookupJob&)>& work, LookupJob** result,
     char one = 1;
     ssize_t w = ::write(job->pipeFd[1], &one, 1);
     (void)w;
-  }).detach();
+  };
+  try {
+    std::thread(run).detach();
+  } catch (const std::system_error&) {
+    // No helper thread to be had: look the name up on the caller's thread
+    // rather than let the exception escape into the caller.
+    run();
+  }
   kernel::WaitFd(job->pipeFd[0], POLLIN, INFINITE);
   *keep = job;
   *result = job.get();

@@ -31,8 +31,27 @@ int ToInt(const std::string& s, int fallback = 0) {
   return end == s.c_str() ? fallback : static_cast<int>(v);
 }
 
+constexpr long kMaxFirmwareUnit = 64L << 20;
+
 std::string Kv(const char* key, long value) {
   return std::string(key) + "=" + std::to_string(value) + ";";
+}
+
+// The login query is "Username=<u>&Password=<p>" with nothing escaped, so a
+// name or password may itself hold "&" or "=". The password is the last
+// parameter: it runs to the end of the query, and the name up to the first
+// "&Password=". Leaves both as they are for a query of another shape.
+void LoginFields(const Request& req, std::string* user, std::string* password) {
+  const std::string line = req.raw.substr(0, req.raw.find("\r\n"));
+  const size_t q = line.find('?');
+  const size_t end = line.rfind(" HTTP/");
+  if (q == std::string::npos || end == std::string::npos || end < q) return;
+  const std::string query = line.substr(q + 1, end - q - 1);
+  static const std::string kUser = "Username=", kPass = "&Password=";
+  const size_t sep = query.find(kPass);
+  if (query.rfind(kUser, 0) != 0 || sep == std::string::npos) return;
+  *user = query.substr(kUser.size(), sep - kUser.size());
+  *password = query.substr(sep + kPass.size());
 }
 
 }  // namespace
@@ -92,7 +111,8 @@ std::shared_ptr<Session> Device::Impl::Login(const Request& req, const uint8_t p
     return nullptr;
   }
   const auto& sec = blocks["SECURE"];
-  const std::string user = req.Param("Username"), password = req.Param("Password");
+  std::string user = req.Param("Username"), password = req.Param("Password");
+  LoginFields(req, &user, &password);
   int account = -1;
   for (int i = 0; i < 5; ++i) {
     const std::string name = GetText(sec, 8 + 16 * i, 16);
@@ -625,6 +645,8 @@ void Device::Impl::UploadChunk(int fd, const Request& req, Session& s) {
     Reply(fd, req, 400, "");
     return;
   }
+  // The image worker names the section type only on its "Finished" chunk.
+  if (!req.Param("Type").empty()) up.type = req.Param("Type");
   up.data += req.body;
   ++up.chunks;
   if (req.Param("Reboot") == "1") up.reboot = true;
@@ -652,6 +674,11 @@ void Device::Impl::UploadChunk(int fd, const Request& req, Session& s) {
 
 void Device::Impl::RawUpload(int fd, const Request& req, std::string data) {
   const long size = std::max(0, ToInt(req.Param("FILESIZE")));
+  if (size > kMaxFirmwareUnit) {
+    // Far beyond any firmware file: refused rather than held in memory.
+    detail::SendAll(fd, detail::BuildReply(400, ""));
+    return;
+  }
   char buf[4096];
   while (static_cast<long>(data.size()) < size) {
     const long n = detail::ReadSome(fd, stop_pipe[0], buf, sizeof buf, 45000);

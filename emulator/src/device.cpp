@@ -82,14 +82,28 @@ void Device::Impl::Start() {
   std::unique_lock lock(mu);
   if (running) return;
   stopping = false;
-  if (::pipe2(stop_pipe, O_CLOEXEC) != 0 || ::pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
-    throw std::runtime_error("pipe failed");
-  AddListener(config.web_port);
+  rebooting = false;  // a reboot cut short by Stop() never finished
+  // A fresh start binds afresh: ports of an earlier run are not kept.
+  web_port = 0;
+  ports.clear();
+  auto close_pipes = [this] {
+    for (int* p : {stop_pipe, wake_pipe}) {
+      for (int i = 0; i < 2; ++i)
+        if (p[i] >= 0) ::close(p[i]);
+      p[0] = p[1] = -1;
+    }
+  };
   try {
+    if (::pipe2(stop_pipe, O_CLOEXEC) != 0 || ::pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+      throw std::runtime_error("pipe failed");
+    AddListener(config.web_port);
     if (config.discovery) OpenDiscovery();
   } catch (...) {
     for (auto& l : listeners) ::close(l.fd);
     listeners.clear();
+    close_pipes();
+    web_port = 0;
+    ports.clear();
     throw;
   }
   blocks = detail::FactoryBlocks(config, *model, address, web_port);
@@ -183,6 +197,10 @@ void Device::Impl::AcceptLoop() {
   }
 }
 
+namespace {
+constexpr long kMaxBody = 1 << 20;
+}  // namespace
+
 void Device::Impl::Serve(Conn* conn) {
   const int fd = conn->fd;
   std::string head;
@@ -199,7 +217,11 @@ void Device::Impl::Serve(Conn* conn) {
     std::string rest = head.substr(end + 4);
     head.resize(end + 4);
     const long length = detail::ParseRequestHead(head, req);
-    if (length >= 0) {
+    if (length > kMaxBody) {
+      // No command carries more than a few kilobytes; a larger promise is
+      // refused before anything of it is buffered.
+      detail::SendAll(fd, detail::BuildReply(400, ""));
+    } else if (length >= 0) {
       bool complete = true;
       while (static_cast<long>(rest.size()) < length) {
         const long n = detail::ReadSome(fd, stop_pipe[0], buf, sizeof buf, 30000);

@@ -32,7 +32,7 @@ const char kUsage[] =
     "  --discovery-type N type code of search answers (default: the model's)\n"
     "  --mac HEX12        MAC address (default 0011223344AB)\n"
     "  --host-name NAME   host name of the login reply (default DVR1)\n"
-    "  --capabilities N   INF capability bits (default 6)\n"
+    "  --capabilities N   INF capability bits (default 3: R.E.T.R. and hot point)\n"
     "  --video-loss MASK  channels without signal, bit n = channel n+1\n"
     "  --frame-text TEXT  text carried in every frame header\n"
     "  --reboot-ms N      how long a reboot keeps the device away (default 5000)\n"

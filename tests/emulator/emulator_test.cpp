@@ -70,6 +70,17 @@ TEST(EmulatorLogin, GoodAndBadPasswordsAndTheRequestLog) {
   EXPECT_EQ(log[0].raw.rfind("GET /Login.cgi?Username=admin&Password=admin HTTP/1.1\r\n", 0), 0u);
 }
 
+TEST(EmulatorLogin, UnescapedNamesAndPasswords) {
+  auto cfg = Config();
+  cfg.accounts = {{"op&1", "p=w&x y", 20, -1}};
+  emu::Device dev(cfg);
+  dev.Start();
+  const auto r = Command(dev.WebPort(), "/Login.cgi?Username=op&1&Password=p=w&x y");
+  EXPECT_EQ(r.status, 200);
+  EXPECT_NE(Value(r.body, "Session-ID"), "<absent>");
+  EXPECT_EQ(Command(dev.WebPort(), "/Login.cgi?Username=op&1&Password=p=w").status, 401);
+}
+
 TEST(EmulatorLogin, BusyUntilSessionsRetire) {
   auto cfg = Config();
   cfg.max_users = 1;
@@ -121,6 +132,8 @@ TEST_P(EmulatorModels, DeviceInformationAndAllBlocks) {
   ASSERT_EQ(all.status, 200);
   EXPECT_EQ(all.body.size(), m.all_size);
   EXPECT_EQ(all.body.substr(24, 4), std::string(m.model));  // INF model name
+  // Capability masks 1 (R.E.T.R. honoured) and 2 (PTZ hot point) by default.
+  EXPECT_EQ(all.body[20] & 3, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(All, EmulatorModels,
@@ -291,10 +304,11 @@ TEST(EmulatorUpload, ChunkedUnitsRebootAndRawUpload) {
   const uint16_t port = dev.WebPort();
   std::string c = Login(port, "admin", "admin");
   const std::string unit(2000, 'K');  // three chunks of at most 900 bytes
-  EXPECT_EQ(Command(port, "/UpgradeFW.cgi?Upgrade=Start&FileSize=2000&Type=KERNEL&Cookie=" + c,
-                    unit.substr(0, 900))
-                .status,
-            200);
+  // As a single image is sent: the section type comes only with "Finished".
+  EXPECT_EQ(
+      Command(port, "/UpgradeFW.cgi?Upgrade=Start&FileSize=2000&Cookie=" + c, unit.substr(0, 900))
+          .status,
+      200);
   EXPECT_EQ(Command(port, "/UpgradeFW.cgi?Cookie=" + c, unit.substr(900, 900)).status, 200);
   EXPECT_EQ(Command(port, "/UpgradeFW.cgi?Upgrade=Finished&Type=KERNEL&Reboot=1&Cookie=" + c,
                     unit.substr(1800))
@@ -303,6 +317,7 @@ TEST(EmulatorUpload, ChunkedUnitsRebootAndRawUpload) {
   ASSERT_TRUE(dev.WaitUntil([&] { return dev.Reboots() == 1; }, 5s));
   ASSERT_EQ(dev.Uploads().size(), 1u);
   EXPECT_EQ(dev.Uploads()[0].data, unit);
+  EXPECT_EQ(dev.Uploads()[0].type, "KERNEL");
   EXPECT_TRUE(dev.Uploads()[0].reboot);
   // Sessions did not survive the reboot.
   EXPECT_EQ(Command(port, "/GetColor.cgi?Cookie=" + c).status, 401);
@@ -353,6 +368,46 @@ TEST(EmulatorArchive, LogPagesAndBackupStream) {
   }
   EXPECT_EQ(hdr[1], 1u);
   EXPECT_EQ(total, 5000u);
+}
+
+size_t OpenFds() {
+  size_t n = 0;
+  for (int fd = 0; fd < 4096; ++fd)
+    if (::fcntl(fd, F_GETFD) != -1) ++n;
+  return n;
+}
+
+TEST(EmulatorLifecycle, FailedStartLeaksNothingAndRestartServes) {
+  emu::Device dev(Config());
+  dev.Start();
+  auto taken = Config();
+  taken.web_port = dev.WebPort();
+  emu::Device second(taken);
+  const size_t before = OpenFds();
+  EXPECT_THROW(second.Start(), std::runtime_error);
+  EXPECT_EQ(OpenFds(), before);
+
+  // A restarted device listens afresh and reports the port it now has.
+  dev.Stop();
+  dev.Start();
+  EXPECT_NE(Login(dev.WebPort(), "admin", "admin"), "");
+}
+
+TEST(EmulatorLifecycle, OversizedPromisesAreRefused) {
+  emu::Device dev(Config());
+  dev.Start();
+  const std::string c = Login(dev.WebPort(), "admin", "admin");
+  char status[13] = {};
+  Conn body(dev.WebPort());
+  body.Send("GET /SetSysCfg.cgi?Option=IP&Cookie=" + c +
+            " HTTP/1.1\r\nContent-Length: 99999999999\r\n\r\nxx");
+  ASSERT_TRUE(body.Read(status, 12));
+  EXPECT_STREQ(status, "HTTP/1.1 400");
+  Conn raw(dev.WebPort());
+  raw.Send(RawHead("/UpgradeFW2.cgi?Cookie=" + c + "&FILESIZE=2000000000&Type=0") + "xx");
+  ASSERT_TRUE(raw.Read(status, 12));
+  EXPECT_STREQ(status, "HTTP/1.1 400");
+  EXPECT_TRUE(dev.Uploads().empty());
 }
 
 // Discovery needs broadcasts, so it runs inside a network namespace of its

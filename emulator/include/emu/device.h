@@ -54,7 +54,7 @@ struct DeviceConfig {
   int discovery_type = -1;           // type code of a search answer; -1 = the model's
   std::string mac = "0011223344AB";  // 12 hex digits
   std::string host_name = "DVR1";
-  uint32_t capabilities = 0x6;         // INF capability bits (1 R.E.T.R., 2 hot point, 128 ...)
+  uint32_t capabilities = 0x3;         // INF capability masks: 1 R.E.T.R., 2 hot point, 128 ...
   int retr = 1;                        // R.E.T.R. state at start (626M family)
   uint32_t video_loss = 0;             // channels without signal, bit n = channel n+1
   std::string frame_text;              // text carried in every frame header ("" = none)

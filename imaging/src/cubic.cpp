@@ -38,17 +38,35 @@ void CubicRowH(const T* row, std::int32_t n, std::int32_t step, const std::int32
   }
 }
 
+// The horizontal passes: one channel, three channels of pixels P elements
+// apart, four channels.
 template <class T>
-void CubicBlendV(T* dst, std::int32_t count, float t, const float* q0, const float* q1,
-                 const float* q2, const float* q3) {
+void ResizeCubicRowH1(const T* row, std::int32_t n, const std::int32_t* colOffsets,
+                      const float* colWeights, float* out) {
+  CubicRowH<T, 1>(row, n, 1, colOffsets, colWeights, out);
+}
+template <class T>
+void ResizeCubicRowH3(const T* row, std::int32_t n, std::int32_t pixelStride,
+                      const std::int32_t* colOffsets, const float* colWeights, float* out) {
+  CubicRowH<T, 3>(row, n, pixelStride, colOffsets, colWeights, out);
+}
+template <class T>
+void ResizeCubicRowH4(const T* row, std::int32_t n, const std::int32_t* colOffsets,
+                      const float* colWeights, float* out) {
+  CubicRowH<T, 4>(row, n, 4, colOffsets, colWeights, out);
+}
+
+template <class T>
+void ResizeCubicBlendV(T* dst, std::int32_t count, float t, const float* q0, const float* q1,
+                       const float* q2, const float* q3) {
   const CubicCoefficients k(t);
   for (std::int32_t e = 0; e < count; ++e)
     dst[e] = StoreSample<T>(Cubic(k, q0[e], q1[e], q2[e], q3[e]));
 }
 
 template <class T>
-void CubicBlendV3of4(T* dst, std::int32_t count, float t, const float* q0, const float* q1,
-                     const float* q2, const float* q3) {
+void ResizeCubicBlendV3of4(T* dst, std::int32_t count, float t, const float* q0, const float* q1,
+                           const float* q2, const float* q3) {
   const CubicCoefficients k(t);
   for (std::int32_t p = 0; p < count; ++p) {
     for (int ch = 0; ch < 3; ++ch) {
@@ -73,11 +91,11 @@ void ResizeCubicRows(const void* srcV, void* dstV, std::int32_t srcStep, std::in
   auto filter = [&](std::int64_t offset, float* out) {
     const T* row = src + offset;
     if constexpr (Kind == kOneChannel) {
-      CubicRowH<T, 1>(row, n, 1, colOffsets, colWeights, out);
+      ResizeCubicRowH1<T>(row, n, colOffsets, colWeights, out);
     } else if (channels == 3) {
-      CubicRowH<T, 3>(row, n, pixelStride, colOffsets, colWeights, out);
+      ResizeCubicRowH3<T>(row, n, pixelStride, colOffsets, colWeights, out);
     } else {
-      CubicRowH<T, 4>(row, n, 4, colOffsets, colWeights, out);
+      ResizeCubicRowH4<T>(row, n, colOffsets, colWeights, out);
     }
   };
   RowWindow<float, 4> window(buffers);
@@ -87,11 +105,11 @@ void ResizeCubicRows(const void* srcV, void* dstV, std::int32_t srcStep, std::in
     float* q[4];
     window.Acquire(need, q, filter);
     if (Kind == kOneChannel) {
-      CubicBlendV<T>(dst, n, rowWeights[r], q[0], q[1], q[2], q[3]);
+      ResizeCubicBlendV<T>(dst, n, rowWeights[r], q[0], q[1], q[2], q[3]);
     } else if (pixelStride == channels) {
-      CubicBlendV<T>(dst, n * channels, rowWeights[r], q[0], q[1], q[2], q[3]);
+      ResizeCubicBlendV<T>(dst, n * channels, rowWeights[r], q[0], q[1], q[2], q[3]);
     } else {
-      CubicBlendV3of4<T>(dst, n, rowWeights[r], q[0], q[1], q[2], q[3]);
+      ResizeCubicBlendV3of4<T>(dst, n, rowWeights[r], q[0], q[1], q[2], q[3]);
     }
   }
 }
@@ -115,12 +133,12 @@ namespace imaging {
 
 void ResizeCubicBlendV8u(std::uint8_t* dst, std::int32_t count, float t, const float* q0,
                          const float* q1, const float* q2, const float* q3) {
-  detail::CubicBlendV<std::uint8_t>(dst, count, t, q0, q1, q2, q3);
+  detail::ResizeCubicBlendV<std::uint8_t>(dst, count, t, q0, q1, q2, q3);
 }
 
 void ResizeCubicBlendV32f(float* dst, std::int32_t count, float t, const float* q0, const float* q1,
                           const float* q2, const float* q3) {
-  detail::CubicBlendV<float>(dst, count, t, q0, q1, q2, q3);
+  detail::ResizeCubicBlendV<float>(dst, count, t, q0, q1, q2, q3);
 }
 
 }  // namespace imaging

@@ -85,6 +85,41 @@ inline T LanczosV(const float* w, float* const* rows, std::int32_t e) {
   return StoreSample<T>(sum);
 }
 
+// The horizontal passes: the source row, the column offsets and
+// coefficients, the output buffer, n, the region's x offset and the source
+// width from the region's first column; the three-channel pass also takes
+// the pixel stride.
+template <class T>
+void ResizeLanczosRowH1(const T* row, const std::int32_t* colOffsets, const float* colCoefficients,
+                        float* out, std::int32_t n, std::int32_t roiX, std::int32_t availWidth) {
+  LanczosRowH<T, 1>(row, n, 1, colOffsets, colCoefficients, -roiX, availWidth - 1, out);
+}
+template <class T>
+void ResizeLanczosRowH3(const T* row, const std::int32_t* colOffsets, const float* colCoefficients,
+                        float* out, std::int32_t n, std::int32_t roiX, std::int32_t availWidth,
+                        std::int32_t pixelStride) {
+  LanczosRowH<T, 3>(row, n, pixelStride, colOffsets, colCoefficients, -roiX, availWidth - 1, out);
+}
+template <class T>
+void ResizeLanczosRowH4(const T* row, const std::int32_t* colOffsets, const float* colCoefficients,
+                        float* out, std::int32_t n, std::int32_t roiX, std::int32_t availWidth) {
+  LanczosRowH<T, 4>(row, n, 4, colOffsets, colCoefficients, -roiX, availWidth - 1, out);
+}
+
+// The vertical passes over the six rows of the window, R(-2) .. R(+3).
+template <class T>
+void ResizeLanczosBlendV(T* dst, std::int32_t count, const float* coefficients,
+                         float* const* rows) {
+  for (std::int32_t e = 0; e < count; ++e) dst[e] = LanczosV<T>(coefficients, rows, e);
+}
+template <class T>
+void ResizeLanczosBlendV3of4(T* dst, std::int32_t count, const float* coefficients,
+                             float* const* rows) {
+  for (std::int32_t p = 0; p < count; ++p) {
+    for (int ch = 0; ch < 3; ++ch) dst[4 * p + ch] = LanczosV<T>(coefficients, rows, 3 * p + ch);
+  }
+}
+
 }  // namespace
 
 template <class T, int Kind>
@@ -100,15 +135,15 @@ void ResizeLanczosRows(const void* srcV, void* dstV, std::int32_t srcStep, std::
   // rule: only rows that enter the window are filtered.
   const T* src = static_cast<const T*>(srcV);
   T* dst = static_cast<T*>(dstV);
-  const std::int32_t stride = Kind == kOneChannel ? 1 : (channels == 3 ? pixelStride : 4);
   auto filter = [&](std::int64_t y, float* out) {
     const T* row = src + y * srcStep;
     if constexpr (Kind == kOneChannel) {
-      LanczosRowH<T, 1>(row, n, 1, colOffsets, colCoefficients, -roiX, availWidth - 1, out);
+      ResizeLanczosRowH1<T>(row, colOffsets, colCoefficients, out, n, roiX, availWidth);
     } else if (channels == 3) {
-      LanczosRowH<T, 3>(row, n, stride, colOffsets, colCoefficients, -roiX, availWidth - 1, out);
+      ResizeLanczosRowH3<T>(row, colOffsets, colCoefficients, out, n, roiX, availWidth,
+                            pixelStride);
     } else {
-      LanczosRowH<T, 4>(row, n, stride, colOffsets, colCoefficients, -roiX, availWidth - 1, out);
+      ResizeLanczosRowH4<T>(row, colOffsets, colCoefficients, out, n, roiX, availWidth);
     }
   };
   RowWindow<float, 6> window(rowBuffers);
@@ -119,13 +154,9 @@ void ResizeLanczosRows(const void* srcV, void* dstV, std::int32_t srcStep, std::
     float* rows[6];
     window.Acquire(need, rows, filter);
     if (Kind == kOneChannel || pixelStride == channels) {
-      const std::int32_t count = Kind == kOneChannel ? n : n * channels;
-      for (std::int32_t e = 0; e < count; ++e) dst[e] = LanczosV<T>(rowCoefficients, rows, e);
+      ResizeLanczosBlendV<T>(dst, Kind == kOneChannel ? n : n * channels, rowCoefficients, rows);
     } else {
-      for (std::int32_t p = 0; p < n; ++p) {
-        for (int ch = 0; ch < 3; ++ch)
-          dst[4 * p + ch] = LanczosV<T>(rowCoefficients, rows, 3 * p + ch);
-      }
+      ResizeLanczosBlendV3of4<T>(dst, n, rowCoefficients, rows);
     }
   }
 }

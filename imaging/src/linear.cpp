@@ -55,6 +55,28 @@ void LinearRowH(const T* row, std::int32_t n, std::int32_t step, const std::int3
   }
 }
 
+// The horizontal passes: one channel (pixels one element apart), three
+// channels of pixels P elements apart, four channels of pixels 4 apart.
+template <class T>
+void ResizeLinearRowH1(const T* row, std::int32_t n, const std::int32_t* colOffsets,
+                       const typename LinearTypes<T>::Weight* colWeights,
+                       typename LinearTypes<T>::Buf* out) {
+  LinearRowH<T, 1>(row, n, 1, colOffsets, colWeights, out);
+}
+template <class T>
+void ResizeLinearRowH3(const T* row, std::int32_t n, std::int32_t pixelStride,
+                       const std::int32_t* colOffsets,
+                       const typename LinearTypes<T>::Weight* colWeights,
+                       typename LinearTypes<T>::Buf* out) {
+  LinearRowH<T, 3>(row, n, pixelStride, colOffsets, colWeights, out);
+}
+template <class T>
+void ResizeLinearRowH4(const T* row, std::int32_t n, const std::int32_t* colOffsets,
+                       const typename LinearTypes<T>::Weight* colWeights,
+                       typename LinearTypes<T>::Buf* out) {
+  LinearRowH<T, 4>(row, n, 4, colOffsets, colWeights, out);
+}
+
 template <class T>
 inline T VBlend(typename LinearTypes<T>::Buf top, typename LinearTypes<T>::Buf bottom,
                 typename LinearTypes<T>::Weight w) {
@@ -73,16 +95,16 @@ inline T VBlend(typename LinearTypes<T>::Buf top, typename LinearTypes<T>::Buf b
 }
 
 template <class T>
-void LinearBlendV(T* dst, std::int32_t count, typename LinearTypes<T>::Weight w,
-                  const typename LinearTypes<T>::Buf* top,
-                  const typename LinearTypes<T>::Buf* bottom) {
+void ResizeLinearBlendV(T* dst, std::int32_t count, typename LinearTypes<T>::Weight w,
+                        const typename LinearTypes<T>::Buf* top,
+                        const typename LinearTypes<T>::Buf* bottom) {
   for (std::int32_t e = 0; e < count; ++e) dst[e] = VBlend<T>(top[e], bottom[e], w);
 }
 
 template <class T>
-void LinearBlendV3of4(T* dst, std::int32_t count, typename LinearTypes<T>::Weight w,
-                      const typename LinearTypes<T>::Buf* top,
-                      const typename LinearTypes<T>::Buf* bottom) {
+void ResizeLinearBlendV3of4(T* dst, std::int32_t count, typename LinearTypes<T>::Weight w,
+                            const typename LinearTypes<T>::Buf* top,
+                            const typename LinearTypes<T>::Buf* bottom) {
   for (std::int32_t p = 0; p < count; ++p) {
     for (int k = 0; k < 3; ++k) dst[4 * p + k] = VBlend<T>(top[3 * p + k], bottom[3 * p + k], w);
   }
@@ -107,7 +129,7 @@ bool IdentityColumns(std::int32_t n, const std::int32_t* colOffsets,
 
 void ResizeLinearBlendV8uPlain(std::uint8_t* dst, std::int32_t count, std::int32_t w,
                                const std::uint16_t* top, const std::uint16_t* bottom) {
-  LinearBlendV<std::uint8_t>(dst, count, static_cast<std::uint16_t>(w), top, bottom);
+  ResizeLinearBlendV<std::uint8_t>(dst, count, static_cast<std::uint16_t>(w), top, bottom);
 }
 
 template <class T, int Kind>
@@ -134,7 +156,7 @@ void ResizeLinearRows(const void* srcV, void* dstV, std::int32_t srcStep, std::i
   auto filter = [&](std::int64_t offset, Buf* out) {
     const T* row = src + offset;
     if constexpr (Kind == kOneChannel) {
-      LinearRowH<T, 1>(row, n, 1, colOffsets, colWeights, out);
+      ResizeLinearRowH1<T>(row, n, colOffsets, colWeights, out);
     } else {
       if constexpr (std::is_same_v<T, std::uint8_t>) {
         if (vector) {
@@ -143,9 +165,9 @@ void ResizeLinearRows(const void* srcV, void* dstV, std::int32_t srcStep, std::i
         }
       }
       if (channels == 3) {
-        LinearRowH<T, 3>(row, n, pixelStride, colOffsets, colWeights, out);
+        ResizeLinearRowH3<T>(row, n, pixelStride, colOffsets, colWeights, out);
       } else {
-        LinearRowH<T, 4>(row, n, 4, colOffsets, colWeights, out);
+        ResizeLinearRowH4<T>(row, n, colOffsets, colWeights, out);
       }
     }
   };
@@ -157,7 +179,7 @@ void ResizeLinearRows(const void* srcV, void* dstV, std::int32_t srcStep, std::i
     Buf* rows[2];
     window.Acquire(need, rows, filter);
     if constexpr (Kind == kOneChannel) {
-      LinearBlendV<T>(dst, n, rowWeights[r], rows[0], rows[1]);
+      ResizeLinearBlendV<T>(dst, n, rowWeights[r], rows[0], rows[1]);
     } else if (pixelStride == channels) {
       if constexpr (std::is_same_v<T, std::uint8_t>) {
         if (vector) {
@@ -165,9 +187,9 @@ void ResizeLinearRows(const void* srcV, void* dstV, std::int32_t srcStep, std::i
           continue;
         }
       }
-      LinearBlendV<T>(dst, n * channels, rowWeights[r], rows[0], rows[1]);
+      ResizeLinearBlendV<T>(dst, n * channels, rowWeights[r], rows[0], rows[1]);
     } else {
-      LinearBlendV3of4<T>(dst, n, rowWeights[r], rows[0], rows[1]);
+      ResizeLinearBlendV3of4<T>(dst, n, rowWeights[r], rows[0], rows[1]);
     }
   }
 }

@@ -46,6 +46,68 @@ void AddWeightedRow(const T* row, std::int32_t a, double w, float* acc, std::int
   }
 }
 
+// The whole-row adders: r source rows from `row` on, the first a pixels of
+// each, into the accumulator (32-bit unsigned sums for 8- and 16-bit
+// samples, floats for float samples).
+void SumWholeRows8uC1(const std::uint8_t* row, std::int32_t srcStep, std::int32_t a, std::int32_t r,
+                      std::uint32_t* acc) {
+  SumWholeRows<std::uint8_t>(row, srcStep, a, r, acc, 1, 1);
+}
+void SumWholeRows8uC3(const std::uint8_t* row, std::int32_t srcStep, std::int32_t a, std::int32_t r,
+                      std::uint32_t* acc, std::int32_t pixelStride) {
+  SumWholeRows<std::uint8_t>(row, srcStep, a, r, acc, pixelStride, 3);
+}
+void SumWholeRows8uC4(const std::uint8_t* row, std::int32_t srcStep, std::int32_t a, std::int32_t r,
+                      std::uint32_t* acc) {
+  SumWholeRows<std::uint8_t>(row, srcStep, a, r, acc, 4, 4);
+}
+void SumWholeRows16uC1(const std::uint8_t* row, std::int32_t srcStep, std::int32_t a,
+                       std::int32_t r, std::uint32_t* acc) {
+  SumWholeRows<std::uint16_t>(row, srcStep, a, r, acc, 1, 1);
+}
+void SumWholeRows16uC3(const std::uint8_t* row, std::int32_t srcStep, std::int32_t a,
+                       std::int32_t r, std::uint32_t* acc, std::int32_t pixelStride) {
+  SumWholeRows<std::uint16_t>(row, srcStep, a, r, acc, pixelStride, 3);
+}
+void SumWholeRows16uC4(const std::uint8_t* row, std::int32_t srcStep, std::int32_t a,
+                       std::int32_t r, std::uint32_t* acc) {
+  SumWholeRows<std::uint16_t>(row, srcStep, a, r, acc, 4, 4);
+}
+void SumWholeRows32fC1(const std::uint8_t* row, std::int32_t srcStep, std::int32_t a,
+                       std::int32_t r, float* acc) {
+  SumWholeRows<float>(row, srcStep, a, r, acc, 1, 1);
+}
+void SumWholeRows32fC3(const std::uint8_t* row, std::int32_t srcStep, std::int32_t a,
+                       std::int32_t r, float* acc, std::int32_t pixelStride) {
+  SumWholeRows<float>(row, srcStep, a, r, acc, pixelStride, 3);
+}
+void SumWholeRows32fC4(const std::uint8_t* row, std::int32_t srcStep, std::int32_t a,
+                       std::int32_t r, float* acc) {
+  SumWholeRows<float>(row, srcStep, a, r, acc, 4, 4);
+}
+
+// Adds whole rows through the adder of the sample type and layout; integer
+// samples into a float accumulator (fractional spans) are added one by one.
+template <class T, class Acc>
+void AddWholeRows(const std::uint8_t* row, std::int32_t srcStep, std::int32_t a, std::int32_t r,
+                  Acc* acc, std::int32_t e, std::int32_t channels) {
+  if constexpr (std::is_same_v<T, std::uint8_t> && std::is_same_v<Acc, std::uint32_t>) {
+    if (channels == 1) return SumWholeRows8uC1(row, srcStep, a, r, acc);
+    if (channels == 4) return SumWholeRows8uC4(row, srcStep, a, r, acc);
+    return SumWholeRows8uC3(row, srcStep, a, r, acc, e);
+  } else if constexpr (std::is_same_v<T, std::uint16_t> && std::is_same_v<Acc, std::uint32_t>) {
+    if (channels == 1) return SumWholeRows16uC1(row, srcStep, a, r, acc);
+    if (channels == 4) return SumWholeRows16uC4(row, srcStep, a, r, acc);
+    return SumWholeRows16uC3(row, srcStep, a, r, acc, e);
+  } else if constexpr (std::is_same_v<T, float> && std::is_same_v<Acc, float>) {
+    if (channels == 1) return SumWholeRows32fC1(row, srcStep, a, r, acc);
+    if (channels == 4) return SumWholeRows32fC4(row, srcStep, a, r, acc);
+    return SumWholeRows32fC3(row, srcStep, a, r, acc, e);
+  } else {
+    SumWholeRows<T>(row, srcStep, a, r, acc, e, channels);
+  }
+}
+
 struct Geometry {
   std::int32_t a, n, m;
   double sx, sy, q;
@@ -83,16 +145,16 @@ bool SuperSampleRowsTyped(const std::uint8_t* src, std::uint8_t* dst, std::int32
       const std::int64_t inside =
           index >= g.rows ? 0 : (g.rows - index < count ? g.rows - index : count);
       if (inside > 0) {
-        SumWholeRows<T>(reinterpret_cast<const std::uint8_t*>(rowAt(index)), srcStep, g.a,
+        AddWholeRows<T>(reinterpret_cast<const std::uint8_t*>(rowAt(index)), srcStep, g.a,
                         static_cast<std::int32_t>(inside), acc, e, channels);
       }
       for (std::int64_t k = inside; k < count; ++k) {
-        SumWholeRows<T>(reinterpret_cast<const std::uint8_t*>(rowAt(g.rows - 1)), srcStep, g.a, 1,
+        AddWholeRows<T>(reinterpret_cast<const std::uint8_t*>(rowAt(g.rows - 1)), srcStep, g.a, 1,
                         acc, e, channels);
       }
     } else {
       for (std::int32_t k = 0; k < count; ++k) {
-        SumWholeRows<T>(reinterpret_cast<const std::uint8_t*>(rowAt(index + k)), srcStep, g.a, 1,
+        AddWholeRows<T>(reinterpret_cast<const std::uint8_t*>(rowAt(index + k)), srcStep, g.a, 1,
                         acc, e, channels);
       }
     }
@@ -212,13 +274,46 @@ template <class T>
 bool SuperSampleRows(const std::uint8_t* src, std::uint8_t* dst, std::int32_t srcStep,
                      std::int32_t dstStep, const Geometry& g, std::int32_t e,
                      std::int32_t channels) {
-  if (g.spanKind == 0 && !std::is_same_v<T, float>) {
-    return SuperSampleRowsTyped<T, std::uint32_t>(src, dst, srcStep, dstStep, g, e, channels);
+  if constexpr (!std::is_same_v<T, float>) {
+    if (g.spanKind == 0) {
+      return SuperSampleRowsTyped<T, std::uint32_t>(src, dst, srcStep, dstStep, g, e, channels);
+    }
   }
   return SuperSampleRowsTyped<T, float>(src, dst, srcStep, dstStep, g, e, channels);
 }
 
 }  // namespace
+
+// The nine row kernels. Besides the geometry they take the number of rows
+// in the clipped region, so that a span reaching past the region never
+// reads beyond it. Each returns whether its accumulator row was allocated.
+#define NVR_SUPERSAMPLE_KERNEL(name, T, E, CH)                                               \
+  bool name(const std::uint8_t* src, std::uint8_t* dst, std::int32_t srcStep,                \
+            std::int32_t dstStep, std::int32_t a, std::int32_t n, std::int32_t m, double sx, \
+            double sy, double q, std::int32_t spanKind, std::int32_t regionRows) {           \
+    const Geometry g{a, n, m, sx, sy, q, spanKind, regionRows};                              \
+    return SuperSampleRows<T>(src, dst, srcStep, dstStep, g, E, CH);                         \
+  }
+#define NVR_SUPERSAMPLE_KERNEL_C3(name, T)                                                   \
+  bool name(const std::uint8_t* src, std::uint8_t* dst, std::int32_t srcStep,                \
+            std::int32_t dstStep, std::int32_t a, std::int32_t n, std::int32_t m, double sx, \
+            double sy, double q, std::int32_t pixelStride, std::int32_t spanKind,            \
+            std::int32_t regionRows) {                                                       \
+    const Geometry g{a, n, m, sx, sy, q, spanKind, regionRows};                              \
+    return SuperSampleRows<T>(src, dst, srcStep, dstStep, g, pixelStride, 3);                \
+  }
+NVR_SUPERSAMPLE_KERNEL(SuperSampleRows8uC1, std::uint8_t, 1, 1)
+NVR_SUPERSAMPLE_KERNEL_C3(SuperSampleRows8uC3, std::uint8_t)
+NVR_SUPERSAMPLE_KERNEL(SuperSampleRows8uC4, std::uint8_t, 4, 4)
+NVR_SUPERSAMPLE_KERNEL(SuperSampleRows16uC1, std::uint16_t, 1, 1)
+NVR_SUPERSAMPLE_KERNEL_C3(SuperSampleRows16uC3, std::uint16_t)
+NVR_SUPERSAMPLE_KERNEL(SuperSampleRows16uC4, std::uint16_t, 4, 4)
+NVR_SUPERSAMPLE_KERNEL(SuperSampleRows32fC1, float, 1, 1)
+NVR_SUPERSAMPLE_KERNEL_C3(SuperSampleRows32fC3, float)
+NVR_SUPERSAMPLE_KERNEL(SuperSampleRows32fC4, float, 4, 4)
+#undef NVR_SUPERSAMPLE_KERNEL
+#undef NVR_SUPERSAMPLE_KERNEL_C3
+
 }  // namespace detail
 
 std::int32_t ResizeSuperSample(const void* src, std::int32_t srcWidth, std::int32_t srcHeight,
@@ -289,14 +384,34 @@ std::int32_t ResizeSuperSample(const void* src, std::int32_t srcWidth, std::int3
   const std::int32_t elem = detail::ElementSize(dataType);
   if (dataType < 0 || dataType > 2) return ResizeStatusOk;  // no kernel for it: nothing written
 
-  auto kernel = [&](const std::uint8_t* s, std::uint8_t* d, std::int32_t e, std::int32_t ch) {
-    switch (dataType) {
-      case DataType8u:
-        return detail::SuperSampleRows<std::uint8_t>(s, d, srcStep, dstStep, g, e, ch);
-      case DataType16u:
-        return detail::SuperSampleRows<std::uint16_t>(s, d, srcStep, dstStep, g, e, ch);
+  // The kernel of the data type and layout: one channel (also each plane),
+  // four channels, or three channels at the given pixel stride.
+  auto kernel = [&](const std::uint8_t* s, std::uint8_t* d, std::int32_t layout) {
+    using namespace detail;
+    const std::int32_t a = g.a, n = g.n, m = g.m, kind = g.spanKind, rows = g.rows;
+    const double sx = g.sx, sy = g.sy, q = g.q;
+    switch (dataType * 3 + (layout == 1 ? 0 : (layout == 3 ? 1 : 2))) {
+      case 0:
+        return SuperSampleRows8uC1(s, d, srcStep, dstStep, a, n, m, sx, sy, q, kind, rows);
+      case 1:
+        return SuperSampleRows8uC3(s, d, srcStep, dstStep, a, n, m, sx, sy, q, pixelStride, kind,
+                                   rows);
+      case 2:
+        return SuperSampleRows8uC4(s, d, srcStep, dstStep, a, n, m, sx, sy, q, kind, rows);
+      case 3:
+        return SuperSampleRows16uC1(s, d, srcStep, dstStep, a, n, m, sx, sy, q, kind, rows);
+      case 4:
+        return SuperSampleRows16uC3(s, d, srcStep, dstStep, a, n, m, sx, sy, q, pixelStride, kind,
+                                    rows);
+      case 5:
+        return SuperSampleRows16uC4(s, d, srcStep, dstStep, a, n, m, sx, sy, q, kind, rows);
+      case 6:
+        return SuperSampleRows32fC1(s, d, srcStep, dstStep, a, n, m, sx, sy, q, kind, rows);
+      case 7:
+        return SuperSampleRows32fC3(s, d, srcStep, dstStep, a, n, m, sx, sy, q, pixelStride, kind,
+                                    rows);
       default:
-        return detail::SuperSampleRows<float>(s, d, srcStep, dstStep, g, e, ch);
+        return SuperSampleRows32fC4(s, d, srcStep, dstStep, a, n, m, sx, sy, q, kind, rows);
     }
   };
 
@@ -307,11 +422,11 @@ std::int32_t ResizeSuperSample(const void* src, std::int32_t srcWidth, std::int3
         static_cast<const std::uint8_t*>(src) + rowBytes + std::int64_t{roiX} * pixelStride * elem;
     auto* d = static_cast<std::uint8_t*>(dst);
     if (channels == 1) {
-      ok = kernel(s, d, 1, 1);
+      ok = kernel(s, d, 1);
     } else if (channels == 4) {
-      ok = kernel(s, d, 4, 4);
+      ok = kernel(s, d, 4);
     } else {
-      ok = kernel(s, d, pixelStride, 3);
+      ok = kernel(s, d, 3);
     }
   } else {
     const int planes = channels == 3 ? 3 : 4;
@@ -320,7 +435,7 @@ std::int32_t ResizeSuperSample(const void* src, std::int32_t srcWidth, std::int3
     for (int pl = 0; pl < planes && ok; ++pl) {
       const auto* s =
           static_cast<const std::uint8_t*>(srcPlanes[pl]) + rowBytes + std::int64_t{roiX} * elem;
-      ok = kernel(s, static_cast<std::uint8_t*>(dstPlanes[pl]), 1, 1);
+      ok = kernel(s, static_cast<std::uint8_t*>(dstPlanes[pl]), 1);
     }
   }
   return ok ? ResizeStatusOk : ResizeStatusNoMemory;

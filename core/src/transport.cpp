@@ -62,8 +62,13 @@ int ComposeRequest(char* out, LPCSTR request, const void* body, DWORD bodyLength
                                              static_cast<unsigned long>(bodyLength))
                              : std::snprintf(out, kRequestBufferSize, kHeadStart, request);
   if (head < 0 || head >= kRequestBufferSize) return -1;
+  CString host;
+  {
+    std::lock_guard<std::mutex> guard(SessionTextLock());
+    host = g_strLocalAddress;
+  }
   int tail = std::snprintf(out + head, static_cast<size_t>(kRequestBufferSize - head), kHeadEnd,
-                           static_cast<const char*>(g_strLocalAddress));
+                           static_cast<const char*>(host));
   if (tail < 0 || head + tail >= kRequestBufferSize) return -1;
   int total = head + tail;
   if (body == nullptr) return total;
@@ -106,12 +111,12 @@ DWORD ParseLength(std::string_view upperHead) {
 }
 
 void ApplyPendingChange(CSettingINI& settings) {
+  std::lock_guard<std::mutex> guard(SessionTextLock());
   if (g_fNewPortPending) {
     settings.m_wWebPort = g_wNewServerPort;
     g_fNewPortPending = FALSE;
   }
   if (g_fNewAddressPending) {
-    std::lock_guard<std::mutex> guard(SessionTextLock());
     settings.m_strServerName = g_strNewServerAddress;
     g_fNewAddressPending = FALSE;
   }
@@ -141,18 +146,20 @@ int IxtalSendCommand(BYTE command, LPCSTR request, const void* body, DWORD bodyL
   try {
     socket.Create(SOCK_STREAM);
     CString server;
+    WORD port;
     {
       std::lock_guard<std::mutex> guard(SessionTextLock());
       server = settings.m_strServerName;
+      port = settings.m_wWebPort;
     }
     if (server.IsEmpty()) return 0;
 
     CSocketAddress address;
     if (IsIPAddressString(server) == 2) {
-      address = CSocketAddress(server, settings.m_wWebPort);
+      address = CSocketAddress(server, port);
     } else {
       try {
-        address = CBlockingSocket::GetHostByName(server, settings.m_wWebPort);
+        address = CBlockingSocket::GetHostByName(server, port);
       } catch (CBlockingSocketException* e) {
         e->Delete();
         AfxMessageBox("IP Address is wrong.", MB_OK);

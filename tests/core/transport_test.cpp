@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -297,6 +298,29 @@ TEST_F(Transport, PendingPortAndAddressTakeEffectOnTheFirst200) {
   EXPECT_STREQ(Settings().m_strServerName, "10.1.1.20");
   EXPECT_FALSE(g_fNewPortPending);
   EXPECT_FALSE(g_fNewAddressPending);
+}
+
+TEST_F(Transport, SharedTextsChangeWhileCommandsRun) {
+  // Start-up, the device search and the network settings page change the
+  // host text and leave pending changes while other threads send commands.
+  emu::Device& dev = StartDevice();
+  std::atomic<bool> stop{false};
+  std::thread writer([&] {
+    for (int i = 0; !stop; ++i) {
+      std::lock_guard<std::mutex> guard(SessionTextLock());
+      g_strLocalAddress = i % 2 ? "192.168.1.77" : "10.0.0.200";
+      g_wNewServerPort = dev.WebPort();
+      g_fNewPortPending = TRUE;
+    }
+  });
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(Send(24, "/GetVersion.cgi").ok, 1);
+  stop = true;
+  writer.join();
+  for (const auto& request : dev.RequestLog()) {
+    const bool known = request.raw.find("\r\nHost: 192.168.1.77\r\n") != std::string::npos ||
+                       request.raw.find("\r\nHost: 10.0.0.200\r\n") != std::string::npos;
+    EXPECT_TRUE(known) << request.raw;
+  }
 }
 
 TEST_F(Transport, FailuresBeforeAnyReply) {

@@ -16,10 +16,13 @@ struct CommandStatus {
 };
 
 // The PC's own IPv4 address as dotted text: the "Host:" value of every request.
+// Start-up and the device search write it, under SessionTextLock(), while
+// commands may be on their way on other threads.
 extern CString g_strLocalAddress;
 
 // An address or port change left pending by the network settings page; the
-// transport applies and clears them on the next reply with status 200.
+// transport applies and clears them on the next reply with status 200. Both
+// sides touch them, and the settings' web port, under SessionTextLock().
 extern CString g_strNewServerAddress;
 extern w32::WORD g_wNewServerPort;
 extern w32::BOOL g_fNewAddressPending;

@@ -10,6 +10,9 @@
 using w32::BYTE;
 using w32::HANDLE;
 
+// The binary device information keeps its packed record's 48-byte size.
+static_assert(sizeof(DeviceInfo) == 48);
+
 CAppState* g_lpApp = nullptr;
 char g_szSessionCookie[SESSION_COOKIE_SIZE] = {};
 
@@ -152,7 +155,7 @@ void SetSessionCookie(const char* value, std::size_t n) {
   std::lock_guard<std::mutex> guard(SessionTextLock());
   std::memset(g_szSessionCookie, 0, sizeof(g_szSessionCookie));
   if (n > SESSION_COOKIE_SIZE - 1) n = SESSION_COOKIE_SIZE - 1;
-  std::memcpy(g_szSessionCookie, value, n);
+  if (n) std::memcpy(g_szSessionCookie, value, n);
 }
 
 void ClearSessionCookie() {

@@ -188,6 +188,9 @@ TEST(SessionCookieTest, KeepsAtMostSixtyThreeBytesTerminated) {
   EXPECT_EQ(g_szSessionCookie[63], 0);
   SetSessionCookie("AB12", 4);
   EXPECT_STREQ(g_szSessionCookie, "AB12");
+  SetSessionCookie(nullptr, 0);  // an empty identifier
+  EXPECT_TRUE(GetSessionCookie().IsEmpty());
+  SetSessionCookie("AB12", 4);
   ClearSessionCookie();
   EXPECT_TRUE(GetSessionCookie().IsEmpty());
 }

@@ -291,16 +291,14 @@ void Device::Impl::SetRecord(const Request& req) {
 }
 
 std::string Device::Impl::PtzReply() {
-  // The PTZ cameras of the serial line, as the RS485 block lists them.
+  // One unit per camera channel, as the RS485 block lists them: the client
+  // addresses PTZ number d (and, on a multi-channel recorder, channel d) as
+  // the d-th unit, and a plain camera (kind 0) reports type 0.
   const auto& rs = blocks["RS485"];
   std::string units;
-  int n = 0;
-  for (int ch = 0; ch < model->channels; ++ch) {
-    if (rs[28 + ch] != 1) continue;
-    units += Kv("SID", rs[12 + ch]) + Kv("STYPE", 1) + Kv("SPROTOCOL", rs[44 + ch]);
-    ++n;
-  }
-  return Kv("SLAVENUM", n) + units;
+  for (int ch = 0; ch < model->channels; ++ch)
+    units += Kv("SID", rs[12 + ch]) + Kv("STYPE", rs[28 + ch]) + Kv("SPROTOCOL", rs[44 + ch]);
+  return Kv("SLAVENUM", model->channels) + units;
 }
 
 // ---------------------------------------------------------------- logs

@@ -171,6 +171,24 @@ TEST(EmulatorConfig, BlockReadWriteRead) {
   EXPECT_NE(Login(dev.WebPort(), "admin", "s3cret"), "");
 }
 
+TEST(EmulatorConfig, PtzQueryListsEveryChannelOfTheSerialLine) {
+  emu::Device dev(Config("614M"));
+  dev.Start();
+  auto rs = dev.Block("RS485");
+  std::fill(rs.begin() + 28, rs.begin() + 60, 0);  // every channel a plain camera...
+  rs[12 + 2] = 7;                                  // ...but channel 3: a Pelco PTZ of id 7
+  rs[28 + 2] = 1;
+  rs[44 + 2] = 1;
+  dev.SetBlock("RS485", rs);
+  const std::string c = Login(dev.WebPort(), "admin", "admin");
+  const std::string units =
+      "SLAVENUM=4;SID=1;STYPE=0;SPROTOCOL=0;SID=2;STYPE=0;SPROTOCOL=0;SID=7;STYPE=1;SPROTOCOL=1;"
+      "SID=4;STYPE=0;SPROTOCOL=0;";
+  EXPECT_EQ(Command(dev.WebPort(), "/PTZReset.cgi?Cookie=" + c).body, units);
+  const auto info = Command(dev.WebPort(), "/Getdeviceinfo.cgi?Cookie=" + c + "&RES=0&QUA=0&CH=0");
+  EXPECT_NE(info.body.find(units), std::string::npos) << info.body;
+}
+
 struct StreamCase {
   const char* model;
   bool new_header;

@@ -7,10 +7,14 @@ namespace imaging {
 
 std::atomic<std::int32_t> ProcessorTypeIndex{1};
 
-// Indexes 2 to 4 belong to the further processor variants; they stay empty
-// until those variants are part of the program.
-const ResizeFn ResizeVariantTable[kResizeVariantCount] = {nullptr, &ResizeVariant1, nullptr,
-                                                          nullptr, nullptr};
+// One entry per processor index; an empty entry is never called through.
+const ResizeFn ResizeVariantTable[kResizeVariantCount] = {
+    nullptr,          // 0: no variant
+    &ResizeVariant1,  // 1
+    nullptr,          // 2
+    nullptr,          // 3
+    nullptr,          // 4
+};
 
 ResizeDispatchRecord* ResizeDispatchList = nullptr;
 ResizeDispatchRecord ResizeDispatchEntry = {"i", "ResizeImage_8u_C3R", ResizeVariantTable, nullptr};

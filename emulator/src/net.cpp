@@ -51,7 +51,10 @@ int ListenTcp(const std::string& address, uint16_t port, uint16_t* bound_port) {
   sa.sin_port = htons(port);
   if (::inet_pton(AF_INET, address.c_str(), &sa.sin_addr) != 1)
     throw std::runtime_error("not an IPv4 address: " + address);
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  // Non-blocking, so that an accept after a wake-up for a connection that is
+  // gone again (or a listener closed by a reboot) fails at once instead of
+  // blocking the accept loop.
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) throw std::runtime_error(std::string("socket: ") + std::strerror(errno));
   const int one = 1;
   ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);

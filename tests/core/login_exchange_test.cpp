@@ -134,6 +134,11 @@ INSTANTIATE_TEST_SUITE_P(
                  0},
         UnitCase{
             "LinkWins", "LINKDEVICE=10;MASTERNUM=1;MID=4;MTYPE=5;", "830T", {{0, 0, 10, kDvr}}, 0},
+        UnitCase{"MasterWithoutMidKeepsId",
+                 "MASTERNUM=2;MID=5;MTYPE=3;MTYPE=4;",
+                 "652M",
+                 {{2400, 5, 3, kDvr}, {2400, 5, 4, kDvr}},
+                 0},
         UnitCase{"RetrOwnUnit", "LINKDEVICE=14;RETR=1;", "626M", {{0, 0, 19, kDvr}}, 1},
         UnitCase{"RetrLastMaster",
                  "MASTERNUM=2;MID=1;MTYPE=14;MID=2;MTYPE=21;RETR=0;",
@@ -152,6 +157,23 @@ INSTANTIATE_TEST_SUITE_P(
                  {{2400, 9, 8, kDvr}},
                  0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ReplyTextTest, RetrOnNewerFirstFamilyNeedsTheCapability) {
+  app_.str_ProductID = "626M";
+  struct Case {
+    const char* firmware;
+    w32::DWORD capabilities;
+    bool read;
+  };
+  for (const Case& c : {Case{"1035", 0x6, false}, Case{"1035", 0x1, true}, Case{"1034", 0x0, true},
+                        Case{"10x", 0x0, false}}) {
+    app_.str_FWVersion = c.firmware;
+    app_.dw_CapabilityBits = c.capabilities;
+    ReadDeviceInfoReply("LINKDEVICE=14;RETR=1;", LoginFlavour::kReLogin);
+    EXPECT_EQ(app_.C_ControlD.GetState().retr, c.read ? 1 : 0) << c.firmware;
+    EXPECT_EQ(app_.C_ControlD.GetCurrentDvrType(), c.read ? 19 : 14) << c.firmware;
+  }
+}
 
 TEST_F(ReplyTextTest, AbsentKeysKeepOrClear) {
   app_.dw_LifeTime = 45;

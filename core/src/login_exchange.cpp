@@ -22,6 +22,10 @@ namespace {
 constexpr WORD kTimeoutSeconds = 15;
 constexpr BYTE CGI_GET_DEVICE_INFO = 14;
 
+// The dotted address that the transport put in place of the host-name copy
+// at the last login by name (guarded by SessionTextLock).
+CString g_strHostNameAddress;
+
 // A value of the device-information reply read as a number: its leading
 // decimal digits with sign, 0 when there are none.
 bool InfoNumber(const char* from, const char* key, long* number, const char** end = nullptr) {
@@ -191,13 +195,18 @@ void ReadDeviceInfoReply(const char* reply, LoginFlavour flavour) {
 int SendLoginCommand(const CString& user, const CString& password, char* reply,
                      std::size_t replySize, DWORD* httpStatus) {
   CAppState* app = g_lpApp;
+  CSettingINI& s = app->C_SettingINI;
+  CString server;
   {
     // The host-name copy names the device of an earlier login by name; a
-    // login to a dotted address must not leave it pointing there.
+    // login to another dotted address must not leave it pointing there. The
+    // address the name was resolved to keeps it: a re-login attempt after a
+    // login command by name goes to that address and is the same device.
     std::lock_guard<std::mutex> guard(SessionTextLock());
-    CSettingINI& s = app->C_SettingINI;
-    if (IsIPAddressString(s.m_strServerName) == 2) {
+    server = s.m_strServerName;
+    if (IsIPAddressString(server) == 2 && server != g_strHostNameAddress) {
       std::memset(s.m_szHostName, 0, sizeof(s.m_szHostName));
+      g_strHostNameAddress.Empty();
     }
   }
   ClearSessionCookie();
@@ -212,6 +221,11 @@ int SendLoginCommand(const CString& user, const CString& password, char* reply,
       static_cast<DWORD>(replySize - 1), &length, kTimeoutSeconds, kTimeoutSeconds);
   if (!sent && httpStatus) *httpStatus = status.dwHttpStatus;
   reply[replySize - 1] = 0;
+  if (IsIPAddressString(server) != 2) {
+    // A login by name: the transport has put the resolved address in its place.
+    std::lock_guard<std::mutex> guard(SessionTextLock());
+    if (s.m_szHostName[0] && s.m_strServerName != server) g_strHostNameAddress = s.m_strServerName;
+  }
   return sent;
 }
 

@@ -342,6 +342,18 @@ TEST_F(LoginExchangeTest, LoginToDottedAddressForgetsEarlierHostName) {
   ASSERT_EQ(PerformLoginExchange({}), LoginOutcome::kSuccess);
   EXPECT_EQ(s.m_szHostName[0], 0);
   EXPECT_EQ(s.m_strServerName, "127.0.0.1");
+
+  // A login by name keeps the name; a further login to the address it was
+  // resolved to (a re-login attempt) still does, another address does not.
+  s.m_strServerName = "localhost";
+  ASSERT_EQ(PerformLoginExchange({}), LoginOutcome::kSuccess);
+  EXPECT_STREQ(s.m_szHostName, "localhost");
+  EXPECT_EQ(s.m_strServerName, "127.0.0.1");
+  ASSERT_EQ(PerformLoginExchange({}), LoginOutcome::kSuccess);
+  EXPECT_STREQ(s.m_szHostName, "localhost");
+  s.m_strServerName = "127.0.0.2";  // nothing listens there
+  EXPECT_EQ(PerformLoginExchange({}), LoginOutcome::kLoginFailed);
+  EXPECT_EQ(s.m_szHostName[0], 0);
 }
 
 }  // namespace

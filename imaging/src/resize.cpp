@@ -2,6 +2,7 @@
 #include "imaging/resize.h"
 
 #include "imaging/resize_core.h"
+#include "variant3/resize_variant3.h"
 
 namespace imaging {
 
@@ -12,7 +13,7 @@ const ResizeFn ResizeVariantTable[kResizeVariantCount] = {
     nullptr,          // 0: no variant
     &ResizeVariant1,  // 1
     nullptr,          // 2
-    nullptr,          // 3
+    &ResizeVariant3::ResizeImage_8u_C3R,  // 3
     nullptr,          // 4
 };
 

@@ -93,13 +93,19 @@ int64_t FilteredRowLength(int dstWidth, int channels, int planar) {
 int ClampCount(int64_t n) { return n > INT32_MAX ? 0 : static_cast<int>(n); }
 
 // Fills the index table and the coefficient table of one axis.
-// edgeIndex is the image's last line seen from the region (image length - 1
-// - region origin); m multiplies the index (pixel stride or 1).
-void FillAxis(const Axis& axis, int interpolation, int dataType, int origin, int imageLength,
-              int multiplier, bool columns, int32_t* index, void* coef) {
+// origin is the region's first line in the image; multiplier scales the
+// index (pixel stride or 1).
+void FillAxis(const Axis& axis, int interpolation, int dataType, int origin, int regionLength,
+              int imageLength, int multiplier, bool columns, int32_t* index, void* coef) {
   double p = axis.first;
   for (int k = 0; k < axis.length; ++k, p += axis.step) {
     int i = TruncToInt32(p + kEps);
+    // A region that yields less than one destination pixel maps its one
+    // nearest pixel beyond its end: the region's last line serves. Shifted
+    // positions of the other modes are kept inside the image.
+    const int low = interpolation == kNearest ? 0 : -origin;
+    const int high = interpolation == kNearest ? regionLength - 1 : imageLength - 1 - origin;
+    i = i < low ? low : i > high ? high : i;
     const int line = origin + i;
     switch (interpolation) {
       case kLinear:
@@ -229,8 +235,8 @@ int32_t ResizeCore(const void* src, int srcWidth, int srcHeight, int srcStep, in
       columnCoef = c;
     }
   }
-  FillAxis(yAxis, interpolation, dataType, roiY, srcHeight, srcStepE, false, rowIndex, rowCoef);
-  FillAxis(xAxis, interpolation, dataType, roiX, srcWidth, multiplier, true, columnIndex,
+  FillAxis(yAxis, interpolation, dataType, roiY, H, srcHeight, srcStepE, false, rowIndex, rowCoef);
+  FillAxis(xAxis, interpolation, dataType, roiX, W, srcWidth, multiplier, true, columnIndex,
            columnCoef);
 
   const int bufferCount = interpolation == kLinear  ? 2

@@ -38,39 +38,42 @@ void AccumulatePixels(const T* src, int srcStep, int from, int pixels, int rows,
 
 }  // namespace
 
+namespace {
+
+// Sums of eight consecutive 8/16-bit samples from `rows` rows, widened with
+// zeros into two vectors of four 32-bit lanes, stored with aligned stores.
+template <class T>
+void AccumulateEight(const T* src, int srcStep, int offset, int rows, uint32_t* out) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i lo = zero, hi = zero;
+  for (int r = 0; r < rows; ++r) {
+    const T* p = RowAt(src, srcStep, r) + offset;
+    __m128i words;
+    if constexpr (sizeof(T) == 1) {
+      words = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+    } else {
+      words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    }
+    lo = _mm_add_epi32(lo, _mm_unpacklo_epi16(words, zero));
+    hi = _mm_add_epi32(hi, _mm_unpackhi_epi16(words, zero));
+  }
+  _mm_store_si128(reinterpret_cast<__m128i*>(out), lo);
+  _mm_store_si128(reinterpret_cast<__m128i*>(out + 4), hi);
+}
+
+}  // namespace
+
 void ResizeSuperSampleAccumulateRowC1(const uint8_t* src, int srcStep, int columns, int rows,
                                       uint32_t* buffer) {
-  const __m128i zero = _mm_setzero_si128();
   int c = 0;
-  for (; c + 8 <= columns; c += 8) {
-    __m128i lo = zero, hi = zero;
-    for (int r = 0; r < rows; ++r) {
-      const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(RowAt(src, srcStep, r) + c));
-      const __m128i words = _mm_unpacklo_epi8(bytes, zero);
-      lo = _mm_add_epi32(lo, _mm_unpacklo_epi16(words, zero));
-      hi = _mm_add_epi32(hi, _mm_unpackhi_epi16(words, zero));
-    }
-    _mm_store_si128(reinterpret_cast<__m128i*>(buffer + c), lo);
-    _mm_store_si128(reinterpret_cast<__m128i*>(buffer + c + 4), hi);
-  }
+  for (; c + 8 <= columns; c += 8) AccumulateEight(src, srcStep, c, rows, buffer + c);
   AccumulatePixels(src, srcStep, c, columns, rows, buffer, 1, 1);
 }
 
 void ResizeSuperSampleAccumulateRowC1_16u(const uint16_t* src, int srcStep, int columns, int rows,
                                           uint32_t* buffer) {
-  const __m128i zero = _mm_setzero_si128();
   int c = 0;
-  for (; c + 8 <= columns; c += 8) {
-    __m128i lo = zero, hi = zero;
-    for (int r = 0; r < rows; ++r) {
-      const __m128i words =
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(RowAt(src, srcStep, r) + c));
-      lo = _mm_add_epi32(lo, _mm_unpacklo_epi16(words, zero));
-      hi = _mm_add_epi32(hi, _mm_unpackhi_epi16(words, zero));
-    }
-    _mm_store_si128(reinterpret_cast<__m128i*>(buffer + c), lo);
-    _mm_store_si128(reinterpret_cast<__m128i*>(buffer + c + 4), hi);
-  }
+  for (; c + 8 <= columns; c += 8) AccumulateEight(src, srcStep, c, rows, buffer + c);
   AccumulatePixels(src, srcStep, c, columns, rows, buffer, 1, 1);
 }
 
@@ -95,38 +98,15 @@ void ResizeSuperSampleAccumulateRowC1_32f(const float* src, int srcStep, int col
 
 void ResizeSuperSampleAccumulateRowC4(const uint8_t* src, int srcStep, int pixels, int rows,
                                       uint32_t* buffer) {
-  const __m128i zero = _mm_setzero_si128();
   int p = 0;
-  for (; p + 2 <= pixels; p += 2) {
-    __m128i lo = zero, hi = zero;
-    for (int r = 0; r < rows; ++r) {
-      const __m128i bytes =
-          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(RowAt(src, srcStep, r) + 4 * p));
-      const __m128i words = _mm_unpacklo_epi8(bytes, zero);
-      lo = _mm_add_epi32(lo, _mm_unpacklo_epi16(words, zero));
-      hi = _mm_add_epi32(hi, _mm_unpackhi_epi16(words, zero));
-    }
-    _mm_store_si128(reinterpret_cast<__m128i*>(buffer + 4 * p), lo);
-    _mm_store_si128(reinterpret_cast<__m128i*>(buffer + 4 * p + 4), hi);
-  }
+  for (; p + 2 <= pixels; p += 2) AccumulateEight(src, srcStep, 4 * p, rows, buffer + 4 * p);
   AccumulatePixels(src, srcStep, p, pixels, rows, buffer, 4, 4);
 }
 
 void ResizeSuperSampleAccumulateRowC4_16u(const uint16_t* src, int srcStep, int pixels, int rows,
                                           uint32_t* buffer) {
-  const __m128i zero = _mm_setzero_si128();
   int p = 0;
-  for (; p + 2 <= pixels; p += 2) {
-    __m128i lo = zero, hi = zero;
-    for (int r = 0; r < rows; ++r) {
-      const __m128i words =
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(RowAt(src, srcStep, r) + 4 * p));
-      lo = _mm_add_epi32(lo, _mm_unpacklo_epi16(words, zero));
-      hi = _mm_add_epi32(hi, _mm_unpackhi_epi16(words, zero));
-    }
-    _mm_store_si128(reinterpret_cast<__m128i*>(buffer + 4 * p), lo);
-    _mm_store_si128(reinterpret_cast<__m128i*>(buffer + 4 * p + 4), hi);
-  }
+  for (; p + 2 <= pixels; p += 2) AccumulateEight(src, srcStep, 4 * p, rows, buffer + 4 * p);
   AccumulatePixels(src, srcStep, p, pixels, rows, buffer, 4, 4);
 }
 

@@ -2,6 +2,7 @@
 #include "imaging/resize.h"
 
 #include "imaging/resize_core.h"
+#include "p4/resize_p4.h"
 #include "variant3/resize_variant3.h"
 
 namespace imaging {
@@ -14,7 +15,7 @@ const ResizeFn ResizeVariantTable[kResizeVariantCount] = {
     &ResizeVariant1,  // 1
     nullptr,          // 2
     &ResizeVariant3::ResizeImage_8u_C3R,  // 3
-    nullptr,          // 4
+    &p4::ResizeImage_8u_C3R_P4,  // 4
 };
 
 ResizeDispatchRecord* ResizeDispatchList = nullptr;

@@ -2,6 +2,7 @@
 #include "imaging/resize.h"
 
 #include "imaging/resize_core.h"
+#include "variant2/resize_variant2.h"
 #include "p4/resize_p4.h"
 #include "variant3/resize_variant3.h"
 
@@ -13,7 +14,7 @@ std::atomic<std::int32_t> ProcessorTypeIndex{1};
 const ResizeFn ResizeVariantTable[kResizeVariantCount] = {
     nullptr,          // 0: no variant
     &ResizeVariant1,  // 1
-    nullptr,          // 2
+    &ResizeVariant2::ResizeImage_8u_C3R,  // 2
     &ResizeVariant3::ResizeImage_8u_C3R,  // 3
     &p4::ResizeImage_8u_C3R_P4,  // 4
 };

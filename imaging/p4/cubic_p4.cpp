@@ -290,24 +290,23 @@ void CubicRows_P4(const void* src, void* dst, std::int32_t srcStep, std::int32_t
 }
 
 #define P4_CUBIC(T)                                                                             \
-  template void CubicRows_P4<T, true>(const void*, void*, std::int32_t, std::int32_t,          \
-                                      std::int32_t, std::int32_t, const std::int32_t*,         \
-                                      const std::int32_t*, const float*, const float*, float*, \
-                                      float*, float*, float*, std::int32_t, std::int32_t);     \
-  template void CubicRows_P4<T, false>(const void*, void*, std::int32_t, std::int32_t,         \
-                                       std::int32_t, std::int32_t, const std::int32_t*,        \
-                                       const std::int32_t*, const float*, const float*,        \
-                                       float*, float*, float*, float*, std::int32_t,           \
-                                       std::int32_t);                                          \
-  template void CubicRowH1_P4<T>(const T*, std::int32_t, const std::int32_t*, const float*,    \
-                                 float*);                                                      \
-  template void CubicRowH3_P4<T>(const T*, std::int32_t, std::int32_t, const std::int32_t*,    \
-                                 const float*, float*);                                        \
-  template void CubicRowH4_P4<T>(const T*, std::int32_t, const std::int32_t*, const float*,    \
-                                 float*);                                                      \
-  template void CubicBlendV_P4<T>(T*, std::int32_t, float, const float*, const float*,         \
-                                  const float*, const float*);                                 \
-  template void CubicBlendVA4_P4<T>(T*, std::int32_t, float, const float*, const float*,       \
+  template void CubicRows_P4<T, true>(const void*, void*, std::int32_t, std::int32_t,           \
+                                      std::int32_t, std::int32_t, const std::int32_t*,          \
+                                      const std::int32_t*, const float*, const float*, float*,  \
+                                      float*, float*, float*, std::int32_t, std::int32_t);      \
+  template void CubicRows_P4<T, false>(const void*, void*, std::int32_t, std::int32_t,          \
+                                       std::int32_t, std::int32_t, const std::int32_t*,         \
+                                       const std::int32_t*, const float*, const float*, float*, \
+                                       float*, float*, float*, std::int32_t, std::int32_t);     \
+  template void CubicRowH1_P4<T>(const T*, std::int32_t, const std::int32_t*, const float*,     \
+                                 float*);                                                       \
+  template void CubicRowH3_P4<T>(const T*, std::int32_t, std::int32_t, const std::int32_t*,     \
+                                 const float*, float*);                                         \
+  template void CubicRowH4_P4<T>(const T*, std::int32_t, const std::int32_t*, const float*,     \
+                                 float*);                                                       \
+  template void CubicBlendV_P4<T>(T*, std::int32_t, float, const float*, const float*,          \
+                                  const float*, const float*);                                  \
+  template void CubicBlendVA4_P4<T>(T*, std::int32_t, float, const float*, const float*,        \
                                     const float*, const float*);
 P4_CUBIC(std::uint8_t)
 P4_CUBIC(std::uint16_t)

@@ -27,12 +27,11 @@ using CubicKernel_P4 = void (*)(const void* src, void* dst, std::int32_t srcStep
 using LanczosKernel_P4 = void (*)(const void* src, void* dst, std::int32_t srcStep,
                                   std::int32_t dstStep, std::int32_t width, std::int32_t height,
                                   const std::int32_t* rowOfs, const std::int32_t* colOfs,
-                                  const float* rowWeights, const float* colWeights,
-                                  float* buffer0, float* buffer1, float* buffer2, float* buffer3,
-                                  float* buffer4, float* buffer5, std::int32_t regionX,
-                                  std::int32_t regionY, std::int32_t roomX, std::int32_t roomY,
-                                  std::int32_t enlarging, std::int32_t pixelStride,
-                                  std::int32_t channels);
+                                  const float* rowWeights, const float* colWeights, float* buffer0,
+                                  float* buffer1, float* buffer2, float* buffer3, float* buffer4,
+                                  float* buffer5, std::int32_t regionX, std::int32_t regionY,
+                                  std::int32_t roomX, std::int32_t roomY, std::int32_t enlarging,
+                                  std::int32_t pixelStride, std::int32_t channels);
 
 // One slot of the kernel table; exactly one member is set.
 struct ResizeKernelSlot_P4 {
@@ -50,9 +49,9 @@ extern const ResizeKernelSlot_P4 ResizeKernelTable_P4[kResizeKernelCount_P4];
 
 // Element-dependent types: linear row buffers and weights.
 template <class T>
-using LinearBuf_P4 = std::conditional_t<std::is_same_v<T, float>, float,
-                                        std::conditional_t<std::is_same_v<T, std::uint8_t>,
-                                                           std::int16_t, std::uint16_t>>;
+using LinearBuf_P4 = std::conditional_t<
+    std::is_same_v<T, float>, float,
+    std::conditional_t<std::is_same_v<T, std::uint8_t>, std::int16_t, std::uint16_t>>;
 template <class T>
 using LinearWeight_P4 = std::conditional_t<std::is_same_v<T, float>, float, std::int16_t>;
 
@@ -120,9 +119,8 @@ template <class T>
 void LanczosRowH4_P4(const T* row, const std::int32_t* colOfs, const float* cw, float* out,
                      std::int32_t width, std::int32_t regionX, std::int32_t roomX);
 template <class T>
-void LanczosBlendV_P4(T* dst, std::int32_t count, const float* w, const float* r0,
-                      const float* r1, const float* r2, const float* r3, const float* r4,
-                      const float* r5);
+void LanczosBlendV_P4(T* dst, std::int32_t count, const float* w, const float* r0, const float* r1,
+                      const float* r2, const float* r3, const float* r4, const float* r5);
 template <class T>
 void LanczosBlendVA4_P4(T* dst, std::int32_t pixels, const float* w, const float* r0,
                         const float* r1, const float* r2, const float* r3, const float* r4,
@@ -131,10 +129,10 @@ template <class T, bool kMulti>
 void LanczosRows_P4(const void* src, void* dst, std::int32_t srcStep, std::int32_t dstStep,
                     std::int32_t width, std::int32_t height, const std::int32_t* rowOfs,
                     const std::int32_t* colOfs, const float* rowWeights, const float* colWeights,
-                    float* buffer0, float* buffer1, float* buffer2, float* buffer3,
-                    float* buffer4, float* buffer5, std::int32_t regionX, std::int32_t regionY,
-                    std::int32_t roomX, std::int32_t roomY, std::int32_t enlarging,
-                    std::int32_t pixelStride, std::int32_t channels);
+                    float* buffer0, float* buffer1, float* buffer2, float* buffer3, float* buffer4,
+                    float* buffer5, std::int32_t regionX, std::int32_t regionY, std::int32_t roomX,
+                    std::int32_t roomY, std::int32_t enlarging, std::int32_t pixelStride,
+                    std::int32_t channels);
 
 // The kernels and passes under their own names.
 using u8 = std::uint8_t;

@@ -89,9 +89,8 @@ void LanczosRowH4_P4(const T* row, const std::int32_t* colOfs, const float* cw, 
 }
 
 template <class T>
-void LanczosBlendV_P4(T* dst, std::int32_t count, const float* w, const float* r0,
-                      const float* r1, const float* r2, const float* r3, const float* r4,
-                      const float* r5) {
+void LanczosBlendV_P4(T* dst, std::int32_t count, const float* w, const float* r0, const float* r1,
+                      const float* r2, const float* r3, const float* r4, const float* r5) {
   const float* const r[6] = {r0, r1, r2, r3, r4, r5};
   std::int32_t n = 0;
   if constexpr (std::is_same_v<T, float>) {
@@ -133,10 +132,10 @@ template <class T, bool kMulti>
 void LanczosRows_P4(const void* src, void* dst, std::int32_t srcStep, std::int32_t dstStep,
                     std::int32_t width, std::int32_t height, const std::int32_t* rowOfs,
                     const std::int32_t* colOfs, const float* rowWeights, const float* colWeights,
-                    float* buffer0, float* buffer1, float* buffer2, float* buffer3,
-                    float* buffer4, float* buffer5, std::int32_t regionX, std::int32_t regionY,
-                    std::int32_t roomX, std::int32_t roomY, std::int32_t enlarging,
-                    std::int32_t pixelStride, std::int32_t channels) {
+                    float* buffer0, float* buffer1, float* buffer2, float* buffer3, float* buffer4,
+                    float* buffer5, std::int32_t regionX, std::int32_t regionY, std::int32_t roomX,
+                    std::int32_t roomY, std::int32_t enlarging, std::int32_t pixelStride,
+                    std::int32_t channels) {
   const T* s = static_cast<const T*>(src);
   T* d = static_cast<T*>(dst);
   const std::int32_t e = kMulti ? (channels == 3 ? 3 : 4) : 1;
@@ -213,29 +212,27 @@ void LanczosRows_P4(const void* src, void* dst, std::int32_t srcStep, std::int32
   }
 }
 
-#define P4_LANCZOS(T)                                                                           \
-  template void LanczosRows_P4<T, true>(                                                       \
-      const void*, void*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,             \
-      const std::int32_t*, const std::int32_t*, const float*, const float*, float*, float*,    \
-      float*, float*, float*, float*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,  \
-      std::int32_t, std::int32_t, std::int32_t);                                               \
-  template void LanczosRows_P4<T, false>(                                                      \
-      const void*, void*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,             \
-      const std::int32_t*, const std::int32_t*, const float*, const float*, float*, float*,    \
-      float*, float*, float*, float*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,  \
-      std::int32_t, std::int32_t, std::int32_t);                                               \
-  template void LanczosRowH1_P4<T>(const T*, const std::int32_t*, const float*, float*,        \
-                                   std::int32_t, std::int32_t, std::int32_t);                  \
-  template void LanczosRowH3_P4<T>(const T*, std::int32_t, const std::int32_t*, const float*,  \
-                                   float*, std::int32_t, std::int32_t, std::int32_t);          \
-  template void LanczosRowH4_P4<T>(const T*, const std::int32_t*, const float*, float*,        \
-                                   std::int32_t, std::int32_t, std::int32_t);                  \
-  template void LanczosBlendV_P4<T>(T*, std::int32_t, const float*, const float*,              \
-                                    const float*, const float*, const float*, const float*,    \
-                                    const float*);                                             \
-  template void LanczosBlendVA4_P4<T>(T*, std::int32_t, const float*, const float*,            \
-                                      const float*, const float*, const float*, const float*,  \
-                                      const float*);
+#define P4_LANCZOS(T)                                                                             \
+  template void LanczosRows_P4<T, true>(                                                          \
+      const void*, void*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,                 \
+      const std::int32_t*, const std::int32_t*, const float*, const float*, float*, float*,       \
+      float*, float*, float*, float*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,     \
+      std::int32_t, std::int32_t, std::int32_t);                                                  \
+  template void LanczosRows_P4<T, false>(                                                         \
+      const void*, void*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,                 \
+      const std::int32_t*, const std::int32_t*, const float*, const float*, float*, float*,       \
+      float*, float*, float*, float*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,     \
+      std::int32_t, std::int32_t, std::int32_t);                                                  \
+  template void LanczosRowH1_P4<T>(const T*, const std::int32_t*, const float*, float*,           \
+                                   std::int32_t, std::int32_t, std::int32_t);                     \
+  template void LanczosRowH3_P4<T>(const T*, std::int32_t, const std::int32_t*, const float*,     \
+                                   float*, std::int32_t, std::int32_t, std::int32_t);             \
+  template void LanczosRowH4_P4<T>(const T*, const std::int32_t*, const float*, float*,           \
+                                   std::int32_t, std::int32_t, std::int32_t);                     \
+  template void LanczosBlendV_P4<T>(T*, std::int32_t, const float*, const float*, const float*,   \
+                                    const float*, const float*, const float*, const float*);      \
+  template void LanczosBlendVA4_P4<T>(T*, std::int32_t, const float*, const float*, const float*, \
+                                      const float*, const float*, const float*, const float*);
 P4_LANCZOS(std::uint8_t)
 P4_LANCZOS(std::uint16_t)
 P4_LANCZOS(float)

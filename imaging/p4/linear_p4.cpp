@@ -59,12 +59,10 @@ void LinearRowH1_P4(const T* row, std::int32_t width, const std::int32_t* colOfs
     const __m128i round = _mm_set1_epi32(128);
     for (; k + 8 <= width; k += 8) {
       const std::int32_t* o = colOfs + k;
-      const __m128i ab0 =
-          _mm_setr_epi16(row[o[0]], row[o[0] + 1], row[o[1]], row[o[1] + 1], row[o[2]],
-                         row[o[2] + 1], row[o[3]], row[o[3] + 1]);
-      const __m128i ab1 =
-          _mm_setr_epi16(row[o[4]], row[o[4] + 1], row[o[5]], row[o[5] + 1], row[o[6]],
-                         row[o[6] + 1], row[o[7]], row[o[7] + 1]);
+      const __m128i ab0 = _mm_setr_epi16(row[o[0]], row[o[0] + 1], row[o[1]], row[o[1] + 1],
+                                         row[o[2]], row[o[2] + 1], row[o[3]], row[o[3] + 1]);
+      const __m128i ab1 = _mm_setr_epi16(row[o[4]], row[o[4] + 1], row[o[5]], row[o[5] + 1],
+                                         row[o[6]], row[o[6] + 1], row[o[7]], row[o[7] + 1]);
       const __m128i w0 = _mm_load_si128(reinterpret_cast<const __m128i*>(colWeight + 2 * k));
       const __m128i w1 = _mm_load_si128(reinterpret_cast<const __m128i*>(colWeight + 2 * k + 8));
       const __m128i s0 = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(ab0, w0), round), 8);
@@ -134,18 +132,18 @@ inline void LinearPair8u(const std::uint8_t* row, std::int32_t next, const std::
   const std::int16_t* w = colWeight + 2 * k;
   __m128i s0, s1;
   if constexpr (kCh == 4) {
-    s0 = _mm_madd_epi16(_mm_setr_epi16(p[0], p[next], p[1], p[next + 1], p[2], p[next + 2], p[3],
-                                       p[next + 3]),
-                        _mm_setr_epi16(w[0], w[1], w[0], w[1], w[0], w[1], w[0], w[1]));
-    s1 = _mm_madd_epi16(_mm_setr_epi16(q[0], q[next], q[1], q[next + 1], q[2], q[next + 2], q[3],
-                                       q[next + 3]),
-                        _mm_setr_epi16(w[2], w[3], w[2], w[3], w[2], w[3], w[2], w[3]));
+    s0 = _mm_madd_epi16(
+        _mm_setr_epi16(p[0], p[next], p[1], p[next + 1], p[2], p[next + 2], p[3], p[next + 3]),
+        _mm_setr_epi16(w[0], w[1], w[0], w[1], w[0], w[1], w[0], w[1]));
+    s1 = _mm_madd_epi16(
+        _mm_setr_epi16(q[0], q[next], q[1], q[next + 1], q[2], q[next + 2], q[3], q[next + 3]),
+        _mm_setr_epi16(w[2], w[3], w[2], w[3], w[2], w[3], w[2], w[3]));
   } else {
     // Lanes: column k channels 0-2 and column k + 1 channel 0, then column
     // k + 1 channels 1 and 2.
-    s0 = _mm_madd_epi16(_mm_setr_epi16(p[0], p[next], p[1], p[next + 1], p[2], p[next + 2], q[0],
-                                       q[next]),
-                        _mm_setr_epi16(w[0], w[1], w[0], w[1], w[0], w[1], w[2], w[3]));
+    s0 = _mm_madd_epi16(
+        _mm_setr_epi16(p[0], p[next], p[1], p[next + 1], p[2], p[next + 2], q[0], q[next]),
+        _mm_setr_epi16(w[0], w[1], w[0], w[1], w[0], w[1], w[2], w[3]));
     s1 = _mm_madd_epi16(_mm_setr_epi16(q[1], q[next + 1], q[2], q[next + 2], 0, 0, 0, 0),
                         _mm_setr_epi16(w[2], w[3], w[2], w[3], 0, 0, 0, 0));
   }
@@ -273,8 +271,7 @@ template <class T, bool kMulti>
 void LinearRows_P4(const void* src, void* dst, std::int32_t srcStep, std::int32_t dstStep,
                    std::int32_t width, std::int32_t height, const std::int32_t* rowOfs,
                    const std::int32_t* colOfs, const void* rowWeight, const void* colWeight,
-                   void* buffer0, void* buffer1, std::int32_t pixelStride,
-                   std::int32_t channels) {
+                   void* buffer0, void* buffer1, std::int32_t pixelStride, std::int32_t channels) {
   using B = LinearBuf_P4<T>;
   using W = LinearWeight_P4<T>;
   const T* s = static_cast<const T*>(src);
@@ -316,25 +313,25 @@ void LinearRows_P4(const void* src, void* dst, std::int32_t srcStep, std::int32_
   }
 }
 
-#define P4_LINEAR(T)                                                                             \
-  template void LinearRows_P4<T, true>(const void*, void*, std::int32_t, std::int32_t,          \
-                                       std::int32_t, std::int32_t, const std::int32_t*,         \
-                                       const std::int32_t*, const void*, const void*, void*,    \
-                                       void*, std::int32_t, std::int32_t);                      \
-  template void LinearRows_P4<T, false>(const void*, void*, std::int32_t, std::int32_t,         \
-                                        std::int32_t, std::int32_t, const std::int32_t*,        \
-                                        const std::int32_t*, const void*, const void*, void*,   \
-                                        void*, std::int32_t, std::int32_t);                     \
-  template void LinearRowH1_P4<T>(const T*, std::int32_t, const std::int32_t*,                  \
-                                  const LinearWeight_P4<T>*, LinearBuf_P4<T>*);                 \
-  template void LinearRowH3_P4<T>(const T*, std::int32_t, std::int32_t, const std::int32_t*,    \
-                                  const LinearWeight_P4<T>*, LinearBuf_P4<T>*);                 \
-  template void LinearRowH4_P4<T>(const T*, std::int32_t, const std::int32_t*,                  \
-                                  const LinearWeight_P4<T>*, LinearBuf_P4<T>*);                 \
-  template void LinearBlendV_P4<T>(T*, std::int32_t, LinearWeight_P4<T>, const LinearBuf_P4<T>*, \
-                                   const LinearBuf_P4<T>*);                                     \
-  template void LinearBlendVA4_P4<T>(T*, std::int32_t, LinearWeight_P4<T>,                      \
-                                     const LinearBuf_P4<T>*, const LinearBuf_P4<T>*);
+#define P4_LINEAR(T)                                                                               \
+  template void LinearRows_P4<T, true>(const void*, void*, std::int32_t, std::int32_t,             \
+                                       std::int32_t, std::int32_t, const std::int32_t*,            \
+                                       const std::int32_t*, const void*, const void*, void*,       \
+                                       void*, std::int32_t, std::int32_t);                         \
+  template void LinearRows_P4<T, false>(const void*, void*, std::int32_t, std::int32_t,            \
+                                        std::int32_t, std::int32_t, const std::int32_t*,           \
+                                        const std::int32_t*, const void*, const void*, void*,      \
+                                        void*, std::int32_t, std::int32_t);                        \
+  template void LinearRowH1_P4<T>(const T*, std::int32_t, const std::int32_t*,                     \
+                                  const LinearWeight_P4<T>*, LinearBuf_P4<T>*);                    \
+  template void LinearRowH3_P4<T>(const T*, std::int32_t, std::int32_t, const std::int32_t*,       \
+                                  const LinearWeight_P4<T>*, LinearBuf_P4<T>*);                    \
+  template void LinearRowH4_P4<T>(const T*, std::int32_t, const std::int32_t*,                     \
+                                  const LinearWeight_P4<T>*, LinearBuf_P4<T>*);                    \
+  template void LinearBlendV_P4<T>(T*, std::int32_t, LinearWeight_P4<T>, const LinearBuf_P4<T>*,   \
+                                   const LinearBuf_P4<T>*);                                        \
+  template void LinearBlendVA4_P4<T>(T*, std::int32_t, LinearWeight_P4<T>, const LinearBuf_P4<T>*, \
+                                     const LinearBuf_P4<T>*);
 P4_LINEAR(std::uint8_t)
 P4_LINEAR(std::uint16_t)
 P4_LINEAR(float)

@@ -49,16 +49,13 @@ void NearestRows_P4(const void* src, void* dst, std::int32_t dstStep, std::int32
   }
 }
 
-#define P4_NEAREST(T)                                                                          \
-  template void NearestRows_P4<T, 1>(const void*, void*, std::int32_t, std::int32_t,          \
-                                     std::int32_t, const std::int32_t*, const std::int32_t*, \
-                                     std::int32_t);                                           \
-  template void NearestRows_P4<T, 3>(const void*, void*, std::int32_t, std::int32_t,          \
-                                     std::int32_t, const std::int32_t*, const std::int32_t*, \
-                                     std::int32_t);                                           \
-  template void NearestRows_P4<T, 4>(const void*, void*, std::int32_t, std::int32_t,          \
-                                     std::int32_t, const std::int32_t*, const std::int32_t*, \
-                                     std::int32_t);
+#define P4_NEAREST(T)                                                                              \
+  template void NearestRows_P4<T, 1>(const void*, void*, std::int32_t, std::int32_t, std::int32_t, \
+                                     const std::int32_t*, const std::int32_t*, std::int32_t);      \
+  template void NearestRows_P4<T, 3>(const void*, void*, std::int32_t, std::int32_t, std::int32_t, \
+                                     const std::int32_t*, const std::int32_t*, std::int32_t);      \
+  template void NearestRows_P4<T, 4>(const void*, void*, std::int32_t, std::int32_t, std::int32_t, \
+                                     const std::int32_t*, const std::int32_t*, std::int32_t);
 P4_NEAREST(std::uint8_t)
 P4_NEAREST(std::uint16_t)
 P4_NEAREST(float)
@@ -72,15 +69,15 @@ constexpr ResizeKernelSlot_P4 Ne(NearestKernel_P4 k) { return {k, nullptr, nullp
 }  // namespace
 
 const ResizeKernelSlot_P4 ResizeKernelTable_P4[kResizeKernelCount_P4] = {
-    Lz(ResizeLanczosRows_P4),       Lz(ResizeLanczosRows_16u_P4),   Lz(ResizeLanczosRows_32f_P4),
-    Lz(ResizeLanczosRowsC1_P4),     Lz(ResizeLanczosRowsC1_16u_P4), Lz(ResizeLanczosRowsC1_32f_P4),
-    Cu(ResizeCubicRows_P4),         Cu(ResizeCubicRows_16u_P4),     Cu(ResizeCubicRows_32f_P4),
-    Cu(ResizeCubicRowsC1_P4),       Cu(ResizeCubicRowsC1_16u_P4),   Cu(ResizeCubicRowsC1_32f_P4),
-    Li(ResizeLinearRows_P4),        Li(ResizeLinearRows_16u_P4),    Li(ResizeLinearRows_32f_P4),
-    Li(ResizeLinearRowsC1_P4),      Li(ResizeLinearRowsC1_16u_P4),  Li(ResizeLinearRowsC1_32f_P4),
-    Ne(ResizeNearestRows_P4),       Ne(ResizeNearestRows_16u_P4),   Ne(ResizeNearestRows_32f_P4),
-    Ne(ResizeNearestRowsC1_P4),     Ne(ResizeNearestRowsC1_16u_P4), Ne(ResizeNearestRowsC1_32f_P4),
-    Ne(ResizeNearestRowsC4_P4),     Ne(ResizeNearestRowsC4_16u_P4), Ne(ResizeNearestRowsC4_32f_P4),
+    Lz(ResizeLanczosRows_P4),   Lz(ResizeLanczosRows_16u_P4),   Lz(ResizeLanczosRows_32f_P4),
+    Lz(ResizeLanczosRowsC1_P4), Lz(ResizeLanczosRowsC1_16u_P4), Lz(ResizeLanczosRowsC1_32f_P4),
+    Cu(ResizeCubicRows_P4),     Cu(ResizeCubicRows_16u_P4),     Cu(ResizeCubicRows_32f_P4),
+    Cu(ResizeCubicRowsC1_P4),   Cu(ResizeCubicRowsC1_16u_P4),   Cu(ResizeCubicRowsC1_32f_P4),
+    Li(ResizeLinearRows_P4),    Li(ResizeLinearRows_16u_P4),    Li(ResizeLinearRows_32f_P4),
+    Li(ResizeLinearRowsC1_P4),  Li(ResizeLinearRowsC1_16u_P4),  Li(ResizeLinearRowsC1_32f_P4),
+    Ne(ResizeNearestRows_P4),   Ne(ResizeNearestRows_16u_P4),   Ne(ResizeNearestRows_32f_P4),
+    Ne(ResizeNearestRowsC1_P4), Ne(ResizeNearestRowsC1_16u_P4), Ne(ResizeNearestRowsC1_32f_P4),
+    Ne(ResizeNearestRowsC4_P4), Ne(ResizeNearestRowsC4_16u_P4), Ne(ResizeNearestRowsC4_32f_P4),
 };
 
 }  // namespace imaging::p4

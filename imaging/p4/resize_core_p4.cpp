@@ -9,6 +9,7 @@
 #include <limits>
 #include <numbers>
 
+#include "p4/checks_p4.h"
 #include "p4/kernels_p4.h"
 #include "p4/resize_p4.h"
 #include "p4/work_buffer_p4.h"
@@ -79,11 +80,11 @@ inline std::int64_t Index(double t) {
 enum class Interp { kNearest, kLinear, kCubic, kLanczos };
 
 struct Axis {
-  std::int32_t count;     // destination columns (rows)
-  std::int32_t region;    // clipped region size
-  std::int32_t origin;    // region origin in the source
-  std::int32_t size;      // whole source size
-  std::int64_t unit;      // elements per source index
+  std::int32_t count;   // destination columns (rows)
+  std::int32_t region;  // clipped region size
+  std::int32_t origin;  // region origin in the source
+  std::int32_t size;    // whole source size
+  std::int64_t unit;    // elements per source index
   double factor, shift;
 };
 
@@ -119,8 +120,9 @@ void FillAxis(const Axis& a, Interp interp, bool q14, bool pairs, std::int32_t* 
         if (atLast) i -= 1;
         if (q14) {
           const std::int32_t w =
-              atLast ? 16384
-                     : static_cast<std::int32_t>(std::clamp((t - i) * 16384.0 + 1e-7, 0.0, 16384.0));
+              atLast
+                  ? 16384
+                  : static_cast<std::int32_t>(std::clamp((t - i) * 16384.0 + 1e-7, 0.0, 16384.0));
           if (pairs) {
             weight16[2 * k] = static_cast<std::int16_t>(16384 - w);
             weight16[2 * k + 1] = static_cast<std::int16_t>(w);
@@ -209,20 +211,27 @@ std::int32_t ResizeCore_P4(const void* src, std::int32_t srcWidth, std::int32_t 
                            std::int32_t pixelStride, std::int32_t channels,
                            std::int32_t elementType, std::int32_t planar,
                            std::int32_t interpolation) {
-  if (src == nullptr || dst == nullptr) return ResizeStatusNullPointer;
-  if (srcWidth <= 0 || srcHeight <= 0) return ResizeStatusBadSize;
-  if (srcStep <= 0 || dstStep <= 0) return ResizeStatusBadStep;
-  if (roiX < 0 || roiY < 0 || roiWidth <= 0 || roiHeight <= 0) return ResizeStatusBadSize;
-  if (roiX >= srcWidth || roiY >= srcHeight) return ResizeStatusRoiOutside;
-  if (dstWidth <= 0 || dstHeight <= 0) return ResizeStatusBadSize;
+  const std::int32_t checked =
+      CheckImageArguments_P4(src, srcWidth, srcHeight, srcStep, roiX, roiY, roiWidth, roiHeight,
+                             dst, dstStep, dstWidth, dstHeight);
+  if (checked != ResizeStatusOk) return checked;
   if (!(xFactor > 0.0) || !(yFactor > 0.0)) return ResizeStatusBadFactor;
   Interp interp;
   switch (interpolation) {
-    case InterpolationNearest: interp = Interp::kNearest; break;
-    case InterpolationLinear: interp = Interp::kLinear; break;
-    case InterpolationCubic: interp = Interp::kCubic; break;
-    case InterpolationLanczos: interp = Interp::kLanczos; break;
-    default: return ResizeStatusBadInterpolation;
+    case InterpolationNearest:
+      interp = Interp::kNearest;
+      break;
+    case InterpolationLinear:
+      interp = Interp::kLinear;
+      break;
+    case InterpolationCubic:
+      interp = Interp::kCubic;
+      break;
+    case InterpolationLanczos:
+      interp = Interp::kLanczos;
+      break;
+    default:
+      return ResizeStatusBadInterpolation;
   }
   // Layouts and element types the kernels know; anything else would read
   // or write past a pixel.
@@ -300,8 +309,8 @@ std::int32_t ResizeCore_P4(const void* src, std::int32_t srcWidth, std::int32_t 
     ResizeLanczosWeights_P4(rowF, H, lanczosRows, LanczosWeightTable.data());
   }
 
-  const int group = interp == Interp::kLanczos ? 0
-                    : interp == Interp::kCubic ? 6
+  const int group = interp == Interp::kLanczos  ? 0
+                    : interp == Interp::kCubic  ? 6
                     : interp == Interp::kLinear ? 12
                                                 : 18;
   int slot = group + elementType + (oneChannel ? 3 : 0);
@@ -316,8 +325,7 @@ std::int32_t ResizeCore_P4(const void* src, std::int32_t srcWidth, std::int32_t 
     } else if (kernel.linear != nullptr) {
       const void* rw = q14 ? static_cast<const void*>(rowW16) : rowF;
       const void* cw = q14 ? static_cast<const void*>(colW16) : colF;
-      kernel.linear(s, d, srcStepE, dstStepE, W, H, rowOfs, colOfs, rw, cw, buf[0], buf[1], ps,
-                    ch);
+      kernel.linear(s, d, srcStepE, dstStepE, W, H, rowOfs, colOfs, rw, cw, buf[0], buf[1], ps, ch);
     } else if (kernel.cubic != nullptr) {
       kernel.cubic(s, d, srcStepE, dstStepE, W, H, rowOfs, colOfs, rowF, colF,
                    static_cast<float*>(buf[0]), static_cast<float*>(buf[1]),
@@ -333,7 +341,8 @@ std::int32_t ResizeCore_P4(const void* src, std::int32_t srcWidth, std::int32_t 
   const std::int64_t elemSize = std::int64_t{1} << shift;
   const std::int64_t rowStart = std::int64_t{roiY} * srcStep;
   if (planar == 0) {
-    run(static_cast<const std::uint8_t*>(src) + rowStart + roiX * std::int64_t{pixelStride} * elemSize,
+    run(static_cast<const std::uint8_t*>(src) + rowStart +
+            roiX * std::int64_t{pixelStride} * elemSize,
         dst);
   } else {
     const auto* srcPlanes = static_cast<const void* const*>(src);
@@ -347,10 +356,10 @@ std::int32_t ResizeCore_P4(const void* src, std::int32_t srcWidth, std::int32_t 
   return ResizeStatusOk;
 }
 
-std::int32_t ResizeImage_8u_C3R_P4(const std::uint8_t* src, ImageSize srcSize,
-                                   std::int32_t srcStep, ImageRect srcRoi, std::uint8_t* dst,
-                                   std::int32_t dstStep, ImageSize dstSize, double xFactor,
-                                   double yFactor, std::int32_t interpolation) {
+std::int32_t ResizeImage_8u_C3R_P4(const std::uint8_t* src, ImageSize srcSize, std::int32_t srcStep,
+                                   ImageRect srcRoi, std::uint8_t* dst, std::int32_t dstStep,
+                                   ImageSize dstSize, double xFactor, double yFactor,
+                                   std::int32_t interpolation) {
   // A NaN factor fails the test and counts as above 1.0.
   if (interpolation == InterpolationSuperSample && xFactor <= 1.0 && yFactor <= 1.0) {
     return ResizeSuperSample_P4(src, srcSize.width, srcSize.height, srcStep, srcRoi.x, srcRoi.y,

@@ -13,10 +13,10 @@ namespace imaging::p4 {
 // The entry: interpolation 8 with both factors at most 1.0 goes to
 // ResizeSuperSample_P4, everything else to ResizeCore_P4 (8u, three
 // channels, packed, shifts 0).
-std::int32_t ResizeImage_8u_C3R_P4(const std::uint8_t* src, ImageSize srcSize,
-                                   std::int32_t srcStep, ImageRect srcRoi, std::uint8_t* dst,
-                                   std::int32_t dstStep, ImageSize dstSize, double xFactor,
-                                   double yFactor, std::int32_t interpolation);
+std::int32_t ResizeImage_8u_C3R_P4(const std::uint8_t* src, ImageSize srcSize, std::int32_t srcStep,
+                                   ImageRect srcRoi, std::uint8_t* dst, std::int32_t dstStep,
+                                   ImageSize dstSize, double xFactor, double yFactor,
+                                   std::int32_t interpolation);
 
 // Element types.
 enum : std::int32_t { ElementType8u_P4 = 0, ElementType16u_P4 = 1, ElementType32f_P4 = 2 };

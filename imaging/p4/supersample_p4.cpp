@@ -2,6 +2,8 @@
 // covers. A kernel sums the source rows of a destination row into one
 // accumulation row (column sums), forms the cells in place and scales them.
 // Whole ratios in both directions sum 8u and 16u rows exactly in integers.
+#include "p4/supersample_p4.h"
+
 #include <emmintrin.h>
 
 #include <algorithm>
@@ -9,8 +11,8 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "p4/checks_p4.h"
 #include "p4/resize_p4.h"
-#include "p4/supersample_p4.h"
 #include "p4/work_buffer_p4.h"
 
 namespace imaging::p4 {
@@ -32,7 +34,8 @@ void SumElements(const void* src, std::int32_t step, std::int64_t count, std::in
     for (; e + 16 <= count; e += 16) {
       __m128i acc[4] = {zero, zero, zero, zero};
       for (std::int32_t r = 0; r < m; ++r) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(RowAt<T>(src, step, r) + e));
+        const __m128i v =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(RowAt<T>(src, step, r) + e));
         const __m128i lo = _mm_unpacklo_epi8(v, zero);
         const __m128i hi = _mm_unpackhi_epi8(v, zero);
         acc[0] = _mm_add_epi32(acc[0], _mm_unpacklo_epi16(lo, zero));
@@ -49,7 +52,8 @@ void SumElements(const void* src, std::int32_t step, std::int64_t count, std::in
     for (; e + 8 <= count; e += 8) {
       __m128i acc[2] = {zero, zero};
       for (std::int32_t r = 0; r < m; ++r) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(RowAt<T>(src, step, r) + e));
+        const __m128i v =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(RowAt<T>(src, step, r) + e));
         acc[0] = _mm_add_epi32(acc[0], _mm_unpacklo_epi16(v, zero));
         acc[1] = _mm_add_epi32(acc[1], _mm_unpackhi_epi16(v, zero));
       }
@@ -225,8 +229,8 @@ bool SuperSampleRows(const void* src, void* dst, std::int32_t srcStep, std::int3
     T* d = reinterpret_cast<T*>(reinterpret_cast<std::uint8_t*>(out) + std::int64_t{i} * dstStep);
     for (std::int64_t j = 0; j < W; ++j) {
       for (int ch = 0; ch < kCh; ++ch) {
-        const double cell = integer ? static_cast<double>(isum[j * c + ch])
-                                    : static_cast<double>(fsum[j * c + ch]);
+        const double cell =
+            integer ? static_cast<double>(isum[j * c + ch]) : static_cast<double>(fsum[j * c + ch]);
         StoreValue<T>(d + j * c + ch, cell, norm);
       }
     }
@@ -237,10 +241,10 @@ bool SuperSampleRows(const void* src, void* dst, std::int32_t srcStep, std::int3
 
 }  // namespace
 
-#define P4_SUMV(NAME, T, CH)                                                                \
+#define P4_SUMV(NAME, T, CH)                                                                 \
   void NAME(const void* src, std::int32_t step, std::int32_t n, std::int32_t m, void* out) { \
-    using A = std::conditional_t<std::is_same_v<T, float>, float, std::uint32_t>;         \
-    SumElements<T>(src, step, std::int64_t{n} * CH, m, static_cast<A*>(out), false);      \
+    using A = std::conditional_t<std::is_same_v<T, float>, float, std::uint32_t>;            \
+    SumElements<T>(src, step, std::int64_t{n} * CH, m, static_cast<A*>(out), false);         \
   }
 P4_SUMV(ResizeSuperSampleSumV1_P4, std::uint8_t, 1)
 P4_SUMV(ResizeSuperSampleSumV1_16u_P4, std::uint16_t, 1)
@@ -249,24 +253,24 @@ P4_SUMV(ResizeSuperSampleSumV4_P4, std::uint8_t, 4)
 P4_SUMV(ResizeSuperSampleSumV4_16u_P4, std::uint16_t, 4)
 P4_SUMV(ResizeSuperSampleSumV4_32f_P4, float, 4)
 #undef P4_SUMV
-#define P4_SUMV3(NAME, T)                                                                     \
-  void NAME(const void* src, std::int32_t step, std::int32_t n, std::int32_t m, void* out,    \
-            std::int32_t pixelStride) {                                                       \
-    using A = std::conditional_t<std::is_same_v<T, float>, float, std::uint32_t>;           \
-    const std::int64_t c = pixelStride == 4 ? 4 : 3;                                         \
-    SumElements<T>(src, step, std::int64_t{n} * c, m, static_cast<A*>(out), c == 4);        \
+#define P4_SUMV3(NAME, T)                                                                  \
+  void NAME(const void* src, std::int32_t step, std::int32_t n, std::int32_t m, void* out, \
+            std::int32_t pixelStride) {                                                    \
+    using A = std::conditional_t<std::is_same_v<T, float>, float, std::uint32_t>;          \
+    const std::int64_t c = pixelStride == 4 ? 4 : 3;                                       \
+    SumElements<T>(src, step, std::int64_t{n} * c, m, static_cast<A*>(out), c == 4);       \
   }
 P4_SUMV3(ResizeSuperSampleSumV3_P4, std::uint8_t)
 P4_SUMV3(ResizeSuperSampleSumV3_16u_P4, std::uint16_t)
 P4_SUMV3(ResizeSuperSampleSumV3_32f_P4, float)
 #undef P4_SUMV3
 
-#define P4_SSROWS(NAME, T, CH)                                                               \
-  bool NAME(const void* src, void* dst, std::int32_t srcStep, std::int32_t dstStep,          \
+#define P4_SSROWS(NAME, T, CH)                                                                 \
+  bool NAME(const void* src, void* dst, std::int32_t srcStep, std::int32_t dstStep,            \
             std::int32_t n, std::int32_t w, std::int32_t h, double rx, double ry, double norm, \
-            std::int32_t mode, std::int32_t regionRows) {                                    \
+            std::int32_t mode, std::int32_t regionRows) {                                      \
     return SuperSampleRows<T, CH>(src, dst, srcStep, dstStep, n, w, h, rx, ry, norm, CH, mode, \
-                                  regionRows);                                               \
+                                  regionRows);                                                 \
   }
 P4_SSROWS(ResizeSuperSampleRowsC1_P4, std::uint8_t, 1)
 P4_SSROWS(ResizeSuperSampleRowsC1_16u_P4, std::uint16_t, 1)
@@ -275,12 +279,12 @@ P4_SSROWS(ResizeSuperSampleRowsC4_P4, std::uint8_t, 4)
 P4_SSROWS(ResizeSuperSampleRowsC4_16u_P4, std::uint16_t, 4)
 P4_SSROWS(ResizeSuperSampleRowsC4_32f_P4, float, 4)
 #undef P4_SSROWS
-#define P4_SSROWS3(NAME, T)                                                                   \
-  bool NAME(const void* src, void* dst, std::int32_t srcStep, std::int32_t dstStep,           \
-            std::int32_t n, std::int32_t w, std::int32_t h, double rx, double ry, double norm, \
-            std::int32_t pixelStride, std::int32_t mode, std::int32_t regionRows) {           \
-    return SuperSampleRows<T, 3>(src, dst, srcStep, dstStep, n, w, h, rx, ry, norm,           \
-                                 pixelStride, mode, regionRows);                              \
+#define P4_SSROWS3(NAME, T)                                                                      \
+  bool NAME(const void* src, void* dst, std::int32_t srcStep, std::int32_t dstStep,              \
+            std::int32_t n, std::int32_t w, std::int32_t h, double rx, double ry, double norm,   \
+            std::int32_t pixelStride, std::int32_t mode, std::int32_t regionRows) {              \
+    return SuperSampleRows<T, 3>(src, dst, srcStep, dstStep, n, w, h, rx, ry, norm, pixelStride, \
+                                 mode, regionRows);                                              \
   }
 P4_SSROWS3(ResizeSuperSampleRows_P4, std::uint8_t)
 P4_SSROWS3(ResizeSuperSampleRows_16u_P4, std::uint16_t)
@@ -295,19 +299,17 @@ std::int32_t ResizeSuperSample_P4(const void* src, std::int32_t srcWidth, std::i
                                   std::int32_t pixelStride, std::int32_t layout,
                                   std::int32_t elementType, std::int32_t planar,
                                   std::int32_t factorReading) {
-  if (src == nullptr || dst == nullptr) return ResizeStatusNullPointer;
-  if (srcWidth <= 0 || srcHeight <= 0) return ResizeStatusBadSize;
-  if (srcStep <= 0 || dstStep <= 0) return ResizeStatusBadStep;
-  if (roiX < 0 || roiY < 0 || roiWidth <= 0 || roiHeight <= 0) return ResizeStatusBadSize;
-  if (roiX >= srcWidth || roiY >= srcHeight) return ResizeStatusRoiOutside;
-  if (dstWidth <= 0 || dstHeight <= 0) return ResizeStatusBadSize;
+  const std::int32_t checked =
+      CheckImageArguments_P4(src, srcWidth, srcHeight, srcStep, roiX, roiY, roiWidth, roiHeight,
+                             dst, dstStep, dstWidth, dstHeight);
+  if (checked != ResizeStatusOk) return checked;
   if (elementType < 0 || elementType > 2) return ResizeStatusOk;
   // A cell must cover at least one source pixel each way: factors that are
   // not positive, or that would enlarge, are refused before any kernel runs.
   if (!(xFactor > 0.0) || !(yFactor > 0.0)) return ResizeStatusBadFactor;
-  if (planar == 0 && !(layout == 1 ? pixelStride == 1
-                                   : layout == 4 ? pixelStride == 4
-                                                 : pixelStride == 3 || pixelStride == 4)) {
+  if (planar == 0 && !(layout == 1   ? pixelStride == 1
+                       : layout == 4 ? pixelStride == 4
+                                     : pixelStride == 3 || pixelStride == 4)) {
     return ResizeStatusBadSize;
   }
   const std::int32_t regionW = std::min(roiWidth, srcWidth - roiX);
@@ -342,16 +344,17 @@ std::int32_t ResizeSuperSample_P4(const void* src, std::int32_t srcWidth, std::i
   }
   const double columns = std::floor((W + 1) * rx) + 1.0;
   const std::int32_t N = columns < regionW ? static_cast<std::int32_t>(columns) : regionW;
-  const std::int32_t mode = (rx - std::trunc(rx) != 0.0 ? 2 : 0) + (ry - std::trunc(ry) != 0.0 ? 1 : 0);
+  const std::int32_t mode =
+      (rx - std::trunc(rx) != 0.0 ? 2 : 0) + (ry - std::trunc(ry) != 0.0 ? 1 : 0);
 
   const std::int64_t elemSize = elementType == 0 ? 1 : (elementType == 1 ? 2 : 4);
   const std::int64_t rowStart = std::int64_t{roiY} * srcStep;
-  using Kernel1 = bool (*)(const void*, void*, std::int32_t, std::int32_t, std::int32_t,
-                           std::int32_t, std::int32_t, double, double, double, std::int32_t,
-                           std::int32_t);
-  using Kernel3 = bool (*)(const void*, void*, std::int32_t, std::int32_t, std::int32_t,
-                           std::int32_t, std::int32_t, double, double, double, std::int32_t,
-                           std::int32_t, std::int32_t);
+  using Kernel1 =
+      bool (*)(const void*, void*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+               std::int32_t, double, double, double, std::int32_t, std::int32_t);
+  using Kernel3 =
+      bool (*)(const void*, void*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+               std::int32_t, double, double, double, std::int32_t, std::int32_t, std::int32_t);
   static constexpr Kernel1 kOne[3] = {ResizeSuperSampleRowsC1_P4, ResizeSuperSampleRowsC1_16u_P4,
                                       ResizeSuperSampleRowsC1_32f_P4};
   static constexpr Kernel1 kFour[3] = {ResizeSuperSampleRowsC4_P4, ResizeSuperSampleRowsC4_16u_P4,

@@ -10,12 +10,12 @@ namespace imaging::p4 {
 // region rows). They read no row at or past `regionRows` and no column at or
 // past N. False when the accumulation row could not be obtained (nothing is
 // written then).
-#define P4_SS_KERNEL(NAME)                                                                    \
-  bool NAME(const void* src, void* dst, std::int32_t srcStep, std::int32_t dstStep,           \
+#define P4_SS_KERNEL(NAME)                                                                     \
+  bool NAME(const void* src, void* dst, std::int32_t srcStep, std::int32_t dstStep,            \
             std::int32_t n, std::int32_t w, std::int32_t h, double rx, double ry, double norm, \
             std::int32_t mode, std::int32_t regionRows);
-#define P4_SS_KERNEL3(NAME)                                                                   \
-  bool NAME(const void* src, void* dst, std::int32_t srcStep, std::int32_t dstStep,           \
+#define P4_SS_KERNEL3(NAME)                                                                    \
+  bool NAME(const void* src, void* dst, std::int32_t srcStep, std::int32_t dstStep,            \
             std::int32_t n, std::int32_t w, std::int32_t h, double rx, double ry, double norm, \
             std::int32_t pixelStride, std::int32_t mode, std::int32_t regionRows);
 P4_SS_KERNEL(ResizeSuperSampleRowsC1_P4)

@@ -51,7 +51,18 @@ TEST(ResizeP4EntryTest, ChecksComeInOrder) {
   };
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const Case cases[] = {
-      {"null source before sizes", true, false, {0, 0}, 24, 48, {0, 0, 8, 8}, {16, 16}, 2, 2, 2, -8},
+      {"null source before sizes",
+       true,
+       false,
+       {0, 0},
+       24,
+       48,
+       {0, 0, 8, 8},
+       {16, 16},
+       2,
+       2,
+       2,
+       -8},
       {"null destination", false, true, {8, 8}, 24, 48, {0, 0, 8, 8}, {16, 16}, 2, 2, 2, -8},
       {"source width", false, false, {0, 8}, 24, 48, {0, 0, 8, 8}, {16, 16}, 2, 2, 2, -6},
       {"step before region", false, false, {8, 8}, 0, 48, {-1, 0, 8, 8}, {16, 16}, 2, 2, 2, -14},
@@ -61,13 +72,35 @@ TEST(ResizeP4EntryTest, ChecksComeInOrder) {
       {"zero factor", false, false, {8, 8}, 24, 48, {0, 0, 8, 8}, {16, 16}, 0, 2, 99, -23},
       {"NaN factor", false, false, {8, 8}, 24, 48, {0, 0, 8, 8}, {16, 16}, 2, nan, 2, -23},
       {"interpolation 3", false, false, {8, 8}, 24, 48, {0, 0, 8, 8}, {16, 16}, 2, 2, 3, -22},
-      {"supersampling enlarging", false, false, {8, 8}, 24, 48, {0, 0, 8, 8}, {16, 16}, 0.5, 1.5, 8, -22},
-      {"supersampling, NaN counts as above 1", false, false, {8, 8}, 24, 48, {0, 0, 8, 8}, {16, 16}, nan, 0.5, 8, -23},
+      {"supersampling enlarging",
+       false,
+       false,
+       {8, 8},
+       24,
+       48,
+       {0, 0, 8, 8},
+       {16, 16},
+       0.5,
+       1.5,
+       8,
+       -22},
+      {"supersampling, NaN counts as above 1",
+       false,
+       false,
+       {8, 8},
+       24,
+       48,
+       {0, 0, 8, 8},
+       {16, 16},
+       nan,
+       0.5,
+       8,
+       -23},
   };
   for (const Case& c : cases) {
-    const std::int32_t s = ResizeImage_8u_C3R_P4(
-        c.nullSrc ? nullptr : src.data.data(), c.srcSize, c.srcStep, c.roi,
-        c.nullDst ? nullptr : dst.data(), c.dstStep, c.dstSize, c.xf, c.yf, c.interp);
+    const std::int32_t s = ResizeImage_8u_C3R_P4(c.nullSrc ? nullptr : src.data.data(), c.srcSize,
+                                                 c.srcStep, c.roi, c.nullDst ? nullptr : dst.data(),
+                                                 c.dstStep, c.dstSize, c.xf, c.yf, c.interp);
     EXPECT_EQ(s, c.status) << c.what;
   }
   for (auto v : dst) ASSERT_EQ(v, 9) << "a refused call wrote";
@@ -102,8 +135,12 @@ TEST(ResizeP4EntryTest, SmallSourcesLowerTheInterpolation) {
   };
   for (const Case& k : cases) {
     Image<> src = Pattern8uC3(k.size.width, k.size.height, 3);
-    Call c{k.size, {0, 0, k.size.width, k.size.height}, {2 * k.size.width, 2 * k.size.height},
-           2.0, 2.0, k.asked};
+    Call c{k.size,
+           {0, 0, k.size.width, k.size.height},
+           {2 * k.size.width, 2 * k.size.height},
+           2.0,
+           2.0,
+           k.asked};
     Image<> asked = Resize(&ResizeImage_8u_C3R_P4, src, c);
     c.interp = k.used;
     Image<> used = Resize(&ResizeImage_8u_C3R_P4, src, c);
@@ -114,7 +151,7 @@ TEST(ResizeP4EntryTest, SmallSourcesLowerTheInterpolation) {
 TEST(ResizeP4EntryTest, DestinationIsClippedToRegionTimesFactor) {
   Image<> src = Pattern8uC3(10, 10);
   Image<> dst = Resize(&ResizeImage_8u_C3R_P4, src,
-                    {{10, 10}, {0, 0, 10, 10}, {100, 100}, 2.0, 2.0, InterpolationLinear});
+                       {{10, 10}, {0, 0, 10, 10}, {100, 100}, 2.0, 2.0, InterpolationLinear});
   for (int y = 0; y < 100; ++y) {
     for (int x = 0; x < 300; ++x) {
       if (y >= 20 || x >= 60) {
@@ -125,7 +162,7 @@ TEST(ResizeP4EntryTest, DestinationIsClippedToRegionTimesFactor) {
   // 11 x (15 / 11) is 14.999999999999998: the bias keeps the 15th column.
   Image<> wide(11, 2, 33, 10);
   Image<> d15 = Resize(&ResizeImage_8u_C3R_P4, wide,
-                    {{11, 2}, {0, 0, 11, 2}, {16, 2}, 15.0 / 11.0, 1.0, InterpolationNearest});
+                       {{11, 2}, {0, 0, 11, 2}, {16, 2}, 15.0 / 11.0, 1.0, InterpolationNearest});
   EXPECT_EQ(d15.row(0)[42], 10) << "column 15 not written";
   EXPECT_EQ(d15.row(0)[45], 77) << "column 16 written";
 }
@@ -135,19 +172,19 @@ TEST(ResizeP4EntryTest, LinearEdgesOfTheRegion) {
   // Region ending at the source's last column: the last destination column
   // is that column exactly.
   Image<> atEdge = Resize(&ResizeImage_8u_C3R_P4, src,
-                       {{8, 4}, {4, 0, 4, 4}, {12, 4}, 3.0, 1.0, InterpolationLinear});
+                          {{8, 4}, {4, 0, 4, 4}, {12, 4}, 3.0, 1.0, InterpolationLinear});
   for (int y = 0; y < 4; ++y) {
     for (int ch = 0; ch < 3; ++ch) EXPECT_EQ(atEdge.row(y)[33 + ch], src.row(y)[21 + ch]);
   }
   // Region ending inside the source: weights (16384, 0), column 3 exactly.
   Image<> inside = Resize(&ResizeImage_8u_C3R_P4, src,
-                       {{8, 4}, {0, 0, 4, 4}, {12, 4}, 3.0, 1.0, InterpolationLinear});
+                          {{8, 4}, {0, 0, 4, 4}, {12, 4}, 3.0, 1.0, InterpolationLinear});
   for (int y = 0; y < 4; ++y) {
     for (int ch = 0; ch < 3; ++ch) EXPECT_EQ(inside.row(y)[33 + ch], src.row(y)[9 + ch]);
   }
   // Four columns at 0.2: one column, the region's first.
   Image<> one = Resize(&ResizeImage_8u_C3R_P4, src,
-                    {{8, 4}, {2, 0, 4, 4}, {3, 4}, 0.2, 1.0, InterpolationLinear});
+                       {{8, 4}, {2, 0, 4, 4}, {3, 4}, 0.2, 1.0, InterpolationLinear});
   for (int y = 0; y < 4; ++y) {
     for (int ch = 0; ch < 3; ++ch) EXPECT_EQ(one.row(y)[ch], src.row(y)[6 + ch]);
     EXPECT_EQ(one.row(y)[3], 77);
@@ -159,14 +196,16 @@ TEST(ResizeP4EntryTest, NearestOnARegionBelowHalfAPixelStaysInside) {
   // destination pixel is the region's pixel.
   Image<> src = Pattern8uC3(6, 6, 2);
   Image<> dst = Resize(&ResizeImage_8u_C3R_P4, src,
-                    {{6, 6}, {5, 5, 1, 1}, {2, 2}, 0.3, 0.3, InterpolationNearest});
+                       {{6, 6}, {5, 5, 1, 1}, {2, 2}, 0.3, 0.3, InterpolationNearest});
   for (int ch = 0; ch < 3; ++ch) EXPECT_EQ(dst.row(0)[ch], src.row(5)[15 + ch]);
   EXPECT_EQ(dst.row(0)[3], 77);
 }
 
 // A heap that fails after a number of requests.
 int g_okAllocations = 0;
-void* FailingAlloc(std::size_t bytes) { return g_okAllocations-- > 0 ? std::malloc(bytes) : nullptr; }
+void* FailingAlloc(std::size_t bytes) {
+  return g_okAllocations-- > 0 ? std::malloc(bytes) : nullptr;
+}
 
 TEST(ResizeP4EntryTest, AFailedAllocationReturnsNoMemoryAndWritesNothing) {
   Image<> src = Pattern8uC3(16, 16);
@@ -178,7 +217,7 @@ TEST(ResizeP4EntryTest, AFailedAllocationReturnsNoMemoryAndWritesNothing) {
       std::int32_t status = 0;
       const double f = interp == InterpolationSuperSample ? 0.5 : 1.5;
       Image<> dst = Resize(&ResizeImage_8u_C3R_P4, src,
-                        {{16, 16}, {0, 0, 16, 16}, {24, 24}, f, f, interp}, &status);
+                           {{16, 16}, {0, 0, 16, 16}, {24, 24}, f, f, interp}, &status);
       const bool failed = g_okAllocations < 0;
       testing::SetHeap_P4(nullptr, nullptr);
       if (!failed) break;
@@ -194,8 +233,8 @@ TEST(ResizeP4EntryTest, MatchesTheFirstVariantWhereTheFormulasAgree) {
   Image<> src = Pattern8uC3(37, 23, 11);
   const ImageRect rois[] = {{0, 0, 37, 23}, {5, 3, 20, 17}, {30, 18, 40, 40}, {36, 22, 1, 1}};
   const double enlarge[][2] = {{1.0, 2.0}, {2.0, 1.0}, {1.7, 0.6}, {0.5, 0.75}, {3.0, 3.0}};
-  const double reduce[][2] = {{0.5, 0.5}, {0.25, 1.0 / 3}, {0.4, 0.5}, {0.35, 0.35}, {0.7, 0.9},
-                              {1.0, 1.0}};
+  const double reduce[][2] = {{0.5, 0.5},   {0.25, 1.0 / 3}, {0.4, 0.5},
+                              {0.35, 0.35}, {0.7, 0.9},      {1.0, 1.0}};
   for (const ImageRect& roi : rois) {
     for (const auto& f : enlarge) {
       for (std::int32_t interp : {InterpolationNearest, InterpolationLinear}) {
@@ -231,8 +270,8 @@ TEST(LanczosWeightsP4Test, TableAndWeights) {
   ResizeLanczosWeights_P4(fractions, 3, out, t.data());
   const float atZero[6] = {0, 0, 1, 0, 0, 0};
   for (int k = 0; k < 6; ++k) EXPECT_EQ(out[k], atZero[k]) << k;
-  const float atHalf[6] = {0.0243171f, -0.1350949f, 0.6079271f, 0.6079271f, -0.1350949f,
-                           0.0243171f};
+  const float atHalf[6] = {0.0243171f, -0.1350949f, 0.6079271f,
+                           0.6079271f, -0.1350949f, 0.0243171f};
   for (int k = 0; k < 6; ++k) EXPECT_NEAR(out[6 + k], atHalf[k], 2e-7) << k;
   float sum = 0;
   for (int k = 0; k < 6; ++k) sum += out[12 + k];

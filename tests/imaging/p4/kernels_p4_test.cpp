@@ -1,3 +1,5 @@
+#include "p4/kernels_p4.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include <limits>
 #include <vector>
 
-#include "p4/kernels_p4.h"
 #include "p4/resize_p4.h"
 
 namespace imaging::p4 {
@@ -39,14 +40,13 @@ template <class T>
 void FourthElementKept() {
   const int w = 9, h = 7;
   const std::vector<T> src = Pattern<T>(w, h, 4, 3);
-  for (std::int32_t interp : {InterpolationNearest, InterpolationLinear, InterpolationCubic,
-                              InterpolationLanczos}) {
+  for (std::int32_t interp :
+       {InterpolationNearest, InterpolationLinear, InterpolationCubic, InterpolationLanczos}) {
     for (double f : {0.6, 1.8}) {
       const int dw = 20, dh = 16;
       std::vector<T> dst(dw * dh * 4, static_cast<T>(42));
       ASSERT_EQ(ResizeCore_P4(src.data(), w, h, w * 4 * sizeof(T), 0, 0, w, h, dst.data(),
-                              dw * 4 * sizeof(T), dw, dh, f, f, 0, 0, 4, 3, TypeOf<T>(), 0,
-                              interp),
+                              dw * 4 * sizeof(T), dw, dh, f, f, 0, 0, 4, 3, TypeOf<T>(), 0, interp),
                 0);
       for (std::size_t k = 3; k < dst.size(); k += 4) {
         ASSERT_EQ(dst[k], static_cast<T>(42)) << interp << " " << f << " at " << k;
@@ -152,8 +152,8 @@ TEST(ResizeP4KernelsTest, CubicLastRowAndColumnAreExact) {
   const std::vector<std::uint8_t> src = Pattern<std::uint8_t>(w, h, 3, 9);
   const int dw = 3 * w, dh = 3 * h;
   std::vector<std::uint8_t> dst(dw * dh * 3);
-  ASSERT_EQ(ResizeCore_P4(src.data(), w, h, 3 * w, 0, 0, w, h, dst.data(), 3 * dw, dw, dh, 3.0,
-                          3.0, 0, 0, 3, 3, 0, 0, InterpolationCubic),
+  ASSERT_EQ(ResizeCore_P4(src.data(), w, h, 3 * w, 0, 0, w, h, dst.data(), 3 * dw, dw, dh, 3.0, 3.0,
+                          0, 0, 3, 3, 0, 0, InterpolationCubic),
             0);
   for (int c = 0; c < 3; ++c) {
     EXPECT_EQ(dst[((dh - 1) * dw + dw - 1) * 3 + c], src[((h - 1) * w + w - 1) * 3 + c]);
@@ -298,8 +298,8 @@ void LanczosWindowMatchesReference(int ry, int regionH, const std::vector<int>& 
   for (int i = 0; i < dh; ++i) {
     for (int j = 0; j < dw; ++j) {
       for (int c = 0; c < 3; ++c) {
-        const double ref = LanczosReference(src, srcW, ps, c, rx, ry, roomX, roomY, rows[i],
-                                            ix[j], rw + 6 * i, cw + 6 * j);
+        const double ref = LanczosReference(src, srcW, ps, c, rx, ry, roomX, roomY, rows[i], ix[j],
+                                            rw + 6 * i, cw + 6 * j);
         const T got = dst[(i * dw + j) * 3 + c];
         if constexpr (std::is_same_v<T, float>) {
           ASSERT_EQ(got, static_cast<float>(ref)) << i << "," << j << "," << c;

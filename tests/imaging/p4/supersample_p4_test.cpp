@@ -1,10 +1,11 @@
+#include "p4/supersample_p4.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
 #include "p4/resize_p4.h"
-#include "p4/supersample_p4.h"
 
 namespace imaging::p4 {
 namespace {
@@ -45,11 +46,11 @@ TEST(ResizeP4SuperSampleTest, StatusesAndClipping) {
   std::vector<std::uint8_t> src(10 * 4 * 3, 100);
   std::vector<std::uint8_t> dst(8 * 2 * 3, 7);
   EXPECT_EQ(Super(src, 10, 4, 3, {10, 0, 2, 2}, dst, 8, 2, 0.5, 0.5, 3), 29);
-  EXPECT_EQ(ResizeSuperSample_P4(src.data(), 10, 4, 30, 0, 0, 10, 4, dst.data(), 0, 8, 2, 0.5,
-                                 0.5, 3, 3, 0, 0, 1),
+  EXPECT_EQ(ResizeSuperSample_P4(src.data(), 10, 4, 30, 0, 0, 10, 4, dst.data(), 0, 8, 2, 0.5, 0.5,
+                                 3, 3, 0, 0, 1),
             -14);
-  EXPECT_EQ(ResizeSuperSample_P4(src.data(), 10, 4, 30, 0, 0, 10, 4, dst.data(), 24, 8, 2, 0.5,
-                                 0.5, 3, 3, 3, 0, 1),
+  EXPECT_EQ(ResizeSuperSample_P4(src.data(), 10, 4, 30, 0, 0, 10, 4, dst.data(), 24, 8, 2, 0.5, 0.5,
+                                 3, 3, 3, 0, 1),
             0);  // unknown element type: nothing done
   for (auto v : dst) ASSERT_EQ(v, 7);
   // Factors that are not positive or that would enlarge are refused.
@@ -85,7 +86,8 @@ TEST(ResizeP4SuperSampleTest, ConstantImagesStayConstant) {
 TEST(ResizeP4SuperSampleTest, StrideFourKeepsTheFourthElementAndNeverReadsIt) {
   // 13 pixels: not a multiple of any block, so the tail is summed too.
   std::vector<std::uint8_t> src(13 * 4 * 4);
-  for (std::size_t k = 0; k < src.size(); ++k) src[k] = k % 4 == 3 ? 250 : static_cast<std::uint8_t>(k % 7);
+  for (std::size_t k = 0; k < src.size(); ++k)
+    src[k] = k % 4 == 3 ? 250 : static_cast<std::uint8_t>(k % 7);
   for (double f : {1.0, 0.5, 0.4}) {
     std::vector<std::uint8_t> dst(13 * 4 * 4, 33), ref(13 * 3 * 4, 0);
     std::vector<std::uint8_t> packed(13 * 4 * 3);
@@ -160,9 +162,9 @@ TEST(ResizeP4SuperSampleTest, PlanarPlanesStartAtTheRegionOrigin) {
     srcs[p] = planes[p].data();
     dsts[p] = outs[p].data();
   }
-  ASSERT_EQ(ResizeSuperSample_P4(srcs, w, h, 2 * w, 3, 2, 2, 2, dsts, 2, 1, 1, 0.5, 0.5, 1, 3, 1,
-                                 1, 1),
-            0);
+  ASSERT_EQ(
+      ResizeSuperSample_P4(srcs, w, h, 2 * w, 3, 2, 2, 2, dsts, 2, 1, 1, 0.5, 0.5, 1, 3, 1, 1, 1),
+      0);
   for (int p = 0; p < 3; ++p) EXPECT_EQ(outs[p][0], 1000 * (p + 1));
 }
 

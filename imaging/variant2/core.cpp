@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "variant2/checks.h"
 #include "variant2/kernels.h"
 #include "variant2/resize_variant2.h"
 #include "variant2/work_buffer.h"
@@ -161,12 +162,10 @@ std::int32_t ResizeCore(const void* src, std::int32_t srcWidth, std::int32_t src
                         std::int32_t planar, std::int32_t interpolation,
                         std::int32_t clipToFactors) {
   using namespace imaging;
-  if (src == nullptr || dst == nullptr) return ResizeStatusNullPointer;
-  if (srcWidth <= 0 || srcHeight <= 0) return ResizeStatusBadSize;
-  if (srcStep <= 0 || dstStep <= 0) return ResizeStatusBadStep;
-  if (roiX < 0 || roiY < 0 || roiWidth <= 0 || roiHeight <= 0) return ResizeStatusBadSize;
-  if (roiX >= srcWidth || roiY >= srcHeight) return ResizeStatusRoiOutside;
-  if (dstWidth <= 0 || dstHeight <= 0) return ResizeStatusBadSize;
+  const std::int32_t status =
+      CheckImageArguments(src, srcWidth, srcHeight, srcStep, roiX, roiY, roiWidth, roiHeight, dst,
+                          dstStep, dstWidth, dstHeight);
+  if (status != ResizeStatusOk) return status;
   if (!(xFactor > 0.0) || !(yFactor > 0.0)) return ResizeStatusBadFactor;
   if (interpolation != InterpolationNearest && interpolation != InterpolationLinear &&
       interpolation != InterpolationCubic && interpolation != InterpolationLanczos) {

@@ -10,6 +10,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "variant2/checks.h"
 #include "variant2/resize_variant2.h"
 #include "variant2/work_buffer.h"
 
@@ -322,12 +323,10 @@ std::int32_t ResizeSuperSample(const void* src, std::int32_t srcWidth, std::int3
                                std::int32_t channels, std::int32_t dataType, std::int32_t planar,
                                std::int32_t clipToFactors) {
   using namespace imaging;
-  if (src == nullptr || dst == nullptr) return ResizeStatusNullPointer;
-  if (srcWidth <= 0 || srcHeight <= 0) return ResizeStatusBadSize;
-  if (srcStep <= 0 || dstStep <= 0) return ResizeStatusBadStep;
-  if (roiX < 0 || roiY < 0 || roiWidth <= 0 || roiHeight <= 0) return ResizeStatusBadSize;
-  if (roiX >= srcWidth || roiY >= srcHeight) return ResizeStatusRoiOutside;
-  if (dstWidth <= 0 || dstHeight <= 0) return ResizeStatusBadSize;
+  const std::int32_t status =
+      CheckImageArguments(src, srcWidth, srcHeight, srcStep, roiX, roiY, roiWidth, roiHeight, dst,
+                          dstStep, dstWidth, dstHeight);
+  if (status != ResizeStatusOk) return status;
 
   const std::int32_t w = roiWidth > srcWidth - roiX ? srcWidth - roiX : roiWidth;
   const std::int32_t h = roiHeight > srcHeight - roiY ? srcHeight - roiY : roiHeight;

@@ -2,8 +2,8 @@
 #include "imaging/resize.h"
 
 #include "imaging/resize_core.h"
-#include "variant2/resize_variant2.h"
 #include "p4/resize_p4.h"
+#include "variant2/resize_variant2.h"
 #include "variant3/resize_variant3.h"
 
 namespace imaging {

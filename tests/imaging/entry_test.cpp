@@ -329,7 +329,10 @@ TEST(ResizeEntryTest, LineDoublingMapsRowsAndKeepsColumns) {
 
 TEST(ResizeEntryTest, IndexWithoutVariantIsReportedNotCalled) {
   const Image<> src = Pattern8uC3(8, 8);
-  for (int index : {0, 2, 3, 4}) {
+  struct RestoreIndex {
+    ~RestoreIndex() { ProcessorTypeIndex = 1; }
+  } restore;
+  for (int index : {0, -1, kResizeVariantCount}) {
     ProcessorTypeIndex = index;
     Image<> dst(8, 8, 24, 0x11);
     EXPECT_EQ(ResizeImage_8u_C3R(src.data.data(), {8, 8}, 24, {0, 0, 8, 8}, dst.data.data(), 24,
@@ -338,7 +341,6 @@ TEST(ResizeEntryTest, IndexWithoutVariantIsReportedNotCalled) {
         << index;
     for (std::uint8_t v : dst.data) ASSERT_EQ(v, 0x11);
   }
-  ProcessorTypeIndex = 1;
 }
 
 TEST(ResizeEntryTest, EntryIsRegisteredInTheDispatchList) {
@@ -353,6 +355,7 @@ TEST(ResizeEntryTest, EntryIsRegisteredInTheDispatchList) {
   EXPECT_TRUE(found);
   EXPECT_EQ(ResizeVariantTable[0], nullptr);
   EXPECT_EQ(ResizeVariantTable[1], &ResizeVariant1);
+  for (int index = 2; index < kResizeVariantCount; ++index) EXPECT_NE(ResizeVariantTable[index], nullptr);
   EXPECT_EQ(ProcessorTypeIndex.load(), 1);
 }
 

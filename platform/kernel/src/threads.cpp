@@ -8,6 +8,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 #include "internal.h"
@@ -23,18 +24,46 @@ constexpr std::size_t kMinStack = std::size_t{1} << 20;
 constexpr auto kTerminateGrace = std::chrono::seconds(2);
 constexpr HANDLE kCurrentThreadHandle = 0xFFFFFFFEu;
 
-// The calling thread's record. Its destructor runs when the thread exits:
-// a thread that ends while owning mutexes abandons them.
-struct SelfHolder {
-  std::shared_ptr<ThreadObject> rec;
-  ~SelfHolder() {
-    if (!rec) return;
-    FinishThread(*rec, 0);
+// The calling thread's record, owned through a POSIX thread key rather than
+// a C++ thread_local object. Key destructors run after every thread_local
+// destructor of an ending thread, so those destructors may still use the
+// layer; and they never run for the main thread when the process exits, so
+// static destructors may still use it too. When a thread ends, the key's
+// destructor finishes the record: mutexes the thread still owns are abandoned.
+// The two thread_local pointers below are trivially destructible and stay
+// readable to the very end of the thread.
+thread_local ThreadObject* tl_rec = nullptr;
+thread_local std::shared_ptr<ThreadObject>* tl_box = nullptr;  // the key's value
+
+void ReleaseSelf(void* value) {
+  auto* box = static_cast<std::shared_ptr<ThreadObject>*>(value);
+  FinishThread(**box, 0);
+  {
     std::lock_guard<std::mutex> g(State().lock);
-    State().threads.erase(rec->id);
+    State().threads.erase((*box)->id);
   }
-};
-thread_local SelfHolder tl_self;
+  if (tl_box == box) {
+    tl_box = nullptr;
+    tl_rec = nullptr;
+  }
+  delete box;
+}
+
+pthread_key_t SelfKey() {
+  static const pthread_key_t key = [] {
+    pthread_key_t k;
+    if (pthread_key_create(&k, ReleaseSelf) != 0) std::abort();
+    return k;
+  }();
+  return key;
+}
+
+void AdoptSelf(std::shared_ptr<ThreadObject> rec) {
+  auto* box = new std::shared_ptr<ThreadObject>(std::move(rec));
+  pthread_setspecific(SelfKey(), box);
+  tl_box = box;
+  tl_rec = box->get();
+}
 
 int NiceOffset(int priority) {
   switch (priority) {
@@ -82,7 +111,7 @@ void* ThreadEntry(void* arg) {
   auto* boxed = static_cast<std::shared_ptr<ThreadObject>*>(arg);
   std::shared_ptr<ThreadObject> self = std::move(*boxed);
   delete boxed;
-  tl_self.rec = self;
+  AdoptSelf(self);
   KernelState& st = State();
   DWORD code = 0;
   try {
@@ -114,19 +143,19 @@ ThreadObject::~ThreadObject() {
 }
 
 std::shared_ptr<ThreadObject> SelfShared() {
-  if (!tl_self.rec) {
+  if (tl_box == nullptr) {
     auto rec = std::make_shared<ThreadObject>();
     rec->id = NextThreadId();
     rec->tid = ::gettid();
     RegisterThread(rec);
-    tl_self.rec = std::move(rec);
+    AdoptSelf(std::move(rec));
   }
-  return tl_self.rec;
+  return *tl_box;
 }
 
 ThreadObject& Self() {
-  if (!tl_self.rec) SelfShared();
-  return *tl_self.rec;
+  if (tl_rec == nullptr) SelfShared();
+  return *tl_rec;
 }
 
 DWORD NextThreadId() {

@@ -16,26 +16,43 @@ struct State {
   std::atomic<bool> manual{false};
   std::atomic<std::uint64_t> manualNowMs{0};
   std::atomic<std::int64_t> manualWallUs{0};
+  // Added to the real monotonic time once the manual clock has run ahead of
+  // it, so that switching back never turns monotonic time backwards.
+  std::atomic<std::uint64_t> realOffsetMs{0};
   std::map<int, Listener> listeners;
   int nextId = 1;
 };
 
 State& S() {
-  static State s;
-  return s;
+  static State* s = new State;  // never destroyed: threads may read the clock after main
+  return *s;
 }
 
-const Steady::time_point kStart = Steady::now();
-
-std::uint64_t RealNowMs() {
+// Milliseconds of steady_clock since the first reading (a local static, so a
+// reading from another file's static initialiser is already correct).
+std::uint64_t SteadyMs() {
+  static const Steady::time_point start = Steady::now();
   return static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - kStart).count());
+      std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - start).count());
+}
+
+std::uint64_t RealNowMs(const State& s) { return SteadyMs() + s.realOffsetMs.load(); }
+
+// Moves the manual clock to nowMs (never backwards) and wakes the listeners.
+// Called with s.mu held.
+void AdvanceLocked(State& s, std::uint64_t nowMs) {
+  if (!s.manual.load()) return;
+  std::uint64_t cur = s.manualNowMs.load();
+  if (nowMs <= cur) return;
+  s.manualWallUs.fetch_add(static_cast<std::int64_t>(nowMs - cur) * 1000);
+  s.manualNowMs.store(nowMs);
+  for (auto& [id, l] : s.listeners) l();
 }
 }  // namespace
 
 std::uint64_t NowMs() {
   State& s = S();
-  return s.manual.load(std::memory_order_acquire) ? s.manualNowMs.load() : RealNowMs();
+  return s.manual.load(std::memory_order_acquire) ? s.manualNowMs.load() : RealNowMs(s);
 }
 
 std::int64_t WallUs() {
@@ -49,7 +66,8 @@ std::int64_t WallUs() {
 void UseManual(std::int64_t wallUs) {
   State& s = S();
   std::lock_guard<std::mutex> lock(s.mu);
-  s.manualNowMs.store(RealNowMs());
+  // Monotonic time keeps its current value, also when already manual.
+  if (!s.manual.load()) s.manualNowMs.store(RealNowMs(s));
   s.manualWallUs.store(wallUs);
   s.manual.store(true, std::memory_order_release);
 }
@@ -57,6 +75,11 @@ void UseManual(std::int64_t wallUs) {
 void UseReal() {
   State& s = S();
   std::lock_guard<std::mutex> lock(s.mu);
+  if (!s.manual.load()) return;
+  // Real time resumes from where the manual clock stopped when that is ahead.
+  const std::uint64_t manualNow = s.manualNowMs.load();
+  const std::uint64_t steady = SteadyMs();
+  if (manualNow > steady + s.realOffsetMs.load()) s.realOffsetMs.store(manualNow - steady);
   s.manual.store(false, std::memory_order_release);
   // Waits measured on the manual clock must now re-measure on the real one.
   for (auto& [id, l] : s.listeners) l();
@@ -67,17 +90,14 @@ bool IsManual() { return S().manual.load(std::memory_order_acquire); }
 void AdvanceTo(std::uint64_t nowMs) {
   State& s = S();
   std::lock_guard<std::mutex> lock(s.mu);
-  if (!s.manual.load()) return;
-  std::uint64_t cur = s.manualNowMs.load();
-  if (nowMs <= cur) return;
-  s.manualWallUs.fetch_add(static_cast<std::int64_t>(nowMs - cur) * 1000);
-  s.manualNowMs.store(nowMs);
-  for (auto& [id, l] : s.listeners) l();
+  AdvanceLocked(s, nowMs);
 }
 
 void Advance(std::uint64_t ms) {
-  if (!IsManual()) return;
-  AdvanceTo(S().manualNowMs.load() + ms);
+  State& s = S();
+  std::lock_guard<std::mutex> lock(s.mu);
+  // Read under the lock, so advances from several threads all count.
+  AdvanceLocked(s, s.manualNowMs.load() + ms);
 }
 
 int AddListener(Listener l) {

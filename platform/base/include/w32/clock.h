@@ -21,7 +21,8 @@ std::int64_t WallUs();
 // Switches the process to the manual clock, starting at the given wall time
 // (default 2026-01-01 00:00:00 UTC). Monotonic time keeps its current value.
 void UseManual(std::int64_t wallUs = 1767225600LL * 1000000);
-// Back to the real clock (tests call it in their tear-down).
+// Back to the real clock (tests call it in their tear-down). Monotonic time
+// never goes back: when the manual clock ran ahead, real time resumes from it.
 void UseReal();
 bool IsManual();
 

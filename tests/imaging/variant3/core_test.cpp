@@ -341,6 +341,22 @@ TEST(Variant3Core, NearestRepeatsColumnsInBothFactorModes) {
   }
 }
 
+TEST(Variant3Core, NearestOnARegionTooSmallForOnePixelSamplesTheRegion) {
+  // The bottom-right pixel of a tightly sized image reduced by half: the
+  // destination is raised to one pixel, whose sampling position (1.0) lies
+  // past the region; the region's pixel serves, nothing beyond the image is
+  // read.
+  for (int clip : {1, 0}) {
+    std::vector<std::uint8_t> src(4 * 3 * 2);
+    for (std::size_t i = 0; i < src.size(); ++i) src[i] = static_cast<std::uint8_t>(i + 1);
+    std::vector<std::uint8_t> dst(3, 0);
+    ASSERT_EQ(v3::ResizeCore(src.data(), 4, 2, 12, 3, 1, 1, 1, dst.data(), 3, 1, 1,
+                             clip ? 0.5 : 2.0, clip ? 0.5 : 2.0, 0, 0, 3, 3, 0, 0, 1, clip),
+              0);
+    EXPECT_EQ(dst, (std::vector<std::uint8_t>{22, 23, 24})) << clip;
+  }
+}
+
 TEST(Variant3Core, PlanarDataOfOneChannelIsFourPlanesAndSixteenBitStepsHalve) {
   // Four 16-bit planes with an odd byte step of 1001 (500 elements).
   std::vector<std::uint16_t> planes[4], outs[4];

@@ -294,6 +294,40 @@ std::vector<std::vector<int>> Windows(int T, int H, const std::vector<int>& cent
   return windows;
 }
 
+TEST(Variant3LanczosKernel, RingRefillsTheBuffersInTheirFixedOrder) {
+  // Method B over the worked sequence (H = 20, T = 1): after each prefix of
+  // destination rows, the row that each of the six buffers last received.
+  const int S = 8, T = 1, H = 20;
+  std::vector<float> image((T + H) * S);
+  for (int r = 0; r < T + H; ++r) {
+    for (int x = 0; x < S; ++x) image[r * S + x] = static_cast<float>(r - T);
+  }
+  const std::vector<int> centres = {0, 0, 1, 3, 6, 10, 17, 18, 19};
+  const std::vector<std::vector<int>> expected = {
+      {3, -1, -1, 0, 1, 2},    {3, -1, -1, 0, 1, 2},    {3, 4, -1, 0, 1, 2},
+      {3, 4, 6, 5, 1, 2},      {7, 4, 6, 5, 9, 8},      {10, 13, 11, 12, 9, 8},
+      {18, 15, 17, 16, 19, 19}, {18, 19, 17, 16, 19, 19}, {18, 19, 17, 19, 19, 19}};
+  const std::int32_t column = 0;
+  const float columnWeights[6] = {0, 0, 1, 0, 0, 0};
+  for (std::size_t h = 1; h <= centres.size(); ++h) {
+    std::vector<std::int32_t> rowIndex;
+    std::vector<float> rowWeights;
+    for (std::size_t i = 0; i < h; ++i) {
+      rowIndex.push_back(centres[i] * S);
+      rowWeights.insert(rowWeights.end(), {0, 0, 1, 0, 0, 0});
+    }
+    Row b[6] = {Row(4, -99), Row(4, -99), Row(4, -99), Row(4, -99), Row(4, -99), Row(4, -99)};
+    std::vector<float> dst(h);
+    v3::ResizeLanczosRowsC1_32f(image.data() + T * S + 2, dst.data(), S, 1, 1, static_cast<int>(h),
+                                rowIndex.data(), &column, rowWeights.data(), columnWeights,
+                                b[0].p, b[1].p, b[2].p, b[3].p, b[4].p, b[5].p, 2, T, S - 2, H, 0,
+                                0, 0);
+    std::vector<int> got;
+    for (const Row& r : b) got.push_back(static_cast<int>(r.p[0]));
+    EXPECT_EQ(got, expected[h - 1]) << h << " rows";
+  }
+}
+
 TEST(Variant3LanczosKernel, WindowsRepeatOnlyTheImageEdgeRows) {
   using W = std::vector<std::vector<int>>;
   // Method B, the worked sequence with H = 20, T = 1.

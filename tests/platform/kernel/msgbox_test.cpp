@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "afx/cstring.h"
@@ -76,6 +77,23 @@ TEST(MessageBoxes, RecorderRecordsAnswersAndRestoresThePreviousHandler) {
   EXPECT_EQ(MessageBox(0, "x", "y", MB_OK), IDCANCEL);
   EXPECT_EQ(outerCalls, 1);
   SetMessageBoxHandler(outer);
+}
+
+
+// Boxes keep coming from another thread while recorders come and go: a box
+// already on its way to a recorder that has just gone must not touch it.
+TEST(MessageBoxes, RecorderMayGoWhileAnotherThreadShowsABox) {
+  testkit::MessageBoxRecorder outer;  // takes the boxes between the inner recorders
+  std::atomic<bool> stop{false};
+  std::thread shower([&] {
+    while (!stop) MessageBox(0, "Connection lost", "Live", MB_OK);
+  });
+  for (int i = 0; i < 2000; ++i) {
+    testkit::MessageBoxRecorder boxes;
+    boxes.Answer({IDCANCEL});
+  }
+  stop = true;
+  shower.join();
 }
 
 }  // namespace

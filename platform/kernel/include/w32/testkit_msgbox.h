@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -28,10 +29,12 @@ class MessageBoxRecorder {
     UINT type = 0;
   };
 
-  MessageBoxRecorder() {
-    previous_ =
-        SetMessageBoxHandler([this](HWND owner, const std::string& text, const std::string& caption,
-                                    UINT type) { return Record(owner, text, caption, type); });
+  // The handler shares the recorded state, so a box that another thread is
+  // still showing when the recorder goes away touches no freed memory.
+  MessageBoxRecorder() : state_(std::make_shared<State>()) {
+    previous_ = SetMessageBoxHandler(
+        [state = state_](HWND owner, const std::string& text, const std::string& caption,
+                         UINT type) { return state->Record(owner, text, caption, type); });
   }
   ~MessageBoxRecorder() { SetMessageBoxHandler(std::move(previous_)); }
   MessageBoxRecorder(const MessageBoxRecorder&) = delete;
@@ -40,54 +43,58 @@ class MessageBoxRecorder {
   // Queues answers for the next boxes; once they run out, every box answers
   // its default button.
   void Answer(std::vector<int> answers) {
-    std::lock_guard<std::mutex> g(lock_);
-    answers_.insert(answers_.end(), answers.begin(), answers.end());
+    std::lock_guard<std::mutex> g(state_->lock);
+    state_->answers.insert(state_->answers.end(), answers.begin(), answers.end());
   }
 
   // Waits (in real time, on a condition, never by sleeping) until at least
   // `n` boxes have been shown.
   bool WaitForCount(std::size_t n, DWORD realTimeoutMs = 10000) {
-    std::unique_lock<std::mutex> lk(lock_);
-    return shown_.wait_for(lk, std::chrono::milliseconds(realTimeoutMs),
-                           [&] { return boxes_.size() >= n; });
+    std::unique_lock<std::mutex> lk(state_->lock);
+    return state_->shown.wait_for(lk, std::chrono::milliseconds(realTimeoutMs),
+                                  [&] { return state_->boxes.size() >= n; });
   }
 
   std::size_t Count() const {
-    std::lock_guard<std::mutex> g(lock_);
-    return boxes_.size();
+    std::lock_guard<std::mutex> g(state_->lock);
+    return state_->boxes.size();
   }
   Box At(std::size_t i) const {
-    std::lock_guard<std::mutex> g(lock_);
-    return i < boxes_.size() ? boxes_[i] : Box{};
+    std::lock_guard<std::mutex> g(state_->lock);
+    return i < state_->boxes.size() ? state_->boxes[i] : Box{};
   }
   std::vector<Box> Boxes() const {
-    std::lock_guard<std::mutex> g(lock_);
-    return boxes_;
+    std::lock_guard<std::mutex> g(state_->lock);
+    return state_->boxes;
   }
   std::vector<std::string> Texts() const {
-    std::lock_guard<std::mutex> g(lock_);
+    std::lock_guard<std::mutex> g(state_->lock);
     std::vector<std::string> texts;
-    for (const Box& b : boxes_) texts.push_back(b.text);
+    for (const Box& b : state_->boxes) texts.push_back(b.text);
     return texts;
   }
 
  private:
-  int Record(HWND owner, const std::string& text, const std::string& caption, UINT type) {
-    std::lock_guard<std::mutex> g(lock_);
-    boxes_.push_back(Box{GetCurrentThreadId(), owner, text, caption, type});
-    int answer = DefaultMessageBoxAnswer(type);
-    if (!answers_.empty()) {
-      answer = answers_.front();
-      answers_.pop_front();
+  struct State {
+    int Record(HWND owner, const std::string& text, const std::string& caption, UINT type) {
+      std::lock_guard<std::mutex> g(lock);
+      boxes.push_back(Box{GetCurrentThreadId(), owner, text, caption, type});
+      int answer = DefaultMessageBoxAnswer(type);
+      if (!answers.empty()) {
+        answer = answers.front();
+        answers.pop_front();
+      }
+      shown.notify_all();
+      return answer;
     }
-    shown_.notify_all();
-    return answer;
-  }
 
-  mutable std::mutex lock_;
-  std::condition_variable shown_;
-  std::vector<Box> boxes_;
-  std::deque<int> answers_;
+    std::mutex lock;
+    std::condition_variable shown;
+    std::vector<Box> boxes;
+    std::deque<int> answers;
+  };
+
+  std::shared_ptr<State> state_;
   MessageBoxHandler previous_;
 };
 

@@ -290,7 +290,8 @@ std::int32_t ResizeCore(const void* src, std::int32_t srcWidth, std::int32_t src
   const std::int64_t elem = std::int64_t{1} << elemShift;
   const std::int64_t rowOffset = std::int64_t{roiY} * srcStep;
   if (planar == 0) {
-    run(static_cast<const std::uint8_t*>(src) + rowOffset + roiX * pixelStride * elem, dst);
+    run(static_cast<const std::uint8_t*>(src) + rowOffset + std::int64_t{roiX} * pixelStride * elem,
+        dst);
   } else {
     const int planes = channels == 3 ? 3 : 4;
     auto* srcPlanes = static_cast<const void* const*>(src);
@@ -309,7 +310,9 @@ void LanczosTapWeights(const float* fractions, std::int32_t n, float* out, const
     for (int k = 0; k < 6; ++k) {
       const float x = k == 0 ? x0 : x0 + static_cast<float>(k);
       float weight = 0.0f;
-      if (!(x <= -3.0 || x >= 3.0)) {
+      // Distances of 3 or more weigh nothing; so does a NaN fraction (from
+      // a NaN shift), which must not become a table index.
+      if (x > -3.0 && x < 3.0) {
         const float q = static_cast<float>(static_cast<double>(std::fabs(x)) * 100.0);
         const std::int32_t j = static_cast<std::int32_t>(q);
         const float f = q - static_cast<float>(j);

@@ -105,7 +105,8 @@ void SuperSampleRows(const T* src, T* dst, std::int32_t srcStep, std::int32_t ds
   const std::int64_t slots = dstWidth > n ? dstWidth : n;
   const std::int64_t entries = slots * stride;
   if (entries > std::numeric_limits<std::int32_t>::max()) return;
-  void* block = integerSums
+  // ScaleMode 0 takes its buffer as bytes, whatever the sample type.
+  void* block = scaleMode == 0
                     ? static_cast<void*>(AlignedAlloc32<std::uint8_t>(
                           entries * 4 > std::numeric_limits<std::int32_t>::max()
                               ? 0
@@ -398,10 +399,12 @@ std::int32_t ResizeSuperSample(const void* src, std::int32_t srcWidth, std::int3
   };
 
   if (planar == 0) {
-    // A packed pixel narrower than the samples a kernel takes is refused.
+    // A packed pixel narrower than the samples a kernel takes from it is
+    // refused (the four-channel kernels read four samples per pixel).
     const std::int32_t perPixel = channels == 1 ? 1 : (channels == 4 ? 4 : 3);
-    if (channels != 1 && channels != 4 && pixelStride < perPixel) return ResizeStatusBadSize;
-    const auto* s = static_cast<const std::uint8_t*>(src) + rowOffset + roiX * pixelStride * size;
+    if (pixelStride < perPixel) return ResizeStatusBadSize;
+    const auto* s =
+        static_cast<const std::uint8_t*>(src) + rowOffset + std::int64_t{roiX} * pixelStride * size;
     call(s, dst, channels == 1 ? 1 : (channels == 4 ? 4 : 3));
   } else {
     const int planes = channels == 3 ? 3 : 4;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "../image_util.h"
@@ -145,6 +146,10 @@ TEST(Variant2Core, LanczosTapWeightsMatchTheTableLookup) {
   EXPECT_EQ(w[1], w[4]);
   EXPECT_EQ(w[2], w[3]);
   ResizeVariant2::LanczosTapWeights(&half, 0, nullptr, nullptr);  // writes nothing
+  // A NaN fraction (a NaN shift) weighs nothing instead of indexing the table.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  ResizeVariant2::LanczosTapWeights(&nan, 1, w, nullptr);
+  EXPECT_EQ(std::vector<float>(w, w + 6), std::vector<float>(6, 0.0f));
 }
 
 // The system's own paths (8-bit packed three channels, nearest and linear)

@@ -31,6 +31,8 @@ TEST(Variant2SuperSample, StatusesAndClipping) {
   EXPECT_EQ(Super(s.data(), 10, 10, 10, 5, 5, d.data(), 8, 0, 0, 0.5, 0.5, 1, 1, 0, 1, 10), 29);
   EXPECT_EQ(Super(s.data(), 10, 10, 0, 5, 5, d.data(), 8, 4, 4, 0.5, 0.5, 1, 1, 0), -14);
   EXPECT_EQ(Super(s.data(), 10, 10, 10, 10, 10, d.data(), 8, 8, 8, 0.0, 0.5, 1, 1, 0), -23);
+  // Four channels in a one-sample pixel would read past every row.
+  EXPECT_EQ(Super(s.data(), 10, 10, 10, 10, 10, d.data(), 8, 8, 8, 0.5, 0.5, 1, 4, 0), -6);
   EXPECT_EQ(Super(s.data(), 10, 10, 10, 10, 10, d.data(), 8, 8, 8, 0.5, 0.5, 1, 1, 3), 0);
   EXPECT_EQ(d, std::vector<std::uint8_t>(64, 0xAA));  // sample type 3 writes nothing
   // 10 x 10 at 0.5 into 8 x 8: 5 x 5 written, the rest untouched.

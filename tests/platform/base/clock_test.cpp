@@ -1,12 +1,12 @@
 // The process clock: monotonic time across switches between the real and the
 // manual clock, and advances from several threads.
 
+#include "w32/clock.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
 #include <vector>
-
-#include "w32/clock.h"
 
 namespace w32 {
 namespace {

@@ -153,7 +153,7 @@ TEST(KernelStress, WaitAnyAndWaitAllConsumeEachCountExactlyOnce) {
     producerThreads.push_back(CreateThread(nullptr, kTinyStack, Produce, &pr, 0, nullptr));
   }
   ASSERT_EQ(WaitForMultipleObjects(static_cast<DWORD>(producerThreads.size()),
-                                    producerThreads.data(), TRUE, INFINITE),
+                                   producerThreads.data(), TRUE, INFINITE),
             WAIT_OBJECT_0);
   SetEvent(pool.stop);
   ASSERT_EQ(WaitForMultipleObjects(static_cast<DWORD>(consumers.size()), consumers.data(), TRUE,
@@ -404,7 +404,6 @@ TEST(KernelStress, ClosingASuspendedThreadsHandleLeavesItParked) {
   }
   EXPECT_EQ(ran, 0);
 }
-
 
 // ---- process exit ----
 

@@ -1,6 +1,7 @@
 // Bitmaps, DIBs and the blits: BitBlt, StretchBlt, PatBlt, StretchDIBits,
 // SetDIBitsToDevice, SetPixel and GetPixel.
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <functional>
 #include <unordered_map>
@@ -210,34 +211,38 @@ struct Source {
 };
 
 struct Mapping {
-  // For each destination index: first source index and how many source
-  // indices fold into it (> 1 only when shrinking).
-  std::vector<int> first;
-  std::vector<int> count;
+  // For each destination index of the visible range: first source index and
+  // how many source indices fold into it (> 1 only when shrinking).
+  std::vector<std::int64_t> first;
+  std::vector<std::int64_t> count;
 };
 
-// Destination extent d from source extent s (both > 0), mirrored when asked.
-Mapping MapAxis(int d, int s, bool mirror) {
+// Destination extent d from source extent s (both > 0), mirrored when asked;
+// only destination indices from .. to - 1 are mapped (index i at i - from).
+Mapping MapAxis(std::int64_t d, std::int64_t s, bool mirror, std::int64_t from, std::int64_t to) {
   Mapping m;
-  m.first.resize(static_cast<size_t>(d));
-  m.count.resize(static_cast<size_t>(d));
-  for (int i = 0; i < d; ++i) {
-    std::int64_t a = std::int64_t(i) * s / d, b = std::int64_t(i + 1) * s / d;
-    int n = static_cast<int>(std::max<std::int64_t>(1, b - a));
-    int f = static_cast<int>(a);
+  m.first.resize(static_cast<size_t>(to - from));
+  m.count.resize(static_cast<size_t>(to - from));
+  for (std::int64_t i = from; i < to; ++i) {
+    std::int64_t a = i * s / d, b = (i + 1) * s / d;
+    std::int64_t n = std::max<std::int64_t>(1, b - a);
+    std::int64_t f = a;
     if (mirror) f = s - f - n;
-    m.first[static_cast<size_t>(i)] = f;
-    m.count[static_cast<size_t>(i)] = n;
+    m.first[static_cast<size_t>(i - from)] = f;
+    m.count[static_cast<size_t>(i - from)] = n;
   }
   return m;
 }
 
+// Positions and extents are 64-bit so that callers' huge coordinates never
+// overflow; only the part inside the destination's clip box is worked on.
 struct Blit {
-  int dx, dy, dw, dh;  // destination, surface coordinates (may be negative extents)
-  int sx, sy, sw, sh;  // source rectangle, top-down source coordinates
+  std::int64_t dx, dy, dw, dh;  // destination, surface coordinates (may be negative extents)
+  std::int64_t sx, sy, sw, sh;  // source rectangle, top-down source coordinates
   DWORD rop;
   int mode;
   bool bottomFirst = false;  // overlapping copy down within one image
+  bool sameImage = false;    // source and destination are one image
 };
 
 inline std::uint32_t Fold(int mode, std::uint32_t acc, std::uint32_t v, bool firstOne) {
@@ -249,6 +254,7 @@ inline std::uint32_t Fold(int mode, std::uint32_t acc, std::uint32_t v, bool fir
 
 // Runs one blit into t. The source may be null for pattern-only operations.
 void RunBlit(Target& t, const Source* src, Blit b, std::optional<std::uint32_t> pattern) {
+  using i64 = std::int64_t;
   const std::uint8_t code = static_cast<std::uint8_t>((b.rop >> 16) & 0xFF);
   const bool useSrc = RopUsesSource(code);
   if (useSrc && !src) return;
@@ -257,7 +263,7 @@ void RunBlit(Target& t, const Source* src, Blit b, std::optional<std::uint32_t> 
   bool mirrorX = false, mirrorY = false;
   // A negative extent runs from the given edge pixel backwards and mirrors:
   // (x, -w) covers x - w + 1 .. x.
-  auto unflip = [](int& pos, int& ext, bool& mirror) {
+  auto unflip = [](i64& pos, i64& ext, bool& mirror) {
     if (ext >= 0) return;
     pos += ext + 1;
     ext = -ext;
@@ -272,12 +278,20 @@ void RunBlit(Target& t, const Source* src, Blit b, std::optional<std::uint32_t> 
   unflip(b.sx, b.sw, mirrorX);
   unflip(b.sy, b.sh, mirrorY);
   if (b.dw == 0 || b.dh == 0 || b.sw == 0 || b.sh == 0) return;
+  if (t.clip().empty()) return;
+  // Destination indices (columns i, rows j) that can land inside the clip.
+  const RECT box = t.clip().Box();
+  const i64 i0 = std::max<i64>(0, box.left - b.dx), i1 = std::min<i64>(b.dw, box.right - b.dx);
+  const i64 j0 = std::max<i64>(0, box.top - b.dy), j1 = std::min<i64>(b.dh, box.bottom - b.dy);
+  if (i0 >= i1 || j0 >= j1) return;
+  // From here every destination coordinate lies inside the clip box.
+  const int xa = static_cast<int>(b.dx + i0), xb = static_cast<int>(b.dx + i1);
   Surface& s = t.surface();
 
   if (!useSrc) {
-    for (int j = 0; j < b.dh; ++j) {
-      int y = b.dy + j;
-      t.ForClipped(y, b.dx, b.dx + b.dw, [&](int x0, int x1) {
+    for (i64 j = j0; j < j1; ++j) {
+      int y = static_cast<int>(b.dy + j);
+      t.ForClipped(y, xa, xb, [&](int x0, int x1) {
         std::uint32_t* p = s.Row(y);
         if (code == 0xF0)
           std::fill(p + x0, p + x1, pat);
@@ -295,88 +309,118 @@ void RunBlit(Target& t, const Source* src, Blit b, std::optional<std::uint32_t> 
   const bool oneToOne = b.sw == b.dw && b.sh == b.dh && !mirrorX && !mirrorY;
   if (oneToOne) {
     // Straight row copies: the source row is read straight into place.
+    const i64 lo64 = std::max<i64>(xa, b.dx - b.sx),
+              hi64 = std::min<i64>(xb, b.dx - b.sx + src->width);
+    if (lo64 >= hi64) return;
+    const int lo = static_cast<int>(lo64), hi = static_cast<int>(hi64);
     std::vector<std::uint32_t> scratch;
-    for (int k = 0; k < b.dh; ++k) {
-      int j = b.bottomFirst ? b.dh - 1 - k : k;
-      int y = b.dy + j, sy = b.sy + j;
-      if (sy < 0 || sy >= src->height) continue;
-      int lo = std::max(b.dx, b.dx - b.sx), hi = std::min(b.dx + b.dw, b.dx - b.sx + src->width);
+    std::vector<std::uint32_t> line;
+    for (i64 k = j0; k < j1; ++k) {
+      i64 j = b.bottomFirst ? j1 - 1 - (k - j0) : k;
+      int y = static_cast<int>(b.dy + j);
+      i64 sy64 = b.sy + j;
+      if (sy64 < 0 || sy64 >= src->height) continue;
+      const int sy = static_cast<int>(sy64);
+      // Within one image, a row copied onto itself is read whole before any
+      // span of it is written, so clipped spans never read copied pixels.
+      const bool keep =
+          b.sameImage && sy == y && t.clip().RowSpans(y) && t.clip().RowSpans(y)->size() > 1;
+      if (keep) {
+        line.resize(static_cast<size_t>(hi - lo));
+        src->read(sy, static_cast<int>(b.sx + (lo - b.dx)), hi - lo, line.data());
+      }
       t.ForClipped(y, lo, hi, [&](int x0, int x1) {
         std::uint32_t* p = s.Row(y) + x0;
-        int sx = b.sx + (x0 - b.dx), n = x1 - x0;
-        if (code == 0xCC) {
+        int sx = static_cast<int>(b.sx + (x0 - b.dx)), n = x1 - x0;
+        const std::uint32_t* from = nullptr;
+        if (keep) {
+          from = line.data() + (x0 - lo);
+        } else if (code == 0xCC) {
           src->read(sy, sx, n, p);
           return;
+        } else {
+          scratch.resize(static_cast<size_t>(n));
+          src->read(sy, sx, n, scratch.data());
+          from = scratch.data();
         }
-        scratch.resize(static_cast<size_t>(n));
-        src->read(sy, sx, n, scratch.data());
-        for (int i = 0; i < n; ++i) p[i] = Rop3(code, pat, scratch[static_cast<size_t>(i)], p[i]);
+        if (code == 0xCC)
+          std::memmove(p, from, 4 * static_cast<size_t>(n));
+        else
+          for (int i = 0; i < n; ++i) p[i] = Rop3(code, pat, from[i], p[i]);
       });
     }
     return;
   }
 
-  const Mapping mx = MapAxis(b.dw, b.sw, mirrorX), my = MapAxis(b.dh, b.sh, mirrorY);
-  std::vector<std::uint32_t> row(static_cast<size_t>(b.sw)), acc(static_cast<size_t>(b.sw));
-  std::vector<std::uint32_t> sumR, sumG, sumB;
+  const Mapping mx = MapAxis(b.dw, b.sw, mirrorX, i0, i1);
+  const Mapping my = MapAxis(b.dh, b.sh, mirrorY, j0, j1);
+  // Source columns (relative to the source rectangle) that the visible
+  // destination reads and that exist in the source: [lo, hi).
+  i64 need0 = b.sw, need1 = 0;
+  for (size_t i = 0; i < mx.first.size(); ++i) {
+    need0 = std::min(need0, mx.first[i]);
+    need1 = std::max(need1, mx.first[i] + mx.count[i]);
+  }
+  const i64 lo = std::max<i64>(need0, -b.sx), hi = std::min<i64>(need1, src->width - b.sx);
+  if (lo >= hi) return;
+  const size_t cols = static_cast<size_t>(hi - lo);
+  std::vector<std::uint32_t> row(cols), acc(cols);
+  std::vector<std::uint64_t> sumR, sumG, sumB;
   const bool half = b.mode == HALFTONE;
-  for (int j = 0; j < b.dh; ++j) {
-    int y = b.dy + j;
+  for (i64 j = j0; j < j1; ++j) {
+    int y = static_cast<int>(b.dy + j);
     if (!t.clip().RowSpans(y)) continue;
-    // Fold the source rows of this destination row into acc (whole source width).
-    int r0 = b.sy + my.first[static_cast<size_t>(j)], rn = my.count[static_cast<size_t>(j)];
+    // Fold the source rows of this destination row into acc (needed columns only).
+    const i64 r0 = b.sy + my.first[static_cast<size_t>(j - j0)];
+    const i64 rn = my.count[static_cast<size_t>(j - j0)];
+    const i64 k0 = std::max<i64>(0, -r0), k1 = std::min<i64>(rn, src->height - r0);
     int rows = 0;
     if (half) {
-      sumR.assign(static_cast<size_t>(b.sw), 0);
-      sumG.assign(static_cast<size_t>(b.sw), 0);
-      sumB.assign(static_cast<size_t>(b.sw), 0);
+      sumR.assign(cols, 0);
+      sumG.assign(cols, 0);
+      sumB.assign(cols, 0);
     }
-    int lo = std::max(0, -b.sx), hi = std::min(b.sw, src->width - b.sx);
-    if (lo >= hi) continue;
-    for (int k = 0; k < rn; ++k) {
-      int sy = r0 + k;
-      if (sy < 0 || sy >= src->height) continue;
-      src->read(sy, b.sx + lo, hi - lo, row.data() + lo);
+    for (i64 k = k0; k < k1; ++k) {
+      const int sy = static_cast<int>(r0 + k);
+      src->read(sy, static_cast<int>(b.sx + lo), static_cast<int>(cols), row.data());
       if (half) {
-        for (int i = lo; i < hi; ++i) {
-          sumR[static_cast<size_t>(i)] += (row[static_cast<size_t>(i)] >> 16) & 255;
-          sumG[static_cast<size_t>(i)] += (row[static_cast<size_t>(i)] >> 8) & 255;
-          sumB[static_cast<size_t>(i)] += row[static_cast<size_t>(i)] & 255;
+        for (size_t i = 0; i < cols; ++i) {
+          sumR[i] += (row[i] >> 16) & 255;
+          sumG[i] += (row[i] >> 8) & 255;
+          sumB[i] += row[i] & 255;
         }
       } else {
-        for (int i = lo; i < hi; ++i)
-          acc[static_cast<size_t>(i)] =
-              Fold(b.mode, acc[static_cast<size_t>(i)], row[static_cast<size_t>(i)], rows == 0);
+        for (size_t i = 0; i < cols; ++i) acc[i] = Fold(b.mode, acc[i], row[i], rows == 0);
       }
       ++rows;
       if (!half && b.mode == COLORONCOLOR) break;
     }
     if (rows == 0) continue;
-    t.ForClipped(y, b.dx, b.dx + b.dw, [&](int x0, int x1) {
+    t.ForClipped(y, xa, xb, [&](int x0, int x1) {
       std::uint32_t* p = s.Row(y);
       for (int x = x0; x < x1; ++x) {
-        int i = x - b.dx;
-        int c0 = mx.first[static_cast<size_t>(i)], cn = mx.count[static_cast<size_t>(i)];
+        const size_t m = static_cast<size_t>(x - b.dx - i0);
+        const i64 c0 = std::max(mx.first[m], lo), c1 = std::min(mx.first[m] + mx.count[m], hi);
         std::uint32_t v = 0;
-        int used = 0;
-        std::uint32_t tr = 0, tg = 0, tb = 0;
-        for (int k = 0; k < cn; ++k) {
-          int c = c0 + k;
-          if (c < lo || c >= hi) continue;
+        std::uint64_t used = 0;
+        std::uint64_t tr = 0, tg = 0, tb = 0;
+        for (i64 c = c0; c < c1; ++c) {
+          const size_t ci = static_cast<size_t>(c - lo);
           if (half) {
-            tr += sumR[static_cast<size_t>(c)];
-            tg += sumG[static_cast<size_t>(c)];
-            tb += sumB[static_cast<size_t>(c)];
+            tr += sumR[ci];
+            tg += sumG[ci];
+            tb += sumB[ci];
           } else {
-            v = Fold(b.mode, v, acc[static_cast<size_t>(c)], used == 0);
+            v = Fold(b.mode, v, acc[ci], used == 0);
           }
           ++used;
           if (!half && b.mode == COLORONCOLOR) break;
         }
         if (used == 0) continue;
         if (half) {
-          std::uint32_t n = static_cast<std::uint32_t>(used * rows);
-          v = (((tr + n / 2) / n) << 16) | (((tg + n / 2) / n) << 8) | ((tb + n / 2) / n);
+          const std::uint64_t n = used * static_cast<std::uint64_t>(rows);
+          v = static_cast<std::uint32_t>((((tr + n / 2) / n) << 16) | (((tg + n / 2) / n) << 8) |
+                                         ((tb + n / 2) / n));
         }
         p[x] = code == 0xCC ? (v & 0xFFFFFF) : Rop3(code, pat, v, p[x]);
       }
@@ -428,16 +472,18 @@ BOOL StretchFromDc(HDC dst, int x, int y, int cx, int cy, HDC srcDc, int xs, int
   }
   Target t(dst, sd ? sd->surface.get() : nullptr);
   if (!t.ok()) return FALSE;
-  Blit b{t.X(x), t.Y(y), cx, cy, 0, 0, cxs, cys, rop, t.dc()->st.stretchMode};
+  Blit b{std::int64_t{x} + t.dx(), std::int64_t{y} + t.dy(), cx, cy, 0, 0, cxs, cys, rop,
+         t.dc()->st.stretchMode};
   std::optional<Source> src;
   if (sd) {
     // Shift the source so its coordinates start at 0 at the surface origin;
     // parts outside the source surface are not drawn.
-    int sx = xs + sd->dx, sy = ys + sd->dy;
+    std::int64_t sx = std::int64_t{xs} + sd->dx, sy = std::int64_t{ys} + sd->dy;
     src = SurfaceSource(*sd->surface, 0, 0);
     b.sx = sx;
     b.sy = sy;
-    b.bottomFirst = sd->surface.get() == &t.surface() && sy < b.dy;
+    b.sameImage = sd->surface.get() == &t.surface();
+    b.bottomFirst = b.sameImage && sy < b.dy;
   }
   RunBlit(t, src ? &*src : nullptr, b, BrushPixel(*t.dc(), t.dc()->st.brush));
   return TRUE;
@@ -591,10 +637,20 @@ int StretchDIBits(HDC hdc, int xDst, int yDst, int cxDst, int cyDst, int xSrc, i
   Target t(hdc);
   if (!t.ok()) return 0;
   // Bottom-up images measure the source rectangle from their lower-left corner.
-  int sy = bmi->bmiHeader.biHeight > 0 ? src.height - (ySrc + cySrc) : ySrc;
-  Blit b{t.X(xDst), t.Y(yDst), cxDst, cyDst, xSrc, sy, cxSrc, cySrc, rop, t.dc()->st.stretchMode};
+  std::int64_t sy =
+      bmi->bmiHeader.biHeight > 0 ? src.height - (std::int64_t{ySrc} + cySrc) : std::int64_t{ySrc};
+  Blit b{std::int64_t{xDst} + t.dx(),
+         std::int64_t{yDst} + t.dy(),
+         cxDst,
+         cyDst,
+         xSrc,
+         sy,
+         cxSrc,
+         cySrc,
+         rop,
+         t.dc()->st.stretchMode};
   RunBlit(t, &src, b, BrushPixel(*t.dc(), t.dc()->st.brush));
-  return std::abs(cySrc);
+  return cySrc == INT_MIN ? INT_MAX : std::abs(cySrc);
 }
 
 int SetDIBitsToDevice(HDC hdc, int xDst, int yDst, DWORD cx, DWORD cy, int xSrc, int ySrc,
@@ -627,18 +683,18 @@ int SetDIBitsToDevice(HDC hdc, int xDst, int yDst, DWORD cx, DWORD cy, int xSrc,
   Target t(hdc);
   if (!t.ok()) return 0;
   // Limit the copy to the rows the caller supplied.
-  int top = bottomUp ? height - static_cast<int>(startScan + lines) : static_cast<int>(startScan);
-  int sy = bottomUp ? height - (ySrc + static_cast<int>(cy)) : ySrc;
-  int y0 = std::max(sy, top),
-      y1 = std::min(sy + static_cast<int>(cy), top + static_cast<int>(lines));
+  using i64 = std::int64_t;
+  const i64 top = bottomUp ? i64{height} - (i64{startScan} + lines) : i64{startScan};
+  const i64 sy = bottomUp ? i64{height} - (i64{ySrc} + i64{cy}) : i64{ySrc};
+  const i64 y0 = std::max(sy, top), y1 = std::min(sy + i64{cy}, top + i64{lines});
   if (y0 >= y1) return static_cast<int>(lines);
-  Blit b{t.X(xDst),
-         t.Y(yDst) + (y0 - sy),
-         static_cast<int>(cx),
+  Blit b{i64{xDst} + t.dx(),
+         i64{yDst} + t.dy() + (y0 - sy),
+         i64{cx},
          y1 - y0,
          xSrc,
          y0,
-         static_cast<int>(cx),
+         i64{cx},
          y1 - y0,
          SRCCOPY,
          COLORONCOLOR};

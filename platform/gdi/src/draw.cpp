@@ -62,41 +62,42 @@ void DrawShape(Target& t, int top, const Rows& rows) {
 }
 
 // A line from (x0, y0) to (x1, y1), logical coordinates, end point excluded.
+// Step k along the major axis puts the minor coordinate at the exact one
+// rounded, halves going toward the line's minor direction when that is
+// positive; only the steps that can reach the clip box are visited, so a
+// line of any length costs no more than the part that shows.
 void DrawLine(Target& t, int x0, int y0, int x1, int y1, std::uint32_t v, int width) {
-  int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
-  int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-  int x = x0, y = y0;
+  using i64 = std::int64_t;
+  __extension__ typedef __int128 i128;
+  if (t.clip().empty()) return;
+  const RECT box = t.clip().Box();
+  const i64 dx = std::abs(i64{x1} - x0), dy = std::abs(i64{y1} - y0);
+  const bool xMajor = dx >= dy;
+  const i64 n = xMajor ? dx : dy, m = xMajor ? dy : dx;
+  const int sMaj = (xMajor ? x0 < x1 : y0 < y1) ? 1 : -1;
+  const int sMin = (xMajor ? y0 < y1 : x0 < x1) ? 1 : -1;
+  const i64 maj0 = xMajor ? x0 : y0, min0 = xMajor ? y0 : x0;
   const int half = width / 2;
-  auto plot = [&](int px, int py) {
-    if (width <= 1) {
-      t.Plot(t.X(px), t.Y(py), v);
-      return;
-    }
-    for (int yy = py - half; yy < py - half + width; ++yy)
-      for (int xx = px - half; xx < px - half + width; ++xx) t.Plot(t.X(xx), t.Y(yy), v);
+  auto plot = [&](i64 px, i64 py) {
+    const i64 ax = px + t.dx() - half, ay = py + t.dy() - half;
+    for (i64 yy = std::max<i64>(ay, box.top); yy < std::min<i64>(ay + width, box.bottom); ++yy)
+      for (i64 xx = std::max<i64>(ax, box.left); xx < std::min<i64>(ax + width, box.right); ++xx)
+        t.Plot(static_cast<int>(xx), static_cast<int>(yy), v);
   };
-  if (dx >= dy) {
-    int err = 2 * dy - dx;
-    for (int i = 0; i < dx; ++i) {
-      plot(x, y);
-      if (err > 0 || (err == 0 && sy > 0)) {
-        y += sy;
-        err -= 2 * dx;
-      }
-      err += 2 * dy;
-      x += sx;
-    }
-  } else {
-    int err = 2 * dx - dy;
-    for (int i = 0; i < dy; ++i) {
-      plot(x, y);
-      if (err > 0 || (err == 0 && sx > 0)) {
-        x += sx;
-        err -= 2 * dy;
-      }
-      err += 2 * dx;
-      y += sy;
-    }
+  // Major coordinates (logical) whose pixels can touch the clip box.
+  const i64 lo = (xMajor ? i64{box.left} - t.dx() : i64{box.top} - t.dy()) - width - 1;
+  const i64 hi = (xMajor ? i64{box.right} - t.dx() : i64{box.bottom} - t.dy()) + width + 1;
+  i64 k0 = sMaj > 0 ? lo - maj0 : maj0 - hi + 1, k1 = sMaj > 0 ? hi - maj0 : maj0 - lo + 1;
+  k0 = std::max<i64>(k0, 0);
+  k1 = std::min<i64>(k1, n);
+  for (i64 k = k0; k < k1; ++k) {
+    const i128 num = i128{2} * m * k + n - (sMin > 0 ? 0 : 1);
+    const i64 q = static_cast<i64>(num / (i128{2} * n));
+    const i64 major = maj0 + sMaj * k, minor = min0 + sMin * q;
+    if (xMajor)
+      plot(major, minor);
+    else
+      plot(minor, major);
   }
 }
 
@@ -112,14 +113,43 @@ Rows RectRows(int l, int t, int r, int b) {
   return rows;
 }
 
+// Logical rows [top, bottom) of a shape that can show through the clip: the
+// clip box's rows widened by the pen's width (the outline of a cut shape is
+// drawn at the cut, which then lies outside the box). Empty when none.
+std::pair<int, int> VisibleRows(Target& t, int top, int bottom) {
+  if (t.clip().empty()) return {top, top};
+  int width = 1;
+  PenPixel(*t.dc(), &width);
+  const RECT box = t.clip().Box();
+  const std::int64_t a = std::int64_t{box.top} - t.dy() - width - 1;
+  const std::int64_t b = std::int64_t{box.bottom} - t.dy() + width + 1;
+  const int r0 = static_cast<int>(std::clamp<std::int64_t>(a, top, bottom));
+  const int r1 = static_cast<int>(std::clamp<std::int64_t>(b, r0, bottom));
+  return {r0, r1};
+}
+
 // A brush handle, or a system colour index + 1 as the window classes use.
 std::optional<std::uint32_t> BrushOrSysColor(const DCObj& dc, HBRUSH brush) {
   if (brush > 0 && brush <= 31) return PixelFromColor(GetSysColor(static_cast<int>(brush) - 1));
   return BrushPixel(dc, brush);
 }
 
+// Surface rectangle of a logical one, cut to the clip box (empty when nothing
+// of it shows), so huge rectangles cost only their visible rows.
+RECT VisibleRect(const Target& t, int l, int tp, int r, int b) {
+  const RECT box = t.clip().Box();
+  RECT out;
+  out.left = static_cast<LONG>(std::max<std::int64_t>(std::int64_t{l} + t.dx(), box.left));
+  out.top = static_cast<LONG>(std::max<std::int64_t>(std::int64_t{tp} + t.dy(), box.top));
+  out.right = static_cast<LONG>(std::min<std::int64_t>(std::int64_t{r} + t.dx(), box.right));
+  out.bottom = static_cast<LONG>(std::min<std::int64_t>(std::int64_t{b} + t.dy(), box.bottom));
+  if (out.left >= out.right || out.top >= out.bottom) out = RECT{};
+  return out;
+}
+
 void FillLogicalRect(Target& t, int l, int tp, int r, int b, std::uint32_t v) {
-  for (int y = tp; y < b; ++y) t.FillSpan(t.Y(y), t.X(l), t.X(r), v);
+  const RECT rc = VisibleRect(t, l, tp, r, b);
+  for (int y = rc.top; y < rc.bottom; ++y) t.FillSpan(y, rc.left, rc.right, v);
 }
 
 }  // namespace
@@ -182,7 +212,8 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
     --right;
     --bottom;
   }
-  DrawShape(t, top, RectRows(left, top, right, bottom));
+  const auto [r0, r1] = VisibleRows(t, top, bottom);
+  DrawShape(t, r0, RectRows(left, r0, right, r1));
   return TRUE;
 }
 
@@ -194,7 +225,8 @@ BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int
     --right;
     --bottom;
   }
-  DrawShape(t, top, RoundRectRows(left, top, right, bottom, width, height));
+  const auto [r0, r1] = VisibleRows(t, top, bottom);
+  DrawShape(t, r0, RoundRectRows(left, top, right, bottom, width, height, r0, r1));
   return TRUE;
 }
 
@@ -232,8 +264,8 @@ BOOL InvertRect(HDC hdc, const RECT* rc) {
   if (!rc) return FALSE;
   Target t(hdc);
   if (!t.ok()) return FALSE;
-  for (int y = rc->top; y < rc->bottom; ++y)
-    t.XorSpan(t.Y(y), t.X(rc->left), t.X(rc->right), 0xFFFFFF);
+  const RECT v = VisibleRect(t, rc->left, rc->top, rc->right, rc->bottom);
+  for (int y = v.top; y < v.bottom; ++y) t.XorSpan(y, v.left, v.right, 0xFFFFFF);
   return TRUE;
 }
 

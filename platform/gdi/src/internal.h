@@ -2,6 +2,7 @@
 // the device context state.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -53,8 +54,10 @@ class RegionData {
 };
 
 // Shape builders shared by regions and shape drawing (right/bottom excluded).
+// Round rectangles give only the rows from firstRow to endRow - 1 (logical y;
+// the first row returned is max(top, firstRow)).
 std::vector<std::vector<Span>> RoundRectRows(int left, int top, int right, int bottom, int ew,
-                                             int eh);
+                                             int eh, int firstRow = INT_MIN, int endRow = INT_MAX);
 RegionData PolygonRegion(const POINT* pts, int count, int fillMode);
 
 // ---- objects ----

@@ -170,32 +170,34 @@ RegionData RegionData::Combine(const RegionData& a, const RegionData& b, int mod
 // centre lies inside the ellipse. Rows are symmetric top/bottom and
 // left/right, so the shape is identical under both mirrorings.
 std::vector<std::vector<Span>> RoundRectRows(int left, int top, int right, int bottom, int ew,
-                                             int eh) {
+                                             int eh, int firstRow, int endRow) {
   if (left > right) std::swap(left, right);
   if (top > bottom) std::swap(top, bottom);
-  int w = right - left, h = bottom - top;
+  const std::int64_t w = std::int64_t{right} - left, h = std::int64_t{bottom} - top;
   std::vector<std::vector<Span>> rows;
   if (w <= 0 || h <= 0) return rows;
-  ew = std::min(std::abs(ew), w);
-  eh = std::min(std::abs(eh), h);
-  rows.resize(static_cast<size_t>(h));
+  ew = static_cast<int>(std::min<std::int64_t>(std::abs(std::int64_t{ew}), w));
+  eh = static_cast<int>(std::min<std::int64_t>(std::abs(std::int64_t{eh}), h));
+  const std::int64_t j0 = std::clamp<std::int64_t>(std::int64_t{firstRow} - top, 0, h);
+  const std::int64_t j1 = std::clamp<std::int64_t>(std::int64_t{endRow} - top, j0, h);
+  rows.resize(static_cast<size_t>(j1 - j0));
   double a = ew / 2.0, b = eh / 2.0;
   int cornerRows = (ew < 2 || eh < 2) ? 0 : (eh + 1) / 2;
-  for (int j = 0; j < h; ++j) {
+  for (std::int64_t j = j0; j < j1; ++j) {
     int inset = 0;
-    int k = std::min(j, h - 1 - j);  // distance from the nearer edge row
+    std::int64_t k = std::min(j, h - 1 - j);  // distance from the nearer edge row
     if (k < cornerRows) {
-      double dy = b - (k + 0.5);
+      double dy = b - (static_cast<double>(k) + 0.5);
       double t = 1.0 - (dy * dy) / (b * b);
       double dx = t > 0 ? a * std::sqrt(t) : 0.0;
       // First pixel whose centre (i + 0.5) lies at or beyond a - dx.
       inset = static_cast<int>(std::ceil(a - dx - 0.5 - 1e-9));
       if (inset < 0) inset = 0;
     }
-    if (left + inset < right - inset)
-      rows[static_cast<size_t>(j)].push_back({left + inset, right - inset});
+    if (std::int64_t{left} + inset < std::int64_t{right} - inset)
+      rows[static_cast<size_t>(j - j0)].push_back({left + inset, right - inset});
   }
-  // Rows count from `top`.
+  // Rows count from max(top, firstRow).
   return rows;
 }
 

@@ -326,8 +326,13 @@ BOOL TextCall(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCSTR s, UIN
   const std::uint32_t bk = PixelFromColor(t.dc()->st.bkColor);
   RECT limit;
   if (rc) limit = {t.X(rc->left), t.Y(rc->top), t.X(rc->right), t.Y(rc->bottom)};
-  if ((options & ETO_OPAQUE) && rc)
-    for (int yy = limit.top; yy < limit.bottom; ++yy) t.FillSpan(yy, limit.left, limit.right, bk);
+  if ((options & ETO_OPAQUE) && rc && !t.clip().empty()) {
+    // Only the rows inside the clip box are visited.
+    const RECT box = t.clip().Box();
+    for (int yy = std::max<int>(limit.top, box.top); yy < std::min<int>(limit.bottom, box.bottom);
+         ++yy)
+      t.FillSpan(yy, limit.left, limit.right, bk);
+  }
   if (text.empty()) return TRUE;
   int left = x;
   if ((align & TA_CENTER) == TA_CENTER)

@@ -107,7 +107,7 @@ std::string GetText(const std::vector<uint8_t>& b, size_t at, size_t width) {
 Blocks FactoryBlocks(const DeviceConfig& config, const ModelInfo& model, const uint8_t ip[4],
                      uint16_t web_port) {
   Blocks blocks;
-  for (const auto& spec : kBlocks) blocks[spec.name].assign(spec.size, 0);
+  for (const auto& block : kBlocks) blocks[block.name].assign(block.size, 0);
   const bool is626 = model.family == Family::k626M;
 
   auto& inf = blocks["INF"];

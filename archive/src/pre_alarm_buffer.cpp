@@ -1,14 +1,28 @@
 #include "archive/pre_alarm_buffer.h"
 
+#include <cstring>
 #include <new>
 
+#include "core/app_state.h"
+#include "w32/clock.h"
+#include "w32/kernel.h"
+
 namespace {
-void Allocate(w32::BYTE*& p, std::size_t n) {
-  if (!p) p = new (std::nothrow) w32::BYTE[n]();
+template <typename T>
+void Allocate(T*& p, std::size_t count) {
+  if (!p) p = new (std::nothrow) T[count];
 }
-void Free(w32::BYTE*& p) {
+template <typename T>
+void Free(T*& p) {
   delete[] p;
   p = nullptr;
+}
+
+bool IsRecording(const PoolReader& r) {
+  return r.pfRecording && w32::InterlockedCompareExchange(r.pfRecording, 0, 0) != 0;
+}
+void Release(w32::HANDLE* h) {
+  if (h && *h) w32::ReleaseSemaphore(*h, 1, nullptr);
 }
 }  // namespace
 
@@ -18,7 +32,7 @@ CPreAlarmBuffer::~CPreAlarmBuffer() { FreeBuffer(); }
 
 int CPreAlarmBuffer::AllocateBuffer() {
   Allocate(m_pFrames, kFrameCount * kFrameBytes);
-  Allocate(m_pDescriptors, kFrameCount * kDescriptorBytes);
+  Allocate(m_pDescriptors, kFrameCount);
   Allocate(m_pControl, kControlBytes);
   return (m_pFrames && m_pDescriptors && m_pControl) ? 1 : 0;
 }
@@ -28,4 +42,64 @@ int CPreAlarmBuffer::FreeBuffer() {
   Free(m_pControl);
   Free(m_pFrames);
   return 1;
+}
+
+int CPreAlarmBuffer::PutFrame(const w32::BYTE* data, w32::DWORD length, w32::DWORD timeStamp,
+                              w32::DWORD frameFlags, const PoolFrameFacts& facts) {
+  if (!m_pFrames || !m_pDescriptors || length > kMaxFrameBytes || (length && !data)) return 0;
+
+  // Every recorder that is recording must have finished with the previous
+  // frame; always in this order, so two writers could never deadlock.
+  for (const PoolReader& r : m_Readers)
+    if (r.phPoolFree && *r.phPoolFree) w32::WaitForSingleObject(*r.phPoolFree, w32::INFINITE);
+
+  const int i = m_wWriteIndex;
+  PreAlarmFrameDescriptor& d = m_pDescriptors[i];
+  d = PreAlarmFrameDescriptor{};
+  if (length) std::memcpy(Slot(i), data, length);
+  d.dwLength = length;
+  d.dwMarker = kPreAlarmMarker;
+  d.wWidth = facts.wWidth;
+  d.wHeight = facts.wHeight;
+  d.dwTimeStamp = timeStamp;
+  d.bChannel = facts.bChannel;
+  d.dwFrameFlags = frameFlags;
+  w32::SYSTEMTIME now;
+  w32::GetLocalTime(&now);
+  w32::SYSTEMTIME& t = d.stPooled;
+  t.wYear = now.wYear;
+  t.wMonth = now.wMonth;
+  t.wDay = now.wDay;
+  t.wHour = now.wHour;
+  t.wMinute = now.wMinute;
+  t.wSecond = now.wSecond;
+
+  if (w32::WORD* pooled = m_Readers[kAlarmReader].pwPooledFrames; pooled && *pooled < kPooledFramesHeld)
+    ++*pooled;
+  m_wWriteIndex = static_cast<w32::WORD>(i < kFrameCount - 1 ? i + 1 : 0);
+
+  for (const PoolReader& r : m_Readers) {
+    if (!IsRecording(r)) {
+      Release(r.phPoolFree);
+      continue;
+    }
+    if (r.pbInfoPending && *r.pbInfoPending == 0xFF) {
+      if (r.pfnStampStart) r.pfnStampStart(r.pStampContext, t);
+      *r.pbInfoPending = 0;
+    }
+    Release(r.phFrameReady);
+  }
+  return 1;
+}
+
+int PutFrameToPreAlarmPool(const w32::BYTE* data, w32::DWORD length, w32::DWORD timeStamp,
+                           w32::DWORD /*unused1*/, w32::DWORD /*unused2*/, w32::DWORD /*unused3*/,
+                           w32::DWORD frameFlags) {
+  CAppState* app = g_lpApp;
+  if (!app) return 0;
+  PoolFrameFacts facts;
+  facts.bChannel = app->C_SettingINI.m_bSelectedChannel;
+  facts.wWidth = app->w_FrameWidth;
+  facts.wHeight = app->w_FrameHeight;
+  return app->C_PreAlarmBuffer.PutFrame(data, length, timeStamp, frameFlags, facts);
 }

@@ -1,21 +1,238 @@
 #include "archive/system_config.h"
 
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/app_state.h"
+#include "w32/fs.h"
 #include "w32/kernel.h"
 
 SystemConfig g_SystemConfig;
+
+namespace {
+constexpr w32::DWORD kRecordBytes = sizeof(AlarmDbRecord);
+
+// Opens the list for reading and writing, shared, only when it exists.
+w32::HANDLE OpenList(const char* path, w32::DWORD disposition) {
+  return w32::CreateFile(path, w32::GENERIC_READ | w32::GENERIC_WRITE,
+                         w32::FILE_SHARE_READ | w32::FILE_SHARE_WRITE, nullptr, disposition,
+                         w32::FILE_ATTRIBUTE_NORMAL, 0);
+}
+bool ReadAt(w32::HANDLE h, w32::DWORD offset, void* buf, w32::DWORD n) {
+  w32::DWORD got = 0;
+  w32::SetFilePointer(h, static_cast<w32::LONG>(offset), nullptr, w32::FILE_BEGIN);
+  return w32::ReadFile(h, buf, n, &got, nullptr) && got == n;
+}
+bool WriteAt(w32::HANDLE h, w32::DWORD offset, const void* buf, w32::DWORD n) {
+  w32::DWORD put = 0;
+  w32::SetFilePointer(h, static_cast<w32::LONG>(offset), nullptr, w32::FILE_BEGIN);
+  return w32::WriteFile(h, buf, n, &put, nullptr) && put == n;
+}
+// Whole records the file really holds behind its header; a short or cut
+// file never makes us read or append past its end.
+w32::DWORD RecordsPresent(w32::HANDLE h) {
+  w32::DWORD size = w32::GetFileSize(h, nullptr);
+  return size == 0xFFFFFFFFu || size < sizeof(AlarmDbHeader)
+             ? 0
+             : (size - w32::DWORD(sizeof(AlarmDbHeader))) / kRecordBytes;
+}
+bool FileExists(const char* path) {
+  return w32::GetFileAttributes(path) != w32::INVALID_FILE_ATTRIBUTES;
+}
+// Copies a text into a fixed field, cut to leave room for the terminator.
+template <std::size_t N>
+void CopyText(char (&field)[N], const char* text) {
+  std::memset(field, 0, N);
+  if (text) std::memcpy(field, text, strnlen(text, N - 1));
+}
+}  // namespace
 
 SystemConfig::SystemConfig() { m_hSemaphore = w32::CreateSemaphore(nullptr, 1, 1, nullptr); }
 
 SystemConfig::~SystemConfig() {
   delete[] m_lpAlarmDBItem_Struct;
+  AlarmDB_CloseFile();
   if (m_hSemaphore) w32::CloseHandle(m_hSemaphore);
 }
 
+void SystemConfig::Lock() { w32::WaitForSingleObject(m_hSemaphore, w32::INFINITE); }
+void SystemConfig::Unlock() { w32::ReleaseSemaphore(m_hSemaphore, 1, nullptr); }
+
+CString SystemConfig::AlarmDB_DefaultPath() {
+  CString folder;
+  if (g_lpApp) {
+    folder = g_lpApp->C_SettingINI.m_strProgramPath;
+  } else {
+    char module[w32::MAX_PATH] = {};
+    w32::GetModuleFileName(0, module, sizeof module);
+    folder = module;
+    folder = folder.Left(folder.ReverseFind('\\') + 1);
+  }
+  if (folder.IsEmpty() || folder[folder.GetLength() - 1] != '\\') folder += '\\';
+  return folder + "AlarmData.dat";
+}
+
+int SystemConfig::AlarmDB_BeginItem(const char* path) {
+  Lock();
+  m_PendingRecord = AlarmDbRecord{};
+  CopyText(m_PendingRecord.szPath, path);
+  Unlock();
+  return 1;
+}
+
+void SystemConfig::AlarmDB_StampStartTime(const w32::SYSTEMTIME& time) {
+  w32::SYSTEMTIME& t = m_PendingRecord.stStart;
+  t = {};
+  t.wYear = time.wYear;
+  t.wMonth = time.wMonth;
+  t.wDay = time.wDay;
+  t.wHour = time.wHour;
+  t.wMinute = time.wMinute;
+  t.wSecond = time.wSecond;
+}
+
+int SystemConfig::AlarmDB_AddItem(w32::DWORD frames, const char* strSourceIP) {
+  Lock();
+  m_PendingRecord.wSequence = m_Header.wCount;
+  ++m_Header.wCount;
+  m_PendingRecord.bFlags = 0;
+  m_PendingRecord.dwFrames = frames;
+  CopyText(m_PendingRecord.szServer, strSourceIP);
+
+  const CString path = AlarmDB_DefaultPath();
+  int result = 1;
+  w32::HANDLE h = OpenList(path, w32::OPEN_EXISTING);
+  if (h == w32::INVALID_HANDLE_VALUE) {
+    // Only a missing list is created: one that exists but cannot be opened
+    // now must not be replaced by a list of one entry.
+    h = FileExists(path) ? w32::INVALID_HANDLE_VALUE : OpenList(path, w32::CREATE_NEW);
+    if (h == w32::INVALID_HANDLE_VALUE) {
+      Unlock();
+      return 0;
+    }
+    m_Header = {kAlarmDbMagic, 1};
+    WriteAt(h, 0, &m_Header, sizeof m_Header);
+    WriteAt(h, sizeof m_Header, &m_PendingRecord, kRecordBytes);
+    w32::CloseHandle(h);
+    Unlock();
+    return 1;
+  }
+
+  AlarmDbHeader header = {};
+  if (!ReadAt(h, 0, &header, sizeof header) || header.wMagic != kAlarmDbMagic) {
+    result = 0;  // not an alarm list: left as it is, the entry is dropped
+  } else {
+    const w32::DWORD count = std::min<w32::DWORD>(header.wCount, RecordsPresent(h));
+    if (count < kAlarmDbMaxRecords) {
+      WriteAt(h, sizeof header + count * kRecordBytes, &m_PendingRecord, kRecordBytes);
+      header.wCount = static_cast<w32::WORD>(count + 1);
+      WriteAt(h, 0, &header, sizeof header);
+    } else {
+      // Full: the oldest entry makes room, the count stays.
+      std::vector<AlarmDbRecord> records(count);
+      ReadAt(h, sizeof header, records.data(), count * kRecordBytes);
+      std::move(records.begin() + 1, records.end(), records.begin());
+      records.back() = m_PendingRecord;
+      WriteAt(h, sizeof header, records.data(), count * kRecordBytes);
+      if (count != header.wCount) {
+        header.wCount = static_cast<w32::WORD>(count);
+        WriteAt(h, 0, &header, sizeof header);
+      }
+    }
+  }
+  w32::CloseHandle(h);
+  Unlock();
+  return result;
+}
+
+int SystemConfig::AlarmDB_AllocateBuffer() {
+  Lock();
+  delete[] m_lpAlarmDBItem_Struct;
+  m_dwAlarmDBItemCount = 0;
+  m_lpAlarmDBItem_Struct = new (std::nothrow) w32::BYTE[m_Header.wCount * kRecordBytes]();
+  if (m_lpAlarmDBItem_Struct) m_dwAlarmDBItemCount = m_Header.wCount;
+  Unlock();
+  return m_lpAlarmDBItem_Struct ? 1 : 0;
+}
+
 int SystemConfig::AlarmDB_FreeBuffer() {
-  w32::WaitForSingleObject(m_hSemaphore, w32::INFINITE);
+  Lock();
   delete[] m_lpAlarmDBItem_Struct;
   m_lpAlarmDBItem_Struct = nullptr;
   m_dwAlarmDBItemCount = 0;
-  w32::ReleaseSemaphore(m_hSemaphore, 1, nullptr);
+  Unlock();
+  return 1;
+}
+
+int SystemConfig::AlarmDB_SaveFile() {
+  Lock();
+  if (!m_fDirty) {
+    Unlock();
+    return 1;
+  }
+  const CString path = m_strAlarmDBPath.IsEmpty() ? AlarmDB_DefaultPath() : m_strAlarmDBPath;
+  const AlarmDbRecord* items = m_lpAlarmDBItem_Struct ? AlarmDB_Items() : nullptr;
+  const w32::DWORD itemCount = items ? m_dwAlarmDBItemCount : 0;
+
+  // What the file holds now (entries appended since the page loaded its copy
+  // included), or nothing when it is missing.
+  bool existed = false;
+  AlarmDbHeader header = {};
+  std::vector<AlarmDbRecord> records;
+  w32::HANDLE h = OpenList(path, w32::OPEN_EXISTING);
+  if (h != w32::INVALID_HANDLE_VALUE) {
+    existed = true;
+    if (ReadAt(h, 0, &header, sizeof header)) {
+      records.resize(std::min<w32::DWORD>(header.wCount, RecordsPresent(h)));
+      ReadAt(h, sizeof header, records.data(), w32::DWORD(records.size()) * kRecordBytes);
+    }
+    w32::CloseHandle(h);
+  }
+  h = OpenList(path, w32::CREATE_ALWAYS);
+  if (h == w32::INVALID_HANDLE_VALUE) {
+    Unlock();  // the changes stay marked for the next save
+    return 0;
+  }
+
+  w32::WORD written = 0;
+  auto put = [&](const AlarmDbRecord& r) {
+    AlarmDbRecord out = r;
+    out.bFlags = 0;  // the page's marks never reach the file
+    WriteAt(h, sizeof header + written * kRecordBytes, &out, kRecordBytes);
+    ++written;
+  };
+  if (!existed) {
+    header = {0, 0};
+    WriteAt(h, 0, &header, sizeof header);
+    for (w32::DWORD i = 0; i < itemCount; ++i)
+      if (!(items[i].bFlags & kAlarmItemDeleted)) put(items[i]);
+  } else {
+    WriteAt(h, 0, &header, sizeof header);
+    std::set<std::string> deleted;
+    for (w32::DWORD i = 0; i < itemCount; ++i)
+      if (items[i].bFlags & kAlarmItemDeleted)
+        deleted.emplace(items[i].szPath, strnlen(items[i].szPath, sizeof items[i].szPath));
+    for (const AlarmDbRecord& r : records)
+      if (!deleted.count(std::string(r.szPath, strnlen(r.szPath, sizeof r.szPath)))) put(r);
+  }
+  header = {kAlarmDbMagic, written};
+  WriteAt(h, 0, &header, sizeof header);
+  w32::CloseHandle(h);
+
+  m_fDirty = 0;
+  delete[] m_lpAlarmDBItem_Struct;
+  m_lpAlarmDBItem_Struct = nullptr;
+  m_dwAlarmDBItemCount = 0;
+  Unlock();
+  return 1;
+}
+
+int SystemConfig::AlarmDB_CloseFile() {
+  if (m_hFile && m_hFile != w32::INVALID_HANDLE_VALUE) w32::CloseHandle(m_hFile);
+  m_hFile = 0;
   return 1;
 }

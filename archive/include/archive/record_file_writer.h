@@ -1,0 +1,113 @@
+// Writer of ".qmk" record files, shared by the alarm and the manual recorder
+// (they differ only in the file name and the kind byte).
+//
+// A file is: an 80-byte RecordFileHeader, an 8-byte extension block
+// (0xFFFFFFFF, 0) and 0xFFFF; then each frame behind a self-describing
+// RecordFrameHeader of 31 bytes (32 for a frame without image); then the
+// index trailer: one 8-byte entry {offset of the frame header, 0} per frame
+// and the frame count. The first frame starts at offset 90. All integers
+// are little-endian. The external player reads every field, so none may move.
+#pragma once
+
+#include <cstddef>
+
+#include "afx/cstring.h"
+#include "archive/pre_alarm_buffer.h"
+#include "w32/base.h"
+
+struct RecordFileHeader {
+  w32::WORD wMagic;          // 0x4B51
+  w32::WORD wHeaderLength;   // 88: this header plus the extension block
+  char chModel[4];           // "652M", no terminator
+  w32::BYTE bReserved8[16];
+  w32::SYSTEMTIME stCreated;  // local time, day of week filled in, ms 0
+  w32::DWORD dwFirstTimeStamp;
+  w32::DWORD dwLastTimeStamp;
+  w32::DWORD dwFrameCount;
+  w32::BYTE bDeviceAddress[4];  // the octets of "Server Name"
+  w32::WORD wFormat;            // 23
+  w32::BYTE bReserved58;
+  w32::BYTE bKind;             // 1 alarm, 0 manual
+  char chUserName[16];         // "Username", zero padded, no terminator when full
+  w32::DWORD dwFlags;          // 2: an extension block follows
+};
+static_assert(sizeof(RecordFileHeader) == 80);
+static_assert(offsetof(RecordFileHeader, stCreated) == 24);
+static_assert(offsetof(RecordFileHeader, bDeviceAddress) == 52);
+static_assert(offsetof(RecordFileHeader, bKind) == 59);
+static_assert(offsetof(RecordFileHeader, dwFlags) == 76);
+
+class CRecordFileWriter {
+ public:
+  static constexpr w32::BYTE kKindManual = 0;
+  static constexpr w32::BYTE kKindAlarm = 1;
+  static constexpr w32::WORD kMagic = 0x4B51;
+  static constexpr w32::DWORD kFileHeaderBytes = 90;  // header, extension block, 0xFFFF
+  static constexpr w32::DWORD kFrameBufferSize = 102400;
+  static constexpr w32::DWORD kIndexEntries = 20000;
+  static constexpr w32::DWORD kIndexTableSize = kIndexEntries * 8;
+  static constexpr w32::DWORD kMaxFramesPerFile = 6000;
+  static constexpr w32::DWORD kMaxFrameHeaderBytes = 32;
+
+  explicit CRecordFileWriter(w32::BYTE kind);
+  // A file still open is completed (header, trailer) and closed.
+  ~CRecordFileWriter();
+  CRecordFileWriter(const CRecordFileWriter&) = delete;
+  CRecordFileWriter& operator=(const CRecordFileWriter&) = delete;
+
+  // "ALARM_MJPEG_" YYMMDD "T" hhmmss "_" c ".qmk" (c: the first four
+  // characters of the session cookie) or "USER_MJPEG_" YYMMDD "T" hhmmss
+  // "_UR" ".qmk".
+  static CString MakeFileName(w32::BYTE kind, const w32::SYSTEMTIME& time, const char* cookie);
+  // The folder with "\" appended when it does not end in one.
+  static CString WithBackslash(const CString& folder);
+
+  // The five writing operations; each writes at the current file position.
+  // Clears and fills the header image, writes it, the extension block and
+  // 0xFFFF. Returns the bytes written (90).
+  w32::DWORD WriteFileHeader();
+  // Stores the first time stamp and rewrites the header image. Returns 1.
+  int SetFirstFrameTime(w32::DWORD timeStamp);
+  // Stores the frame count and last time stamp and rewrites the header image. Returns 1.
+  int UpdateFileHeader(w32::DWORD frameCount, w32::DWORD timeStamp);
+  // Writes the frame header and the frame in one write (numbered by the
+  // descriptor copy; frame 1 also sets the first time stamp). Returns the
+  // bytes written; 0, writing nothing, when the frame does not fit the frame
+  // buffer.
+  w32::DWORD WriteFrame(const PreAlarmFrameDescriptor& descriptor, const w32::BYTE* data,
+                        w32::DWORD length);
+  // Writes the first `bytes` bytes of the index table, then the frame count. Returns 1.
+  int WriteIndexTrailer(const w32::BYTE* indexTable, w32::DWORD bytes, w32::DWORD frameCount);
+
+  // Opens a new file in the folder, named after the local time, and writes
+  // its header. An alarm file (and any roll-over file) replaces a file of
+  // that name; a manual recording never replaces one, and no file replaces
+  // the one this writer wrote last: such a name gets "_2", "_3", ... before
+  // ".qmk". Returns 1, or 0 when no file could be created (none is open then).
+  int OpenFile(const CString& folder, bool replace = false);
+  // Numbers the frame in a copy of its descriptor, writes it and records its
+  // offset. The 6001st frame of a file closes it and goes to a new file as
+  // frame 1. Returns the bytes written, 0 when nothing was written.
+  w32::DWORD AppendFrame(const PreAlarmFrameDescriptor& descriptor, const w32::BYTE* data,
+                         w32::DWORD length);
+  // Completes the open file (frame count, last time stamp, index trailer),
+  // releases the index table and closes it. Returns 1.
+  int CloseFile();
+  bool IsOpen() const { return m_hRecordFile != 0; }
+
+  w32::BYTE m_bKind;
+  RecordFileHeader m_RecordHeader = {};
+  w32::DWORD m_dwFieldMask = 0;      // field mask of the frame being written
+  w32::HANDLE m_hRecordFile = 0;     // 0 when no file is open
+  w32::DWORD m_dwFileOffset = 0;     // where the next frame starts
+  w32::DWORD m_dwFrameNumber = 0;    // frames written to the open file
+  w32::DWORD m_dwLastTimeStamp = 0;  // time stamp of the last frame written
+  w32::BYTE* m_lpFrameBuffer = nullptr;  // kFrameBufferSize: frame header + frame
+  w32::BYTE* m_lpIndexTable = nullptr;   // kIndexTableSize: entry k = offset of frame k + 1
+  CString m_strFolder;    // folder of the open file, for a roll-over
+  CString m_strFilePath;  // full path of the open (or last) file
+
+ private:
+  void RewriteHeader();
+  void SetIndexEntry(w32::DWORD k, w32::DWORD offset);
+};

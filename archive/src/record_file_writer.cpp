@@ -1,0 +1,256 @@
+#include "archive/record_file_writer.h"
+
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <string>
+
+#include "core/app_state.h"
+#include "core/text_helpers.h"
+#include "w32/clock.h"
+#include "w32/fs.h"
+#include "w32/kernel.h"
+
+namespace {
+constexpr w32::DWORD kFrameMaskBase = 0xE00000FF;
+constexpr w32::DWORD kMaskNoImage = 0x800;
+
+// Appends little-endian fields to a byte buffer.
+struct Packer {
+  w32::BYTE* p;
+  w32::DWORD pos = 0;
+  void U8(w32::BYTE v) { p[pos++] = v; }
+  void U16(w32::WORD v) {
+    U8(w32::BYTE(v));
+    U8(w32::BYTE(v >> 8));
+  }
+  void U32(w32::DWORD v) {
+    U16(w32::WORD(v));
+    U16(w32::WORD(v >> 16));
+  }
+};
+
+w32::DWORD Write(w32::HANDLE h, const void* data, w32::DWORD n) {
+  w32::DWORD put = 0;
+  w32::WriteFile(h, data, n, &put, nullptr);
+  return put;
+}
+
+w32::HANDLE CreateRecordFile(const CString& path, w32::DWORD disposition) {
+  w32::HANDLE h = w32::CreateFile(path, w32::GENERIC_READ | w32::GENERIC_WRITE,
+                                  w32::FILE_SHARE_READ | w32::FILE_SHARE_WRITE, nullptr,
+                                  disposition, w32::FILE_ATTRIBUTE_NORMAL, 0);
+  return h == w32::INVALID_HANDLE_VALUE ? 0 : h;
+}
+}  // namespace
+
+CRecordFileWriter::CRecordFileWriter(w32::BYTE kind)
+    : m_bKind(kind), m_lpFrameBuffer(new (std::nothrow) w32::BYTE[kFrameBufferSize]) {}
+
+CRecordFileWriter::~CRecordFileWriter() {
+  CloseFile();
+  delete[] m_lpFrameBuffer;
+  delete[] m_lpIndexTable;
+}
+
+CString CRecordFileWriter::MakeFileName(w32::BYTE kind, const w32::SYSTEMTIME& t,
+                                        const char* cookie) {
+  CString name = kind == kKindAlarm ? "ALARM_MJPEG_" : "USER_MJPEG_";
+  name += FormatTwoDigits(t.wYear) + FormatTwoDigits(t.wMonth) + FormatTwoDigits(t.wDay);
+  name += "T";
+  name += FormatTwoDigits(t.wHour) + FormatTwoDigits(t.wMinute) + FormatTwoDigits(t.wSecond);
+  if (kind == kKindAlarm) {
+    name += "_";
+    name += CString(cookie ? cookie : "", cookie ? int(strnlen(cookie, 4)) : 0);
+  } else {
+    name += "_UR";
+  }
+  return name + ".qmk";
+}
+
+CString CRecordFileWriter::WithBackslash(const CString& folder) {
+  if (folder.IsEmpty() || folder[folder.GetLength() - 1] != '\\') return folder + "\\";
+  return folder;
+}
+
+void CRecordFileWriter::RewriteHeader() {
+  w32::SetFilePointer(m_hRecordFile, 0, nullptr, w32::FILE_BEGIN);
+  Write(m_hRecordFile, &m_RecordHeader, sizeof m_RecordHeader);
+  w32::SetFilePointer(m_hRecordFile, 0, nullptr, w32::FILE_END);
+}
+
+w32::DWORD CRecordFileWriter::WriteFileHeader() {
+  RecordFileHeader& h = m_RecordHeader;
+  h = RecordFileHeader{};
+  h.wMagic = kMagic;
+  std::memcpy(h.chModel, "652M", 4);
+  w32::GetLocalTime(&h.stCreated);
+  h.stCreated.wMilliseconds = 0;
+  CString server, user;
+  if (CAppState* app = g_lpApp) {
+    {
+      std::lock_guard<std::mutex> lock(SessionTextLock());
+      server = app->C_SettingINI.m_strServerName;
+    }
+    user = app->C_SettingINI.m_strUsername;
+  }
+  // A dotted address gives its octets; missing parts and names give 0.
+  SplitToInts(server, h.bDeviceAddress, 4, ".");
+  h.wFormat = 23;
+  h.bKind = m_bKind;
+  std::memcpy(h.chUserName, user.GetString(), strnlen(user, sizeof h.chUserName));
+  h.dwFlags = 2;
+  h.wHeaderLength = 88;
+
+  w32::BYTE block[10];
+  Packer pk{block};
+  pk.U32(0xFFFFFFFF);
+  pk.U32(0);
+  pk.U16(0xFFFF);
+  return Write(m_hRecordFile, &h, sizeof h) + Write(m_hRecordFile, block, pk.pos);
+}
+
+int CRecordFileWriter::SetFirstFrameTime(w32::DWORD timeStamp) {
+  m_RecordHeader.dwFirstTimeStamp = timeStamp;
+  RewriteHeader();
+  return 1;
+}
+
+int CRecordFileWriter::UpdateFileHeader(w32::DWORD frameCount, w32::DWORD timeStamp) {
+  m_RecordHeader.dwFrameCount = frameCount;
+  m_RecordHeader.dwLastTimeStamp = timeStamp;
+  RewriteHeader();
+  return 1;
+}
+
+w32::DWORD CRecordFileWriter::WriteFrame(const PreAlarmFrameDescriptor& d, const w32::BYTE* data,
+                                         w32::DWORD length) {
+  if (!m_lpFrameBuffer || length > kFrameBufferSize - kMaxFrameHeaderBytes ||
+      (length && !data))
+    return 0;
+  if (d.dwFrameNumber == 1) SetFirstFrameTime(d.dwTimeStamp);
+
+  Packer pk{m_lpFrameBuffer, 4};  // the field mask goes in front
+  m_dwFieldMask = 0;
+  pk.U32(d.dwFrameNumber);
+  m_dwFieldMask |= 0x1;
+  pk.U32(length);
+  m_dwFieldMask |= 0x2;
+  pk.U16(d.wWidth);
+  m_dwFieldMask |= 0x4;
+  pk.U16(d.wHeight);
+  m_dwFieldMask |= 0x8;
+  pk.U32(d.dwTimeStamp);
+  m_dwFieldMask |= 0x10;
+  pk.U8(d.bChannel);
+  m_dwFieldMask |= 0x20;
+  pk.U8(d.bByte17);
+  m_dwFieldMask |= 0x40;
+  pk.U8(5);
+  m_dwFieldMask |= 0x80;
+  if (d.dwFrameFlags & kFrameFlagNoImage) {
+    pk.U8(1);
+    m_dwFieldMask |= kMaskNoImage;
+  }
+  pk.U16(kMagic);
+  m_dwFieldMask |= 0x20000000;
+  pk.U16(w32::WORD(pk.pos + 4));  // header length up to and including the checksum
+  m_dwFieldMask |= 0x40000000 | 0x80000000;
+
+  const w32::DWORD summed = pk.pos;
+  pk.pos = 0;
+  pk.U32(m_dwFieldMask);
+  pk.pos = summed;
+  w32::WORD sum = 0;
+  for (w32::DWORD i = 0; i < summed; ++i) sum = w32::WORD(sum + m_lpFrameBuffer[i]);
+  pk.U16(sum);
+  pk.U16(0xFFFF);
+
+  if (length) std::memcpy(m_lpFrameBuffer + pk.pos, data, length);
+  return Write(m_hRecordFile, m_lpFrameBuffer, pk.pos + length);
+}
+
+int CRecordFileWriter::WriteIndexTrailer(const w32::BYTE* indexTable, w32::DWORD bytes,
+                                         w32::DWORD frameCount) {
+  if (indexTable && bytes) Write(m_hRecordFile, indexTable, bytes);
+  w32::BYTE count[4];
+  Packer pk{count};
+  pk.U32(frameCount);
+  Write(m_hRecordFile, count, 4);
+  return 1;
+}
+
+void CRecordFileWriter::SetIndexEntry(w32::DWORD k, w32::DWORD offset) {
+  if (k >= kIndexEntries) return;
+  Packer pk{m_lpIndexTable + k * 8};
+  pk.U32(offset);
+  pk.U32(0);
+}
+
+int CRecordFileWriter::OpenFile(const CString& folder, bool replace) {
+  if (IsOpen()) CloseFile();
+  if (!m_lpIndexTable) m_lpIndexTable = new (std::nothrow) w32::BYTE[kIndexTableSize];
+  if (!m_lpIndexTable || !m_lpFrameBuffer) return 0;
+
+  m_strFolder = WithBackslash(folder);
+  w32::SYSTEMTIME now;
+  w32::GetLocalTime(&now);
+  const CString name = MakeFileName(m_bKind, now, GetSessionCookie());
+  CString path = m_strFolder + name;
+  // A manual recording never replaces a file, and no recording replaces the
+  // file this writer wrote last (a restart or roll-over within one second):
+  // the next free name, with "_2", "_3", ... before ".qmk", is taken instead.
+  if ((m_bKind == kKindAlarm || replace) && path.CompareNoCase(m_strFilePath) != 0) {
+    m_hRecordFile = CreateRecordFile(path, w32::CREATE_ALWAYS);
+  } else {
+    const CString stem = path.Left(path.GetLength() - 4);
+    m_hRecordFile = CreateRecordFile(path, w32::CREATE_NEW);
+    for (int n = 2; !m_hRecordFile && w32::GetLastError() == w32::ERROR_FILE_EXISTS && n < 100;
+         ++n) {
+      path = stem + "_" + CString(std::to_string(n)) + ".qmk";
+      m_hRecordFile = CreateRecordFile(path, w32::CREATE_NEW);
+    }
+  }
+  if (!m_hRecordFile) return 0;
+
+  m_strFilePath = path;
+  std::memset(m_lpIndexTable, 0, kIndexTableSize);
+  m_dwFrameNumber = 0;
+  m_dwLastTimeStamp = 0;
+  m_dwFileOffset = WriteFileHeader();
+  SetIndexEntry(0, m_dwFileOffset);
+  return 1;
+}
+
+w32::DWORD CRecordFileWriter::AppendFrame(const PreAlarmFrameDescriptor& descriptor,
+                                          const w32::BYTE* data, w32::DWORD length) {
+  if (!IsOpen() || length > kFrameBufferSize - kMaxFrameHeaderBytes) return 0;
+  if (m_dwFrameNumber >= kMaxFramesPerFile) {
+    const CString folder = m_strFolder;
+    CloseFile();
+    if (!OpenFile(folder, true)) return 0;
+  }
+  PreAlarmFrameDescriptor copy = descriptor;
+  copy.dwFrameNumber = m_dwFrameNumber + 1;
+  const w32::DWORD written = WriteFrame(copy, data, length);
+  if (!written) return 0;
+  ++m_dwFrameNumber;
+  m_dwLastTimeStamp = copy.dwTimeStamp;
+  m_dwFileOffset += written;
+  SetIndexEntry(m_dwFrameNumber, m_dwFileOffset);
+  return written;
+}
+
+int CRecordFileWriter::CloseFile() {
+  if (!IsOpen()) return 1;
+  UpdateFileHeader(m_dwFrameNumber, m_dwLastTimeStamp);
+  WriteIndexTrailer(m_lpIndexTable, 8 * m_dwFrameNumber, m_dwFrameNumber);
+  delete[] m_lpIndexTable;
+  m_lpIndexTable = nullptr;
+  w32::CloseHandle(m_hRecordFile);
+  m_hRecordFile = 0;
+  m_dwFrameNumber = 0;
+  m_dwLastTimeStamp = 0;
+  m_dwFileOffset = 0;
+  return 1;
+}

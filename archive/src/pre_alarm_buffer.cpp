@@ -67,14 +67,12 @@ int CPreAlarmBuffer::PutFrame(const w32::BYTE* data, w32::DWORD length, w32::DWO
   w32::SYSTEMTIME now;
   w32::GetLocalTime(&now);
   w32::SYSTEMTIME& t = d.stPooled;
-  t.wYear = now.wYear;
-  t.wMonth = now.wMonth;
-  t.wDay = now.wDay;
-  t.wHour = now.wHour;
-  t.wMinute = now.wMinute;
-  t.wSecond = now.wSecond;
+  t = now;  // to the second: no day of week, no milliseconds
+  t.wDayOfWeek = 0;
+  t.wMilliseconds = 0;
 
-  if (w32::WORD* pooled = m_Readers[kAlarmReader].pwPooledFrames; pooled && *pooled < kPooledFramesHeld)
+  if (w32::WORD* pooled = m_Readers[kAlarmReader].pwPooledFrames;
+      pooled && *pooled < kPooledFramesHeld)
     ++*pooled;
   m_wWriteIndex = static_cast<w32::WORD>(i < kFrameCount - 1 ? i + 1 : 0);
 

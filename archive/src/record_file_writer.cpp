@@ -125,8 +125,7 @@ int CRecordFileWriter::UpdateFileHeader(w32::DWORD frameCount, w32::DWORD timeSt
 
 w32::DWORD CRecordFileWriter::WriteFrame(const PreAlarmFrameDescriptor& d, const w32::BYTE* data,
                                          w32::DWORD length) {
-  if (!m_lpFrameBuffer || length > kFrameBufferSize - kMaxFrameHeaderBytes ||
-      (length && !data))
+  if (!m_lpFrameBuffer || length > kFrameBufferSize - kMaxFrameHeaderBytes || (length && !data))
     return 0;
   if (d.dwFrameNumber == 1) SetFirstFrameTime(d.dwTimeStamp);
 

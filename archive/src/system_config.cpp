@@ -86,13 +86,9 @@ int SystemConfig::AlarmDB_BeginItem(const char* path) {
 
 void SystemConfig::AlarmDB_StampStartTime(const w32::SYSTEMTIME& time) {
   w32::SYSTEMTIME& t = m_PendingRecord.stStart;
-  t = {};
-  t.wYear = time.wYear;
-  t.wMonth = time.wMonth;
-  t.wDay = time.wDay;
-  t.wHour = time.wHour;
-  t.wMinute = time.wMinute;
-  t.wSecond = time.wSecond;
+  t = time;
+  t.wDayOfWeek = 0;
+  t.wMilliseconds = 0;
 }
 
 int SystemConfig::AlarmDB_AddItem(w32::DWORD frames, const char* strSourceIP) {
@@ -151,19 +147,22 @@ int SystemConfig::AlarmDB_AddItem(w32::DWORD frames, const char* strSourceIP) {
 
 int SystemConfig::AlarmDB_AllocateBuffer() {
   Lock();
-  delete[] m_lpAlarmDBItem_Struct;
-  m_dwAlarmDBItemCount = 0;
+  ReleaseCopy();
   m_lpAlarmDBItem_Struct = new (std::nothrow) w32::BYTE[m_Header.wCount * kRecordBytes]();
   if (m_lpAlarmDBItem_Struct) m_dwAlarmDBItemCount = m_Header.wCount;
   Unlock();
   return m_lpAlarmDBItem_Struct ? 1 : 0;
 }
 
-int SystemConfig::AlarmDB_FreeBuffer() {
-  Lock();
+void SystemConfig::ReleaseCopy() {
   delete[] m_lpAlarmDBItem_Struct;
   m_lpAlarmDBItem_Struct = nullptr;
   m_dwAlarmDBItemCount = 0;
+}
+
+int SystemConfig::AlarmDB_FreeBuffer() {
+  Lock();
+  ReleaseCopy();
   Unlock();
   return 1;
 }
@@ -224,9 +223,7 @@ int SystemConfig::AlarmDB_SaveFile() {
   w32::CloseHandle(h);
 
   m_fDirty = 0;
-  delete[] m_lpAlarmDBItem_Struct;
-  m_lpAlarmDBItem_Struct = nullptr;
-  m_dwAlarmDBItemCount = 0;
+  ReleaseCopy();
   Unlock();
   return 1;
 }

@@ -36,8 +36,8 @@ class RecordFileTest : public ::testing::Test {
   }
   void TearDown() override { ClearSessionCookie(); }
   std::string Bytes(const CString& winPath) {
-    return env_.Drive().Read(w32::fs::ResolvePath(winPath.GetString()).substr(
-        env_.Drive().Root().size() + 1));
+    return env_.Drive().Read(
+        w32::fs::ResolvePath(winPath.GetString()).substr(env_.Drive().Root().size() + 1));
   }
   archive_test::AppOnTempDrive env_;
 };

@@ -53,7 +53,7 @@ TEST_F(AlarmListTest, FirstAppendCreatesTheListWithOneEntry) {
   ASSERT_EQ(b.size(), 4 + kRec);
   EXPECT_EQ(U16(b, 0), 0x9987u);
   EXPECT_EQ(U16(b, 2), 1u);
-  EXPECT_EQ(U16(b, 4), 0u);     // sequence
+  EXPECT_EQ(U16(b, 4), 0u);  // sequence
   EXPECT_EQ(b.substr(6, 2), std::string(2, '\0'));
   const std::vector<std::uint32_t> time = {2026, 3, 0, 5, 6, 7, 8, 0};  // day of week, ms 0
   for (std::size_t i = 0; i < time.size(); ++i) EXPECT_EQ(U16(b, 8 + 2 * i), time[i]) << i;
@@ -122,8 +122,9 @@ TEST_F(AlarmListTest, DamagedOrForeignListsAreHandledSafely) {
 }
 
 TEST_F(AlarmListTest, SaveDropsDeletedEntriesAndKeepsLaterAppends) {
-  env_.Drive().Write(kFile, ListBytes(0x9987, 4,
-                                      {Record(0, "A"), Record(1, "B"), Record(2, "A"), Record(3, "C")}));
+  env_.Drive().Write(
+      kFile,
+      ListBytes(0x9987, 4, {Record(0, "A"), Record(1, "B"), Record(2, "A"), Record(3, "C")}));
   // Not dirty: nothing happens.
   const std::string before = File();
   EXPECT_EQ(list_.AlarmDB_SaveFile(), 1);

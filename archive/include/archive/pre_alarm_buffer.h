@@ -23,8 +23,8 @@ struct PreAlarmFrameDescriptor {
   w32::BYTE bByte17;  // becomes byte 21 of each record frame header
   w32::BYTE bChannel;
   w32::BYTE bReserved19;
-  w32::DWORD dwFrameFlags;    // bit 0: the frame carries no image
-  w32::SYSTEMTIME stPooled;   // local time when pooled; day of week and ms 0
+  w32::DWORD dwFrameFlags;   // bit 0: the frame carries no image
+  w32::SYSTEMTIME stPooled;  // local time when pooled; day of week and ms 0
   w32::BYTE bReserved40[8];
   w32::DWORD dwTimeStamp;  // the frame's stream time stamp
   w32::WORD wWidth;
@@ -44,11 +44,11 @@ constexpr w32::DWORD kFrameFlagNoImage = 0x1;
 // recorder that never records. Handles are reached through pointers because
 // the recorders create new semaphores at every login.
 struct PoolReader {
-  w32::HANDLE* phPoolFree = nullptr;              // &m_hPoolFreeSemaphore
-  w32::HANDLE* phFrameReady = nullptr;            // &m_hFrameReadySemaphore
-  volatile w32::LONG* pfRecording = nullptr;      // &m_fRecording
-  w32::BYTE* pbInfoPending = nullptr;             // &m_bInfoPending (alarm, schedule)
-  w32::WORD* pwPooledFrames = nullptr;            // &m_wPooledFrames (alarm only)
+  w32::HANDLE* phPoolFree = nullptr;          // &m_hPoolFreeSemaphore
+  w32::HANDLE* phFrameReady = nullptr;        // &m_hFrameReadySemaphore
+  volatile w32::LONG* pfRecording = nullptr;  // &m_fRecording
+  w32::BYTE* pbInfoPending = nullptr;         // &m_bInfoPending (alarm, schedule)
+  w32::WORD* pwPooledFrames = nullptr;        // &m_wPooledFrames (alarm only)
   // Called with the pooling time when the info byte is 0xFF while recording:
   // the alarm recorder stamps the alarm-list entry, the schedule recorder its
   // file-info block.
@@ -109,7 +109,8 @@ class CPreAlarmBuffer {
   w32::BYTE* m_pFrames = nullptr;  // kFrameCount x kFrameBytes, slot i at i x kFrameBytes
   w32::WORD m_wWriteIndex = 0;     // the slot the next frame goes to (the oldest once wrapped)
   PreAlarmFrameDescriptor* m_pDescriptors = nullptr;  // descriptor i belongs to slot i
-  w32::BYTE* m_pControl = nullptr;  // frame-kind table, kControlBytes; only read by the schedule recorder
+  w32::BYTE* m_pControl =
+      nullptr;  // frame-kind table, kControlBytes; only read by the schedule recorder
 
  private:
   PoolReader m_Readers[kReaderCount];

@@ -16,9 +16,9 @@
 #include "w32/base.h"
 
 struct RecordFileHeader {
-  w32::WORD wMagic;          // 0x4B51
-  w32::WORD wHeaderLength;   // 88: this header plus the extension block
-  char chModel[4];           // "652M", no terminator
+  w32::WORD wMagic;         // 0x4B51
+  w32::WORD wHeaderLength;  // 88: this header plus the extension block
+  char chModel[4];          // "652M", no terminator
   w32::BYTE bReserved8[16];
   w32::SYSTEMTIME stCreated;  // local time, day of week filled in, ms 0
   w32::DWORD dwFirstTimeStamp;
@@ -27,9 +27,9 @@ struct RecordFileHeader {
   w32::BYTE bDeviceAddress[4];  // the octets of "Server Name"
   w32::WORD wFormat;            // 23
   w32::BYTE bReserved58;
-  w32::BYTE bKind;             // 1 alarm, 0 manual
-  char chUserName[16];         // "Username", zero padded, no terminator when full
-  w32::DWORD dwFlags;          // 2: an extension block follows
+  w32::BYTE bKind;      // 1 alarm, 0 manual
+  char chUserName[16];  // "Username", zero padded, no terminator when full
+  w32::DWORD dwFlags;   // 2: an extension block follows
 };
 static_assert(sizeof(RecordFileHeader) == 80);
 static_assert(offsetof(RecordFileHeader, stCreated) == 24);
@@ -97,15 +97,15 @@ class CRecordFileWriter {
 
   w32::BYTE m_bKind;
   RecordFileHeader m_RecordHeader = {};
-  w32::DWORD m_dwFieldMask = 0;      // field mask of the frame being written
-  w32::HANDLE m_hRecordFile = 0;     // 0 when no file is open
-  w32::DWORD m_dwFileOffset = 0;     // where the next frame starts
-  w32::DWORD m_dwFrameNumber = 0;    // frames written to the open file
-  w32::DWORD m_dwLastTimeStamp = 0;  // time stamp of the last frame written
+  w32::DWORD m_dwFieldMask = 0;          // field mask of the frame being written
+  w32::HANDLE m_hRecordFile = 0;         // 0 when no file is open
+  w32::DWORD m_dwFileOffset = 0;         // where the next frame starts
+  w32::DWORD m_dwFrameNumber = 0;        // frames written to the open file
+  w32::DWORD m_dwLastTimeStamp = 0;      // time stamp of the last frame written
   w32::BYTE* m_lpFrameBuffer = nullptr;  // kFrameBufferSize: frame header + frame
   w32::BYTE* m_lpIndexTable = nullptr;   // kIndexTableSize: entry k = offset of frame k + 1
-  CString m_strFolder;    // folder of the open file, for a roll-over
-  CString m_strFilePath;  // full path of the open (or last) file
+  CString m_strFolder;                   // folder of the open file, for a roll-over
+  CString m_strFilePath;                 // full path of the open (or last) file
 
  private:
   void RewriteHeader();

@@ -20,11 +20,11 @@ static_assert(sizeof(AlarmDbHeader) == 4);
 struct AlarmDbRecord {
   w32::WORD wSequence;  // the header image's count when the entry was appended
   w32::BYTE bReserved;
-  w32::BYTE bFlags;            // 0 in the file; the list page's marks in memory
-  w32::SYSTEMTIME stStart;     // local time of the first frame pooled for the recording
-  char szPath[260];            // the record file, zero-terminated
-  w32::DWORD dwFrames;         // frames in the recording
-  char szServer[32];           // "Server Name" when the recording ended, zero-terminated
+  w32::BYTE bFlags;         // 0 in the file; the list page's marks in memory
+  w32::SYSTEMTIME stStart;  // local time of the first frame pooled for the recording
+  char szPath[260];         // the record file, zero-terminated
+  w32::DWORD dwFrames;      // frames in the recording
+  char szServer[32];        // "Server Name" when the recording ended, zero-terminated
 };
 static_assert(sizeof(AlarmDbRecord) == 316);
 static_assert(offsetof(AlarmDbRecord, szPath) == 20);
@@ -77,14 +77,15 @@ class SystemConfig {
   w32::BOOL m_fDirty = 0;    // set by the list page's Delete and Clear All
   w32::HANDLE m_hFile = 0;
   w32::HANDLE m_hSemaphore = 0;
-  AlarmDbHeader m_Header = {};          // magic and count as last read, + 1 per append
-  AlarmDbRecord m_PendingRecord = {};   // the entry of the alarm recording under way
+  AlarmDbHeader m_Header = {};                  // magic and count as last read, + 1 per append
+  AlarmDbRecord m_PendingRecord = {};           // the entry of the alarm recording under way
   w32::BYTE* m_lpAlarmDBItem_Struct = nullptr;  // the list page's copy, count x 316 bytes
   w32::DWORD m_dwAlarmDBItemCount = 0;
 
  private:
   void Lock();
   void Unlock();
+  void ReleaseCopy();  // the list page's copy; the caller holds the semaphore
 };
 
 extern SystemConfig g_SystemConfig;

@@ -2,13 +2,14 @@
 // Delete(), as the framework does.
 #pragma once
 
+#include "afx/cobject.h"
 #include "afx/cstring.h"
 #include "w32/base.h"
 
-class CException {
+class CException : public CObject {
  public:
   CException() = default;
-  virtual ~CException() = default;
+  ~CException() override = default;
   // Copies the error text (at most maxLen-1 characters); FALSE when none.
   virtual w32::BOOL GetErrorMessage(char* buf, w32::UINT maxLen, w32::UINT* helpContext = nullptr) const;
   void Delete() { delete this; }

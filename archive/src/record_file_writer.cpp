@@ -61,7 +61,13 @@ CString CRecordFileWriter::MakeFileName(w32::BYTE kind, const w32::SYSTEMTIME& t
   name += FormatTwoDigits(t.wHour) + FormatTwoDigits(t.wMinute) + FormatTwoDigits(t.wSecond);
   if (kind == kKindAlarm) {
     name += "_";
-    name += CString(cookie ? cookie : "", cookie ? int(strnlen(cookie, 4)) : 0);
+    // The cookie comes from the device: a character that cannot stand in a
+    // file name (a path separator, say) must not move or break the file.
+    const int n = cookie ? int(strnlen(cookie, 4)) : 0;
+    for (int i = 0; i < n; ++i) {
+      const unsigned char c = static_cast<unsigned char>(cookie[i]);
+      name += (c < 0x20 || std::strchr("<>:\"/\\|?*", c)) ? '_' : char(c);
+    }
   } else {
     name += "_UR";
   }
@@ -196,10 +202,13 @@ int CRecordFileWriter::OpenFile(const CString& folder, bool replace) {
   w32::GetLocalTime(&now);
   const CString name = MakeFileName(m_bKind, now, GetSessionCookie());
   CString path = m_strFolder + name;
-  // A manual recording never replaces a file, and no recording replaces the
-  // file this writer wrote last (a restart or roll-over within one second):
-  // the next free name, with "_2", "_3", ... before ".qmk", is taken instead.
-  if ((m_bKind == kKindAlarm || replace) && path.CompareNoCase(m_strFilePath) != 0) {
+  // A manual recording never replaces a file, and no recording replaces a
+  // file this writer wrote under the same name (restarts or roll-overs within
+  // one second): the next free name, with "_2", "_3", ... before ".qmk", is
+  // taken instead.
+  const bool sameNameAsLast = path.CompareNoCase(m_strLastNamePath) == 0;
+  m_strLastNamePath = path;
+  if ((m_bKind == kKindAlarm || replace) && !sameNameAsLast) {
     m_hRecordFile = CreateRecordFile(path, w32::CREATE_ALWAYS);
   } else {
     const CString stem = path.Left(path.GetLength() - 4);

@@ -48,6 +48,9 @@ TEST(RecordFileNameTest, NamesCarryTheLocalTimeAndKind) {
   EXPECT_EQ(CRecordFileWriter::MakeFileName(1, t, "abcdef"), "ALARM_MJPEG_260102T030405_abcd.qmk");
   EXPECT_EQ(CRecordFileWriter::MakeFileName(1, t, "ab"), "ALARM_MJPEG_260102T030405_ab.qmk");
   EXPECT_EQ(CRecordFileWriter::MakeFileName(1, t, ""), "ALARM_MJPEG_260102T030405_.qmk");
+  // Characters of the device's cookie that cannot stand in a file name.
+  EXPECT_EQ(CRecordFileWriter::MakeFileName(1, t, "\\..\\x"), "ALARM_MJPEG_260102T030405__.._.qmk");
+  EXPECT_EQ(CRecordFileWriter::MakeFileName(1, t, "a/:*b"), "ALARM_MJPEG_260102T030405_a___.qmk");
   t.wYear = 2105, t.wMonth = 12, t.wDay = 31, t.wHour = 23, t.wMinute = 59, t.wSecond = 58;
   EXPECT_EQ(CRecordFileWriter::MakeFileName(0, t, "abcdef"), "USER_MJPEG_051231T235958_UR.qmk");
   EXPECT_EQ(CRecordFileWriter::WithBackslash("C:\\rec"), "C:\\rec\\");
@@ -207,6 +210,19 @@ TEST_F(RecordFileTest, ManualRecordingNeverReplacesAFile) {
   EXPECT_EQ(other.m_strFilePath.Right(9), "_UR_2.qmk");
   other.CloseFile();
   EXPECT_EQ(U32(Bytes(first), 48), 2u);
+
+  // Alarm recordings restarting within one second keep every file too.
+  CRecordFileWriter alarm(CRecordFileWriter::kKindAlarm);
+  std::vector<CString> paths;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(alarm.OpenFile("C:\\rec"), 1);
+    for (int f = 0; f <= i; ++f) alarm.AppendFrame(Descriptor(f + 1), jpeg, 4);
+    paths.push_back(alarm.m_strFilePath);
+    alarm.CloseFile();
+  }
+  EXPECT_EQ(paths[1].Right(6), "_2.qmk");
+  EXPECT_EQ(paths[2].Right(6), "_3.qmk");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(U32(Bytes(paths[i]), 48), w32::DWORD(i + 1)) << i;
 }
 
 TEST_F(RecordFileTest, RefusesWhatDoesNotFitAndMissingFolders) {

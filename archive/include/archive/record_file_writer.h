@@ -108,6 +108,8 @@ class CRecordFileWriter {
   CString m_strFilePath;                 // full path of the open (or last) file
 
  private:
+  CString m_strLastNamePath;  // the time-stamped path (before any "_2") last asked for
+
   void RewriteHeader();
   void SetIndexEntry(w32::DWORD k, w32::DWORD offset);
 };

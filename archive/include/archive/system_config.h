@@ -73,7 +73,7 @@ class SystemConfig {
     return reinterpret_cast<AlarmDbRecord*>(m_lpAlarmDBItem_Struct);
   }
 
-  CString m_strAlarmDBPath;  // the path the list page loaded, or the last append's
+  CString m_strAlarmDBPath;  // the path the list page loaded (the rewrite uses it)
   w32::BOOL m_fDirty = 0;    // set by the list page's Delete and Clear All
   w32::HANDLE m_hFile = 0;
   w32::HANDLE m_hSemaphore = 0;

@@ -1,13 +1,178 @@
 #include "archive/alarm_record.h"
 
-#include <new>
+#include <mutex>
 
-#include "w32/kernel.h"
+#include "archive/system_config.h"
+#include "core/app_state.h"
+#include "w32/fs.h"
 
-CAlarmRecord::CAlarmRecord()
-    : CRecorderResources(true), m_lpFrameBuffer(new (std::nothrow) w32::BYTE[kFrameBufferSize]) {}
+namespace {
+CString ServerName() {
+  CAppState* app = g_lpApp;
+  if (!app) return CString();
+  std::lock_guard<std::mutex> lock(SessionTextLock());
+  return app->C_SettingINI.m_strServerName;
+}
+}  // namespace
+
+CAlarmRecord::CAlarmRecord() : CRecorderResources(true) {
+  m_lpFrameBuffer = m_Writer.m_lpFrameBuffer;
+}
 
 CAlarmRecord::~CAlarmRecord() {
-  delete[] m_lpFrameBuffer;
-  if (m_hRecordFile) w32::CloseHandle(m_hRecordFile);
+  if (m_Writer.IsOpen()) Finish();
+}
+
+int CAlarmRecord::CreateThread(w32::BYTE /*streamKind*/) {
+  if (m_hThread) ExitThread();
+  SetRecording(0);
+  w32::InterlockedExchange(&m_fTriggered, 0);
+  w32::InterlockedExchange(&m_fExit, 0);
+  m_wPooledFrames = 0;
+  m_bInfoPending = 0xFF;
+  if (s_pfnClearAlarmData) s_pfnClearAlarmData();
+  PoolReader reader;
+  reader.pbInfoPending = &m_bInfoPending;
+  reader.pwPooledFrames = &m_wPooledFrames;
+  reader.pfnStampStart = [](void*, const w32::SYSTEMTIME& t) {
+    g_SystemConfig.AlarmDB_StampStartTime(t);
+  };
+  AttachToPool(CPreAlarmBuffer::kAlarmReader, reader);
+  return StartThread(Alarm_Record_Thread, kThreadStackSize);
+}
+
+int CAlarmRecord::StartRecord(CString& folder, w32::BYTE /*unused*/) {
+  if (w32::InterlockedCompareExchange(&m_fExit, 0, 0)) return 0;
+  if (LoadHandle(m_hRecordFile)) return 0;
+  folder = CRecordFileWriter::WithBackslash(folder);
+  // A folder that cannot take the file starts nothing: the parser tries
+  // again at the next alarm.
+  LendIndexTable(m_Writer);
+  if (!m_Writer.OpenFile(folder)) return 0;
+  StoreHandle(m_hRecordFile, m_Writer.m_hRecordFile);
+  g_SystemConfig.AlarmDB_BeginItem(m_Writer.m_strFilePath);
+  w32::InterlockedExchange(&m_fTriggered, 1);
+  w32::SetEvent(m_hStartEvent);
+  return 1;
+}
+
+int CAlarmRecord::StopRecord() { return SignalStop(LoadHandle(m_hRecordFile)); }
+
+int CAlarmRecord::ExitRecord() {
+  w32::InterlockedExchange(&m_fExit, 1);
+  StopRecord();
+  if (s_pfnClearAlarmData) s_pfnClearAlarmData();
+  if (s_pfnClearAlarmText) s_pfnClearAlarmText();
+  return 1;
+}
+
+int CAlarmRecord::ExitThread() {
+  // A thread stopped in the middle of a recording leaves its file to us.
+  if (EndThread() && m_Writer.IsOpen()) Finish();
+  return 1;
+}
+
+w32::DWORD Alarm_Record_Thread(w32::LPVOID recorder) {
+  return static_cast<CAlarmRecord*>(recorder)->Run();
+}
+
+w32::DWORD CAlarmRecord::Run() {
+  const w32::HANDLE endEvent = EndOfStreamEvent();
+  if (!endEvent) return 0;
+  for (;;) {
+    const w32::HANDLE idle[2] = {m_hStartEvent, endEvent};
+    if (w32::WaitForMultipleObjects(2, idle, w32::FALSE, w32::INFINITE) != w32::WAIT_OBJECT_0)
+      return 0;
+    if (!m_Writer.IsOpen()) continue;  // a start left over from a recording already closed
+    Record(endEvent);
+    if (w32::InterlockedCompareExchange(&m_fExit, 0, 0)) return 0;
+  }
+}
+
+void CAlarmRecord::Record(w32::HANDLE endEvent) {
+  SetRecording(1);
+  bool firstPass = true;
+  for (;;) {
+    bool holding = false, finish = false, endOfStream = false;
+    if (w32::WaitForSingleObject(m_hStopEvent, 0) == w32::WAIT_OBJECT_0) {
+      finish = true;
+    } else {
+      const w32::HANDLE handles[3] = {m_hFrameReadySemaphore, m_hStopEvent, endEvent};
+      const w32::DWORD r = w32::WaitForMultipleObjects(3, handles, w32::FALSE, w32::INFINITE);
+      holding = r == w32::WAIT_OBJECT_0;
+      finish = !holding;
+      endOfStream = r == w32::WAIT_OBJECT_0 + 2;
+    }
+    if (!finish) {
+      if (firstPass) {
+        WritePreAlarmFrames();
+        firstPass = false;
+      } else {
+        WriteNewestFrame();
+      }
+      finish = !m_Writer.IsOpen();  // a roll-over whose new file could not be created
+    }
+    if (finish) {
+      // Hold the pool while the flags the writer reads change. After the end
+      // of the stream the writer may be gone: only look.
+      if (!holding) holding = TakePool(endEvent, !endOfStream);
+      Finish();
+      w32::SetEvent(m_hStoppedEvent);
+      if (holding) ReleasePool();
+      return;
+    }
+    ReleasePool();
+  }
+}
+
+void CAlarmRecord::WritePooled(int slot) {
+  const PreAlarmFrameDescriptor& d = Pool()->m_pDescriptors[slot];
+  m_Writer.AppendFrame(d, Pool()->Slot(slot), d.dwLength);
+}
+
+void CAlarmRecord::WritePreAlarmFrames() {
+  CPreAlarmBuffer* pool = Pool();
+  if (!pool || !pool->m_pDescriptors) return;
+  const int next = pool->m_wWriteIndex;
+  if (m_wPooledFrames > CPreAlarmBuffer::kFrameCount) {
+    // The whole ring, oldest first.
+    for (int k = 0; k < CPreAlarmBuffer::kFrameCount; ++k)
+      WritePooled((next + k) % CPreAlarmBuffer::kFrameCount);
+  } else {
+    for (int slot = 0; slot < next; ++slot) WritePooled(slot);
+  }
+}
+
+void CAlarmRecord::WriteNewestFrame() {
+  CPreAlarmBuffer* pool = Pool();
+  if (!pool || !pool->m_pDescriptors) return;
+  const int slot = pool->NewestIndex();
+  const bool rollOver = m_Writer.m_dwFrameNumber >= CRecordFileWriter::kMaxFramesPerFile;
+  const w32::DWORD framesBefore = m_Writer.m_dwFrameNumber;
+  WritePooled(slot);
+  if (!rollOver) return;
+  // Every file of a long alarm gets its own entry in the alarm list: the full
+  // file is listed now, and the new one from its first frame.
+  g_SystemConfig.AlarmDB_AddItem(framesBefore, ServerName());
+  if (!m_Writer.IsOpen()) return;
+  StoreHandle(m_hRecordFile, m_Writer.m_hRecordFile);
+  g_SystemConfig.AlarmDB_BeginItem(m_Writer.m_strFilePath);
+  g_SystemConfig.AlarmDB_StampStartTime(pool->m_pDescriptors[slot].stPooled);
+}
+
+void CAlarmRecord::Finish() {
+  if (m_Writer.IsOpen()) {
+    const w32::DWORD frames = m_Writer.m_dwFrameNumber;
+    const CString path = m_Writer.m_strFilePath;
+    m_Writer.CloseFile();
+    // A stop before the first frame leaves no empty file and no entry.
+    if (frames)
+      g_SystemConfig.AlarmDB_AddItem(frames, ServerName());
+    else
+      w32::DeleteFile(path);
+  }
+  StoreHandle(m_hRecordFile, 0);
+  w32::InterlockedExchange(&m_fTriggered, 0);
+  SetRecording(0);
+  m_bInfoPending = 0xFF;
 }

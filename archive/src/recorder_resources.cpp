@@ -1,10 +1,13 @@
 #include "archive/recorder_resources.h"
 
 #include <new>
+#include <utility>
 
-#include "w32/kernel.h"
+#include "core/app_state.h"
 
 CRecorderResources::~CRecorderResources() {
+  DetachFromPool();
+  if (m_hThread) w32::CloseHandle(m_hThread);
   FreeResource();
   FreeBuffer();
 }
@@ -42,4 +45,68 @@ int CRecorderResources::FreeResource() {
     }
   }
   return 1;
+}
+
+static_assert(CRecorderResources::kIndexTableSize == CRecordFileWriter::kIndexTableSize);
+
+void CRecorderResources::LendIndexTable(CRecordFileWriter& writer) {
+  if (!writer.m_lpIndexTable) writer.m_lpIndexTable = std::exchange(m_lpIndexTable, nullptr);
+}
+
+bool CRecorderResources::ThreadRunning() const {
+  return m_hThread && w32::WaitForSingleObject(m_hThread, 0) == w32::WAIT_TIMEOUT;
+}
+
+void CRecorderResources::AttachToPool(CPreAlarmBuffer::Reader which, PoolReader reader) {
+  if (m_pPool || !g_lpApp) return;
+  reader.phPoolFree = &m_hPoolFreeSemaphore;
+  reader.phFrameReady = &m_hFrameReadySemaphore;
+  reader.pfRecording = &m_fRecording;
+  m_pPool = &g_lpApp->C_PreAlarmBuffer;
+  m_eReader = which;
+  m_pPool->AttachReader(which, reader);
+}
+
+void CRecorderResources::DetachFromPool() {
+  if (!m_pPool) return;
+  m_pPool->AttachReader(m_eReader, PoolReader{});
+  m_pPool = nullptr;
+}
+
+int CRecorderResources::StartThread(w32::LPTHREAD_START_ROUTINE routine, std::size_t stackSize) {
+  if (m_hThread) EndThread();
+  m_hThread = w32::CreateThread(nullptr, stackSize, routine, this, 0, &m_dwThreadId);
+  return m_hThread ? 1 : 0;
+}
+
+bool CRecorderResources::EndThread() {
+  if (!m_hThread) return true;
+  if (w32::WaitForSingleObject(m_hThread, kThreadEndWaitMs) != w32::WAIT_OBJECT_0)
+    w32::TerminateThread(m_hThread, kTerminatedExitCode);
+  const bool ended = w32::WaitForSingleObject(m_hThread, 0) == w32::WAIT_OBJECT_0;
+  w32::CloseHandle(m_hThread);
+  m_hThread = 0;
+  m_dwThreadId = 0;
+  return ended;
+}
+
+int CRecorderResources::SignalStop(w32::HANDLE file) {
+  if (!file || !m_hStopEvent) return 1;
+  w32::SetEvent(m_hStopEvent);
+  if (m_hStoppedEvent) w32::WaitForSingleObject(m_hStoppedEvent, kStopWaitMs);
+  return 1;
+}
+
+bool CRecorderResources::TakePool(w32::HANDLE endEvent, bool wait) {
+  if (!m_hPoolFreeSemaphore || !m_hFrameReadySemaphore) return false;
+  const w32::HANDLE handles[3] = {m_hPoolFreeSemaphore, m_hFrameReadySemaphore, endEvent};
+  const w32::DWORD count = wait && endEvent ? 3 : 2;
+  const w32::DWORD r =
+      w32::WaitForMultipleObjects(count, handles, w32::FALSE, wait ? w32::INFINITE : 0);
+  return r == w32::WAIT_OBJECT_0 || r == w32::WAIT_OBJECT_0 + 1;
+}
+
+w32::HANDLE CRecorderResources::EndOfStreamEvent() {
+  CAppState* app = g_lpApp;
+  return app ? app->h_EndofGetJpegImageEvent : 0;
 }

@@ -1,8 +1,121 @@
 #include "archive/user_record.h"
 
-#include <new>
+#include "core/app_state.h"
+#include "w32/fs.h"
 
-CUserRecord::CUserRecord()
-    : CRecorderResources(true), m_lpFrameBuffer(new (std::nothrow) w32::BYTE[kFrameBufferSize]) {}
+CUserRecord::CUserRecord() : CRecorderResources(true) {
+  m_lpFrameBuffer = m_Writer.m_lpFrameBuffer;
+}
 
-CUserRecord::~CUserRecord() { delete[] m_lpFrameBuffer; }
+CUserRecord::~CUserRecord() = default;
+
+int CUserRecord::CreateThread(w32::BYTE /*streamKind*/) {
+  AttachToPool(CPreAlarmBuffer::kUserReader, PoolReader{});
+  return StartThread(Jpeg_User_Record_Thread, kThreadStackSize);
+}
+
+int CUserRecord::StartRecord(CString& folder, w32::BYTE /*unused*/) {
+  if (LoadHandle(m_hRecordFile)) return 1;
+  folder = CRecordFileWriter::WithBackslash(folder);
+  LendIndexTable(m_Writer);
+  if (!m_Writer.OpenFile(folder)) {
+    m_fNeedHeader = 0;
+    return 0;
+  }
+  m_fNeedHeader = 1;
+  w32::InterlockedExchange(&m_byRecordState, kStateAppending);
+  StoreHandle(m_hRecordFile, m_Writer.m_hRecordFile);
+  w32::SetEvent(m_hStartEvent);
+  return 1;
+}
+
+int CUserRecord::StopRecord() {
+  if (!LoadHandle(m_hRecordFile)) return 1;
+  if (ThreadRunning()) return SignalStop(LoadHandle(m_hRecordFile));
+  // Suspended: no thread will finish the file, so it is completed here. The
+  // writer may hold a frame for this recorder; give the pool back.
+  Finish();
+  if (m_hFrameReadySemaphore && w32::WaitForSingleObject(m_hFrameReadySemaphore, 0) == w32::WAIT_OBJECT_0)
+    ReleasePool();
+  return 1;
+}
+
+int CUserRecord::ResumeRecord() {
+  if (!LoadHandle(m_hRecordFile)) return 0;
+  w32::InterlockedExchange(&m_byRecordState, kStateAppending);
+  w32::SetEvent(m_hStartEvent);
+  return 1;
+}
+
+int CUserRecord::ExitThread() {
+  EndThread();
+  return 1;
+}
+
+w32::DWORD Jpeg_User_Record_Thread(w32::LPVOID recorder) {
+  return static_cast<CUserRecord*>(recorder)->Run();
+}
+
+w32::DWORD CUserRecord::Run() {
+  const w32::HANDLE endEvent = EndOfStreamEvent();
+  if (!endEvent) return 0;
+  // A recording suspended by the last loss of the stream continues at once,
+  // even when the resume came before this thread existed.
+  bool resume = LoadHandle(m_hRecordFile) && IsRecording();
+  for (;;) {
+    if (!resume) {
+      const w32::HANDLE idle[2] = {m_hStartEvent, endEvent};
+      if (w32::WaitForMultipleObjects(2, idle, w32::FALSE, w32::INFINITE) != w32::WAIT_OBJECT_0)
+        return 0;
+      if (!LoadHandle(m_hRecordFile)) continue;  // a resume left over from a closed recording
+    }
+    resume = false;
+    if (!Record(endEvent)) return 0;
+  }
+}
+
+bool CUserRecord::Record(w32::HANDLE endEvent) {
+  SetRecording(1);
+  for (;;) {
+    const w32::HANDLE handles[3] = {m_hFrameReadySemaphore, m_hStopEvent, endEvent};
+    const w32::DWORD r = w32::WaitForMultipleObjects(3, handles, w32::FALSE, w32::INFINITE);
+    // The end of the stream suspends the recording: file, numbering and
+    // recording flag stay for the resume after the next login.
+    if (r == w32::WAIT_OBJECT_0 + 2 || r == w32::WAIT_FAILED) return false;
+    bool holding = r == w32::WAIT_OBJECT_0;
+    if (r == w32::WAIT_OBJECT_0 + 1) {
+      w32::InterlockedExchange(&m_byRecordState, kStateStopping);
+      holding = TakePool(endEvent, true);
+    }
+    m_fNeedHeader = 0;  // the header was written when the file was created
+    if (w32::InterlockedCompareExchange(&m_byRecordState, 0, 0) == kStateAppending && holding &&
+        r == w32::WAIT_OBJECT_0) {
+      CPreAlarmBuffer* pool = Pool();
+      if (pool && pool->m_pDescriptors) {
+        const int slot = pool->NewestIndex();
+        const PreAlarmFrameDescriptor& d = pool->m_pDescriptors[slot];
+        m_Writer.AppendFrame(d, pool->Slot(slot), d.dwLength);
+      }
+      // A roll-over whose new file could not be created ends the recording.
+      if (!m_Writer.IsOpen()) w32::InterlockedExchange(&m_byRecordState, kStateStopping);
+    }
+    if (w32::InterlockedCompareExchange(&m_byRecordState, 0, 0) == kStateStopping) {
+      Finish();
+      w32::SetEvent(m_hStoppedEvent);
+      if (holding) ReleasePool();
+      return true;
+    }
+    ReleasePool();
+  }
+}
+
+void CUserRecord::Finish() {
+  if (m_Writer.IsOpen()) {
+    const w32::DWORD frames = m_Writer.m_dwFrameNumber;
+    const CString path = m_Writer.m_strFilePath;
+    m_Writer.CloseFile();
+    if (!frames) w32::DeleteFile(path);  // a stop before the first frame leaves no empty file
+  }
+  StoreHandle(m_hRecordFile, 0);
+  SetRecording(0);
+}

@@ -1,22 +1,67 @@
-// The alarm recorder: writes a record file from the pre-alarm pool while the device reports an
-// alarm.
+// The alarm recorder: writes a record file from the pre-alarm pool while the
+// device reports an alarm. The frame header parser starts and stops it; its
+// thread writes the frames already pooled (up to 20) and then every new one,
+// and each finished file gets an entry in the local alarm list.
 #pragma once
 
 #include <cstddef>
 
+#include "afx/cstring.h"
+#include "archive/record_file_writer.h"
 #include "archive/recorder_resources.h"
 
 class CAlarmRecord : public CRecorderResources {
  public:
   static constexpr std::size_t kFrameBufferSize = 102400;
+  static constexpr std::size_t kThreadStackSize = 1000;
 
-  // Allocates the frame buffer; the next pooled frame stamps the alarm-list entry.
+  // The first frame of a recording is written behind the pooled ones.
   CAlarmRecord();
-  // Releases the frame buffer and closes a record file that is still open.
+  // Completes and closes a record file that is still open.
   ~CAlarmRecord();
+
+  // Resets the recording state (m_bInfoPending 0xFF), clears the parser's
+  // alarm state and starts Alarm_Record_Thread. 1, or 0 when it did not start.
+  int CreateThread(w32::BYTE streamKind);
+  // Appends "\" to `folder` when it lacks one, creates the record file there,
+  // opens the pending alarm-list entry and wakes the thread. 0 when ExitRecord
+  // was called, while the previous recording is still closing, or when the
+  // file could not be created (nothing is started then); else 1.
+  int StartRecord(CString& folder, w32::BYTE unused);
+  // When a file is open: asks the thread to finish and waits up to 500 ms. 1.
+  int StopRecord();
+  // As StopRecord, and the thread ends after the finish; clears the alarm
+  // state of the parser and of the main window. 1.
+  int ExitRecord();
+  // Waits 10 ms for the thread, else terminates it; a file it left open is
+  // completed and listed here. 1.
+  int ExitThread();
+
+  // Seams to the frame header parser and the main window, no-ops until set:
+  // clear the parser's alarm word, and empty the main window's alarm text.
+  static inline void (*s_pfnClearAlarmData)() = nullptr;
+  static inline void (*s_pfnClearAlarmText)() = nullptr;
+
+  // The thread's body (Alarm_Record_Thread runs it).
+  w32::DWORD Run();
 
   // 0xFF: the next pooled frame stamps the start time of the alarm-list entry.
   w32::BYTE m_bInfoPending = 0xFF;
-  w32::BYTE* m_lpFrameBuffer = nullptr;  // kFrameBufferSize
+  // Header image, frame buffer, index table, frame number and file offset of
+  // the file being written.
+  CRecordFileWriter m_Writer{CRecordFileWriter::kKindAlarm};
+  w32::BYTE* m_lpFrameBuffer = nullptr;  // the writer's buffer, kFrameBufferSize
   w32::HANDLE m_hRecordFile = 0;         // 0 when no file is open
+  volatile w32::LONG m_fTriggered = 0;   // set by StartRecord, cleared once closed
+  volatile w32::LONG m_fExit = 0;        // the thread ends after the current recording
+  w32::WORD m_wPooledFrames = 0;         // frames pooled since the thread started, up to 21
+
+ private:
+  void Record(w32::HANDLE endEvent);
+  void WritePreAlarmFrames();
+  void WriteNewestFrame();
+  void WritePooled(int slot);
+  void Finish();
 };
+
+w32::DWORD Alarm_Record_Thread(w32::LPVOID recorder);

@@ -1,19 +1,27 @@
-// Index table and kernel objects that each local recorder owns: a 160000-byte
+// Index table, kernel objects and thread of each local recorder: a 160000-byte
 // index table, two semaphores of the pre-alarm pool handshake (pool free:
-// initial 1, maximum 1; frame ready: initial 0, maximum 1) and its start,
-// stop and stopped events (auto-reset, not signalled). The schedule recorder
-// has no start event.
+// initial 1, maximum 1; frame ready: initial 0, maximum 1), its start, stop
+// and stopped events (auto-reset, not signalled; the schedule recorder has no
+// start event), the recorder thread and the recording flag the pool writer
+// reads.
 #pragma once
 
 #include <cstddef>
 
+#include "archive/pre_alarm_buffer.h"
+#include "archive/record_file_writer.h"
 #include "w32/base.h"
+#include "w32/kernel.h"
 
 class CRecorderResources {
  public:
   static constexpr std::size_t kIndexTableSize = 160000;
+  static constexpr w32::DWORD kStopWaitMs = 500;     // the longest a caller waits for a stop
+  static constexpr w32::DWORD kThreadEndWaitMs = 10;  // then the thread is terminated
+  static constexpr w32::DWORD kTerminatedExitCode = 31;
 
   explicit CRecorderResources(bool hasStartEvent) : m_fHasStartEvent(hasStartEvent) {}
+  // Detaches from the pool, closes the handles and frees the index table.
   ~CRecorderResources();
   CRecorderResources(const CRecorderResources&) = delete;
   CRecorderResources& operator=(const CRecorderResources&) = delete;
@@ -27,13 +35,60 @@ class CRecorderResources {
   int CreateResource();
   int FreeResource();
 
+  // 1 while the recorder thread exists and has not ended.
+  bool ThreadRunning() const;
+
   w32::BYTE* m_lpIndexTable = nullptr;
+  w32::HANDLE m_hThread = 0;
+  w32::DWORD m_dwThreadId = 0;
   w32::HANDLE m_hPoolFreeSemaphore = 0;    // 1: this recorder does not hold the pool
   w32::HANDLE m_hFrameReadySemaphore = 0;  // 1: a new frame waits in the pool
   w32::HANDLE m_hStartEvent = 0;           // 0 for the schedule recorder
   w32::HANDLE m_hStopEvent = 0;
   w32::HANDLE m_hStoppedEvent = 0;
+  // Set by the recorder thread while a recording is open; the pool writer
+  // reads it with interlocked calls.
+  volatile w32::LONG m_fRecording = 0;
+
+ protected:
+  // Connects the handshake members to the shared state's pool (once; the
+  // handles are reached through their members, so new semaphores at each
+  // login need no new attachment). `reader` carries the recorder's extras.
+  void AttachToPool(CPreAlarmBuffer::Reader which, PoolReader reader);
+  void DetachFromPool();
+  CPreAlarmBuffer* Pool() const { return m_pPool; }
+
+  // Starts the recorder thread (ending one left from before). 1, or 0.
+  int StartThread(w32::LPTHREAD_START_ROUTINE routine, std::size_t stackSize);
+  // Waits kThreadEndWaitMs for the thread to end, else terminates it; closes
+  // the handle. True when the thread is known to have ended.
+  bool EndThread();
+  // When `file` is set: signals the stop and waits up to kStopWaitMs for the
+  // thread to finish. Returns 1.
+  int SignalStop(w32::HANDLE file);
+
+  // Takes the pool from the writer before a pass that was not woken by a
+  // frame: either this recorder's pool-free semaphore or a frame-ready count
+  // the writer left. Waits until the end-of-stream event when `wait`, else
+  // only looks. True when the pass now holds the pool (release it after).
+  bool TakePool(w32::HANDLE endEvent, bool wait);
+  void ReleasePool() {
+    if (m_hPoolFreeSemaphore) w32::ReleaseSemaphore(m_hPoolFreeSemaphore, 1, nullptr);
+  }
+  // Hands the index table allocated at start-up to the writer for the next
+  // file; the writer releases it when the file is closed.
+  void LendIndexTable(CRecordFileWriter& writer);
+  void SetRecording(w32::LONG on) { w32::InterlockedExchange(&m_fRecording, on); }
+  bool IsRecording() { return w32::InterlockedCompareExchange(&m_fRecording, 0, 0) != 0; }
+  // The shared state's end-of-stream event, 0 when there is none.
+  static w32::HANDLE EndOfStreamEvent();
+
+  // The record file handle is read by callers on other threads.
+  static w32::HANDLE LoadHandle(const w32::HANDLE& h) { return __atomic_load_n(&h, __ATOMIC_ACQUIRE); }
+  static void StoreHandle(w32::HANDLE& h, w32::HANDLE v) { __atomic_store_n(&h, v, __ATOMIC_RELEASE); }
 
  private:
   bool m_fHasStartEvent;
+  CPreAlarmBuffer* m_pPool = nullptr;
+  CPreAlarmBuffer::Reader m_eReader = CPreAlarmBuffer::kAlarmReader;
 };

@@ -52,6 +52,9 @@ int CAlarmRecord::StartRecord(CString& folder, w32::BYTE /*unused*/) {
   StoreHandle(m_hRecordFile, m_Writer.m_hRecordFile);
   g_SystemConfig.AlarmDB_BeginItem(m_Writer.m_strFilePath);
   w32::InterlockedExchange(&m_fTriggered, 1);
+  // Recording from here, so the frame pooled next is the one that wakes the
+  // thread, however late the thread runs.
+  SetRecording(1);
   w32::SetEvent(m_hStartEvent);
   return 1;
 }

@@ -25,6 +25,8 @@ int CUserRecord::StartRecord(CString& folder, w32::BYTE /*unused*/) {
   m_fNeedHeader = 1;
   w32::InterlockedExchange(&m_byRecordState, kStateAppending);
   StoreHandle(m_hRecordFile, m_Writer.m_hRecordFile);
+  // Every frame pooled from here on is recorded, however late the thread runs.
+  SetRecording(1);
   w32::SetEvent(m_hStartEvent);
   return 1;
 }

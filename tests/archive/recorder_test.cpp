@@ -1,0 +1,319 @@
+// The alarm and manual recorders against the real pool, record files on a
+// temporary drive and the alarm list; the test thread is the decode thread.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "archive/alarm_record.h"
+#include "archive/system_config.h"
+#include "archive/user_record.h"
+#include "archive_test_util.h"
+#include "w32/kernel.h"
+
+namespace {
+using archive_test::U32;
+
+struct RecordedFile {
+  std::uint32_t headerCount = 0, trailerCount = 0;
+  std::vector<std::uint32_t> numbers;
+  std::vector<int> values;  // first byte of each frame
+};
+
+RecordedFile ReadRecordFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  RecordedFile f;
+  f.headerCount = U32(b, 48);
+  f.trailerCount = U32(b, b.size() - 4);
+  std::size_t at = 90;
+  for (std::uint32_t k = 0; k < f.headerCount; ++k) {
+    const std::size_t header = (U32(b, at) & 0x800) ? 32 : 31;
+    f.numbers.push_back(U32(b, at + 4));
+    const std::uint32_t length = U32(b, at + 8);
+    f.values.push_back(archive_test::U8(b, at + header));
+    at += header + length;
+  }
+  EXPECT_EQ(b.size(), at + 8 * f.headerCount + 4);
+  return f;
+}
+
+class RecorderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(app().C_PreAlarmBuffer.AllocateBuffer(), 1);
+    app().C_SettingINI.m_strRecordPath = "C:\\rec";
+    app().C_SettingINI.m_strServerName = "10.1.2.3";
+    app().h_EndofGetJpegImageEvent = w32::CreateEvent(nullptr, w32::TRUE, w32::FALSE, nullptr);
+    Login();
+  }
+  void TearDown() override {
+    w32::SetEvent(app().h_EndofGetJpegImageEvent);
+    WaitThreads();
+    alarm().ExitThread();
+    user().ExitThread();
+    g_SystemConfig.AlarmDB_CloseFile();
+    w32::CloseHandle(app().h_EndofGetJpegImageEvent);
+  }
+  // What a login builds for the recorders: new semaphores and events, new threads.
+  void Login() {
+    ASSERT_EQ(alarm().CreateResource(), 1);
+    ASSERT_EQ(user().CreateResource(), 1);
+    ASSERT_EQ(alarm().CreateThread(0), 1);
+    ASSERT_EQ(user().CreateThread(0), 1);
+  }
+  void WaitThreads() {
+    for (w32::HANDLE h : {alarm().m_hThread, user().m_hThread}) {
+      if (h) {
+        ASSERT_EQ(w32::WaitForSingleObject(h, w32::INFINITE), w32::WAIT_OBJECT_0);
+      }
+    }
+  }
+  // The end of the live stream, the teardown and a new login.
+  void Relogin() {
+    w32::SetEvent(app().h_EndofGetJpegImageEvent);
+    WaitThreads();
+    alarm().ExitThread();
+    user().ExitThread();
+    w32::ResetEvent(app().h_EndofGetJpegImageEvent);
+    Login();
+  }
+  // Frame n: n % 200 + 1 bytes of value n % 256.
+  void Put(int from, int to) {
+    for (int n = from; n < to; ++n) {
+      std::vector<w32::BYTE> frame(std::size_t(n % 200) + 1, w32::BYTE(n));
+      ASSERT_EQ(app().C_PreAlarmBuffer.PutFrame(frame.data(), w32::DWORD(frame.size()), 1000u + n,
+                                                0, {1, 320, 240}),
+                1);
+    }
+  }
+  std::vector<std::string> Files() {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(env_.Drive().Path("rec"))) {
+      if (e.path().extension() == ".qmk") names.push_back(e.path().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::vector<AlarmDbRecord> AlarmList() {
+    std::ifstream in(env_.Drive().Path("prog/AlarmData.dat"), std::ios::binary);
+    AlarmDbHeader h{};
+    std::vector<AlarmDbRecord> items;
+    if (!in.read(reinterpret_cast<char*>(&h), sizeof h)) return items;
+    items.resize(h.wCount);
+    in.read(reinterpret_cast<char*>(items.data()), std::streamsize(h.wCount * sizeof(AlarmDbRecord)));
+    return items;
+  }
+  static std::vector<int> Range(int from, int to) {
+    std::vector<int> v;
+    for (int n = from; n < to; ++n) v.push_back(n % 256);
+    return v;
+  }
+  int StartAlarm() {
+    CString folder = app().C_SettingINI.m_strRecordPath;
+    return alarm().StartRecord(folder, 0);
+  }
+  int StartUser() {
+    CString folder = app().C_SettingINI.m_strRecordPath;
+    return user().StartRecord(folder, 0);
+  }
+  CAppState& app() { return env_.App(); }
+  CAlarmRecord& alarm() { return app().C_AlarmRecord; }
+  CUserRecord& user() { return app().C_UserRecord; }
+
+  archive_test::AppOnTempDrive env_;
+};
+
+TEST_F(RecorderTest, AlarmWritesThePreAlarmFramesThenEveryNewOneAndListsTheFile) {
+  struct Case {
+    int pooledBefore, firstValue;
+  } cases[] = {
+      {5, 0},    // the pool from slot 0 up to the waking frame
+      {19, 20},  // the waking frame fills the ring exactly: no pre-alarm part
+      {25, 6},   // a full ring: 20 frames, oldest first, the waking frame last
+  };
+  int listed = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pooledBefore);
+    for (const std::string& f : Files()) std::filesystem::remove(f);
+    Relogin();
+    app().C_PreAlarmBuffer.m_wWriteIndex = 0;
+    Put(0, c.pooledBefore);
+    ASSERT_EQ(StartAlarm(), 1);
+    EXPECT_EQ(alarm().m_fTriggered, 1);
+    Put(c.pooledBefore, c.pooledBefore + 3);
+    EXPECT_EQ(alarm().StopRecord(), 1);
+    EXPECT_EQ(alarm().m_hRecordFile, 0u);
+    EXPECT_EQ(alarm().m_fTriggered, 0);
+    EXPECT_EQ(alarm().m_bInfoPending, 0xFF);
+
+    const auto files = Files();
+    ASSERT_EQ(files.size(), 1u);
+    const RecordedFile f = ReadRecordFile(files[0]);
+    const std::vector<int> expected = Range(c.firstValue, c.pooledBefore + 3);
+    EXPECT_EQ(f.values, expected);
+    EXPECT_EQ(f.headerCount, expected.size());
+    EXPECT_EQ(f.trailerCount, expected.size());
+    for (std::size_t k = 0; k < f.numbers.size(); ++k) EXPECT_EQ(f.numbers[k], k + 1);
+
+    const auto list = AlarmList();
+    ASSERT_EQ(list.size(), std::size_t(++listed));
+    EXPECT_EQ(list.back().dwFrames, expected.size());
+    EXPECT_STREQ(list.back().szServer, "10.1.2.3");
+    EXPECT_EQ(std::filesystem::path(files[0]).filename().string(),
+              std::string(list.back().szPath).substr(std::string("C:\\rec\\").size()));
+    EXPECT_NE(list.back().stStart.wYear, 0);
+  }
+}
+
+TEST_F(RecorderTest, AlarmFinishesOnTheEndOfTheStreamAndOnExitRecord) {
+  for (bool endOfStream : {true, false}) {
+    SCOPED_TRACE(endOfStream);
+    Relogin();
+    app().C_PreAlarmBuffer.m_wWriteIndex = 0;  // no frames from before the login
+    ASSERT_EQ(StartAlarm(), 1);
+    Put(0, 4);
+    if (endOfStream)
+      w32::SetEvent(app().h_EndofGetJpegImageEvent);
+    else
+      alarm().ExitRecord();
+    ASSERT_EQ(w32::WaitForSingleObject(alarm().m_hThread, w32::INFINITE), w32::WAIT_OBJECT_0);
+    EXPECT_EQ(alarm().m_hRecordFile, 0u);
+    EXPECT_EQ(alarm().m_fRecording, 0);
+    EXPECT_FALSE(alarm().m_Writer.IsOpen());
+    ASSERT_FALSE(AlarmList().empty());
+    EXPECT_EQ(AlarmList().back().dwFrames, 4u);
+    if (!endOfStream) {
+      CString folder = "C:\\rec";
+      EXPECT_EQ(alarm().StartRecord(folder, 0), 0);  // refused after ExitRecord
+    }
+  }
+}
+
+TEST_F(RecorderTest, AlarmRefusesAFolderThatCannotTakeTheFileAndTriesAgainLater) {
+  CString missing = "C:\\nowhere";
+  EXPECT_EQ(alarm().StartRecord(missing, 0), 0);
+  EXPECT_EQ(missing, CString("C:\\nowhere\\"));
+  EXPECT_EQ(alarm().m_hRecordFile, 0u);
+  EXPECT_EQ(alarm().m_fTriggered, 0);
+  EXPECT_EQ(alarm().StopRecord(), 1);  // no file: returns without waiting
+  Put(0, 2);                           // the idle recorder does not hold the pool
+  EXPECT_EQ(StartAlarm(), 1);
+  Put(2, 3);
+  alarm().StopRecord();
+  EXPECT_EQ(AlarmList().size(), 1u);
+}
+
+TEST_F(RecorderTest, AlarmStoppedBeforeAnyFrameLeavesNoFileAndNoEntry) {
+  ASSERT_EQ(StartAlarm(), 1);
+  alarm().StopRecord();
+  EXPECT_TRUE(Files().empty());
+  EXPECT_TRUE(AlarmList().empty());
+  Put(0, 3);  // the writer is not held by the finished recording
+  EXPECT_EQ(alarm().m_fRecording, 0);
+}
+
+TEST_F(RecorderTest, LongAlarmRollsOverAndListsEveryFile) {
+  Put(0, 21);
+  ASSERT_EQ(StartAlarm(), 1);
+  Put(21, 6007);  // 20 pre-alarm frames (the last one woke the thread) + 5985 new
+  alarm().StopRecord();
+  const auto files = Files();
+  ASSERT_EQ(files.size(), 2u);
+  std::vector<std::uint32_t> counts;
+  for (const auto& path : files) {
+    const RecordedFile f = ReadRecordFile(path);
+    EXPECT_EQ(f.trailerCount, f.headerCount);
+    counts.push_back(f.headerCount);
+  }
+  std::sort(counts.begin(), counts.end());
+  EXPECT_EQ(counts, (std::vector<std::uint32_t>{5, 6000}));
+  const auto list = AlarmList();
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].dwFrames, 6000u);
+  EXPECT_EQ(list[1].dwFrames, 5u);
+  EXPECT_STRNE(list[0].szPath, list[1].szPath);
+}
+
+TEST_F(RecorderTest, ManualRecordingHoldsEveryFrameAfterTheStart) {
+  Put(0, 7);  // pooled before the start: not recorded
+  ASSERT_EQ(StartUser(), 1);
+  EXPECT_EQ(user().m_fNeedHeader, 1);
+  Put(7, 19);
+  EXPECT_EQ(user().StopRecord(), 1);
+  EXPECT_EQ(user().m_hRecordFile, 0u);
+  EXPECT_EQ(user().m_fRecording, 0);
+  EXPECT_EQ(user().StopRecord(), 1);  // nothing open any more
+  const auto files = Files();
+  ASSERT_EQ(files.size(), 1u);
+  const RecordedFile f = ReadRecordFile(files[0]);
+  EXPECT_EQ(f.values, Range(7, 19));
+  EXPECT_EQ(f.headerCount, 12u);
+  EXPECT_EQ(f.trailerCount, 12u);
+  EXPECT_EQ(f.numbers.back(), 12u);
+  EXPECT_TRUE(AlarmList().empty());
+
+  // A second recording in the same second keeps the first file.
+  ASSERT_EQ(StartUser(), 1);
+  Put(19, 21);
+  user().StopRecord();
+  ASSERT_EQ(Files().size(), 2u);
+  EXPECT_EQ(ReadRecordFile(Files()[0]).headerCount, 12u);
+}
+
+TEST_F(RecorderTest, ManualRecordingSurvivesALossOfTheStreamInOneFile) {
+  ASSERT_EQ(StartUser(), 1);
+  Put(0, 3);
+  // Image time-out: the live view and the recorder threads end, the file stays.
+  w32::SetEvent(app().h_EndofGetJpegImageEvent);
+  WaitThreads();
+  EXPECT_EQ(user().m_fRecording, 1);
+  EXPECT_NE(user().m_hRecordFile, 0u);
+  // Re-login: new kernel objects and threads, then the resume.
+  Relogin();
+  EXPECT_EQ(user().ResumeRecord(), 1);
+  Put(3, 8);
+  user().StopRecord();
+  EXPECT_EQ(user().ResumeRecord(), 0);
+  const auto files = Files();
+  ASSERT_EQ(files.size(), 1u);
+  const RecordedFile f = ReadRecordFile(files[0]);
+  EXPECT_EQ(f.values, Range(0, 8));
+  EXPECT_EQ(f.numbers, (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+}
+
+TEST_F(RecorderTest, ManualStopDuringTheOutageCompletesTheFile) {
+  ASSERT_EQ(StartUser(), 1);
+  Put(0, 3);
+  w32::SetEvent(app().h_EndofGetJpegImageEvent);
+  WaitThreads();
+  Put(3, 4);  // the pool writer hands this frame to the suspended recorder
+  EXPECT_EQ(user().StopRecord(), 1);
+  EXPECT_EQ(user().m_hRecordFile, 0u);
+  EXPECT_EQ(user().m_fRecording, 0);
+  Put(4, 6);  // and is not held by it any more
+  const RecordedFile f = ReadRecordFile(Files().at(0));
+  EXPECT_EQ(f.headerCount, 3u);
+  EXPECT_EQ(f.trailerCount, 3u);
+  // The next login does not resume it.
+  Relogin();
+  Put(6, 8);
+  EXPECT_EQ(user().m_fRecording, 0);
+}
+
+TEST_F(RecorderTest, ThreadsEndOnTheEndOfTheStreamAndOnExitThread) {
+  Relogin();  // the threads ended on the end of the stream
+
+  // Idle threads do not end by themselves: ExitThread terminates them after 10 ms.
+  w32::clock::UseReal();
+  alarm().ExitThread();
+  user().ExitThread();
+  EXPECT_EQ(alarm().m_hThread, 0u);
+  EXPECT_EQ(user().m_hThread, 0u);
+}
+
+}  // namespace

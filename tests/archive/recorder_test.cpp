@@ -91,6 +91,14 @@ class RecorderTest : public ::testing::Test {
                 1);
     }
   }
+  // Waits until the recorder has finished its pass over the last pooled frame
+  // (it gives the pool back at the end of each pass), so that a stop sent
+  // next cannot overtake that frame.
+  static void Settle(const CRecorderResources& recorder) {
+    ASSERT_EQ(w32::WaitForSingleObject(recorder.m_hPoolFreeSemaphore, w32::INFINITE),
+              w32::WAIT_OBJECT_0);
+    w32::ReleaseSemaphore(recorder.m_hPoolFreeSemaphore, 1, nullptr);
+  }
   std::vector<std::string> Files() {
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(env_.Drive().Path("rec"))) {
@@ -146,6 +154,7 @@ TEST_F(RecorderTest, AlarmWritesThePreAlarmFramesThenEveryNewOneAndListsTheFile)
     ASSERT_EQ(StartAlarm(), 1);
     EXPECT_EQ(alarm().m_fTriggered, 1);
     Put(c.pooledBefore, c.pooledBefore + 3);
+    Settle(alarm());
     EXPECT_EQ(alarm().StopRecord(), 1);
     EXPECT_EQ(alarm().m_hRecordFile, 0u);
     EXPECT_EQ(alarm().m_fTriggered, 0);
@@ -204,6 +213,7 @@ TEST_F(RecorderTest, AlarmRefusesAFolderThatCannotTakeTheFileAndTriesAgainLater)
   Put(0, 2);                           // the idle recorder does not hold the pool
   EXPECT_EQ(StartAlarm(), 1);
   Put(2, 3);
+  Settle(alarm());
   alarm().StopRecord();
   EXPECT_EQ(AlarmList().size(), 1u);
 }
@@ -221,6 +231,7 @@ TEST_F(RecorderTest, LongAlarmRollsOverAndListsEveryFile) {
   Put(0, 21);
   ASSERT_EQ(StartAlarm(), 1);
   Put(21, 6007);  // 20 pre-alarm frames (the last one woke the thread) + 5985 new
+  Settle(alarm());
   alarm().StopRecord();
   const auto files = Files();
   ASSERT_EQ(files.size(), 2u);
@@ -244,6 +255,7 @@ TEST_F(RecorderTest, ManualRecordingHoldsEveryFrameAfterTheStart) {
   ASSERT_EQ(StartUser(), 1);
   EXPECT_EQ(user().m_fNeedHeader, 1);
   Put(7, 19);
+  Settle(user());
   EXPECT_EQ(user().StopRecord(), 1);
   EXPECT_EQ(user().m_hRecordFile, 0u);
   EXPECT_EQ(user().m_fRecording, 0);
@@ -260,6 +272,7 @@ TEST_F(RecorderTest, ManualRecordingHoldsEveryFrameAfterTheStart) {
   // A second recording in the same second keeps the first file.
   ASSERT_EQ(StartUser(), 1);
   Put(19, 21);
+  Settle(user());
   user().StopRecord();
   ASSERT_EQ(Files().size(), 2u);
   EXPECT_EQ(ReadRecordFile(Files()[0]).headerCount, 12u);
@@ -277,6 +290,7 @@ TEST_F(RecorderTest, ManualRecordingSurvivesALossOfTheStreamInOneFile) {
   Relogin();
   EXPECT_EQ(user().ResumeRecord(), 1);
   Put(3, 8);
+  Settle(user());
   user().StopRecord();
   EXPECT_EQ(user().ResumeRecord(), 0);
   const auto files = Files();

@@ -186,6 +186,7 @@ TEST_F(RecorderTest, AlarmFinishesOnTheEndOfTheStreamAndOnExitRecord) {
     app().C_PreAlarmBuffer.m_wWriteIndex = 0;  // no frames from before the login
     ASSERT_EQ(StartAlarm(), 1);
     Put(0, 4);
+    Settle(alarm());
     if (endOfStream)
       w32::SetEvent(app().h_EndofGetJpegImageEvent);
     else

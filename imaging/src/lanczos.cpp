@@ -40,7 +40,9 @@ void LanczosWeights(const float* fractions, std::int32_t count, float* coefficie
   for (std::int32_t i = 0; i < count; ++i, coefficients += 6) {
     double x = -2.0 - static_cast<double>(fractions[i]);
     for (int k = 0; k < 6; ++k, x += 1.0) {
-      if (x <= -3.0 || x >= 3.0) {
+      // Taps at three or more pixels weigh nothing; so does a fraction
+      // that is not a number, which must not index the table.
+      if (!(x > -3.0 && x < 3.0)) {
         coefficients[k] = 0.0f;
         continue;
       }

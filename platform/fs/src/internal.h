@@ -15,6 +15,9 @@ namespace w32::fs::detail {
 // ERROR_PATH_NOT_FOUND and answers "".
 std::string ResolveForCall(LPCSTR winPath);
 
+// A network (UNC) path: "\\server\share..." or "\\?\UNC\server\share...".
+bool IsNetworkPath(std::string_view winPath);
+
 // Sets GetLastError from errno.
 void SetErrorFromErrno(int err);
 

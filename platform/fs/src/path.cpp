@@ -135,6 +135,19 @@ std::string MatchEntry(const std::string& folder, const std::string& comp) {
 
 }  // namespace
 
+namespace detail {
+
+bool IsNetworkPath(std::string_view p) {
+  if (p.size() < 3 || !IsSep(p[0]) || !IsSep(p[1])) return false;
+  // "\\?\UNC\server\share" is the long form of "\\server\share"; other
+  // "\\?\" and "\\.\" forms name drives or devices.
+  if ((p[2] == '?' || p[2] == '.') && p.size() >= 4 && IsSep(p[3]))
+    return p.size() >= 8 && EqualsNoCase(p.substr(4, 3), "UNC") && IsSep(p[7]);
+  return true;
+}
+
+}  // namespace detail
+
 bool EqualsNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -241,10 +254,12 @@ std::string ResolvePath(std::string_view path) {
   if (path.empty()) return "";
   // "\\?\X:\..." is a plain drive path; other double-separator forms are
   // network (UNC) or device paths, which this layer does not offer.
-  if (path.size() >= 4 && IsSep(path[0]) && IsSep(path[1]) && path[2] == '?' && IsSep(path[3]))
+  if (path.size() >= 4 && IsSep(path[0]) && IsSep(path[1]) && path[2] == '?' && IsSep(path[3])) {
     path.remove_prefix(4);
-  else if (path.size() >= 2 && IsSep(path[0]) && IsSep(path[1]))
+    if (path.size() < 2 || path[1] != ':') return "";  // "\\?\UNC\..." or a device
+  } else if (path.size() >= 2 && IsSep(path[0]) && IsSep(path[1])) {
     return "";
+  }
 
   std::string root;
   std::vector<std::string> comps;  // Windows-1252 components below root
@@ -305,7 +320,8 @@ namespace detail {
 
 std::string ResolveForCall(LPCSTR winPath) {
   std::string p = winPath ? ResolvePath(winPath) : std::string();
-  if (p.empty()) SetLastError(ERROR_PATH_NOT_FOUND);
+  if (p.empty())
+    SetLastError(winPath && IsNetworkPath(winPath) ? ERROR_BAD_NETPATH : ERROR_PATH_NOT_FOUND);
   return p;
 }
 

@@ -42,7 +42,8 @@ TEST_F(PathView, ResolvesWindowsFormsToTheMappedFolder) {
       {"\\\\?\\C:\\BMP", r + "/BMP"},
       {"Z:\\", "/"},
       {"\\\\server\\share\\x.txt", ""},  // network paths are not offered
-      {"Q:\\x.txt", ""},                 // unmapped drive
+      {"\\\\?\\UNC\\server\\share", ""},
+      {"Q:\\x.txt", ""},  // unmapped drive
       {"", ""},
   };
   for (const Case& c : cases) {
@@ -89,8 +90,29 @@ TEST_F(PathView, CurrentFolderGovernsRelativePaths) {
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
   EXPECT_FALSE(SetCurrentDirectory("C:\\Dir A\\x.txt"));
   EXPECT_EQ(GetLastError(), ERROR_DIRECTORY);
-  EXPECT_FALSE(SetCurrentDirectory("\\\\server\\share"));
-  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+  // Network paths name no share here; device paths and unmapped drives no folder.
+  struct Refused {
+    const char* path;
+    DWORD error;
+  };
+  const Refused refused[] = {
+      {"\\\\server\\share", ERROR_BAD_NETPATH},
+      {"//server/share/x", ERROR_BAD_NETPATH},
+      {"\\\\?\\UNC\\server\\share", ERROR_BAD_NETPATH},
+      {"\\\\.\\PhysicalDrive0", ERROR_PATH_NOT_FOUND},
+      {"Q:\\", ERROR_PATH_NOT_FOUND},
+  };
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.path);
+    EXPECT_FALSE(SetCurrentDirectory(r.path));
+    EXPECT_EQ(GetLastError(), r.error);
+    EXPECT_EQ(CreateFile(r.path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, 0),
+              INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), r.error);
+  }
+  char here[MAX_PATH];
+  ASSERT_GT(GetCurrentDirectory(sizeof here, here), 0u);
+  EXPECT_STREQ(here, "C:\\BMP");  // unchanged by the refused calls
 }
 
 TEST_F(PathView, ModuleFileNameIsTheExecutableInWindowsForm) {

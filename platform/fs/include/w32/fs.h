@@ -9,8 +9,10 @@
 // - Drive letters map to Linux folders: C: is the home folder ($HOME, read at
 //   every call) and Z: is "/", so every Linux path has a Windows form. Other
 //   letters are unmapped until SetDriveRoot maps them; a path on an unmapped
-//   drive, a UNC path ("\\server\share") and an empty path resolve to "" and
-//   the calls fail with ERROR_PATH_NOT_FOUND.
+//   drive and an empty path resolve to "" and the calls fail with
+//   ERROR_PATH_NOT_FOUND. A network (UNC) path ("\\server\share\...") names
+//   no share this machine offers: it resolves to "" and the calls fail with
+//   ERROR_BAD_NETPATH.
 // - "\dir" is relative to the root of the current folder's drive, "X:dir" to
 //   the current folder when that is on X: (else to the root of X:), and a
 //   path without drive or leading separator to the layer's current folder
@@ -145,6 +147,7 @@ int _mkdir(const char* path);
 int _rmdir(const char* path);
 int _unlink(const char* path);
 
+constexpr DWORD ERROR_BAD_NETPATH = 53;
 constexpr DWORD ERROR_NEGATIVE_SEEK = 131;
 constexpr DWORD ERROR_DIRECTORY = 267;
 constexpr DWORD ERROR_NOT_SAME_DEVICE = 17;

@@ -154,8 +154,8 @@ std::shared_ptr<Session> Device::Impl::Login(const Request& req, const uint8_t p
 std::string Device::Impl::DeviceInfo(Session& s, const Request& req) {
   s.resolution = std::clamp(ToInt(req.Param("RES"), 1), 0, 2);
   s.quality = std::clamp(ToInt(req.Param("QUA"), 0), 0, 2);
-  if (req.Has("CH")) s.channel = std::clamp(ToInt(req.Param("CH"), 1), 0, model->channels);
-  if (model->channels == 1) s.channel = 1;
+  if (req.Has("CH")) s.channel = std::clamp(ToInt(req.Param("CH"), 1), 0, channels);
+  if (channels == 1) s.channel = 1;
   s.new_header = req.Param("NEWHR") == "1";
 
   const Family fam = model->family;
@@ -296,9 +296,9 @@ std::string Device::Impl::PtzReply() {
   // the d-th unit, and a plain camera (kind 0) reports type 0.
   const auto& rs = blocks["RS485"];
   std::string units;
-  for (int ch = 0; ch < model->channels; ++ch)
+  for (int ch = 0; ch < channels; ++ch)
     units += Kv("SID", rs[12 + ch]) + Kv("STYPE", rs[28 + ch]) + Kv("SPROTOCOL", rs[44 + ch]);
-  return Kv("SLAVENUM", model->channels) + units;
+  return Kv("SLAVENUM", channels) + units;
 }
 
 // ---------------------------------------------------------------- logs
@@ -321,7 +321,7 @@ void Device::Impl::FillEventLog() {
     e.hour = tm.tm_hour;
     e.minute = tm.tm_min;
     e.second = tm.tm_sec;
-    if (is626 && e.id == 0x2) e.channel = static_cast<uint8_t>(1 + i % model->channels);
+    if (is626 && e.id == 0x2) e.channel = static_cast<uint8_t>(1 + i % channels);
     if (!is626 && e.id == 0x4) e.channel = 0x1;
     if (e.id == (is626 ? 0x100u : 0x10u) || e.id == 0x20u) e.user = "admin";
     e.status = e.id == 0x4000 ? 1 : 0;
@@ -421,6 +421,7 @@ void Device::Impl::Reply(int fd, const Request& req, int status, const std::stri
       body.clear();
     }
     if (m == "oversize") body += std::string(300, '#');
+    if (m == "body") body = f.body;
     style.no_length = m == "no-length";
     style.length_no_blank = m == "length-no-blank";
     style.no_reason = m == "no-reason";
@@ -522,7 +523,7 @@ void Device::Impl::HandleRequest(int fd, Request& req, const std::string& leftov
       }
     }
   } else if (path == "/SetChannel.cgi") {
-    s.channel = std::clamp(ToInt(req.Param("CH"), s.channel), 0, model->channels);
+    s.channel = std::clamp(ToInt(req.Param("CH"), s.channel), 0, channels);
   } else if (path == "/Setresolution.cgi") {
     s.resolution = std::clamp(ToInt(req.Param("RES"), s.resolution), 0, 2);
   } else if (path == "/Setquality.cgi") {

@@ -39,6 +39,9 @@ Device::Impl::Impl(DeviceConfig c) : config(std::move(c)), rng(std::random_devic
   model = FindModel(config.model);
   if (!model) throw std::invalid_argument("unknown model \"" + config.model + "\"");
   firmware = config.firmware.empty() ? model->firmware : config.firmware;
+  if (config.channels < 0 || config.channels > 16)
+    throw std::invalid_argument("channels out of range: " + std::to_string(config.channels));
+  channels = config.channels ? config.channels : model->channels;
   if (config.mac.size() != 12 ||
       config.mac.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
     throw std::invalid_argument("MAC address needs 12 hexadecimal digits: " + config.mac);
@@ -47,6 +50,9 @@ Device::Impl::Impl(DeviceConfig c) : config(std::move(c)), rng(std::random_devic
   if (!detail::ParseIpv4(config.address, address))
     throw std::invalid_argument("not an IPv4 address: " + config.address);
   faults = config.faults;
+  // Colour values as the device keeps them: the first recorder family centres
+  // brightness and hue on 128, the other models keep them as signed offsets.
+  if (model->family != detail::Family::k626M) brightness = hue = 0;
   retr = config.retr;
   video_loss = config.video_loss;
   date_settings = {{"FORMAT", 0},         {"DAYLIGHTSAVING", 0}, {"STARTWEEKINDEX", 0},

@@ -62,6 +62,7 @@ struct Device::Impl {
   DeviceConfig config;
   const detail::ModelInfo* model = nullptr;
   std::string firmware;
+  int channels = 1;  // camera channels: the model's unless the configuration names them
   uint8_t address[4] = {127, 0, 0, 1};
 
   // --- everything below is guarded by `mu` (the atomics excepted)

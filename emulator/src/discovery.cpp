@@ -74,6 +74,9 @@ void Device::Impl::DiscoveryLoop() {
     if (kind != 1 && std::memcmp(in + 18, mac, 6) != 0) continue;
 
     std::unique_lock lock(mu);
+    Fault fault;
+    const bool scripted = TakeFault(Fault::Kind::kDiscovery, "", &fault);
+    if (scripted && fault.mode == "silent") continue;  // as if the packet never arrived
     uint8_t status = 0;
     if (kind != 1) {
       const std::string user(reinterpret_cast<const char*>(in + 24),
@@ -119,6 +122,7 @@ void Device::Impl::DiscoveryLoop() {
     const uint8_t type = config.discovery_type >= 0 ? static_cast<uint8_t>(config.discovery_type)
                                                     : model->discovery_type;
     out[17] = kind == 1 ? type : status;
+    if (scripted && fault.mode == "status") out[17] = static_cast<uint8_t>(fault.status);
     std::memcpy(out + 18, mac, 6);
     const auto& ip = blocks["IP"];
     std::memcpy(out + 56, ip.data() + 4, 4);
@@ -133,7 +137,9 @@ void Device::Impl::DiscoveryLoop() {
     lock.unlock();
     sockaddr_in to = from;
     to.sin_port = htons(config.discovery_answer_port);
-    ::sendto(udp_fd, out, sizeof out, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    const int copies = scripted && fault.mode == "duplicate" ? 2 : 1;
+    for (int i = 0; i < copies; ++i)
+      ::sendto(udp_fd, out, sizeof out, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
   }
 }
 

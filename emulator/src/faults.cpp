@@ -22,6 +22,7 @@ const KindName kKinds[] = {
     {Fault::Kind::kBackup, "backup"},
     {Fault::Kind::kUpload, "upload"},
     {Fault::Kind::kExpire, "expire"},
+    {Fault::Kind::kDiscovery, "discovery"},
 };
 
 long Number(const std::string& key, const std::string& value) {
@@ -67,6 +68,8 @@ Fault ParseFault(std::string_view text) {
       f.status = static_cast<int>(Number(key, value));
     else if (key == "bits")
       f.bits = static_cast<uint32_t>(Number(key, value));
+    else if (key == "body")
+      f.body = value;
     else
       throw std::invalid_argument("fault: unknown key \"" + key + "\"");
   }
@@ -85,6 +88,7 @@ std::string FormatFault(const Fault& f) {
   if (f.ms) s += " ms=" + std::to_string(f.ms);
   if (f.status) s += " status=" + std::to_string(f.status);
   if (f.bits) s += " bits=" + std::to_string(f.bits);
+  if (!f.body.empty()) s += " body=" + f.body;
   return s;
 }
 

@@ -22,6 +22,8 @@ const char kUsage[] =
     "                     (repeatable; default admin:admin:30 and user:user:10)\n"
     "  --max-users N      simultaneous sessions before logins get 202 (default 5)\n"
     "  --multich          626M family: multi-channel recorder\n"
+    "  --channels N       camera channels 1-16 (default: the model's, 626M/351H 16,\n"
+    "                     618M/353H 8, 614M/355H 4, 652M 2, 830T 1)\n"
     "  --pal              PAL video standard (default NTSC)\n"
     "  --fps N            live stream frame rate (default 10)\n"
     "  --address A        address to listen on (default 127.0.0.1)\n"
@@ -40,7 +42,8 @@ const char kUsage[] =
     "  --fault TEXT       add a fault, e.g. \"login-busy count=2\" (repeatable):\n"
     "                       login-busy | login-refuse | deviceinfo-fail [status=N]\n"
     "                       reply path=P mode=delay|fragment|no-length|length-no-blank|\n"
-    "                             no-reason|truncate|oversize|status|drop|stall [ms=N]\n"
+    "                             no-reason|truncate|oversize|status|drop|stall|body\n"
+    "                             [ms=N] [status=N] [body=TEXT]\n"
     "                       stream mode=drop|stall|refuse at=FRAME\n"
     "                       frame mode=app0|bad-start|zero-size|bad-version|oversize|\n"
     "                             mid-start at=FRAME\n"
@@ -49,6 +52,7 @@ const char kUsage[] =
     "                       backup mode=end6|stall|unknown|oversize|nodata at=BLOCK\n"
     "                       upload mode=fail at=CHUNK [status=N] | mode=drop\n"
     "                       expire ms=N\n"
+    "                       discovery mode=silent|duplicate|status [status=N]\n"
     "                     every fault takes count=N (default 1, -1 = forever)\n"
     "  --help             this text\n";
 
@@ -97,6 +101,8 @@ int main(int argc, char** argv) {
         cfg.max_users = Number("--max-users", value());
       else if (opt == "--multich")
         cfg.multich = true;
+      else if (opt == "--channels")
+        cfg.channels = Number("--channels", value());
       else if (opt == "--pal")
         cfg.video_mode = 1;
       else if (opt == "--fps")

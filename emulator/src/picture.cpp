@@ -3,6 +3,7 @@
 #include <jpeglib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -119,6 +120,25 @@ Picture RenderFrame(int width, int height, int channel, uint64_t frame, const st
   DrawText(pic, 4, 4 + 9 * scale, scale, line, 255, 255, 255);
   DrawText(pic, 4, 4 + 18 * scale, scale, time, 255, 255, 255);
   return pic;
+}
+
+void AdjustColour(Picture& pic, int brightness, int contrast, int hue) {
+  if (brightness == 0 && contrast == 128 && hue == 0) return;
+  const double angle = hue * 2.0 * 3.14159265358979323846 / 256.0;
+  const double cs = std::cos(angle), sn = std::sin(angle), gain = contrast / 128.0;
+  auto clamp8 = [](double v) { return static_cast<uint8_t>(std::clamp(v, 0.0, 255.0) + 0.5); };
+  for (size_t i = 0; i + 2 < pic.rgb.size(); i += 3) {
+    const double r = pic.rgb[i], g = pic.rgb[i + 1], b = pic.rgb[i + 2];
+    // Turn the chroma plane (YIQ) by the hue angle, then scale around mid grey.
+    double y = 0.299 * r + 0.587 * g + 0.114 * b;
+    const double ci = 0.596 * r - 0.274 * g - 0.322 * b;
+    const double cq = 0.211 * r - 0.523 * g + 0.312 * b;
+    const double ti = ci * cs - cq * sn, tq = ci * sn + cq * cs;
+    y = (y - 128.0) * gain + 128.0 + brightness / 2.0;
+    pic.rgb[i] = clamp8(y + gain * (0.956 * ti + 0.621 * tq));
+    pic.rgb[i + 1] = clamp8(y + gain * (-0.272 * ti - 0.647 * tq));
+    pic.rgb[i + 2] = clamp8(y + gain * (-1.106 * ti + 1.703 * tq));
+  }
 }
 
 std::vector<uint8_t> EncodeJpeg(const Picture& pic, int quality) {

@@ -22,6 +22,11 @@ void DrawText(Picture& pic, int x, int y, int scale, const std::string& text, ui
 // three lines of text (channel, frame counter, device time).
 Picture RenderFrame(int width, int height, int channel, uint64_t frame, const std::string& time);
 
+// The device's colour settings applied to a picture: brightness and hue are
+// signed offsets (-128..127, 0 = unchanged; the hue turns the colours by
+// offset/256 of a full circle), contrast scales by contrast/128.
+void AdjustColour(Picture& pic, int brightness, int contrast, int hue);
+
 // Baseline JPEG of the picture. The file starts FF D8 FF DB: no JFIF or
 // other application segment is written after the start-of-image marker.
 std::vector<uint8_t> EncodeJpeg(const Picture& pic, int quality);

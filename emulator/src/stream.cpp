@@ -105,6 +105,11 @@ void Device::Impl::ServeStream(int fd, const Request& req, std::shared_ptr<Sessi
     }
     const auto size = detail::FrameSizeFor(model->family, session->resolution, config.video_mode);
     const int quality = session->quality == 0 ? 80 : session->quality == 1 ? 60 : 40;
+    // Colour offsets as the picture takes them (see the device's colour values).
+    const bool centred = model->family == Family::k626M;
+    const int bri = centred ? brightness - 128 : static_cast<int8_t>(brightness);
+    const int hue_offset = centred ? hue - 128 : static_cast<int8_t>(hue);
+    const int con = contrast;
     streams_info[info_index] = {session->cookie, true, new_layout, channel, session->resolution,
                                 session->quality};
     lock.unlock();
@@ -120,8 +125,9 @@ void Device::Impl::ServeStream(int fd, const Request& req, std::shared_ptr<Sessi
       char when[32];
       std::snprintf(when, sizeof when, "%04d-%02d-%02d %02d:%02d:%02d", t[0], t[1], t[2], t[3],
                     t[4], t[5]);
-      jpeg = detail::EncodeJpeg(detail::RenderFrame(size.width, size.height, channel, frame, when),
-                                quality);
+      detail::Picture pic = detail::RenderFrame(size.width, size.height, channel, frame, when);
+      detail::AdjustColour(pic, bri, con, hue_offset);
+      jpeg = detail::EncodeJpeg(pic, quality);
     }
     std::vector<uint8_t> out;
     for (const Fault& f : frame_faults) {

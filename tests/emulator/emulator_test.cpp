@@ -3,15 +3,19 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <net/if.h>
 #include <netinet/in.h>
-#include <sched.h>
 #include <sys/socket.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
+#include <filesystem>
 
 #include "emu/device.h"
 #include "raw_client.h"
@@ -309,6 +313,9 @@ TEST(EmulatorFaults, MalformedReplies) {
       EXPECT_EQ(r.head.find("Content-Length"), std::string::npos);
     }
   }
+  // A scripted text in place of the reply: keys missing, a value without ";".
+  dev.AddFault("reply path=/GetColor.cgi mode=body body=CON=7");
+  EXPECT_EQ(Command(port, get).body, "CON=7");
   dev.AddFault("reply path=/GetColor.cgi mode=drop");
   EXPECT_EQ(Command(port, get).status, 0);
   // Used up: the next reply is whole again.
@@ -428,37 +435,29 @@ TEST(EmulatorLifecycle, OversizedPromisesAreRefused) {
   EXPECT_TRUE(dev.Uploads().empty());
 }
 
-// Discovery needs broadcasts, so it runs inside a network namespace of its
-// own, never on the machine's real interfaces.
-class NetNs {
- public:
-  NetNs() : name_("emutest" + std::to_string(::getpid())) {
-    if (::geteuid() != 0) return;
-    if (std::system(("ip netns add " + name_ + " 2>/dev/null").c_str()) != 0) return;
-    created_ = true;
-    const std::string ns = "ip -n " + name_ + " ";
-    ok_ = std::system((ns + "link set lo up && " + ns + "link add v0 type veth peer name v1 && " +
-                       ns + "addr add 10.77.0.1/24 dev v0 && " + ns + "link set v1 up && " + ns +
-                       "link set v0 up")
-                          .c_str()) == 0;
-  }
-  ~NetNs() {
-    if (created_) (void)!std::system(("ip netns del " + name_).c_str());
-  }
-  bool ok() const { return ok_; }
-  // Moves the calling thread into the namespace.
-  bool Enter() const {
-    const int fd = ::open(("/run/netns/" + name_).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool entered = ::setns(fd, CLONE_NEWNET) == 0;
-    ::close(fd);
-    return entered;
-  }
+// Discovery needs broadcasts, so it runs inside network (and, where the
+// system allows them, user) namespaces of its own, never on the machine's
+// real interfaces: the test program runs itself again under "unshare" with
+// kNetnsEnv set, and that child builds a veth pair in its fresh namespace and
+// does the exchange. The namespace ends with the child, whatever happens.
+constexpr char kNetnsEnv[] = "EMUTEST_IN_NETNS";
 
- private:
-  std::string name_;
-  bool created_ = false, ok_ = false;
-};
+// Runs the current test in a child inside new namespaces. Returns the child's
+// exit status, or -1 when namespaces (or the "ip" tool) are not available.
+int RunCurrentTestInNamespace() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  for (const char* flags : {"--user --map-root-user --net", "--net"}) {
+    const std::string probe = std::string("unshare ") + flags +
+                              " ip link add v0 type veth peer name v1 >/dev/null 2>&1";
+    if (std::system(probe.c_str()) != 0) continue;
+    const std::string run = std::string(kNetnsEnv) + "=1 unshare " + flags + " '" + self +
+                            "' --gtest_filter=" + info->test_suite_name() + "." + info->name();
+    const int rc = std::system(run.c_str());
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : 128;
+  }
+  return -1;
+}
 
 int UdpSocket(const char* address, uint16_t port) {
   const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
@@ -484,62 +483,156 @@ std::vector<uint8_t> Packet(const char* keyword, uint8_t kind) {
   return p;
 }
 
-TEST(EmulatorDiscovery, SearchAndSetAddressInANamespace) {
-  NetNs ns;
-  if (!ns.ok()) GTEST_SKIP() << "needs root and ip netns";
-  // Everything runs on one thread inside the namespace: the device's sockets
-  // are made there, and its threads start there.
-  std::thread([&] {
-    ASSERT_TRUE(ns.Enter());
-    auto cfg = Config("614M");
-    cfg.discovery = true;  // the real ports 7777 and 3332: the namespace is ours alone
-    cfg.discovery_delay_ms = 20;
-    emu::Device dev(cfg);
-    dev.Start();
-    const int answers = UdpSocket("0.0.0.0", 3332);
-    const int requests = UdpSocket("10.77.0.1", 3333);
-    ASSERT_GE(answers, 0);
-    ASSERT_GE(requests, 0);
-    sockaddr_in bc{};
-    bc.sin_family = AF_INET;
-    bc.sin_port = htons(7777);
-    bc.sin_addr.s_addr = htonl(INADDR_BROADCAST);
-    auto exchange = [&](const std::vector<uint8_t>& p) {
-      std::vector<uint8_t> in(200);
-      ::sendto(requests, p.data(), p.size(), 0, reinterpret_cast<sockaddr*>(&bc), sizeof bc);
-      const ssize_t n = ::recv(answers, in.data(), in.size(), 0);
-      in.resize(n < 0 ? 0 : static_cast<size_t>(n));
-      return in;
-    };
-    auto search = Packet("QK_SEARCH", 1);
-    const uint8_t me[4] = {10, 77, 0, 1};
-    std::memcpy(&search[56], me, 4);
-    search[72] = 3333 & 0xFF;
-    search[73] = 3333 >> 8;
-    const auto found = exchange(search);
-    ASSERT_EQ(found.size(), 76u);
-    EXPECT_EQ(found[17], 83);  // "4CH MPEG4 DVR"
-    const uint8_t mac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0xAB};
-    EXPECT_EQ(std::memcmp(&found[18], mac, 6), 0);
-    EXPECT_EQ(found[72] | (found[73] << 8), dev.WebPort());
+TEST(EmulatorDiscovery, SearchSetAddressAndScriptedAnswersInANamespace) {
+  if (!std::getenv(kNetnsEnv)) {
+    const int rc = RunCurrentTestInNamespace();
+    if (rc < 0)
+      GTEST_SKIP() << "skipped: cannot create a network namespace here (needs user namespaces "
+                      "or root, and the ip tool); discovery is never tried on real interfaces";
+    EXPECT_EQ(rc, 0) << "the exchange inside the namespace failed (its output is above)";
+    return;
+  }
+  // Only in a namespace of our own: a fresh one holds nothing but "lo".
+  struct if_nameindex* names = ::if_nameindex();
+  ASSERT_NE(names, nullptr);
+  const bool fresh = names[0].if_name && std::string(names[0].if_name) == "lo" && !names[1].if_name;
+  ::if_freenameindex(names);
+  ASSERT_TRUE(fresh) << kNetnsEnv << " is set outside a new network namespace";
+  ASSERT_EQ(std::system("ip link set lo up && ip link add v0 type veth peer name v1 && "
+                        "ip addr add 10.77.0.1/24 dev v0 && ip link set v1 up && ip link set v0 up"),
+            0);
+  auto cfg = Config("614M");
+  cfg.discovery = true;  // the real ports 7777 and 3332: the namespace is ours alone
+  cfg.discovery_delay_ms = 20;
+  emu::Device dev(cfg);
+  dev.Start();
+  const int answers = UdpSocket("0.0.0.0", 3332);
+  const int requests = UdpSocket("10.77.0.1", 3333);
+  ASSERT_GE(answers, 0);
+  ASSERT_GE(requests, 0);
+  sockaddr_in bc{};
+  bc.sin_family = AF_INET;
+  bc.sin_port = htons(7777);
+  bc.sin_addr.s_addr = htonl(INADDR_BROADCAST);
+  auto send = [&](const std::vector<uint8_t>& p) {
+    ::sendto(requests, p.data(), p.size(), 0, reinterpret_cast<sockaddr*>(&bc), sizeof bc);
+  };
+  auto receive = [&] {
+    std::vector<uint8_t> in(200);
+    const ssize_t n = ::recv(answers, in.data(), in.size(), 0);
+    in.resize(n < 0 ? 0 : static_cast<size_t>(n));
+    return in;
+  };
+  auto exchange = [&](const std::vector<uint8_t>& p) {
+    send(p);
+    return receive();
+  };
+  auto search = Packet("QK_SEARCH", 1);
+  const uint8_t me[4] = {10, 77, 0, 1};
+  std::memcpy(&search[56], me, 4);
+  search[72] = 3333 & 0xFF;
+  search[73] = 3333 >> 8;
+  const auto found = exchange(search);
+  ASSERT_EQ(found.size(), 76u);
+  EXPECT_EQ(found[17], 83);  // "4CH MPEG4 DVR"
+  const uint8_t mac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0xAB};
+  EXPECT_EQ(std::memcmp(&found[18], mac, 6), 0);
+  EXPECT_EQ(found[72] | (found[73] << 8), dev.WebPort());
 
-    auto set = Packet("QK_SET_IP", 2);
-    std::memcpy(&set[18], mac, 6);
-    std::memcpy(&set[24], "admin", 5);
-    std::memcpy(&set[40], "nope", 4);
-    const uint8_t addr[16] = {10, 77, 0, 9, 255, 255, 255, 0, 10, 77, 0, 254, 10, 77, 0, 53};
-    std::memcpy(&set[56], addr, 16);
-    EXPECT_EQ(exchange(set).at(17), 0);  // wrong password
-    std::memcpy(&set[40], "admin", 5);
-    const auto applied = exchange(set);
-    ASSERT_EQ(applied.size(), 76u);
-    EXPECT_EQ(applied[17], 1);
-    EXPECT_EQ(std::memcmp(&applied[56], addr, 16), 0);
-    EXPECT_EQ(std::memcmp(&dev.Block("IP")[4], addr, 12), 0);
-    ::close(answers);
-    ::close(requests);
-    dev.Stop();
-  }).join();
+  auto set = Packet("QK_SET_IP", 2);
+  std::memcpy(&set[18], mac, 6);
+  std::memcpy(&set[24], "admin", 5);
+  std::memcpy(&set[40], "nope", 4);
+  const uint8_t addr[16] = {10, 77, 0, 9, 255, 255, 255, 0, 10, 77, 0, 254, 10, 77, 0, 53};
+  std::memcpy(&set[56], addr, 16);
+  EXPECT_EQ(exchange(set).at(17), 0);  // wrong password
+  std::memcpy(&set[40], "admin", 5);
+  const auto applied = exchange(set);
+  ASSERT_EQ(applied.size(), 76u);
+  EXPECT_EQ(applied[17], 1);
+  EXPECT_EQ(std::memcmp(&applied[56], addr, 16), 0);
+  EXPECT_EQ(std::memcmp(&dev.Block("IP")[4], addr, 12), 0);
+
+  // Scripted answers: a device that answers twice, then one that stays
+  // silent. The device handles packets in order, so when the answer after
+  // the silent search is the set-address answer, the search got none.
+  dev.AddFault("discovery mode=duplicate");
+  send(search);
+  EXPECT_EQ(receive().size(), 76u);
+  EXPECT_EQ(receive().size(), 76u);
+  dev.AddFault("discovery mode=silent");
+  dev.AddFault("discovery mode=status status=9");
+  send(search);
+  const auto odd = exchange(set);
+  ASSERT_EQ(odd.size(), 76u);
+  EXPECT_EQ(odd[16], 2);
+  EXPECT_EQ(odd[17], 9);
+  ::close(answers);
+  ::close(requests);
+  dev.Stop();
 }
+
+#ifdef DVR_EMULATOR_PROGRAM
+// The program itself: its options, the address it prints, and a login there.
+TEST(EmulatorProgram, PrintsItsAddressAndServes) {
+  const std::string help_cmd = std::string("'") + DVR_EMULATOR_PROGRAM + "' --help";
+  FILE* help = ::popen(help_cmd.c_str(), "r");
+  ASSERT_NE(help, nullptr);
+  std::string text;
+  char buf[512];
+  while (size_t n = std::fread(buf, 1, sizeof buf, help)) text.append(buf, n);
+  EXPECT_EQ(::pclose(help), 0);
+  for (const char* opt : {"--model", "--firmware", "--account", "--channels", "--multich", "--pal",
+                          "--fps", "--address", "--port", "--fault"})
+    EXPECT_NE(text.find(opt), std::string::npos) << opt;
+
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  const char* argv[] = {"dvr-emulator", "--model",   "652M",  "--firmware", "1006",
+                        "--account",    "op:pw:20:30", "--pal", "--fault",    "login-busy count=1",
+                        nullptr};
+  pid_t pid = 0;
+  const int spawned = ::posix_spawn(&pid, DVR_EMULATOR_PROGRAM, &actions, nullptr,
+                                    const_cast<char* const*>(argv), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ASSERT_EQ(spawned, 0);
+  struct Reap {  // the program is stopped and waited for however the test ends
+    pid_t pid;
+    int rc = -1;
+    void Stop() {
+      if (pid <= 0) return;
+      ::kill(pid, SIGTERM);
+      ::waitpid(pid, &rc, 0);
+      pid = 0;
+    }
+    ~Reap() { Stop(); }
+  } reap{pid};
+  ::close(out[1]);
+  std::string line;
+  char c;
+  while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
+  const size_t at = line.find("listening on 127.0.0.1:");
+  ASSERT_NE(at, std::string::npos) << line;
+  const auto port = static_cast<uint16_t>(std::atoi(line.c_str() + at + 23));
+  int status = 0;
+  EXPECT_EQ(Login(port, "op", "pw", &status), "");
+  EXPECT_EQ(status, 202);  // the scripted busy answer
+  const auto login = Command(port, "/Login.cgi?Username=op&Password=pw");
+  EXPECT_EQ(Value(login.body, "Product-ID"), "652M");
+  EXPECT_EQ(Value(login.body, "Firmware-Version"), "1006");
+  const auto info = Command(
+      port, "/Getdeviceinfo.cgi?Cookie=" + Value(login.body, "Session-ID") + "&RES=0&QUA=0&CH=1");
+  EXPECT_EQ(Value(info.body, "USERLEVEL"), "20");
+  EXPECT_EQ(Value(info.body, "LIFETIME"), "30");
+  EXPECT_EQ(Value(info.body, "VIDEOMODE"), "1");
+  reap.Stop();
+  EXPECT_TRUE(WIFEXITED(reap.rc) && WEXITSTATUS(reap.rc) == 0) << reap.rc;
+  ::close(out[0]);
+}
+#endif
 
 }  // namespace

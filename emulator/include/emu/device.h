@@ -43,6 +43,7 @@ struct DeviceConfig {
   std::vector<Account> accounts;  // at most 5; empty = admin/admin (30), user/user (10)
   int max_users = 5;              // simultaneous sessions before logins get 202
   bool multich = false;           // 626M family: multi-channel recorder
+  int channels = 0;               // camera channels 1-16; 0 = the model's (16, 8, 4, 2 or 1)
   int video_mode = 0;             // 0 NTSC, 1 PAL
   int fps = 10;                   // live stream frame rate
   std::string address = "127.0.0.1";

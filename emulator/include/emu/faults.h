@@ -8,6 +8,7 @@
 //   "reply path=/GetSysCfg.cgi mode=delay ms=20000"
 //   "stream mode=drop at=100"
 //   "event mode=motion bits=0x2 at=10 frames=20"
+//   "reply path=/Getdeviceinfo.cgi mode=body body=LIFETIME=5"
 #pragma once
 
 #include <cstdint>
@@ -28,10 +29,11 @@ struct Fault {
     kBackup,          // the next network backup: mode end6 | stall | unknown | oversize | nodata
     kUpload,          // firmware upload: mode fail (chunk number `at` answered `status`) | drop
     kExpire,          // sessions opened while this is set expire `ms` after login
+    kDiscovery,       // the next UDP answer: mode silent | duplicate | status (`status`)
   };
   Kind kind = Kind::kReply;
   // kReply: delay | fragment | no-length | length-no-blank | no-reason | truncate |
-  //         oversize | status | drop | stall.
+  //         oversize | status | drop | stall | body (`body` in place of the reply text).
   // kFrame: app0 | bad-start | zero-size | bad-version | oversize | mid-start.
   // kEvent: motion | alarm | third | video-loss | backup.
   std::string mode;
@@ -42,6 +44,7 @@ struct Fault {
   int ms = 0;         // kReply delay/fragment pauses; kExpire life of a session
   int status = 0;     // kReply status / kDeviceInfoFail / kUpload fail status
   uint32_t bits = 0;  // kEvent: the event word
+  std::string body;   // kReply mode body: the reply text sent instead (no blanks in text form)
 };
 
 // Parses the text form above; throws std::invalid_argument with a message

@@ -3,9 +3,9 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -448,8 +448,8 @@ int RunCurrentTestInNamespace() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   for (const char* flags : {"--user --map-root-user --net", "--net"}) {
-    const std::string probe = std::string("unshare ") + flags +
-                              " ip link add v0 type veth peer name v1 >/dev/null 2>&1";
+    const std::string probe =
+        std::string("unshare ") + flags + " ip link add v0 type veth peer name v1 >/dev/null 2>&1";
     if (std::system(probe.c_str()) != 0) continue;
     const std::string run = std::string(kNetnsEnv) + "=1 unshare " + flags + " '" + self +
                             "' --gtest_filter=" + info->test_suite_name() + "." + info->name();
@@ -498,9 +498,10 @@ TEST(EmulatorDiscovery, SearchSetAddressAndScriptedAnswersInANamespace) {
   const bool fresh = names[0].if_name && std::string(names[0].if_name) == "lo" && !names[1].if_name;
   ::if_freenameindex(names);
   ASSERT_TRUE(fresh) << kNetnsEnv << " is set outside a new network namespace";
-  ASSERT_EQ(std::system("ip link set lo up && ip link add v0 type veth peer name v1 && "
-                        "ip addr add 10.77.0.1/24 dev v0 && ip link set v1 up && ip link set v0 up"),
-            0);
+  ASSERT_EQ(
+      std::system("ip link set lo up && ip link add v0 type veth peer name v1 && "
+                  "ip addr add 10.77.0.1/24 dev v0 && ip link set v1 up && ip link set v0 up"),
+      0);
   auto cfg = Config("614M");
   cfg.discovery = true;  // the real ports 7777 and 3332: the namespace is ours alone
   cfg.discovery_delay_ms = 20;
@@ -592,7 +593,7 @@ TEST(EmulatorProgram, PrintsItsAddressAndServes) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   posix_spawn_file_actions_addclose(&actions, out[0]);
-  const char* argv[] = {"dvr-emulator", "--model",   "652M",  "--firmware", "1006",
+  const char* argv[] = {"dvr-emulator", "--model",     "652M",  "--firmware", "1006",
                         "--account",    "op:pw:20:30", "--pal", "--fault",    "login-busy count=1",
                         nullptr};
   pid_t pid = 0;

@@ -10,6 +10,8 @@ w32::BOOL CopyMessage(const char* text, char* buf, w32::UINT maxLen) {
 }
 }  // namespace
 
+IMPLEMENT_DYNAMIC(CException, CObject)
+
 w32::BOOL CException::GetErrorMessage(char* buf, w32::UINT maxLen, w32::UINT*) const {
   if (buf && maxLen) buf[0] = '\0';
   return w32::FALSE;

@@ -7,6 +7,8 @@
 #include "w32/base.h"
 
 class CException : public CObject {
+  DECLARE_DYNAMIC(CException)
+
  public:
   CException() = default;
   ~CException() override = default;

@@ -23,6 +23,9 @@ int WaitOne(SOCKET s, bool forWrite, int seconds) {
 
 }  // namespace
 
+IMPLEMENT_DYNAMIC(CBlockingSocketException, CException)
+IMPLEMENT_DYNAMIC(CBlockingSocket, CObject)
+
 BOOL CBlockingSocketException::GetErrorMessage(char* buf, UINT maxLen, UINT*) const {
   if (buf != nullptr && maxLen > 0) lstrcpynA(buf, m_strOperation, static_cast<int>(maxLen));
   return TRUE;
@@ -148,6 +151,7 @@ void CBlockingSocket::GetSockName(LPSOCKADDR address) {
 }
 
 CSocketAddress CBlockingSocket::GetHostByName(LPCSTR name, USHORT port) {
+  if (name == nullptr || name[0] == '\0') Raise("GetHostByName");
   hostent* host = w32::gethostbyname(name);
   if (host == nullptr || host->h_addr_list[0] == nullptr) Raise("GetHostByName");
   CSocketAddress address;

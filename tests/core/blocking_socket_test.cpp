@@ -99,6 +99,7 @@ TEST(BlockingSocket, RaisedOperationNames) {
          s.Connect(refused);
        }},
       {"GetHostByName", [] { CBlockingSocket::GetHostByName("no-such-device.invalid", 80); }},
+      {"GetHostByName", [] { CBlockingSocket::GetHostByName("", 80); }},
       {"GetPeerName",
        [&] {
          CSocketAddress a;
@@ -182,6 +183,16 @@ TEST(BlockingSocket, RaisedOperationNames) {
             "");
   char buf[4];
   EXPECT_EQ(s.Receive(buf, sizeof buf, 15), -1);  // empty object: at once
+}
+
+TEST(BlockingSocket, RunTimeClasses) {
+  CBlockingSocket s;
+  EXPECT_STREQ(s.GetRuntimeClass()->m_lpszClassName, "CBlockingSocket");
+  EXPECT_TRUE(s.IsKindOf(RUNTIME_CLASS(CObject)));
+  CBlockingSocketException e("Connect");
+  EXPECT_STREQ(e.GetRuntimeClass()->m_lpszClassName, "CBlockingSocketException");
+  EXPECT_TRUE(e.IsKindOf(RUNTIME_CLASS(CException)));
+  EXPECT_FALSE(e.IsKindOf(RUNTIME_CLASS(CBlockingSocket)));
 }
 
 TEST(BlockingSocket, TransfersAndPeerClose) {

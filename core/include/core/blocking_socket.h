@@ -10,6 +10,7 @@
 #pragma once
 
 #include "afx/cexception.h"
+#include "afx/cobject.h"
 #include "afx/cstring.h"
 #include "w32/base.h"
 #include "w32/net.h"
@@ -40,6 +41,8 @@ class CSocketAddress : public w32::sockaddr_in {
 };
 
 class CBlockingSocketException : public CException {
+  DECLARE_DYNAMIC(CBlockingSocketException)
+
  public:
   explicit CBlockingSocketException(w32::LPCSTR operation) : m_strOperation(operation) {}
   // Copies the operation's name; TRUE.
@@ -49,10 +52,12 @@ class CBlockingSocketException : public CException {
   CString m_strOperation;
 };
 
-class CBlockingSocket {
+class CBlockingSocket : public CObject {
+  DECLARE_DYNAMIC(CBlockingSocket)
+
  public:
   CBlockingSocket() = default;
-  ~CBlockingSocket() = default;  // leaves an open socket open
+  ~CBlockingSocket() override = default;  // leaves an open socket open
 
   // type: SOCK_STREAM (1) or SOCK_DGRAM (2).
   void Create(int type = w32::SOCK_STREAM);
@@ -78,6 +83,8 @@ class CBlockingSocket {
   void GetPeerName(w32::LPSOCKADDR address);
   void GetSockName(w32::LPSOCKADDR address);
 
+  // The first address of the host; a dotted text is its own address. An
+  // empty name raises: it would otherwise stand for this computer.
   static CSocketAddress GetHostByName(w32::LPCSTR name, w32::USHORT port = 0);
   // The platform's text, valid until the thread's next lookup.
   static w32::LPCSTR GetHostByAddr(const w32::sockaddr* address);

@@ -137,7 +137,7 @@ int ExtractKeyValue(const char* text, char* out, int size, const char* key, char
 }
 
 int FindStringInBuffer(const BYTE* bytes, const BYTE* pattern, int count, int patternLength) {
-  if (!bytes || !pattern || count < patternLength) return 0;
+  if (!bytes || !pattern || patternLength < 0 || count < patternLength) return 0;
   for (int p = 0; p < count - patternLength; ++p) {
     if (std::memcmp(bytes + p, pattern, size_t(patternLength)) == 0) return p;
   }
@@ -145,6 +145,7 @@ int FindStringInBuffer(const BYTE* bytes, const BYTE* pattern, int count, int pa
 }
 
 int FindFFByte(const BYTE* bytes, int count) {
+  if (!bytes) return count;
   for (int i = 0; i < count; ++i)
     if (bytes[i] == 0xFF) return i;
   return count;
@@ -152,6 +153,7 @@ int FindFFByte(const BYTE* bytes, int count) {
 
 int FindJpegEndMarker(const BYTE* bytes, int count) {
   // Only markers that lie wholly inside the buffer count.
+  if (!bytes) return 0;
   for (int i = 0; i + 4 <= count; ++i) {
     if (bytes[i] == 0xFF && bytes[i + 1] == 0xD9 && bytes[i + 2] == 0xFF && bytes[i + 3] == 0xFF)
       return i + 1;

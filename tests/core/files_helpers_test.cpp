@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "afx/cstring.h"
+#include "core/app_state.h"
 #include "core/text_helpers.h"
 #include "core/utilities.h"
 #include "resources/strings.h"
@@ -129,6 +131,7 @@ TEST(TextHelpers, TwoDigitsAndScanners) {
   const BYTE pat[] = {0xD9, 0xFF};
   EXPECT_EQ(FindStringInBuffer(data, pat, 7, 2), 3);
   EXPECT_EQ(FindStringInBuffer(data, pat, 1, 2), 0);
+  EXPECT_EQ(FindStringInBuffer(data, pat, 7, -1), 0);  // no pattern: no huge compare
   EXPECT_EQ(FindFFByte(data, 7), 2);
   EXPECT_EQ(FindFFByte(data, 2), 2);
   EXPECT_EQ(FindJpegEndMarker(data, 7), 3);
@@ -175,6 +178,34 @@ TEST(Utilities, ModelTestsAreExactAndCaseSensitive) {
   EXPECT_EQ(HasCapability(0xFFFFFFFF, 0), 0);
   EXPECT_EQ(HasCapability(0x81, 128), 1);
   EXPECT_EQ(HasCapability(0x81, 2), 0);
+}
+
+TEST(Utilities, SharedStateFormsReadTheLoginFacts) {
+  ASSERT_EQ(g_lpApp, nullptr);
+  EXPECT_EQ(IsModel626MFamily(), 0);  // no shared state yet
+  EXPECT_EQ(IsMultiChannel(), 0);
+  EXPECT_EQ(HasCapability(0xFFFFFFFF), 0);
+
+  auto app = std::make_unique<CAppState>();
+  g_lpApp = app.get();
+  // Before any login the model code is empty: every model test answers 0.
+  EXPECT_EQ(IsModel626MFamily() + IsModel652M() + IsModel830T() + IsModel351HFamily(), 0);
+  app->str_ProductID = "618M";
+  EXPECT_EQ(IsModel626MFamily(), 1);
+  EXPECT_EQ(IsModel351HFamily(), 0);
+  app->str_ProductID = "355H";
+  EXPECT_EQ(IsModel351HFamily(), 1);
+  app->str_ProductID = "652M";
+  EXPECT_EQ(IsModel652M(), 1);
+  app->str_ProductID = "830t";
+  EXPECT_EQ(IsModel830T(), 0);
+  app->b_MultiChannel = 5;
+  EXPECT_EQ(IsMultiChannel(), 5);  // as received, not reduced to 0 or 1
+  app->dw_CapabilityBits = 0x82;
+  EXPECT_EQ(HasCapability(128), 1);
+  EXPECT_EQ(HasCapability(1), 0);
+  EXPECT_EQ(HasCapability(0), 0);
+  g_lpApp = nullptr;
 }
 
 TEST(Utilities, FirmwareCompareAndPeripheralCodes) {

@@ -197,4 +197,45 @@ TEST_F(Settings, UnreadableDesktopIsReported) {
   EXPECT_EQ(s.m_strUpgradeDVRFWPath, "");
 }
 
+TEST_F(Settings, DesktopValueOfTheShellFoldersKey) {
+  // The registry lives outside the home folder so that the home can be lost
+  // while the stored key stays readable.
+  ::setenv("XDG_CONFIG_HOME", (home_.Root() + "/cfg").c_str(), 1);
+  const char shellFolders[] =
+      "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+  w32::HKEY key = 0;
+  ASSERT_EQ(w32::RegCreateKeyEx(w32::HKEY_CURRENT_USER, shellFolders, 0, nullptr, 0,
+                                w32::KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            w32::LONG(w32::ERROR_SUCCESS));
+  const char personal[] = "C:\\Docs";
+  ASSERT_EQ(w32::RegSetValueEx(key, "Personal", 0, w32::REG_SZ,
+                               reinterpret_cast<const w32::BYTE*>(personal), sizeof personal),
+            w32::LONG(w32::ERROR_SUCCESS));
+
+  // The key opens but holds no "Desktop" value once the home folder is gone:
+  // reported like a key that cannot be opened.
+  home_.LoseHome();
+  {
+    CSettingINI s;
+    s.LoadSetting();
+    ASSERT_EQ(boxes_.Count(), 1u);
+    EXPECT_EQ(boxes_.At(0).text, "Read DeskTop Path Error!!");
+    EXPECT_EQ(s.m_strDesktopPath, "");
+    EXPECT_EQ(s.m_strUpgradeFWPath, "\\");
+  }
+
+  // A stored "Desktop" value is the Desktop folder.
+  const char desktop[] = "C:\\Bureau";
+  ASSERT_EQ(w32::RegSetValueEx(key, "Desktop", 0, w32::REG_SZ,
+                               reinterpret_cast<const w32::BYTE*>(desktop), sizeof desktop),
+            w32::LONG(w32::ERROR_SUCCESS));
+  w32::RegCloseKey(key);
+  CSettingINI s;
+  s.LoadSetting();
+  EXPECT_EQ(boxes_.Count(), 1u);  // no further message
+  EXPECT_EQ(s.m_strDesktopPath, "C:\\Bureau");
+  EXPECT_EQ(s.m_strRecordPath, "C:\\Bureau");
+  EXPECT_EQ(s.m_strUpgradeFWPath, "C:\\Bureau\\");
+}
+
 }  // namespace

@@ -28,7 +28,11 @@ cmake --build build/asan -j"$JOBS" || exit 1
 echo "== optimised build: tests labelled optimized"
 ctest --test-dir build/opt -L optimized --output-on-failure --progress -j"$JOBS" --no-tests=ignore || status=1
 echo "== ThreadSanitizer build: tests labelled threads"
-ctest --test-dir build/tsan -L threads --output-on-failure --progress -j"$JOBS" --no-tests=ignore || status=1
+# ThreadSanitizer needs a fixed memory layout: kernels with wide address
+# randomisation make its programs stop at start-up, so they run without it.
+NORAND=()
+if setarch "$(uname -m)" -R true 2>/dev/null; then NORAND=(setarch "$(uname -m)" -R); fi
+"${NORAND[@]}" ctest --test-dir build/tsan -L threads --output-on-failure --progress -j"$JOBS" --no-tests=ignore || status=1
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build: every test"
 ctest --test-dir build/asan --output-on-failure --progress -j"$JOBS" || status=1
 exit $status

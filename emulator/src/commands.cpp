@@ -585,6 +585,7 @@ void Device::Impl::HandleRequest(int fd, Request& req, const std::string& leftov
     Notify();
   } else if (path == "/CancelUPFW.cgi") {
     s.upload = {};
+    s.units_to_flash = 0;
   } else if (path == "/SetBuzzer.cgi") {
     buzzer = req.Param("time");
   } else if (path == "/SearchPlayBack.cgi" || path == "/RS485Cmd.cgi") {
@@ -618,6 +619,7 @@ void Device::Impl::UploadChunk(int fd, const Request& req, Session& s) {
   const std::string step = req.Param("Upgrade");
   if (step == "Cancel") {
     up = {};
+    s.units_to_flash = 0;
     lock.unlock();
     Reply(fd, req, 200, "");
     return;
@@ -653,7 +655,11 @@ void Device::Impl::UploadChunk(int fd, const Request& req, Session& s) {
   bool complete = false;
   if (up.data.size() >= up.size) {
     uploads.push_back({"cmd9", up.type, up.data.substr(0, up.size), up.reboot});
-    if (up.reboot) ScheduleReboot();
+    ++s.units_to_flash;
+    if (up.reboot) {
+      s.units_to_flash = 0;
+      ScheduleReboot();
+    }
     up = {};
     complete = true;
   } else if (step == "Finished") {

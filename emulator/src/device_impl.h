@@ -36,6 +36,7 @@ struct Session {
   bool cancel_backup = false;
   size_t log_cursor = 0;  // next event-log record of a PRE page
   size_t search_cursor = 0;
+  int units_to_flash = 0;  // firmware units received since the last reboot or cancel
   struct Upload {
     bool active = false;
     std::string type;

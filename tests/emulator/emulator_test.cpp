@@ -361,6 +361,20 @@ TEST(EmulatorUpload, ChunkedUnitsRebootAndRawUpload) {
   ASSERT_TRUE(dev.WaitUntil([&] { return dev.Uploads().size() == 2; }, 5s));
   EXPECT_EQ(dev.Uploads()[1].method, "raw");
   EXPECT_EQ(dev.Uploads()[1].data, image);
+
+  // A unit of one chunk carries no "Reboot": the device flashes it once the
+  // uploader lets go of its held stream.
+  {
+    Conn held(port);
+    held.Send(RawHead("/Getvideo.cgi?Cookie=" + c + "&Fake=1"));
+    EXPECT_EQ(Command(port, "/UpgradeFW.cgi?Upgrade=Start&FileSize=10&Type=5&Cookie=" + c,
+                      std::string(10, 'h'))
+                  .status,
+              200);
+    EXPECT_EQ(dev.Reboots(), 1);
+  }
+  EXPECT_TRUE(dev.WaitUntil([&] { return dev.Reboots() == 2; }, 5s));
+  EXPECT_EQ(dev.Uploads().back().type, "5");
 }
 
 TEST(EmulatorArchive, LogPagesAndBackupStream) {

@@ -452,10 +452,7 @@ void Device::Impl::Reply(int fd, const Request& req, int status, const std::stri
 void Device::Impl::HandleRequest(int fd, Request& req, const std::string& leftover) {
   std::unique_lock lock(mu);
   const std::string& path = req.path;
-  if (path != "/UpgradeFW2.cgi") {  // raw uploads are logged once their data arrived
-    log.push_back(req);
-    Notify();
-  }
+  if (path != "/UpgradeFW2.cgi") Record(req);  // raw uploads: once their data arrived
   sockaddr_in peer{};
   socklen_t plen = sizeof peer;
   uint8_t peer_ip[4] = {};
@@ -654,7 +651,7 @@ void Device::Impl::UploadChunk(int fd, const Request& req, Session& s) {
   int status = 200;
   bool complete = false;
   if (up.data.size() >= up.size) {
-    uploads.push_back({"cmd9", up.type, up.data.substr(0, up.size), up.reboot});
+    RecordUpload({"cmd9", up.type, up.data.substr(0, up.size), up.reboot});
     ++s.units_to_flash;
     if (up.reboot) {
       s.units_to_flash = 0;
@@ -694,11 +691,11 @@ void Device::Impl::RawUpload(int fd, const Request& req, std::string data) {
   Request logged = req;
   logged.body = data;
   logged.raw += data;
-  log.push_back(logged);
+  Record(std::move(logged));
   const bool complete = static_cast<long>(data.size()) >= size;
   if (complete) {
     const bool reboot = req.Param("REBOOT") == "1";
-    uploads.push_back({"raw", req.Param("Type"), data.substr(0, size), reboot});
+    RecordUpload({"raw", req.Param("Type"), data.substr(0, size), reboot});
     if (reboot) ScheduleReboot();
   }
   Notify();

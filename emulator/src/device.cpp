@@ -69,6 +69,20 @@ Device::Impl::Impl(DeviceConfig c) : config(std::move(c)), rng(std::random_devic
                      {"SUPPORTIPSSHARE", 3}};
 }
 
+void Device::Impl::Record(Request req) {
+  log.push_back(std::move(req));
+  if (config.log_limit && log.size() > config.log_limit)
+    log.erase(log.begin(), log.end() - static_cast<long>(config.log_limit));
+  Notify();
+}
+
+void Device::Impl::RecordUpload(UploadedUnit unit) {
+  uploads.push_back(std::move(unit));
+  if (config.log_limit && uploads.size() > config.log_limit)
+    uploads.erase(uploads.begin(), uploads.end() - static_cast<long>(config.log_limit));
+  Notify();
+}
+
 bool Device::Impl::WaitMs(std::unique_lock<std::mutex>& lock, int ms) {
   const auto until = Clock::now() + std::chrono::milliseconds(ms);
   changed.wait_until(lock, until, [&] { return stopping.load(); });

@@ -100,7 +100,6 @@ struct Device::Impl {
   std::atomic<uint64_t> frames_sent{0};
   std::vector<Fault> faults;
   std::vector<StreamInfo> streams_info;
-  std::vector<std::shared_ptr<Session>> stream_sessions;
   std::vector<UploadedUnit> uploads;
   std::vector<LogEntry> event_log;
   std::mt19937 rng;
@@ -126,6 +125,10 @@ struct Device::Impl {
     ++generation;
     changed.notify_all();
   }
+  // Call with `mu` held: records a request (and an uploaded unit), keeping
+  // no more than the configured number of the newest.
+  void Record(Request req);
+  void RecordUpload(UploadedUnit unit);
   bool WaitMs(std::unique_lock<std::mutex>& lock, int ms);  // false when stopping
   void AddListener(uint16_t port);
   void ScheduleReboot();

@@ -81,6 +81,8 @@ emu::Account ParseAccount(const std::string& text) {
 
 int main(int argc, char** argv) {
   emu::DeviceConfig cfg;
+  // A device left running for days keeps only its newest requests.
+  cfg.log_limit = 1000;
   try {
     for (int i = 1; i < argc; ++i) {
       const std::string opt = argv[i];

@@ -430,6 +430,17 @@ TEST(EmulatorLifecycle, FailedStartLeaksNothingAndRestartServes) {
   dev.Stop();
   dev.Start();
   EXPECT_NE(Login(dev.WebPort(), "admin", "admin"), "");
+
+  // A bounded request log keeps the newest requests.
+  auto bounded = Config();
+  bounded.log_limit = 2;
+  emu::Device small(bounded);
+  small.Start();
+  for (const char* path : {"/A.cgi", "/B.cgi", "/C.cgi"}) Command(small.WebPort(), path);
+  const auto log = small.RequestLog();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].path, "/B.cgi");
+  EXPECT_EQ(log[1].path, "/C.cgi");
 }
 
 TEST(EmulatorLifecycle, OversizedPromisesAreRefused) {

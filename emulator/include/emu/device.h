@@ -66,6 +66,7 @@ struct DeviceConfig {
   int search_records = 40;             // recordings listed per disk
   uint32_t disks = 0x1;                // disk bitmap of "/GetDvrHDD.cgi"
   uint32_t backup_bytes = 256 * 1024;  // recorded data a backup can deliver
+  size_t log_limit = 0;  // keep only the newest n requests and uploads (0 = all of them)
   std::vector<Fault> faults;
 };
 

@@ -12,7 +12,7 @@ namespace {
 using Steady = std::chrono::steady_clock;
 
 struct State {
-  std::mutex mu;                       // guards the manual values and the listeners
+  std::mutex mu;  // guards the manual values and the listeners
   std::atomic<bool> manual{false};
   std::atomic<std::uint64_t> manualNowMs{0};
   std::atomic<std::int64_t> manualWallUs{0};
@@ -186,7 +186,8 @@ void GetLocalTime(SYSTEMTIME* st) {
 }
 
 std::int64_t FileTimeToUnixUs(const FILETIME& ft) {
-  std::int64_t v = static_cast<std::int64_t>((std::uint64_t(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
+  std::int64_t v =
+      static_cast<std::int64_t>((std::uint64_t(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
   return (v - kEpochDiff100ns) / 10;
 }
 

@@ -8,7 +8,9 @@
 #include <vector>
 
 namespace {
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 }  // namespace
@@ -189,7 +191,8 @@ int CString::Insert(int index, const char* s) {
 int CString::Delete(int index, int count) {
   if (index < 0) index = 0;
   int len = GetLength();
-  if (count > 0 && index < len) s_.erase(static_cast<size_t>(index), static_cast<size_t>(std::min(count, len - index)));
+  if (count > 0 && index < len)
+    s_.erase(static_cast<size_t>(index), static_cast<size_t>(std::min(count, len - index)));
   return GetLength();
 }
 

@@ -1,6 +1,7 @@
 #include "afx/ctime.h"
 
 #include <ctime>
+#include <string>
 
 #include "w32/clock.h"
 
@@ -14,9 +15,17 @@ struct tm LocalTm(std::int64_t t) {
 
 CString FormatTm(const struct tm& tm, const char* fmt) {
   if (!fmt || !*fmt) return CString();
-  char buf[512];
-  size_t n = std::strftime(buf, sizeof buf, fmt, &tm);
-  return CString(buf, static_cast<int>(n));
+  // strftime answers 0 when the text does not fit: retry with more room, up
+  // to a bound (a format whose text is really empty ends there too).
+  std::string buf(256, '\0');
+  for (;;) {
+    const size_t n = std::strftime(buf.data(), buf.size(), fmt, &tm);
+    if (n > 0 || buf.size() >= 65536) {
+      buf.resize(n);
+      return CString(std::move(buf));
+    }
+    buf.resize(buf.size() * 4);
+  }
 }
 }  // namespace
 
@@ -35,9 +44,7 @@ CTime::CTime(int year, int month, int day, int hour, int minute, int second, int
 CTime::CTime(const w32::SYSTEMTIME& st, int dst)
     : CTime(st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond, dst) {}
 
-CTime::CTime(const w32::FILETIME& ft, int) {
-  t_ = w32::FileTimeToUnixUs(ft) / 1000000;
-}
+CTime::CTime(const w32::FILETIME& ft, int) { t_ = w32::FileTimeToUnixUs(ft) / 1000000; }
 
 CTime CTime::GetCurrentTime() { return CTime(w32::clock::WallUs() / 1000000); }
 
@@ -81,12 +88,25 @@ CString CTimeSpan::Format(const char* fmt) const {
     }
     CString part;
     switch (*++p) {
-      case 'D': part.Format("%lld", static_cast<long long>(GetDays())); break;
-      case 'H': part.Format("%02d", GetHours()); break;
-      case 'M': part.Format("%02d", GetMinutes()); break;
-      case 'S': part.Format("%02d", GetSeconds()); break;
-      case '%': part = "%"; break;
-      default: part += '%'; part += *p; break;
+      case 'D':
+        part.Format("%lld", static_cast<long long>(GetDays()));
+        break;
+      case 'H':
+        part.Format("%02d", GetHours());
+        break;
+      case 'M':
+        part.Format("%02d", GetMinutes());
+        break;
+      case 'S':
+        part.Format("%02d", GetSeconds());
+        break;
+      case '%':
+        part = "%";
+        break;
+      default:
+        part += '%';
+        part += *p;
+        break;
     }
     out += part;
   }

@@ -1,19 +1,30 @@
+#include "afx/cstring.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
-
-#include "afx/cstring.h"
 
 namespace {
 
 TEST(CStringTest, SubstringsClampLikeTheFramework) {
   const CString s("Session-ID=abc;");
-  struct Case { CString got; const char* want; } cases[] = {
-      {s.Mid(11), "abc;"},       {s.Mid(11, 3), "abc"},   {s.Mid(20), ""},
-      {s.Mid(-3, 2), "Se"},      {s.Mid(3, 100), "sion-ID=abc;"},
-      {s.Left(7), "Session"},    {s.Left(100), "Session-ID=abc;"}, {s.Left(-1), ""},
-      {s.Right(4), "abc;"},      {s.Right(100), "Session-ID=abc;"}, {s.Right(0), ""},
-      {s.SpanExcluding(";="), "Session-ID"}, {CString("123abc").SpanIncluding("0123456789"), "123"},
+  struct Case {
+    CString got;
+    const char* want;
+  } cases[] = {
+      {s.Mid(11), "abc;"},
+      {s.Mid(11, 3), "abc"},
+      {s.Mid(20), ""},
+      {s.Mid(-3, 2), "Se"},
+      {s.Mid(3, 100), "sion-ID=abc;"},
+      {s.Left(7), "Session"},
+      {s.Left(100), "Session-ID=abc;"},
+      {s.Left(-1), ""},
+      {s.Right(4), "abc;"},
+      {s.Right(100), "Session-ID=abc;"},
+      {s.Right(0), ""},
+      {s.SpanExcluding(";="), "Session-ID"},
+      {CString("123abc").SpanIncluding("0123456789"), "123"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.got, CString(c.want));
 }

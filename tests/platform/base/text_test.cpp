@@ -5,11 +5,14 @@
 namespace {
 
 TEST(Cp1252Test, RoundTripsThroughUtf8) {
-  struct Case { const char* cp; const char* utf8; } cases[] = {
+  struct Case {
+    const char* cp;
+    const char* utf8;
+  } cases[] = {
       {"abc", "abc"},
-      {"\xE9t\xE9", "\xC3\xA9t\xC3\xA9"},          // é
-      {"\x80", "\xE2\x82\xAC"},                    // euro sign
-      {"\x9F", "\xC5\xB8"},                        // Y with diaeresis
+      {"\xE9t\xE9", "\xC3\xA9t\xC3\xA9"},  // é
+      {"\x80", "\xE2\x82\xAC"},            // euro sign
+      {"\x9F", "\xC5\xB8"},                // Y with diaeresis
   };
   for (const auto& c : cases) {
     EXPECT_EQ(w32::Cp1252ToUtf8(c.cp), c.utf8);

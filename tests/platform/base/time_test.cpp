@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
 #include "afx/ctime.h"
 #include "w32/clock.h"
@@ -49,7 +50,10 @@ TEST_F(ManualClock, MovesOnlyWhenAdvancedAndWakesListeners) {
 }
 
 TEST_F(ManualClock, SystemTimeFileTimeConversions) {
-  struct Case { w32::SYSTEMTIME st; std::int64_t unixUs; } cases[] = {
+  struct Case {
+    w32::SYSTEMTIME st;
+    std::int64_t unixUs;
+  } cases[] = {
       {{1970, 1, 4, 1, 0, 0, 0, 0}, 0},
       {{1601, 1, 1, 1, 0, 0, 0, 0}, -11644473600LL * 1000000},
       {{2000, 2, 2, 29, 23, 59, 59, 999}, 951868799999000LL},
@@ -93,6 +97,13 @@ TEST_F(ManualClock, CTimeFieldsFormattingAndSpans) {
   EXPECT_EQ(span.Format("%D days %H:%M:%S"), "1 days 01:01:01");
   EXPECT_EQ(t + span, CTime(2026, 3, 8, 10, 6, 4));
   EXPECT_EQ(t.Format(""), "");
+  // Long formats are not cut short.
+  std::string longFmt, longText;
+  for (int i = 0; i < 200; ++i) {
+    longFmt += "%Y-";
+    longText += "2026-";
+  }
+  EXPECT_EQ(t.Format(longFmt.c_str()), longText.c_str());
 }
 
 }  // namespace

@@ -79,7 +79,6 @@ TEST(MessageBoxes, RecorderRecordsAnswersAndRestoresThePreviousHandler) {
   SetMessageBoxHandler(outer);
 }
 
-
 // Boxes keep coming from another thread while recorders come and go: a box
 // already on its way to a recorder that has just gone must not touch it.
 TEST(MessageBoxes, RecorderMayGoWhileAnotherThreadShowsABox) {

@@ -14,20 +14,36 @@ class CString {
   CString(const CString&) = default;
   CString(CString&&) noexcept = default;
   CString(const char* s) : s_(s ? s : "") {}  // NOLINT: implicit like the framework's
-  CString(const char* s, int n) : s_(s ? std::string(s, static_cast<size_t>(n < 0 ? 0 : n)) : std::string()) {}
+  CString(const char* s, int n)
+      : s_(s ? std::string(s, static_cast<size_t>(n < 0 ? 0 : n)) : std::string()) {}
   CString(char c, int repeat = 1) : s_(static_cast<size_t>(repeat < 0 ? 0 : repeat), c) {}
-  CString(std::string_view s) : s_(s) {}  // NOLINT
-  CString(const std::string& s) : s_(s) {}  // NOLINT
+  CString(std::string_view s) : s_(s) {}          // NOLINT
+  CString(const std::string& s) : s_(s) {}        // NOLINT
   CString(std::string&& s) : s_(std::move(s)) {}  // NOLINT
 
   CString& operator=(const CString&) = default;
   CString& operator=(CString&&) noexcept = default;
-  CString& operator=(const char* s) { s_ = s ? s : ""; return *this; }
-  CString& operator=(char c) { s_.assign(1, c); return *this; }
+  CString& operator=(const char* s) {
+    s_ = s ? s : "";
+    return *this;
+  }
+  CString& operator=(char c) {
+    s_.assign(1, c);
+    return *this;
+  }
 
-  CString& operator+=(const CString& o) { s_ += o.s_; return *this; }
-  CString& operator+=(const char* s) { if (s) s_ += s; return *this; }
-  CString& operator+=(char c) { s_ += c; return *this; }
+  CString& operator+=(const CString& o) {
+    s_ += o.s_;
+    return *this;
+  }
+  CString& operator+=(const char* s) {
+    if (s) s_ += s;
+    return *this;
+  }
+  CString& operator+=(char c) {
+    s_ += c;
+    return *this;
+  }
 
   operator const char*() const { return s_.c_str(); }  // NOLINT: LPCTSTR conversion
   const char* GetString() const { return s_.c_str(); }
@@ -66,7 +82,10 @@ class CString {
   CString& TrimRight();
   CString& TrimRight(char c);
   CString& TrimRight(const char* set);
-  CString& Trim() { TrimRight(); return TrimLeft(); }
+  CString& Trim() {
+    TrimRight();
+    return TrimLeft();
+  }
 
   // Edits return the new length or the number of replacements/removals.
   int Replace(char from, char to);
@@ -110,7 +129,8 @@ class CString {
 // String table lookup shared by CString::LoadString and the layer's
 // LoadString: the table is registered by the resources module at start-up.
 namespace w32 {
-// Copies text `id` into buf (at most n-1 characters, terminated); returns its length, 0 when absent.
+// Copies text `id` into buf (at most n-1 characters, terminated); returns its length, 0 when
+// absent.
 int LoadStringA(HINSTANCE inst, UINT id, LPSTR buf, int n);
 // Finds text `id`; false when the table has no such entry.
 bool FindStringResource(UINT id, std::string* out);

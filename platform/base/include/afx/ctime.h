@@ -44,8 +44,8 @@ class CTime {
 
   std::int64_t GetTime() const { return t_; }
   int GetYear() const;
-  int GetMonth() const;      // 1..12
-  int GetDay() const;        // 1..31
+  int GetMonth() const;  // 1..12
+  int GetDay() const;    // 1..31
   int GetHour() const;
   int GetMinute() const;
   int GetSecond() const;

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -102,7 +103,15 @@ constexpr std::uint64_t kNoDeadline = std::numeric_limits<std::uint64_t>::max();
 std::uint64_t DeadlineAfter(DWORD ms);
 
 // Throws ThreadTerminated when `self` is marked and not already unwinding.
+// While another exception is on its way up the stack it does not throw
+// (a second exception there would end the process); the next blocking point
+// after that exception has been caught throws.
 void ThrowIfMarked(ThreadObject& self);
+// Blocking calls answer at once instead of blocking: the thread is unwinding
+// after termination, or it is marked while another exception unwinds it.
+inline bool MustNotBlock(const ThreadObject& self) {
+  return self.unwinding || (self.marked.load() && std::uncaught_exceptions() > 0);
+}
 
 // The heart of every kernel wait, entered with the kernel lock held: waits
 // until ready() answers true (true) or the deadline passes (false). Throws
@@ -124,7 +133,7 @@ bool BlockUntil(std::unique_lock<std::mutex>& lk, ThreadObject& self, std::uint6
                 Ready ready) {
   ThrowIfMarked(self);
   if (ready()) return true;
-  if (self.unwinding || clock::NowMs() >= deadline) return false;
+  if (MustNotBlock(self) || clock::NowMs() >= deadline) return false;
   NoteBlocked(self, +1);
   struct Unblock {
     ThreadObject& t;
@@ -134,7 +143,7 @@ bool BlockUntil(std::unique_lock<std::mutex>& lk, ThreadObject& self, std::uint6
     WaitOnCv(lk, deadline);
     ThrowIfMarked(self);
     if (ready()) return true;
-    if (clock::NowMs() >= deadline) return false;
+    if (MustNotBlock(self) || clock::NowMs() >= deadline) return false;
   }
 }
 

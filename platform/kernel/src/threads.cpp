@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <utility>
 
 #include "internal.h"
@@ -265,7 +266,9 @@ BOOL TerminateThread(HANDLE h, DWORD exitCode) {
       self.terminateCode = exitCode;
       self.marked = true;
     }
-    if (self.unwinding) return TRUE;
+    // While unwinding (or while another exception is on its way up) the
+    // next blocking point ends the thread instead.
+    if (self.unwinding || std::uncaught_exceptions() > 0) return TRUE;
     self.unwinding = true;
     throw kernel::ThreadTerminated{self.terminateCode.load()};
   }

@@ -55,7 +55,7 @@ std::uint64_t DeadlineAfter(DWORD ms) {
 }
 
 void ThrowIfMarked(ThreadObject& self) {
-  if (self.unwinding || !self.marked.load()) return;
+  if (self.unwinding || !self.marked.load() || std::uncaught_exceptions() > 0) return;
   self.unwinding = true;
   throw ThreadTerminated{self.terminateCode.load()};
 }
@@ -430,7 +430,7 @@ int WaitFd(int fd, short events, DWORD timeoutMs) {
     // marked the thread before this check.
     detail::ThrowIfMarked(self);
     const std::uint64_t now = clock::NowMs();
-    const bool last = self.unwinding || now >= deadline;
+    const bool last = detail::MustNotBlock(self) || now >= deadline;
     int timeout;
     if (last) {
       timeout = 0;

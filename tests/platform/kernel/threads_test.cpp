@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <thread>
 
 #include "w32/kernel.h"
@@ -300,6 +301,45 @@ TEST(KernelTermination, WaitsDuringUnwindingDoNotBlock) {
   EXPECT_EQ(d.waitResult, static_cast<int>(WAIT_TIMEOUT));
   CloseHandle(t);
   CloseHandle(d.event);
+}
+
+struct InFlight {
+  HANDLE event;  // never signalled
+  std::atomic<int> waitResult{-1};
+  std::atomic<bool> caught{false};
+};
+
+DWORD WaitWhileAnotherExceptionUnwinds(LPVOID p) {
+  auto* f = static_cast<InFlight*>(p);
+  try {
+    struct Cleanup {
+      InFlight* f;
+      // Blocks while the error below unwinds the stack; the termination must
+      // not throw a second exception out of this destructor.
+      ~Cleanup() { f->waitResult = static_cast<int>(WaitForSingleObject(f->event, INFINITE)); }
+    } cleanup{f};
+    throw std::runtime_error("connection lost");
+  } catch (const std::runtime_error&) {
+    f->caught = true;
+  }
+  Sleep(INFINITE);  // the first blocking point after the catch ends the thread
+  return 0;
+}
+
+TEST(KernelTermination, WaitsWhileAnotherExceptionUnwindsEndWithoutASecondOne) {
+  InFlight f{CreateEvent(nullptr, TRUE, FALSE, nullptr)};
+  DWORD id = 0;
+  HANDLE t = CreateThread(nullptr, kTinyStack, WaitWhileAnotherExceptionUnwinds, &f, 0, &id);
+  ASSERT_TRUE(kernel::WaitUntilBlocked(id));
+  EXPECT_TRUE(TerminateThread(t, 31));
+  EXPECT_EQ(WaitForSingleObject(t, 0), WAIT_OBJECT_0);
+  DWORD code = 0;
+  GetExitCodeThread(t, &code);
+  EXPECT_EQ(code, 31u);
+  EXPECT_EQ(f.waitResult, static_cast<int>(WAIT_TIMEOUT));
+  EXPECT_TRUE(f.caught);
+  CloseHandle(t);
+  CloseHandle(f.event);
 }
 
 DWORD TerminateSelf(LPVOID) {

@@ -162,7 +162,9 @@ struct ThreadTerminated {
 bool TerminationRequested();
 // Throws ThreadTerminated when the calling thread is marked. It throws once:
 // while the thread unwinds, blocking calls stop blocking instead of throwing
-// again, so destructors may still wait briefly or close things.
+// again, so destructors may still wait briefly or close things. Nor does it
+// throw while another exception unwinds the thread (blocking calls answer at
+// once then too); the first blocking point after that one is caught throws.
 void CheckTermination();
 // Waits until fd is ready for `events` (POLLIN/POLLOUT) or timeoutMs passes
 // (INFINITE allowed), on the layer's clock. Answers 1 when ready (also on

@@ -1,5 +1,6 @@
 // Lines, shapes, rectangles, edges and region painting.
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 #include "internal.h"
@@ -187,10 +188,16 @@ BOOL Polygon(HDC hdc, const POINT* pts, int count) {
   if (!pts || count < 2) return FALSE;
   Target t(hdc);
   if (!t.ok()) return FALSE;
-  if (auto brush = BrushPixel(*t.dc(), t.dc()->st.brush)) {
-    RegionData r = PolygonRegion(pts, count, ALTERNATE);
-    r.Offset(t.dx(), t.dy());
-    FillRegion(t, r, *brush);
+  if (auto brush = BrushPixel(*t.dc(), t.dc()->st.brush); brush && !t.clip().empty()) {
+    // Only the rows that can show are built.
+    const RECT box = t.clip().Box();
+    const auto rowOf = [](std::int64_t y) {
+      return static_cast<int>(std::clamp<std::int64_t>(y, INT_MIN, INT_MAX));
+    };
+    auto r = PolygonRegion(pts, count, ALTERNATE, rowOf(std::int64_t{box.top} - t.dy()),
+                           rowOf(std::int64_t{box.bottom} - t.dy()));
+    r->Offset(t.dx(), t.dy());
+    FillRegion(t, *r, *brush);
   }
   int width = 1;
   if (auto pen = PenPixel(*t.dc(), &width)) {

@@ -58,7 +58,15 @@ class RegionData {
 // the first row returned is max(top, firstRow)).
 std::vector<std::vector<Span>> RoundRectRows(int left, int top, int right, int bottom, int ew,
                                              int eh, int firstRow = INT_MIN, int endRow = INT_MAX);
-RegionData PolygonRegion(const POINT* pts, int count, int fillMode);
+// The region of a round rectangle: the shape of RoundRectRows without the
+// rectangle's last column and row. nullopt when the corner ellipse is too
+// large to build (more than 65536 pixels across or down).
+std::optional<RegionData> RoundRectRegion(int left, int top, int right, int bottom, int ew, int eh);
+// Rows of a polygon from firstRow to endRow - 1; nullopt when the rows asked
+// for exceed maxRows.
+std::optional<RegionData> PolygonRegion(const POINT* pts, int count, int fillMode,
+                                        int firstRow = INT_MIN, int endRow = INT_MAX,
+                                        std::int64_t maxRows = INT64_MAX);
 
 // ---- objects ----
 enum class Kind : std::uint8_t { Pen = 1, Brush = 2, DC = 3, Font = 6, Bitmap = 7, Region = 8 };

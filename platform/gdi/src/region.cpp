@@ -165,10 +165,75 @@ RegionData RegionData::Combine(const RegionData& a, const RegionData& b, int mod
   return out;
 }
 
-// Rows of a rectangle with elliptic corners: the corner ellipse is ew x eh
-// pixels, centred in the corner box; a pixel belongs to the shape when its
-// centre lies inside the ellipse. Rows are symmetric top/bottom and
-// left/right, so the shape is identical under both mirrorings.
+namespace {
+
+// Corner ellipses up to this size (either axis) are traced pixel by pixel;
+// larger ones, which no window has, are sampled row by row.
+constexpr std::int64_t kMaxTracedCorner = 1 << 16;
+
+// Left insets of the rows of an ellipse that fills a box of ew x eh pixels
+// (2 <= ew, eh <= kMaxTracedCorner), from the top row to the middle one. The
+// ellipse runs through the centres of the box's outermost pixels and is
+// traced with an integer error term from the middle rows outward, one pixel
+// step at a time, the way the platform builds its rounded corners; a row's
+// inset is its leftmost traced pixel.
+std::vector<int> TracedInsets(std::int64_t ew, std::int64_t eh) {
+  const std::int64_t a = ew - 1, b = eh - 1, odd = b & 1;
+  const std::int64_t a8 = 8 * a * a, b8 = 8 * b * b;
+  std::int64_t dx = 4 * (1 - a) * b * b, dy = 4 * (odd + 1) * a * a;
+  std::int64_t err = dx + dy + odd * a * a;
+  // Leftmost pixel of each row of the lower half (rows (b + 1) / 2 .. b).
+  std::vector<std::int64_t> left(static_cast<size_t>(b + 1), a);
+  auto mark = [&](std::int64_t x, std::int64_t y) {
+    if (y >= 0 && y <= b) left[static_cast<size_t>(y)] = std::min(left[static_cast<size_t>(y)], x);
+  };
+  std::int64_t x0 = 0, x1 = a, yDown = (b + 1) / 2, yUp = yDown - odd;
+  do {
+    mark(x0, yDown);
+    mark(x0, b - yUp);  // the upper half's pixel, mirrored into the lower half
+    const std::int64_t e2 = 2 * err;
+    if (e2 <= dy) {
+      ++yDown;
+      --yUp;
+      dy += a8;
+      err += dy;
+    }
+    if (e2 >= dx || 2 * err > dy) {
+      ++x0;
+      --x1;
+      dx += b8;
+      err += dx;
+    }
+  } while (x0 <= x1);
+  // A very flat ellipse stops before its tips: finish them one column in.
+  while (yDown - yUp <= b) {
+    mark(x0 - 1, yDown++);
+    mark(x0 - 1, b - yUp--);
+  }
+  // Row k from the top mirrors row b - k of the lower half.
+  std::vector<int> insets(static_cast<size_t>(b / 2 + 1));
+  for (std::int64_t k = 0; k <= b / 2; ++k)
+    insets[static_cast<size_t>(k)] =
+        static_cast<int>(std::max<std::int64_t>(0, left[static_cast<size_t>(b - k)]));
+  return insets;
+}
+
+// Inset of row k of a corner ellipse too large to trace: the first pixel
+// whose centre lies inside the ellipse that fills the ew x eh box.
+int SampledInset(std::int64_t ew, std::int64_t eh, std::int64_t k) {
+  const double a = static_cast<double>(ew) / 2.0, b = static_cast<double>(eh) / 2.0;
+  const double dy = b - (static_cast<double>(k) + 0.5);
+  const double t = 1.0 - (dy * dy) / (b * b);
+  const double dx = t > 0 ? a * std::sqrt(t) : 0.0;
+  return std::max(0, static_cast<int>(std::ceil(a - dx - 0.5 - 1e-9)));
+}
+
+}  // namespace
+
+// Rows of the rectangle [left, right) x [top, bottom) with an ew x eh corner
+// ellipse in each corner (taken no larger than the rectangle; under 2 pixels
+// in either axis, no rounding). The shape is symmetric top/bottom and
+// left/right.
 std::vector<std::vector<Span>> RoundRectRows(int left, int top, int right, int bottom, int ew,
                                              int eh, int firstRow, int endRow) {
   if (left > right) std::swap(left, right);
@@ -176,29 +241,48 @@ std::vector<std::vector<Span>> RoundRectRows(int left, int top, int right, int b
   const std::int64_t w = std::int64_t{right} - left, h = std::int64_t{bottom} - top;
   std::vector<std::vector<Span>> rows;
   if (w <= 0 || h <= 0) return rows;
-  ew = static_cast<int>(std::min<std::int64_t>(std::abs(std::int64_t{ew}), w));
-  eh = static_cast<int>(std::min<std::int64_t>(std::abs(std::int64_t{eh}), h));
+  const std::int64_t cw = std::min<std::int64_t>(std::abs(std::int64_t{ew}), w);
+  const std::int64_t ch = std::min<std::int64_t>(std::abs(std::int64_t{eh}), h);
   const std::int64_t j0 = std::clamp<std::int64_t>(std::int64_t{firstRow} - top, 0, h);
   const std::int64_t j1 = std::clamp<std::int64_t>(std::int64_t{endRow} - top, j0, h);
   rows.resize(static_cast<size_t>(j1 - j0));
-  double a = ew / 2.0, b = eh / 2.0;
-  int cornerRows = (ew < 2 || eh < 2) ? 0 : (eh + 1) / 2;
+  const bool round = cw >= 2 && ch >= 2;
+  const bool traced = round && cw <= kMaxTracedCorner && ch <= kMaxTracedCorner;
+  const std::vector<int> insets = traced ? TracedInsets(cw, ch) : std::vector<int>();
+  const std::int64_t cornerRows = round ? (ch + 1) / 2 : 0;
   for (std::int64_t j = j0; j < j1; ++j) {
+    const std::int64_t k = std::min(j, h - 1 - j);  // distance from the nearer edge row
     int inset = 0;
-    std::int64_t k = std::min(j, h - 1 - j);  // distance from the nearer edge row
-    if (k < cornerRows) {
-      double dy = b - (static_cast<double>(k) + 0.5);
-      double t = 1.0 - (dy * dy) / (b * b);
-      double dx = t > 0 ? a * std::sqrt(t) : 0.0;
-      // First pixel whose centre (i + 0.5) lies at or beyond a - dx.
-      inset = static_cast<int>(std::ceil(a - dx - 0.5 - 1e-9));
-      if (inset < 0) inset = 0;
-    }
+    if (k < cornerRows) inset = traced ? insets[static_cast<size_t>(k)] : SampledInset(cw, ch, k);
     if (std::int64_t{left} + inset < std::int64_t{right} - inset)
       rows[static_cast<size_t>(j - j0)].push_back({left + inset, right - inset});
   }
-  // Rows count from max(top, firstRow).
   return rows;
+}
+
+std::optional<RegionData> RoundRectRegion(int left, int top, int right, int bottom, int ew,
+                                          int eh) {
+  if (left > right) std::swap(left, right);
+  if (top > bottom) std::swap(top, bottom);
+  // The region leaves out the rectangle's last column and row.
+  if (left < right) --right;
+  if (top < bottom) --bottom;
+  const std::int64_t w = std::int64_t{right} - left, h = std::int64_t{bottom} - top;
+  if (w <= 0 || h <= 0) return RegionData();
+  const std::int64_t cw = std::min<std::int64_t>(std::abs(std::int64_t{ew}), w);
+  const std::int64_t ch = std::min<std::int64_t>(std::abs(std::int64_t{eh}), h);
+  if (cw < 2 || ch < 2) return RegionData::FromRect(left, top, right, bottom);
+  if (cw > kMaxTracedCorner || ch > kMaxTracedCorner) return std::nullopt;
+  // Corner rows one by one, the straight sides between them as one band.
+  const int c = static_cast<int>((ch + 1) / 2);
+  RegionData r =
+      RegionData::FromRows(top, RoundRectRows(left, top, right, bottom, ew, eh, top, top + c));
+  r.AppendBand(top + c, bottom - c, {{left, right}});
+  const RegionData low = RegionData::FromRows(
+      std::max(top + c, bottom - c),
+      RoundRectRows(left, top, right, bottom, ew, eh, std::max(top + c, bottom - c), bottom));
+  for (const Band& b : low.bands()) r.AppendBand(b.y0, b.y1, b.spans);
+  return r;
 }
 
 namespace {
@@ -217,7 +301,8 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
 
 // Polygon fill by pixel centres: a pixel (x, y) is inside when (x + 0.5,
 // y + 0.5) is, by the even-odd or the winding rule; edges are half-open in y.
-RegionData PolygonRegion(const POINT* pts, int count, int fillMode) {
+std::optional<RegionData> PolygonRegion(const POINT* pts, int count, int fillMode, int firstRow,
+                                        int endRow, std::int64_t maxRows) {
   RegionData out;
   if (!pts || count < 3) return out;
   int ymin = INT_MAX, ymax = INT_MIN;
@@ -225,13 +310,16 @@ RegionData PolygonRegion(const POINT* pts, int count, int fillMode) {
     ymin = std::min<int>(ymin, pts[i].y);
     ymax = std::max<int>(ymax, pts[i].y);
   }
+  ymin = std::max(ymin, firstRow);
+  ymax = std::min(ymax, endRow);
   if (ymin >= ymax) return out;
+  if (std::int64_t{ymax} - ymin > maxRows) return std::nullopt;
   struct Cross {
     std::int64_t x;  // first pixel column at or right of the crossing
     int dir;
   };
   std::vector<Cross> xs;
-  std::vector<std::vector<Span>> rows(static_cast<size_t>(ymax - ymin));
+  std::vector<std::vector<Span>> rows(static_cast<size_t>(std::int64_t{ymax} - ymin));
   for (int y = ymin; y < ymax; ++y) {
     xs.clear();
     const std::int64_t yc2 = 2 * static_cast<std::int64_t>(y) + 1;  // 2 * (y + 0.5)
@@ -298,6 +386,9 @@ HRGN NewRegion(RegionData r) {
 
 std::shared_ptr<RegionObj> Rgn(HRGN h) { return Find<RegionObj>(h, Kind::Region); }
 
+// Rows a polygon region may span (far more than any screen has).
+constexpr std::int64_t kMaxPolygonRows = 1 << 18;
+
 }  // namespace
 
 HRGN CreateRectRgn(int left, int top, int right, int bottom) {
@@ -310,15 +401,17 @@ HRGN CreateRectRgnIndirect(const RECT* rc) {
 }
 
 HRGN CreateRoundRectRgn(int left, int top, int right, int bottom, int width, int height) {
-  if (left > right) std::swap(left, right);
-  if (top > bottom) std::swap(top, bottom);
-  return NewRegion(RegionData::FromRows(
-      top, gdi::detail::RoundRectRows(left, top, right, bottom, width, height)));
+  auto r = gdi::detail::RoundRectRegion(left, top, right, bottom, width, height);
+  if (!r) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
+  }
+  return NewRegion(std::move(*r));
 }
 
 HRGN CreateEllipticRgn(int left, int top, int right, int bottom) {
-  return CreateRoundRectRgn(left, top, right, bottom, std::abs(right - left),
-                            std::abs(bottom - top));
+  // The corner ellipse is the whole rectangle (taken no larger than it).
+  return CreateRoundRectRgn(left, top, right, bottom, INT_MAX, INT_MAX);
 }
 
 HRGN CreateEllipticRgnIndirect(const RECT* rc) {
@@ -332,7 +425,12 @@ HRGN CreatePolygonRgn(const POINT* pts, int count, int fillMode) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  return NewRegion(gdi::detail::PolygonRegion(pts, count, fillMode));
+  auto r = gdi::detail::PolygonRegion(pts, count, fillMode, INT_MIN, INT_MAX, kMaxPolygonRows);
+  if (!r) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
+  }
+  return NewRegion(std::move(*r));
 }
 
 BOOL SetRectRgn(HRGN rgn, int left, int top, int right, int bottom) {

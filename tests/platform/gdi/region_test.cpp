@@ -2,7 +2,9 @@
 // combination, and clipping of drawing by a region.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <vector>
 
 #include "gdi_fixture.h"
 
@@ -36,33 +38,61 @@ TEST(Regions, RectangleExcludesRightAndBottom) {
   DeleteObject(empty);
 }
 
-// The login window's shape: 304 x 341 with a 15 x 15 corner ellipse.
-TEST(Regions, RoundRectangleWindowShape) {
-  HRGN r = CreateRoundRectRgn(0, 0, 304, 341, 15, 15);
-  RECT box;
-  EXPECT_EQ(GetRgnBox(r, &box), COMPLEXREGION);
-  EXPECT_EQ(box.left, 0);
-  EXPECT_EQ(box.top, 0);
-  EXPECT_EQ(box.right, 304);
-  EXPECT_EQ(box.bottom, 341);
-  for (POINT corner : {POINT{0, 0}, POINT{303, 0}, POINT{0, 340}, POINT{303, 340}, POINT{1, 1}})
-    EXPECT_FALSE(PtInRegion(r, corner.x, corner.y)) << corner.x << "," << corner.y;
-  EXPECT_TRUE(PtInRegion(r, 152, 0));
-  EXPECT_TRUE(PtInRegion(r, 0, 170));
-  EXPECT_TRUE(PtInRegion(r, 303, 170));
-  EXPECT_TRUE(PtInRegion(r, 152, 340));
-  EXPECT_FALSE(PtInRegion(r, 304, 170));
-  EXPECT_FALSE(PtInRegion(r, 152, 341));
-  EXPECT_TRUE(PtInRegion(r, 7, 7));  // inside the corner's quarter ellipse
-  // The corners are mirror images of each other.
-  for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 8; ++x) {
-      bool in = PtInRegion(r, x, y);
-      ASSERT_EQ(in, PtInRegion(r, 303 - x, y) != 0);
-      ASSERT_EQ(in, PtInRegion(r, x, 340 - y) != 0);
-      ASSERT_EQ(in, PtInRegion(r, y, x) != 0);  // and symmetric about the diagonal
+// Window shapes: a round-rectangle region leaves out the rectangle's last
+// column and row, and its corners are traced ellipses of the given size.
+TEST(Regions, RoundRectangleWindowShapes) {
+  struct Case {
+    int w, h, corner;
+    std::vector<int> insets;  // first pixel of each corner row, from the top
+  } cases[] = {
+      {304, 341, 15, {5, 3, 2, 1, 1, 0}},        // login dialog
+      {800, 600, 20, {7, 5, 4, 3, 2, 1, 1, 0}},  // main window
+      {45, 300, 10, {3, 2, 1, 0}},               // sensor toolbar
+      {304, 196, 5, {1, 0}},                     // colour dialog
+      {12, 9, 2, {0}},                           // the smallest rounding cuts nothing
+      {10, 10, 1, {0}},                          // no rounding: a rectangle
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.w << "x" << k.h << " corner " << k.corner);
+    HRGN r = CreateRoundRectRgn(0, 0, k.w, k.h, k.corner, k.corner);
+    ASSERT_NE(r, 0u);
+    RECT box;
+    EXPECT_NE(GetRgnBox(r, &box), NULLREGION);
+    EXPECT_EQ(box.left, 0);
+    EXPECT_EQ(box.top, 0);
+    EXPECT_EQ(box.right, k.w - 1);
+    EXPECT_EQ(box.bottom, k.h - 1);
+    const int right = k.w - 2, bottom = k.h - 2;  // last column and row inside
+    for (size_t i = 0; i < k.insets.size(); ++i) {
+      const int y = static_cast<int>(i), in = k.insets[i];
+      // Each corner row starts at its inset, in all four corners alike.
+      for (int row : {y, bottom - y}) {
+        EXPECT_TRUE(PtInRegion(r, in, row)) << "row " << row;
+        EXPECT_TRUE(PtInRegion(r, right - in, row)) << "row " << row;
+        if (in > 0) {
+          EXPECT_FALSE(PtInRegion(r, in - 1, row)) << "row " << row;
+          EXPECT_FALSE(PtInRegion(r, right - in + 1, row)) << "row " << row;
+        }
+        EXPECT_FALSE(PtInRegion(r, right + 1, row));
+      }
     }
-  DeleteObject(r);
+    EXPECT_TRUE(PtInRegion(r, 0, k.h / 2));
+    EXPECT_TRUE(PtInRegion(r, right, k.h / 2));
+    EXPECT_FALSE(PtInRegion(r, right + 1, k.h / 2));
+    EXPECT_TRUE(PtInRegion(r, k.w / 2, bottom));
+    EXPECT_FALSE(PtInRegion(r, k.w / 2, bottom + 1));
+    DeleteObject(r);
+  }
+  // An elliptic region is a round rectangle whose corner is all of it.
+  HRGN e = CreateEllipticRgn(0, 0, 11, 11);
+  HRGN rr = CreateRoundRectRgn(0, 0, 11, 11, 10, 10);
+  EXPECT_TRUE(EqualRgn(e, rr));
+  // Corners far larger than any window are refused, not built.
+  EXPECT_EQ(CreateEllipticRgn(-1000000000, -1000000000, 1000000000, 1000000000), 0u);
+  HRGN tall = CreateRoundRectRgn(0, INT_MIN, 10, INT_MAX, 4, 4);  // huge but cheap
+  ASSERT_NE(tall, 0u);
+  EXPECT_TRUE(PtInRegion(tall, 0, 0));
+  for (HRGN h : {e, rr, tall}) DeleteObject(h);
 }
 
 TEST(Regions, PolygonFillRules) {

@@ -96,7 +96,8 @@ TEST(Shapes, RoundRectAndEllipseMatchTheirRegionsAndAreSymmetric) {
     HBRUSH red = CreateSolidBrush(kRed);
     SelectObject(c.dc(), red);
     RoundRect(c.dc(), 1, 1, 1 + k.w, 1 + k.h, k.ew, k.eh);
-    HRGN rgn = CreateRoundRectRgn(1, 1, 1 + k.w, 1 + k.h, k.ew, k.eh);
+    // The region of a rectangle one larger: regions leave out the last column and row.
+    HRGN rgn = CreateRoundRectRgn(1, 1, 2 + k.w, 2 + k.h, k.ew, k.eh);
     int outline = 0;
     for (int y = 0; y < k.h + 2; ++y) {
       for (int x = 0; x < k.w + 2; ++x) {

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "config/sys_cfg.h"
 #include "core/app_state.h"
 #include "emu/device.h"
 #include "w32/testkit_msgbox.h"
@@ -56,38 +60,6 @@ TEST_F(ReplyTextTest, ValueRuleBoundsAndEnds) {
   }
 }
 
-TEST_F(ReplyTextTest, LoginKeysInAnyOrderAndMacBytes) {
-  CSettingINI& s = app_.C_SettingINI;
-  struct Case {
-    const char* reply;
-    const char* product;
-    int mac1, mac2;  // -1: keeps the previous 7/8
-  };
-  const std::vector<Case> cases = {
-      {"Session-ID=S1;Firmware-Version=1046;Product-ID=626M;MAC-Address=00112233AABB;"
-       "Host-Name=DVR;",
-       "626M", 170, 187},
-      {"Host-Name=DVR;MAC-Address=0011223344AB;Product-ID=652M;Firmware-Version=1046;"
-       "Session-ID=S1;",
-       "652M", 0x44, 0xAB},
-      {"Session-ID=S1;Product-ID=830T;MAC-Address=0011223344GG;", "830T", 0, 0},
-      {"Session-ID=S1;Product-ID=351H;MAC-Address=0011223344A;", "351H", -1, -1},
-      {"Session-ID=S1;Product-ID=353H;MAC-Address=0011223344AABB;", "353H", -1, -1},
-  };
-  for (const Case& c : cases) {
-    s.m_wLastConnectionMAC1 = 7;
-    s.m_wLastConnectionMAC2 = 8;
-    ASSERT_EQ(ReadLoginReply(c.reply, LoginFlavour::kReLogin), LoginOutcome::kSuccess);
-    EXPECT_EQ(std::string(GetSessionCookie()), "S1");
-    EXPECT_EQ(app_.str_ProductID, c.product);
-    EXPECT_EQ(s.m_wLastConnectionMAC1, c.mac1 < 0 ? 7 : c.mac1) << c.reply;
-    EXPECT_EQ(s.m_wLastConnectionMAC2, c.mac2 < 0 ? 8 : c.mac2) << c.reply;
-  }
-  EXPECT_EQ(std::string(app_.str_MacAddress, 12), "0011223344AA");
-  EXPECT_EQ(app_.str_HostName, "DVR");
-  EXPECT_EQ(app_.str_FWVersion, "1046");
-}
-
 TEST_F(ReplyTextTest, MissingSessionAndOverlongCookie) {
   EXPECT_EQ(ReadLoginReply("Product-ID=626M;", LoginFlavour::kReLogin), LoginOutcome::kNoSession);
   EXPECT_TRUE(app_.str_ProductID.IsEmpty());
@@ -98,6 +70,131 @@ TEST_F(ReplyTextTest, MissingSessionAndOverlongCookie) {
             LoginOutcome::kUnsupportedDevice);
 }
 
+TEST_F(ReplyTextTest, RetrOnNewerFirstFamilyNeedsTheCapability) {
+  app_.str_ProductID = "626M";
+  struct Case {
+    const char* firmware;
+    w32::DWORD capabilities;
+    bool read;
+  };
+  for (const Case& c : {Case{"1035", 0x6, false}, Case{"1035", 0x1, true}, Case{"1034", 0x0, true},
+                        Case{"10x", 0x0, false}}) {
+    app_.str_FWVersion = c.firmware;
+    app_.dw_CapabilityBits = c.capabilities;
+    ReadDeviceInfoReply("LINKDEVICE=14;RETR=1;", LoginFlavour::kReLogin);
+    EXPECT_EQ(app_.C_ControlD.GetState().retr, c.read ? 1 : 0) << c.firmware;
+    EXPECT_EQ(app_.C_ControlD.GetCurrentDvrType(), c.read ? 19 : 14) << c.firmware;
+  }
+}
+
+// ---- the exchange against the emulated device ----
+
+class LoginExchangeTest : public ::testing::Test {
+ protected:
+  void Start(emu::DeviceConfig cfg) {
+    device_ = std::make_unique<emu::Device>(std::move(cfg));
+    device_->Start();
+    g_lpApp = &app_;
+    CSettingINI& s = app_.C_SettingINI;
+    s.m_strServerName = "127.0.0.1";
+    s.m_wWebPort = device_->WebPort();
+    s.m_strUsername = "admin";
+    s.m_strPassword = "admin";
+  }
+  void TearDown() override {
+    if (device_) device_->Stop();
+    g_lpApp = nullptr;
+  }
+  emu::Request LastRequest(const std::string& path) {
+    for (const auto& r : device_->RequestLog()) {
+      if (r.path == path) last_ = r;
+    }
+    return last_;
+  }
+  std::unique_ptr<emu::Device> device_;
+  CAppState app_;
+  emu::Request last_;
+};
+
+// ---- replies the device sends in place of its own ----
+
+// A device whose next reply to `path` is `body`. The cookie it hands out may
+// be cut short by the client, so it does not check cookies.
+emu::DeviceConfig DeviceAnswering(const char* model, const char* firmware) {
+  emu::DeviceConfig cfg;
+  cfg.model = model;
+  cfg.firmware = firmware;
+  cfg.check_cookies = false;
+  return cfg;
+}
+
+emu::Fault ReplyBody(const char* path, std::string body) {
+  emu::Fault f;
+  f.kind = emu::Fault::Kind::kReply;
+  f.mode = "body";
+  f.path = path;
+  f.body = std::move(body);
+  return f;
+}
+
+struct LoginReplyCase {
+  const char* name;
+  std::string reply;
+  std::string cookie, firmware, product, host;
+  int mac1, mac2;  // -1: the settings keep their previous 7 and 8
+};
+
+class LoginReplyTest : public LoginExchangeTest,
+                       public ::testing::WithParamInterface<LoginReplyCase> {};
+
+TEST_P(LoginReplyTest, FillsTheStateAndSendsTheCookieBack) {
+  const LoginReplyCase& c = GetParam();
+  Start(DeviceAnswering("652M", "1013"));
+  device_->AddFault(ReplyBody("/Login.cgi", c.reply));
+  CSettingINI& s = app_.C_SettingINI;
+  s.m_wLastConnectionMAC1 = 7;
+  s.m_wLastConnectionMAC2 = 8;
+
+  ASSERT_EQ(PerformLoginExchange({}), LoginOutcome::kSuccess);
+  EXPECT_EQ(std::string(GetSessionCookie()), c.cookie);
+  EXPECT_EQ(g_szSessionCookie[SESSION_COOKIE_SIZE - 1], 0);
+  EXPECT_EQ(LastRequest("/Getdeviceinfo.cgi").Param("Cookie"), c.cookie);
+  EXPECT_EQ(std::string(app_.str_FWVersion), c.firmware);
+  EXPECT_EQ(std::string(app_.str_ProductID), c.product);
+  EXPECT_EQ(std::string(app_.str_HostName), c.host);
+  EXPECT_EQ(s.m_wLastConnectionMAC1, c.mac1 < 0 ? 7 : c.mac1);
+  EXPECT_EQ(s.m_wLastConnectionMAC2, c.mac2 < 0 ? 8 : c.mac2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, LoginReplyTest,
+    ::testing::Values(LoginReplyCase{"InOrder",
+                                     "Session-ID=S1;Firmware-Version=1046;Product-ID=626M;"
+                                     "MAC-Address=00112233AABB;Host-Name=DVR;",
+                                     "S1", "1046", "626M", "DVR", 170, 187},
+                      LoginReplyCase{"Reversed",
+                                     "Host-Name=DVR;MAC-Address=0011223344AB;Product-ID=652M;"
+                                     "Firmware-Version=1013;Session-ID=S2;",
+                                     "S2", "1013", "652M", "DVR", 0x44, 0xAB},
+                      // Cookie and values beyond their buffers are cut, never overrun them.
+                      LoginReplyCase{
+                          "OverlongCookieAndValue",
+                          "Session-ID=" + std::string(100, 'C') +
+                              ";Firmware-Version=" + std::string(400, '9') + ";Product-ID=830T;",
+                          std::string(63, 'C'), std::string(255, '9'), "830T", "", -1, -1},
+                      // The last value of a reply may end without ";".
+                      LoginReplyCase{"LastValueWithoutSemicolon", "Session-ID=S3;Host-Name=far-dvr",
+                                     "S3", "", "", "far-dvr", -1, -1},
+                      // Not twelve characters: the last connection's bytes stay.
+                      LoginReplyCase{"ShortMac", "Session-ID=S4;MAC-Address=0011223344A;", "S4", "",
+                                     "", "", -1, -1},
+                      LoginReplyCase{"LongMac", "Session-ID=S5;MAC-Address=0011223344AABB;", "S5",
+                                     "", "", "", -1, -1},
+                      // Twelve characters that are not all hex digits give 0.
+                      LoginReplyCase{"NotHexMac", "Session-ID=S6;MAC-Address=0011223344GG;", "S6",
+                                     "", "", "", 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct UnitCase {
   const char* name;
   const char* reply;
@@ -106,13 +203,14 @@ struct UnitCase {
   int retr;
 };
 
-class DeviceInfoUnitsTest : public ReplyTextTest, public ::testing::WithParamInterface<UnitCase> {};
+class DeviceInfoUnitsTest : public LoginExchangeTest,
+                            public ::testing::WithParamInterface<UnitCase> {};
 
 TEST_P(DeviceInfoUnitsTest, FillsTheUnitList) {
   const UnitCase& c = GetParam();
-  app_.str_ProductID = c.product;
-  app_.str_FWVersion = "1000";
-  ReadDeviceInfoReply(c.reply, LoginFlavour::kReLogin);
+  Start(DeviceAnswering(c.product, "1000"));
+  device_->AddFault(ReplyBody("/Getdeviceinfo.cgi", c.reply));
+  ASSERT_EQ(PerformLoginExchange({}), LoginOutcome::kSuccess);
   const auto state = app_.C_ControlD.GetState();
   ASSERT_EQ(state.count, c.units.size());
   for (size_t i = 0; i < c.units.size(); ++i) {
@@ -158,64 +256,22 @@ INSTANTIATE_TEST_SUITE_P(
                  0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ReplyTextTest, RetrOnNewerFirstFamilyNeedsTheCapability) {
-  app_.str_ProductID = "626M";
-  struct Case {
-    const char* firmware;
-    w32::DWORD capabilities;
-    bool read;
-  };
-  for (const Case& c : {Case{"1035", 0x6, false}, Case{"1035", 0x1, true}, Case{"1034", 0x0, true},
-                        Case{"10x", 0x0, false}}) {
-    app_.str_FWVersion = c.firmware;
-    app_.dw_CapabilityBits = c.capabilities;
-    ReadDeviceInfoReply("LINKDEVICE=14;RETR=1;", LoginFlavour::kReLogin);
-    EXPECT_EQ(app_.C_ControlD.GetState().retr, c.read ? 1 : 0) << c.firmware;
-    EXPECT_EQ(app_.C_ControlD.GetCurrentDvrType(), c.read ? 19 : 14) << c.firmware;
-  }
-}
-
-TEST_F(ReplyTextTest, AbsentKeysKeepOrClear) {
+TEST_F(LoginExchangeTest, AbsentDeviceInfoKeysKeepOrClear) {
+  Start(DeviceAnswering("626M", "1000"));
+  device_->AddFault(ReplyBody("/Getdeviceinfo.cgi", "VIDEOMODE=1;USERLEVEL=20;Boot-Version=B1;"));
   app_.dw_LifeTime = 45;
   app_.b_MultiChannel = 1;
-  ReadDeviceInfoReply("VIDEOMODE=1;USERLEVEL=20;Boot-Version=B1;", LoginFlavour::kReLogin);
+  ASSERT_EQ(PerformLoginExchange({}), LoginOutcome::kSuccess);
   EXPECT_EQ(app_.dw_LifeTime, 45);
   EXPECT_EQ(app_.b_MultiChannel, 0);
   EXPECT_EQ(app_.b_VideoMode, 1);
-  EXPECT_EQ(app_.w_UserLevel, 20);
+  EXPECT_EQ(app_.w_UserLevel, 20);  // the device information overrides the login's 30
   EXPECT_EQ(app_.str_BootVersion, "B1");
-  ReadDeviceInfoReply("LIFETIME=12;", LoginFlavour::kReLogin);
+  device_->AddFault(ReplyBody("/Getdeviceinfo.cgi", "LIFETIME=12;"));
+  ASSERT_EQ(PerformLoginExchange({}), LoginOutcome::kSuccess);
   EXPECT_EQ(app_.dw_LifeTime, 12);
+  EXPECT_EQ(app_.w_UserLevel, 30);
 }
-
-// ---- the exchange against the emulated device ----
-
-class LoginExchangeTest : public ::testing::Test {
- protected:
-  void Start(emu::DeviceConfig cfg) {
-    device_ = std::make_unique<emu::Device>(std::move(cfg));
-    device_->Start();
-    g_lpApp = &app_;
-    CSettingINI& s = app_.C_SettingINI;
-    s.m_strServerName = "127.0.0.1";
-    s.m_wWebPort = device_->WebPort();
-    s.m_strUsername = "admin";
-    s.m_strPassword = "admin";
-  }
-  void TearDown() override {
-    if (device_) device_->Stop();
-    g_lpApp = nullptr;
-  }
-  emu::Request LastRequest(const std::string& path) {
-    for (const auto& r : device_->RequestLog()) {
-      if (r.path == path) last_ = r;
-    }
-    return last_;
-  }
-  std::unique_ptr<emu::Device> device_;
-  CAppState app_;
-  emu::Request last_;
-};
 
 struct FamilyCase {
   const char* model;
@@ -354,6 +410,43 @@ TEST_F(LoginExchangeTest, LoginToDottedAddressForgetsEarlierHostName) {
   s.m_strServerName = "127.0.0.2";  // nothing listens there
   EXPECT_EQ(PerformLoginExchange({}), LoginOutcome::kLoginFailed);
   EXPECT_EQ(s.m_szHostName[0], 0);
+}
+
+TEST_F(LoginExchangeTest, SessionTextsReadWhileLoginsRun) {
+  // The re-login thread logs in by name while other threads send commands
+  // with the cookie and the server address and save the settings.
+  emu::DeviceConfig cfg;
+  cfg.max_users = 50;  // every login opens a session of its own
+  Start(cfg);
+  w32::testkit::MessageBoxRecorder boxes;
+  CSettingINI& s = app_.C_SettingINI;
+  std::atomic<bool> stop{false};
+  std::thread reader([&] {
+    w32::BYTE block[24];
+    while (!stop) {
+      GetSysCfg(SYSCFG_IP, block, sizeof(block));
+      CString saved;
+      {
+        std::lock_guard<std::mutex> guard(SessionTextLock());
+        saved = s.m_szHostName[0] ? CString(s.m_szHostName) : s.m_strServerName;
+      }
+      EXPECT_TRUE(saved == "localhost" || saved == "127.0.0.1") << saved.GetString();
+    }
+  });
+  for (int i = 0; i < 10; ++i) {
+    {
+      // What the re-login thread does before an attempt: the name goes back.
+      std::lock_guard<std::mutex> guard(SessionTextLock());
+      s.m_strServerName = "localhost";
+    }
+    EXPECT_EQ(PerformLoginExchange({}), LoginOutcome::kSuccess);
+  }
+  stop = true;
+  reader.join();
+  EXPECT_EQ(boxes.Count(), 0u);
+  EXPECT_STREQ(s.m_szHostName, "localhost");
+  EXPECT_EQ(s.m_strServerName, "127.0.0.1");
+  EXPECT_EQ(LastRequest("/Getdeviceinfo.cgi").Param("Cookie"), std::string(GetSessionCookie()));
 }
 
 }  // namespace

@@ -43,11 +43,14 @@ class CtrlFileTest : public ::testing::Test {
   w32::testkit::MessageBoxRecorder boxes_;
 };
 
-TEST_F(CtrlFileTest, MissingFileFailsWithMessage) {
+TEST_F(CtrlFileTest, MissingOrUnreadableFileFailsWithMessage) {
   EXPECT_EQ(LoadCtrlFile(), 0);
-  ASSERT_EQ(boxes_.Count(), 1u);
-  EXPECT_EQ(boxes_.At(0).text, "Open device control file is failed");
+  // A folder of that name opens but cannot be read.
+  fs::create_directory(dir_ / "CtrlFile.ini");
+  EXPECT_EQ(LoadCtrlFile(), 0);
+  EXPECT_EQ(boxes_.Texts(), (std::vector<std::string>(2, "Open device control file is failed")));
   EXPECT_EQ(app_.p_CtrlRecords, nullptr);
+  EXPECT_EQ(app_.dw_CtrlRecordCount, 0u);
 }
 
 TEST_F(CtrlFileTest, ParsesRecordsPlaceholdersAndLinks) {

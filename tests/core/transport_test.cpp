@@ -4,7 +4,9 @@
 #include <sys/resource.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -28,9 +30,11 @@ constexpr char kAgent[] =
 
 // One reply written by a scripted peer for the byte sequences the device
 // never produces: it reads one request head, answers with `reply` and closes.
+// A holding peer answers and then keeps the connection until the client
+// closes it.
 class RawPeer {
  public:
-  explicit RawPeer(std::string reply) : reply_(std::move(reply)) {
+  explicit RawPeer(std::string reply, bool hold = false) : reply_(std::move(reply)) {
     listener_ = w32::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -40,7 +44,7 @@ class RawPeer {
     int len = sizeof a;
     w32::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
     port_ = ntohs(a.sin_port);
-    thread_ = std::thread([this] {
+    thread_ = std::thread([this, hold] {
       SOCKET c = w32::accept(listener_, nullptr, nullptr);
       if (c == INVALID_SOCKET) return;
       std::string head;
@@ -50,10 +54,16 @@ class RawPeer {
         if (n <= 0) break;
         head.append(buf, static_cast<size_t>(n));
       }
+      headRead_.set_value();
       for (size_t sent = 0; sent < reply_.size();) {
         int n = w32::send(c, reply_.data() + sent, static_cast<int>(reply_.size() - sent), 0);
         if (n <= 0) break;
         sent += static_cast<size_t>(n);
+      }
+      if (hold) {
+        while (w32::recv(c, buf, sizeof buf, 0) > 0) {
+        }
+        closedByClient_.set_value();
       }
       w32::closesocket(c);
     });
@@ -63,8 +73,18 @@ class RawPeer {
     thread_.join();
   }
   WORD port() const { return port_; }
+  // Waits (in real time, as a safety net) until the request head has arrived.
+  bool HeadRead() {
+    return headRead_.get_future().wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  }
+  // Waits until a holding peer saw the client close the connection.
+  bool ClosedByClient() {
+    return closedByClient_.get_future().wait_for(std::chrono::seconds(10)) ==
+           std::future_status::ready;
+  }
 
  private:
+  std::promise<void> headRead_, closedByClient_;
   std::string reply_;
   SOCKET listener_;
   WORD port_ = 0;
@@ -170,6 +190,9 @@ TEST_F(Transport, ReplyHeadsOfTheDevice) {
       EXPECT_EQ(r.length, -7) << c.fault;  // not written
     } else {
       EXPECT_EQ(r.text, c.hasBody ? expected : "") << c.fault;
+      if (!c.hasBody) {
+        EXPECT_EQ(r.length, 0) << c.fault;
+      }
     }
   }
 }
@@ -395,4 +418,33 @@ TEST_F(Transport, EveryCommandOfTheTableReachesTheDevice) {
     if (row == 1 || row == 18 || row == CGI_REBOOT) continue;
     EXPECT_EQ(log[i++].path, g_CgiTable[row].szPath);
   }
+}
+
+namespace {
+DWORD SendVersionCommand(LPVOID) {
+  char reply[1024] = {};
+  LONG length = 0;
+  return static_cast<DWORD>(
+      IxtalSendCommand(24, "/GetVersion.cgi", nullptr, 0, nullptr, reply, 1023, &length, 15, 15));
+}
+}  // namespace
+
+TEST_F(Transport, TerminatedCallerClosesItsConnection) {
+  // Owners end a login thread that is still waiting for its reply by
+  // terminating it; the connection must not outlive the thread.
+  RawPeer peer("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc", /*hold=*/true);
+  Target("127.0.0.1", peer.port());
+  clock::UseManual();  // the body read never times out on its own
+  DWORD tid = 0;
+  HANDLE h = CreateThread(nullptr, 0, SendVersionCommand, nullptr, 0, &tid);
+  ASSERT_NE(h, 0u);
+  ASSERT_TRUE(peer.HeadRead());
+  ASSERT_TRUE(kernel::WaitUntilBlocked(tid));
+  ASSERT_TRUE(TerminateThread(h, 31));
+  EXPECT_EQ(WaitForSingleObject(h, INFINITE), WAIT_OBJECT_0);
+  DWORD code = 0;
+  EXPECT_TRUE(GetExitCodeThread(h, &code));
+  EXPECT_EQ(code, 31u);
+  CloseHandle(h);
+  EXPECT_TRUE(peer.ClosedByClient());
 }

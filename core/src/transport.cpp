@@ -78,12 +78,14 @@ int ComposeRequest(char* out, LPCSTR request, const void* body, DWORD bodyLength
 }
 
 // The decimal number at the start of `text`, read through a 128-byte number
-// text as the device's replies are.
+// text as the device's replies are. A number too large for 32 bits reads as
+// the largest one rather than wrapping round (to 200, say).
 DWORD NumberAt(std::string_view text) {
   char number[kNumberTextSize] = {};
   const size_t n = std::min(text.size(), sizeof number - 1);
   std::memcpy(number, text.data(), n);
-  return static_cast<DWORD>(std::strtoul(number, nullptr, 10));
+  const unsigned long long value = std::strtoull(number, nullptr, 10);
+  return value > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<DWORD>(value);
 }
 
 // The HTTP status: the text after the first blank up to the next blank.
@@ -223,8 +225,8 @@ int IxtalSendCommand(BYTE command, LPCSTR request, const void* body, DWORD bodyL
     std::memcpy(out, received + headEnd, arrived);
     if (replyLength != nullptr) *replyLength = static_cast<LONG>(arrived);
     while (arrived < length) {
-      const int got =
-          socket.Receive(out + arrived, static_cast<int>(length - arrived), receiveTimeout);
+      const DWORD missing = std::min<DWORD>(length - arrived, 0x7FFFFFFF);
+      const int got = socket.Receive(out + arrived, static_cast<int>(missing), receiveTimeout);
       if (got == -1) return 0;  // cut short: the reply holds what arrived
       arrived += static_cast<DWORD>(got);
       if (replyLength != nullptr) *replyLength = static_cast<LONG>(arrived);

@@ -139,6 +139,9 @@ int Scale(long units, int ppem, int upem) {
   return static_cast<int>(std::lround(static_cast<double>(units) * ppem / upem));
 }
 
+// Largest character size in pixels that fonts are realised at.
+constexpr int kMaxPixelEm = 2048;
+
 using FontKey = std::tuple<std::string, int, int, int, bool>;  // file, height, width, weight, mono
 
 std::shared_ptr<RealizedFont> Realize(const LOGFONTA& lf) {
@@ -166,18 +169,20 @@ std::shared_ptr<RealizedFont> Realize(const LOGFONTA& lf) {
     strikeUnits = os2->yStrikeoutPosition;
     strikeSizeUnits = os2->yStrikeoutSize;
   }
-  // Negative heights give the em size, positive ones the cell height.
+  // Negative heights give the em size, positive ones the cell height. Sizes
+  // are held to kMaxPixelEm so that one glyph never needs more than a few
+  // megabytes.
   int ppem;
   if (lf.lfHeight < 0) {
-    ppem = -lf.lfHeight;
+    ppem = static_cast<int>(std::min<std::int64_t>(-std::int64_t{lf.lfHeight}, kMaxPixelEm));
   } else {
-    int cell = lf.lfHeight == 0 ? 16 : lf.lfHeight;
-    ppem = std::max(1, Scale(cell, upem, static_cast<int>(winAscent + winDescent)));
+    int cell = lf.lfHeight == 0 ? 16 : static_cast<int>(std::min<LONG>(lf.lfHeight, kMaxPixelEm));
+    ppem = std::clamp(Scale(cell, upem, static_cast<int>(winAscent + winDescent)), 1, kMaxPixelEm);
   }
   int xppem = ppem;
   if (lf.lfWidth > 0 && avgUnits > 0)
-    xppem = std::max(
-        1, static_cast<int>(std::lround(static_cast<double>(lf.lfWidth) * upem / avgUnits)));
+    xppem = static_cast<int>(std::clamp<double>(
+        std::lround(static_cast<double>(lf.lfWidth) * upem / avgUnits), 1, kMaxPixelEm));
   if (FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(xppem), static_cast<FT_UInt>(ppem)) != 0)
     return nullptr;
   rf->mono = mono;
@@ -231,6 +236,21 @@ struct LineStyle {
   const INT* dx = nullptr;
   const RECT* limit = nullptr;
 };
+
+// A logical rectangle in surface coordinates, normalised and cut to the
+// clip box (empty when nothing of it shows).
+RECT SurfaceRect(const Target& t, const RECT& rc) {
+  const RECT box = t.clip().Box();
+  auto cut = [](std::int64_t a, std::int64_t lo, std::int64_t hi) {
+    return static_cast<LONG>(std::clamp(a, lo, std::max(lo, hi)));
+  };
+  const std::int64_t l = std::min(rc.left, rc.right) + std::int64_t{t.dx()};
+  const std::int64_t r = std::max(rc.left, rc.right) + std::int64_t{t.dx()};
+  const std::int64_t tp = std::min(rc.top, rc.bottom) + std::int64_t{t.dy()};
+  const std::int64_t b = std::max(rc.top, rc.bottom) + std::int64_t{t.dy()};
+  return RECT{cut(l, box.left, box.right), cut(tp, box.top, box.bottom),
+              cut(r, box.left, box.right), cut(b, box.top, box.bottom)};
+}
 
 int DrawLine(Target& t, RealizedFont& f, int x, int top, const std::u32string& text,
              const LineStyle& st) {
@@ -324,8 +344,10 @@ BOOL TextCall(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCSTR s, UIN
   }
   if (!t.ok()) return TRUE;
   const std::uint32_t bk = PixelFromColor(t.dc()->st.bkColor);
+  // The rectangle may come with its corners in either order (the framework's
+  // 3-D frames pass negative extents); it is cut to the clip box.
   RECT limit;
-  if (rc) limit = {t.X(rc->left), t.Y(rc->top), t.X(rc->right), t.Y(rc->bottom)};
+  if (rc) limit = SurfaceRect(t, *rc);
   if ((options & ETO_OPAQUE) && rc && !t.clip().empty()) {
     // Only the rows inside the clip box are visited.
     const RECT box = t.clip().Box();
@@ -468,7 +490,9 @@ int DrawTextCall(HDC hdc, LPCSTR s, int count, RECT* rc, UINT format) {
       y = rc->bottom - lineH;
   }
   if (!t.ok()) return textH + (y - rc->top);
-  RECT limit{t.X(rc->left), t.Y(rc->top), t.X(rc->right), t.Y(rc->bottom)};
+  // A rectangle turned inside out shows nothing.
+  const bool inverted = rc->right < rc->left || rc->bottom < rc->top;
+  RECT limit = inverted ? RECT{} : SurfaceRect(t, *rc);
   LineStyle st;
   st.color = PixelFromColor(t.dc()->st.textColor);
   if (t.dc()->st.bkMode == OPAQUE) st.background = PixelFromColor(t.dc()->st.bkColor);

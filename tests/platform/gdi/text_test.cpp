@@ -3,6 +3,11 @@
 // look at where ink lies rather than at single pixels.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "afx/gdi.h"
 #include "gdi_fixture.h"
 
@@ -184,6 +189,76 @@ TEST_F(Text, DrawTextFormats) {
   int height = DrawTextA(e.dc(), "one two three four", -1, &wrap, DT_CALCRECT | DT_WORDBREAK);
   EXPECT_GE(height, 2 * tm.tmHeight);
   EXPECT_LE(wrap.right, 60);
+}
+
+TEST_F(Text, FacesAndSizes) {
+  Canvas c(4, 4);
+  auto extent = [&](HFONT f, const char* s) {
+    HGDIOBJ old = SelectObject(c.dc(), f);
+    SIZE size;
+    GetTextExtentPoint32A(c.dc(), s, static_cast<int>(std::strlen(s)), &size);
+    SelectObject(c.dc(), old);
+    return size;
+  };
+  const char* sample = "FR:25.00 fps DR:3906 kbps";
+  // "Arial" is drawn with a face of the same metrics; the classic faces differ.
+  HFONT liberation =
+      CreateFontA(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Liberation Sans");
+  HFONT times = CreateFontA(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Times New Roman");
+  HFONT courier = CreateFontA(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Courier New");
+  EXPECT_EQ(CSize(extent(arial_, sample)), extent(liberation, sample));
+  EXPECT_NE(extent(arial_, sample).cx, extent(times, sample).cx);
+  EXPECT_EQ(extent(courier, "iiii").cx, extent(courier, "MMMM").cx);  // fixed pitch
+  // Points at 96 dots per inch: 9 points are a 12-pixel em.
+  CFont points;
+  ASSERT_TRUE(points.CreatePointFont(90, "Arial"));
+  EXPECT_EQ(CSize(extent(points, sample)), extent(arial_, sample));
+  // Absurd sizes are held to a size that can still be drawn.
+  HFONT huge = CreateFontA(INT_MIN, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+  SelectObject(c.dc(), huge);
+  TEXTMETRICA tm;
+  ASSERT_TRUE(GetTextMetricsA(c.dc(), &tm));
+  EXPECT_GT(tm.tmHeight, 1000);
+  EXPECT_LT(tm.tmHeight, 4000);
+  EXPECT_TRUE(TextOutA(c.dc(), 0, 0, "W", 1));
+  SelectObject(c.dc(), GetStockObject(SYSTEM_FONT));
+  for (HFONT f : {liberation, times, courier, huge}) DeleteObject(f);
+}
+
+TEST_F(Text, ExtTextOutRectangles) {
+  Canvas c(40, 20);
+  SelectObject(c.dc(), arial_);
+  SetBkColor(c.dc(), RGB(0, 0, 255));
+  // An opaque rectangle given corner to corner in either order fills the same pixels.
+  RECT inverted{30, 15, 10, 5};
+  ASSERT_TRUE(ExtTextOutA(c.dc(), 0, 0, ETO_OPAQUE, &inverted, nullptr, 0, nullptr));
+  EXPECT_EQ(CRect(Ink(c)), CRect(10, 5, 30, 15));
+  // The framework's 3-D frame passes negative extents.
+  Canvas f(8, 6);
+  CDC* dc = CDC::FromHandle(f.dc());
+  dc->Draw3dRect(1, 1, 6, 4, RGB(255, 0, 0), RGB(0, 255, 0));
+  EXPECT_EQ(f.Mask(RGB(255, 0, 0)), (std::vector<std::string>{"........", ".#####..", ".#......",
+                                                              ".#......", "........", "........"}));
+  EXPECT_EQ(f.Mask(RGB(0, 255, 0)), (std::vector<std::string>{"........", "......#.", "......#.",
+                                                              "......#.", ".######.", "........"}));
+  // Clipped text stays inside its rectangle; unclipped text runs past it.
+  Canvas t(80, 20);
+  SelectObject(t.dc(), arial_);
+  SetBkMode(t.dc(), TRANSPARENT);
+  RECT box{5, 2, 25, 18};
+  ExtTextOutA(t.dc(), 5, 2, ETO_CLIPPED, &box, "WWWWWW", 6, nullptr);
+  EXPECT_LE(Ink(t).right, 25);
+  t.Clear(kWhite);
+  ExtTextOutA(t.dc(), 5, 2, 0, &box, "WWWWWW", 6, nullptr);
+  EXPECT_GT(Ink(t).right, 25);
+  // Given advances place each character.
+  t.Clear(kWhite);
+  const INT dx[] = {30, 30};
+  ExtTextOutA(t.dc(), 0, 2, 0, nullptr, "ll", 2, dx);
+  RECT ink = Ink(t);
+  EXPECT_GE(ink.right - ink.left, 30);
+  SelectObject(c.dc(), GetStockObject(SYSTEM_FONT));
+  SelectObject(t.dc(), GetStockObject(SYSTEM_FONT));
 }
 
 TEST_F(Text, ClippedAndUnderlined) {

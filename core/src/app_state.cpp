@@ -20,12 +20,9 @@ CAppState::CAppState() { C_SettingINI.AttachTurboRepeatStep(&b_TurboRepeatStep);
 
 CAppState::~CAppState() {
   // The key records normally go with the process clean-up; whatever is still
-  // held when the state goes is freed with it.
-  if (g_lpApp == this) {
-    FreeCtrlFile();
-  } else {
-    delete[] p_CtrlRecords;
-  }
+  // held when the state goes is freed with it, and no device type keeps a
+  // link into them.
+  FreeCtrlRecords(p_CtrlRecords, dw_CtrlRecordCount);
 }
 
 namespace {

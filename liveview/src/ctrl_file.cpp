@@ -312,9 +312,14 @@ int LinkCtrlFileProtocols() {
 
 void FreeCtrlFile() {
   for (DeviceKeyRecord*& link : g_DeviceTypeKeyRecord) link = nullptr;
-  if (CAppState* app = g_lpApp) {
-    delete[] app->p_CtrlRecords;
-    app->p_CtrlRecords = nullptr;
-    app->dw_CtrlRecordCount = 0;
+  if (CAppState* app = g_lpApp) FreeCtrlRecords(app->p_CtrlRecords, app->dw_CtrlRecordCount);
+}
+
+void FreeCtrlRecords(DeviceKeyRecord*& records, DWORD& count) {
+  for (DeviceKeyRecord*& link : g_DeviceTypeKeyRecord) {
+    if (records && link >= records && link < records + count) link = nullptr;
   }
+  delete[] records;
+  records = nullptr;
+  count = 0;
 }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "core/app_state.h"
@@ -119,6 +120,18 @@ TEST_F(CtrlFileTest, MalformedLinesStayInsideTheRecords) {
   EXPECT_EQ(Record(0).Key[1].pCodes[2], 0);
   EXPECT_EQ(Record(0).Key[0].bCount, 0);
   EXPECT_EQ(Record(0).Key[2].bCount, 0);
+}
+
+TEST_F(CtrlFileTest, StateGoingAwayLeavesNoLinkIntoItsRecords) {
+  Write("[DEVICE NUMBER]\n1\n[DEVICE NAME]\nPTZ\n[EOF]\nEND\n");
+  auto other = std::make_unique<CAppState>();
+  g_lpApp = other.get();
+  ASSERT_EQ(LoadCtrlFile(), 1);
+  LinkCtrlFileProtocols();
+  ASSERT_EQ(GetDeviceKeyRecord(8), &other->p_CtrlRecords[0]);
+  g_lpApp = &app_;
+  other.reset();
+  EXPECT_EQ(GetDeviceKeyRecord(8), nullptr);
 }
 
 TEST_F(CtrlFileTest, ShippedKeyFileLinksEveryNamedType) {

@@ -61,8 +61,11 @@ DeviceKeyRecord* GetDeviceKeyRecord(w32::BYTE type);
 int LoadCtrlFile();
 // Links every device type to the first record of the same name. Returns 1.
 int LinkCtrlFileProtocols();
-// Frees every record with its code buffers and clears the links.
+// Frees every record of the shared state with its code buffers and clears the links.
 void FreeCtrlFile();
+// Frees the given records and clears the links into them; `records` and
+// `count` end as null and 0.
+void FreeCtrlRecords(DeviceKeyRecord*& records, w32::DWORD& count);
 
 // Parsing steps of the file.
 // Copies one line (up to its LF or the end of the data) into `line`, keeping

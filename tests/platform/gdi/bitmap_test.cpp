@@ -174,6 +174,8 @@ TEST_F(BitmapFiles, EveryDepthAndRowOrderLoadsThroughAWindowsPath) {
 
 TEST_F(BitmapFiles, MissingAndMalformedFilesGiveNoBitmap) {
   EXPECT_EQ(Load("Skin\\none.bmp"), 0u);
+  EXPECT_EQ(Load("Skin"), 0u);  // a folder
+  EXPECT_EQ(Load(""), 0u);
   EXPECT_EQ(LoadImageA(0, "Skin\\none.bmp", IMAGE_ICON, 0, 0, LR_LOADFROMFILE), 0u);
   TestImage img = MakeImage(5, 4, 8, false);
   auto good = img.File();

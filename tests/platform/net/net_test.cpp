@@ -1,6 +1,7 @@
 #include "w32/net.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstring>
@@ -336,4 +337,54 @@ TEST(NetInterrupt, TerminatedThreadUnwindsFromRecv) {
   ASSERT_EQ(w32::send(p.client, "ok", 2, 0), 2);
   char buf[4];
   EXPECT_EQ(w32::recv(p.server, buf, sizeof buf, 0), 2);
+}
+
+// A raw ICMP socket, or the datagram socket that stands in for it where raw
+// sockets are refused: either way an echo to loopback comes back behind an
+// IPv4 header carrying the protocol, the TTL, the length and the sender.
+TEST(NetIcmp, EchoReplyArrivesBehindAnIpv4Header) {
+  SOCKET s = w32::socket(AF_INET, SOCK_RAW, IPPROTO_ICMP);
+  if (s == INVALID_SOCKET) GTEST_SKIP() << "no ICMP socket of either kind on this machine";
+  unsigned char echo[40] = {8, 0, 0, 0, 0x34, 0x12, 1, 0};
+  const std::string mark = "echo " + std::to_string(::getpid());
+  std::memcpy(echo + 8, mark.data(), mark.size());
+  DWORD sum = 0;
+  for (size_t i = 0; i < sizeof echo; i += 2) sum += DWORD(echo[i]) | (DWORD(echo[i + 1]) << 8);
+  while (sum >> 16) sum = (sum & 0xFFFF) + (sum >> 16);
+  const WORD checksum = static_cast<WORD>(~sum);
+  std::memcpy(echo + 2, &checksum, 2);
+  sockaddr_in to = Loopback(0);
+  ASSERT_EQ(w32::sendto(s, reinterpret_cast<char*>(echo), sizeof echo, 0, Sa(to), sizeof to),
+            int(sizeof echo));
+  // A raw socket sees every ICMP message of the machine (our own request on
+  // loopback among them): look for the reply that carries our mark.
+  bool found = false;
+  for (int i = 0; i < 256 && !found; ++i) {
+    w32::fd_set rs;
+    FD_ZERO(&rs);
+    FD_SET(s, &rs);
+    w32::timeval tv{5, 0};
+    ASSERT_EQ(w32::select(0, &rs, nullptr, nullptr, &tv), 1);
+    unsigned char packet[512] = {};
+    sockaddr_in from{};
+    int len = sizeof from;
+    const int n = w32::recvfrom(s, reinterpret_cast<char*>(packet), sizeof packet, 0,
+                                reinterpret_cast<sockaddr*>(&from), &len);
+    ASSERT_GE(n, 20 + 8);
+    const int ihl = (packet[0] & 0x0F) * 4;
+    if (packet[ihl] != 0 || std::memcmp(packet + ihl + 8, mark.data(), mark.size()) != 0) continue;
+    found = true;
+    EXPECT_EQ(packet[0] >> 4, 4);
+    EXPECT_EQ(ihl, 20);
+    EXPECT_EQ((packet[2] << 8) | packet[3], n);
+    EXPECT_GT(packet[8], 0);  // TTL
+    EXPECT_EQ(packet[9], IPPROTO_ICMP);
+    DWORD source;
+    std::memcpy(&source, packet + 12, 4);
+    EXPECT_EQ(source, htonl(INADDR_LOOPBACK));
+    EXPECT_EQ(from.sin_addr.s_addr, htonl(INADDR_LOOPBACK));
+    EXPECT_EQ(n, 20 + int(sizeof echo));
+  }
+  EXPECT_TRUE(found);
+  w32::closesocket(s);
 }

@@ -346,7 +346,9 @@ TEST_F(LoginExchangeTest, CapabilityWordFromInfBlock) {
 }
 
 TEST_F(LoginExchangeTest, BusyRefusedAndFailedDeviceInfo) {
-  Start({});
+  emu::DeviceConfig cfg;
+  cfg.max_users = 50;  // busy only when the fault says so
+  Start(cfg);
   device_->AddFault("login-busy count=1");
   EXPECT_EQ(PerformLoginExchange({}), LoginOutcome::kBusy);
   EXPECT_EQ(app_.w_LoginResult, LOGIN_RESULT_BUSY);
@@ -360,6 +362,19 @@ TEST_F(LoginExchangeTest, BusyRefusedAndFailedDeviceInfo) {
   device_->AddFault("deviceinfo-fail count=1");
   EXPECT_EQ(PerformLoginExchange({}), LoginOutcome::kDeviceInfoFailed);
   EXPECT_EQ(PerformLoginExchange({}), LoginOutcome::kSuccess);
+
+  // No session identifier: the login that had succeeded counts as failed.
+  device_->AddFault(ReplyBody("/Login.cgi", "Product-ID=626M;"));
+  EXPECT_EQ(PerformLoginExchange({}), LoginOutcome::kNoSession);
+  EXPECT_EQ(app_.w_LoginResult, LOGIN_RESULT_FAILED);
+  // An empty device information, and replies larger than the reply buffer.
+  device_->AddFault(ReplyBody("/Getdeviceinfo.cgi", ""));
+  EXPECT_EQ(PerformLoginExchange({}), LoginOutcome::kDeviceInfoFailed);
+  device_->AddFault(ReplyBody("/Getdeviceinfo.cgi", "LIFETIME=7;" + std::string(1500, 'x')));
+  EXPECT_EQ(PerformLoginExchange({}), LoginOutcome::kDeviceInfoFailed);
+  device_->AddFault(ReplyBody("/Login.cgi", "Session-ID=S;" + std::string(1500, 'x')));
+  EXPECT_EQ(PerformLoginExchange({}), LoginOutcome::kLoginFailed);
+  EXPECT_EQ(app_.w_LoginResult, LOGIN_RESULT_FAILED);
 }
 
 TEST_F(LoginExchangeTest, WorkerAndDialogFlavours) {

@@ -485,7 +485,7 @@ BOOL StretchFromDc(HDC dst, int x, int y, int cx, int cy, HDC srcDc, int xs, int
     b.sameImage = sd->surface.get() == &t.surface();
     b.bottomFirst = b.sameImage && sy < b.dy;
   }
-  RunBlit(t, src ? &*src : nullptr, b, BrushPixel(*t.dc(), t.dc()->st.brush));
+  RunBlit(t, src ? &*src : nullptr, b, SelectedBrushPixel(*t.dc()));
   return TRUE;
 }
 
@@ -649,7 +649,7 @@ int StretchDIBits(HDC hdc, int xDst, int yDst, int cxDst, int cyDst, int xSrc, i
          cySrc,
          rop,
          t.dc()->st.stretchMode};
-  RunBlit(t, &src, b, BrushPixel(*t.dc(), t.dc()->st.brush));
+  RunBlit(t, &src, b, SelectedBrushPixel(*t.dc()));
   return cySrc == INT_MIN ? INT_MAX : std::abs(cySrc);
 }
 

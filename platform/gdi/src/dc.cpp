@@ -125,6 +125,9 @@ HDC NewDC(DCObj::Type type, std::shared_ptr<gdi::Surface> surface, const RECT& b
   dc->st.pen = GetStockObject(BLACK_PEN);
   dc->st.brush = GetStockObject(WHITE_BRUSH);
   dc->st.font = GetStockObject(SYSTEM_FONT);
+  dc->st.penObj = FindObject(dc->st.pen);
+  dc->st.brushObj = FindObject(dc->st.brush);
+  dc->st.fontObj = FindObject(dc->st.font);
   HDC h = AddObject(dc);
   if (type == DCObj::Type::Memory) {
     dc->st.bitmap = StockBitmap();
@@ -224,10 +227,13 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj) {
   std::lock_guard lock(dc->mutex);
   switch (o->kind) {
     case Kind::Pen:
+      dc->st.penObj = o;
       return std::exchange(dc->st.pen, obj);
     case Kind::Brush:
+      dc->st.brushObj = o;
       return std::exchange(dc->st.brush, obj);
     case Kind::Font:
+      dc->st.fontObj = o;
       return std::exchange(dc->st.font, obj);
     case Kind::Bitmap: {
       if (dc->type != DCObj::Type::Memory) return 0;

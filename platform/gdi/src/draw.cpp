@@ -40,7 +40,7 @@ Rows Erode(const Rows& rows) {
 void DrawShape(Target& t, int top, const Rows& rows) {
   int width = 1;
   auto pen = PenPixel(*t.dc(), &width);
-  auto brush = BrushPixel(*t.dc(), t.dc()->st.brush);
+  auto brush = SelectedBrushPixel(*t.dc());
   Rows inner = rows;
   if (pen)
     for (int i = 0; i < width; ++i) inner = Erode(inner);
@@ -188,7 +188,7 @@ BOOL Polygon(HDC hdc, const POINT* pts, int count) {
   if (!pts || count < 2) return FALSE;
   Target t(hdc);
   if (!t.ok()) return FALSE;
-  if (auto brush = BrushPixel(*t.dc(), t.dc()->st.brush); brush && !t.clip().empty()) {
+  if (auto brush = SelectedBrushPixel(*t.dc()); brush && !t.clip().empty()) {
     // Only the rows that can show are built.
     const RECT box = t.clip().Box();
     const auto rowOf = [](std::int64_t y) {

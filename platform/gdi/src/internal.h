@@ -128,6 +128,9 @@ struct DCState {
   HPEN pen = 0;
   HBRUSH brush = 0;
   HFONT font = 0;
+  // The selected objects themselves: a pen, brush or font deleted while
+  // selected stays usable by the context until it is replaced.
+  std::shared_ptr<Object> penObj, brushObj, fontObj;
   HBITMAP bitmap = 0;
   COLORREF textColor = 0;
   COLORREF bkColor = 0xFFFFFF;
@@ -230,9 +233,11 @@ class Target {
 void RefreshClip(DCObj& dc);
 POINT DeviceOrigin(const DCObj& dc);  // surface position of device (0, 0)
 
-// Pen and brush colours of a context (nullopt: draws nothing).
+// Pen and brush colours of a context (nullopt: draws nothing). BrushPixel
+// takes a brush handle; SelectedBrushPixel the context's own brush.
 std::optional<std::uint32_t> PenPixel(const DCObj& dc, int* width);
 std::optional<std::uint32_t> BrushPixel(const DCObj& dc, HBRUSH brush);
+std::optional<std::uint32_t> SelectedBrushPixel(const DCObj& dc);
 
 // Fills a region given in surface coordinates.
 void FillRegion(Target& t, const RegionData& r, std::uint32_t v);

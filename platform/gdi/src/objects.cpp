@@ -165,16 +165,26 @@ const Stock& stock() {
 HBITMAP StockBitmap() { return stock().bitmap1x1; }
 
 std::optional<std::uint32_t> PenPixel(const DCObj& dc, int* width) {
-  auto pen = Find<PenObj>(dc.st.pen, Kind::Pen);
+  auto pen = std::static_pointer_cast<PenObj>(dc.st.penObj);
   if (!pen || pen->lp.lopnStyle == PS_NULL) return std::nullopt;
   if (width) *width = std::max<int>(1, pen->lp.lopnWidth.x);
   return PixelFromColor(pen->dcPen ? dc.st.dcPenColor : pen->lp.lopnColor);
 }
 
-std::optional<std::uint32_t> BrushPixel(const DCObj& dc, HBRUSH brush) {
-  auto b = Find<BrushObj>(brush, Kind::Brush);
+namespace {
+std::optional<std::uint32_t> SolidPixel(const DCObj& dc, const BrushObj* b) {
   if (!b || b->lb.lbStyle != BS_SOLID) return std::nullopt;
   return PixelFromColor(b->dcBrush ? dc.st.dcBrushColor : b->lb.lbColor);
+}
+}  // namespace
+
+std::optional<std::uint32_t> BrushPixel(const DCObj& dc, HBRUSH brush) {
+  if (brush == dc.st.brush) return SelectedBrushPixel(dc);
+  return SolidPixel(dc, Find<BrushObj>(brush, Kind::Brush).get());
+}
+
+std::optional<std::uint32_t> SelectedBrushPixel(const DCObj& dc) {
+  return SolidPixel(dc, static_cast<const BrushObj*>(dc.st.brushObj.get()));
 }
 
 HBITMAP NewBitmap(std::shared_ptr<Surface> s, int bitsPixel) {
@@ -248,10 +258,9 @@ BOOL DeleteObject(HGDIOBJ obj) {
   if (o->kind == Kind::Bitmap) {
     auto b = std::static_pointer_cast<BitmapObj>(o);
     if (b->selectedIn) return FALSE;
-  } else if (o->kind != Kind::Region) {
-    // Pens, brushes and fonts selected into a context stay until deselected;
-    // the context keeps them alive, so deleting the handle is safe here.
   }
+  // Pens, brushes and fonts still selected into a context stay usable there:
+  // the context holds the object itself, not only its handle.
   return RemoveObject(obj) ? TRUE : FALSE;
 }
 

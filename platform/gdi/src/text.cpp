@@ -202,8 +202,10 @@ std::shared_ptr<RealizedFont> Realize(const LOGFONTA& lf) {
   return rf;
 }
 
-std::shared_ptr<RealizedFont> FontOf(HFONT h, LOGFONTA* lfOut = nullptr) {
-  auto f = Find<FontObj>(h, Kind::Font);
+// The realised font of a context's selected font object.
+std::shared_ptr<RealizedFont> FontOf(const std::shared_ptr<Object>& obj,
+                                     LOGFONTA* lfOut = nullptr) {
+  auto f = std::static_pointer_cast<FontObj>(obj);
   if (!f) f = Find<FontObj>(GetStockObject(SYSTEM_FONT), Kind::Font);
   if (lfOut) *lfOut = f->lf;
   std::lock_guard lock(f->realizeMutex);
@@ -322,7 +324,7 @@ BOOL TextCall(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCSTR s, UIN
   if (!t.dc()) return FALSE;
   if (count > 0 && !s) return FALSE;
   LOGFONTA lf;
-  auto font = FontOf(t.dc()->st.font, &lf);
+  auto font = FontOf(t.dc()->st.fontObj, &lf);
   if (!font) return FALSE;
   const std::u32string text = Decode(s ? s : "", static_cast<int>(count));
   const UINT align = t.dc()->st.textAlign;
@@ -407,7 +409,7 @@ int DrawTextCall(HDC hdc, LPCSTR s, int count, RECT* rc, UINT format) {
   Target t(hdc);
   if (!t.dc()) return 0;
   LOGFONTA lf;
-  auto font = FontOf(t.dc()->st.font, &lf);
+  auto font = FontOf(t.dc()->st.fontObj, &lf);
   if (!font) return 0;
   std::u32string all = Decode(s, count);
   if (format & DT_EXPANDTABS) {
@@ -551,10 +553,10 @@ HFONT CreateFontA(int height, int width, int escapement, int orientation, int we
 BOOL GetTextMetricsA(HDC hdc, TEXTMETRICA* tm) {
   auto dc = Find<DCObj>(hdc, Kind::DC);
   if (!dc || !tm) return FALSE;
-  HFONT h;
+  std::shared_ptr<Object> h;
   {
     std::lock_guard lock(dc->mutex);
-    h = dc->st.font;
+    h = dc->st.fontObj;
   }
   LOGFONTA lf;
   auto f = FontOf(h, &lf);
@@ -586,10 +588,10 @@ BOOL GetTextMetricsA(HDC hdc, TEXTMETRICA* tm) {
 BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR s, int count, SIZE* size) {
   auto dc = Find<DCObj>(hdc, Kind::DC);
   if (!dc || !size || count < 0 || (count > 0 && !s)) return FALSE;
-  HFONT h;
+  std::shared_ptr<Object> h;
   {
     std::lock_guard lock(dc->mutex);
-    h = dc->st.font;
+    h = dc->st.fontObj;
   }
   auto f = FontOf(h);
   if (!f) return FALSE;

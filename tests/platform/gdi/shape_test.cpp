@@ -32,6 +32,30 @@ TEST(Lines, EndPointIsExcluded) {
   EXPECT_EQ(d.Mask(kBlack), (Rows{"#....", ".#...", "..#..", "...#.", "....."}));
 }
 
+// A pen or brush deleted while still selected keeps drawing in its context
+// until another one replaces it (the framework's objects may be destroyed
+// before the old ones are selected back).
+TEST(Lines, ObjectsDeletedWhileSelectedStillDraw) {
+  Canvas c(6, 3);
+  HPEN red = CreatePen(PS_SOLID, 1, kRed);
+  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+  HGDIOBJ oldPen = SelectObject(c.dc(), red);
+  HGDIOBJ oldBrush = SelectObject(c.dc(), blue);
+  EXPECT_TRUE(DeleteObject(red));
+  EXPECT_TRUE(DeleteObject(blue));
+  EXPECT_EQ(GetObjectType(red), 0u);
+  MoveToEx(c.dc(), 0, 0, nullptr);
+  LineTo(c.dc(), 6, 0);
+  PatBlt(c.dc(), 0, 1, 6, 1, PATCOPY);
+  EXPECT_EQ(c.Count(kRed), 6);
+  EXPECT_EQ(c.Count(RGB(0, 0, 255)), 6);
+  SelectObject(c.dc(), oldPen);
+  SelectObject(c.dc(), oldBrush);
+  MoveToEx(c.dc(), 0, 2, nullptr);
+  LineTo(c.dc(), 6, 2);
+  EXPECT_EQ(c.Count(kBlack), 6);
+}
+
 // The sunken frame around a picture drawn with eight one-pixel lines.
 TEST(Lines, PictureFrameOfEightLines) {
   Canvas c(8, 7);

@@ -35,6 +35,20 @@ TEST(Clock, MonotonicTimeNeverGoesBackAcrossClockSwitches) {
   EXPECT_GE(clock::NowMs(), real);
 }
 
+TEST(Clock, TickCountWrapsAfter49Days) {
+  RestoreRealClock restore;
+  clock::UseManual();
+  clock::Advance(1000);
+  const DWORD before = GetTickCount();
+  // To 5 ms past the next wrap of the 32-bit count.
+  const std::uint64_t step = (std::uint64_t{1} << 32) - before + 5;
+  clock::Advance(step);
+  EXPECT_EQ(GetTickCount(), 5u);
+  // A difference taken across the wrap still measures the time between.
+  EXPECT_EQ(GetTickCount() - before, static_cast<DWORD>(step));
+  EXPECT_GT(clock::NowMs(), std::uint64_t{1} << 32);  // the monotonic time does not wrap
+}
+
 TEST(Clock, AdvancesFromSeveralThreadsAllCount) {
   RestoreRealClock restore;
   clock::UseManual();

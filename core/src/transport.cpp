@@ -58,6 +58,7 @@ class Connection {
 
 // Composes head and body; the total length, or -1 when it does not fit.
 int ComposeRequest(char* out, LPCSTR request, const void* body, DWORD bodyLength) {
+  if (request == nullptr) return -1;
   int head = body != nullptr ? std::snprintf(out, kRequestBufferSize, kHeadStartWithBody, request,
                                              static_cast<unsigned long>(bodyLength))
                              : std::snprintf(out, kRequestBufferSize, kHeadStart, request);

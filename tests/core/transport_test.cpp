@@ -365,6 +365,7 @@ TEST_F(Transport, FailuresBeforeAnyReply) {
   EXPECT_EQ(Send(9, "/UpgradeFW.cgi?Upgrade=Start", 1023, big.data(), 4000).ok, 0);
   const std::string longQuery = "/GetVersion.cgi?" + std::string(5000, 'q');
   EXPECT_EQ(Send(24, longQuery.c_str()).ok, 0);
+  EXPECT_EQ(Send(24, nullptr).ok, 0);
   // No socket can be created: 0 instead of an escaping exception.
   rlimit old{};
   getrlimit(RLIMIT_NOFILE, &old);

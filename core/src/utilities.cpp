@@ -5,12 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "w32/cpu.h"
-
-#if __has_include("core/app_state.h")
 #include "core/app_state.h"
-#define NVR_UTILITIES_HAVE_APP_STATE 1
-#endif
+#include "w32/cpu.h"
 
 using w32::BYTE;
 using w32::DWORD;
@@ -21,7 +17,6 @@ BYTE IsModel830T(std::string_view id) { return id == "830T"; }
 BYTE IsModel351HFamily(std::string_view id) { return id == "351H" || id == "353H" || id == "355H"; }
 int HasCapability(DWORD capabilityBits, DWORD mask) { return (capabilityBits & mask) ? 1 : 0; }
 
-#ifdef NVR_UTILITIES_HAVE_APP_STATE
 namespace {
 std::string_view ProductId() {
   return g_lpApp ? std::string_view(static_cast<const char*>(g_lpApp->str_ProductID))
@@ -37,7 +32,6 @@ BYTE IsMultiChannel() { return g_lpApp ? BYTE(g_lpApp->b_MultiChannel) : BYTE(0)
 int HasCapability(DWORD mask) {
   return g_lpApp ? HasCapability(DWORD(g_lpApp->dw_CapabilityBits), mask) : 0;
 }
-#endif
 
 BYTE CodeToIndex(BYTE code) {
   for (BYTE i = 0; i < 11; ++i)

@@ -323,6 +323,7 @@ TEST(Utilities, ToggleCaptionsFromTheStringTable) {
       {8331, "R.E.T.R.(Enable)", "R.E.T.R.(Disable)"},
       {8310, "TURBO_ON", "TURBO_OFF"},
       {8352, "Hot_Point_ON", "Hot_Point_OFF"},
+      {1068, "Server Log", "Cancel"},
       {60001, "NO_DOLLAR", ""},
       {60002, a49.c_str(), b49.c_str()},  // cut to the 50-byte buffers
       {60999, "", ""},                    // no such entry

@@ -37,7 +37,8 @@ int CUserRecord::StopRecord() {
   // Suspended: no thread will finish the file, so it is completed here. The
   // writer may hold a frame for this recorder; give the pool back.
   Finish();
-  if (m_hFrameReadySemaphore && w32::WaitForSingleObject(m_hFrameReadySemaphore, 0) == w32::WAIT_OBJECT_0)
+  if (m_hFrameReadySemaphore &&
+      w32::WaitForSingleObject(m_hFrameReadySemaphore, 0) == w32::WAIT_OBJECT_0)
     ReleasePool();
   return 1;
 }

@@ -113,7 +113,8 @@ class RecorderTest : public ::testing::Test {
     std::vector<AlarmDbRecord> items;
     if (!in.read(reinterpret_cast<char*>(&h), sizeof h)) return items;
     items.resize(h.wCount);
-    in.read(reinterpret_cast<char*>(items.data()), std::streamsize(h.wCount * sizeof(AlarmDbRecord)));
+    in.read(reinterpret_cast<char*>(items.data()),
+            std::streamsize(h.wCount * sizeof(AlarmDbRecord)));
     return items;
   }
   static std::vector<int> Range(int from, int to) {

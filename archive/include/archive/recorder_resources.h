@@ -16,7 +16,7 @@
 class CRecorderResources {
  public:
   static constexpr std::size_t kIndexTableSize = 160000;
-  static constexpr w32::DWORD kStopWaitMs = 500;     // the longest a caller waits for a stop
+  static constexpr w32::DWORD kStopWaitMs = 500;      // the longest a caller waits for a stop
   static constexpr w32::DWORD kThreadEndWaitMs = 10;  // then the thread is terminated
   static constexpr w32::DWORD kTerminatedExitCode = 31;
 
@@ -84,8 +84,12 @@ class CRecorderResources {
   static w32::HANDLE EndOfStreamEvent();
 
   // The record file handle is read by callers on other threads.
-  static w32::HANDLE LoadHandle(const w32::HANDLE& h) { return __atomic_load_n(&h, __ATOMIC_ACQUIRE); }
-  static void StoreHandle(w32::HANDLE& h, w32::HANDLE v) { __atomic_store_n(&h, v, __ATOMIC_RELEASE); }
+  static w32::HANDLE LoadHandle(const w32::HANDLE& h) {
+    return __atomic_load_n(&h, __ATOMIC_ACQUIRE);
+  }
+  static void StoreHandle(w32::HANDLE& h, w32::HANDLE v) {
+    __atomic_store_n(&h, v, __ATOMIC_RELEASE);
+  }
 
  private:
   bool m_fHasStartEvent;

@@ -43,10 +43,10 @@ class CUserRecord : public CRecorderResources {
   // Header image, frame buffer, index table, frame number and file offset of
   // the file being written.
   CRecordFileWriter m_Writer{CRecordFileWriter::kKindManual};
-  w32::BYTE* m_lpFrameBuffer = nullptr;  // the writer's buffer, kFrameBufferSize
-  w32::HANDLE m_hRecordFile = 0;         // 0 when no file is open
+  w32::BYTE* m_lpFrameBuffer = nullptr;    // the writer's buffer, kFrameBufferSize
+  w32::HANDLE m_hRecordFile = 0;           // 0 when no file is open
   volatile w32::LONG m_byRecordState = 0;  // kStateAppending, or kStateStopping once asked to stop
-  w32::BOOL m_fNeedHeader = 1;           // set for a new file until its first pass
+  w32::BOOL m_fNeedHeader = 1;             // set for a new file until its first pass
 
  private:
   // One recording; false when the end of the stream suspended it.

@@ -20,7 +20,7 @@ void NearestRowsTyped(const E* src, E* dst, std::int32_t dstStep, std::int32_t n
   const std::int32_t copied = Kind == kMultiChannel ? 3 : Kind;
   // Rows of dense pixels that repeat the previous source row are copied
   // from the previous destination row.
-  const bool dense = dstPixel == copied && dstStep >= n * dstPixel;
+  const bool dense = dstPixel == copied && dstStep >= std::int64_t{n} * dstPixel;
   const E* prevDst = nullptr;
   for (std::int32_t r = 0; r < m; ++r, dst += dstStep) {
     if (dense && r > 0 && rowOffsets[r] == rowOffsets[r - 1]) {

@@ -163,6 +163,9 @@ std::int32_t ResizeCore(const void* src, std::int32_t srcWidth, std::int32_t src
   const std::int32_t elem = detail::ElementSize(dataType);
   const std::int32_t srcStepE = srcStep / elem;
   const std::int32_t dstStepE = dstStep / elem;
+  // The kernels step in elements: a step shorter than one element would put
+  // every row at the same place (and the Lanczos drivers divide by it).
+  if (srcStepE < 1 || dstStepE < 1) return ResizeStatusBadStep;
   const bool oneChannel = planar != 0 || channels == 1;
   const std::int64_t colUnit = oneChannel ? 1 : pixelStride;
   // Offsets are 32-bit: an image too large for them cannot be addressed.

@@ -52,7 +52,7 @@ void NearestRows8uC3Vector(const std::uint8_t* src, std::uint8_t* dst, std::int3
   for (std::int32_t c = 0; c < n; ++c)
     maxOffset = colOffsets[c] > maxOffset ? colOffsets[c] : maxOffset;
   const std::size_t rowBytes = static_cast<std::size_t>(n) * 3;
-  const bool canCopyRows = dstStep >= n * 3;
+  const bool canCopyRows = dstStep >= std::int64_t{n} * 3;
   const __m128i lane0 = _mm_setr_epi32(0x00FFFFFF, 0, 0, 0);
   const __m128i lane1 = _mm_setr_epi32(0, 0x00FFFFFF, 0, 0);
   const __m128i lane2 = _mm_setr_epi32(0, 0, 0x00FFFFFF, 0);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "image_util.h"
@@ -182,6 +183,87 @@ TEST(ResizeCoreTest, SixteenBitExtremesAndFloatBitPatterns) {
   std::uint32_t bits;
   std::memcpy(&bits, &fdst.data[2 * 6 + 2], 4);
   EXPECT_EQ(bits, nanBits);
+}
+
+// 16-bit and float data through every packed layout: a plane
+// f = 1000 x + 2000 y + 100 channel is reproduced at each destination
+// position by nearest, linear and cubic (both interpolate planes exactly),
+// up to the rounding of 16-bit results; a fourth element that is not a
+// channel keeps its value.
+template <class T>
+void CheckPlaneReproduced(int interpolation, int stride, int channels, double tolerance) {
+  const int w = 9, h = 7, n = 15, m = 15;
+  const double xf = 1.7, yf = 2.2;
+  test::Image<T> src(w, h, w * stride);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      for (int k = 0; k < stride; ++k) {
+        src.row(y)[x * stride + k] = static_cast<T>(1000 * x + 2000 * y + 100 * k);
+      }
+    }
+  }
+  test::Image<T> dst(n, m, n * stride, static_cast<T>(7));
+  ASSERT_EQ(ResizeCore(src.data.data(), w, h, src.stepBytes(), 0, 0, w, h, dst.data.data(),
+                       dst.stepBytes(), n, m, xf, yf, 0, 0, stride, channels,
+                       std::is_same_v<T, float> ? DataType32f : DataType16u, 0, interpolation,
+                       FactorIsMagnification),
+            0);
+  const bool nearest = interpolation == InterpolationNearest;
+  auto positions = [&](int size, double f, int count) {
+    std::vector<double> p(count);
+    const double step = nearest ? 1.0 / f : (size - 1) / (size * f - 1.0);
+    double at = nearest ? 0.5 / f : 0.0;
+    for (int c = 0; c < count; ++c, at += step) {
+      p[c] = nearest ? static_cast<int>(at + 1e-7) : at;
+    }
+    return p;
+  };
+  const std::vector<double> xs = positions(w, xf, n), ys = positions(h, yf, m);
+  for (int r = 0; r < m; ++r) {
+    for (int c = 0; c < n; ++c) {
+      for (int k = 0; k < stride; ++k) {
+        const double v = dst.row(r)[c * stride + k];
+        if (k >= channels) {
+          ASSERT_EQ(v, 7.0) << c << "," << r;
+        } else {
+          ASSERT_NEAR(v, 1000 * xs[c] + 2000 * ys[r] + 100 * k, tolerance)
+              << "column " << c << " row " << r << " channel " << k;
+        }
+      }
+    }
+  }
+}
+
+TEST(ResizeCoreTest, SixteenBitAndFloatReproduceAPlaneInEveryLayout) {
+  const int layouts[4][2] = {{1, 1}, {3, 3}, {4, 4}, {4, 3}};
+  for (int interpolation : {InterpolationNearest, InterpolationLinear, InterpolationCubic}) {
+    for (const auto& l : layouts) {
+      SCOPED_TRACE(::testing::Message() << "interpolation " << interpolation << " stride " << l[0]
+                                        << " channels " << l[1]);
+      const bool nearest = interpolation == InterpolationNearest;
+      CheckPlaneReproduced<std::uint16_t>(interpolation, l[0], l[1], nearest ? 0.0 : 1.5);
+      CheckPlaneReproduced<float>(interpolation, l[0], l[1], nearest ? 0.0 : 0.01);
+    }
+  }
+}
+
+// A byte step shorter than one 16-bit or float element leaves the kernels no
+// row step at all; it is refused before anything is written.
+TEST(ResizeCoreTest, StepShorterThanAnElementIsRefused) {
+  std::vector<std::uint16_t> src(64, 100);
+  for (int interpolation :
+       {InterpolationNearest, InterpolationLinear, InterpolationCubic, InterpolationLanczos}) {
+    std::vector<std::uint16_t> dst(64, 9);
+    EXPECT_EQ(ResizeCore(src.data(), 8, 8, 1, 0, 0, 8, 8, dst.data(), 16, 8, 8, 1.5, 1.5, 0, 0, 1,
+                         1, DataType16u, 0, interpolation, FactorIsMagnification),
+              ResizeStatusBadStep)
+        << interpolation;
+    EXPECT_EQ(ResizeCore(src.data(), 8, 8, 16, 0, 0, 8, 8, dst.data(), 1, 8, 8, 1.5, 1.5, 0, 0, 1,
+                         1, DataType16u, 0, interpolation, FactorIsMagnification),
+              ResizeStatusBadStep)
+        << interpolation;
+    for (std::uint16_t v : dst) ASSERT_EQ(v, 9);
+  }
 }
 
 TEST(ResizeCoreTest, PlanarGivesThePackedResultPerChannel) {

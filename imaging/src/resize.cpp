@@ -12,11 +12,11 @@ std::atomic<std::int32_t> ProcessorTypeIndex{1};
 
 // One entry per processor index; an empty entry is never called through.
 const ResizeFn ResizeVariantTable[kResizeVariantCount] = {
-    nullptr,          // 0: no variant
-    &ResizeVariant1,  // 1
+    nullptr,                              // 0: no variant
+    &ResizeVariant1,                      // 1
     &ResizeVariant2::ResizeImage_8u_C3R,  // 2
     &ResizeVariant3::ResizeImage_8u_C3R,  // 3
-    &p4::ResizeImage_8u_C3R_P4,  // 4
+    &p4::ResizeImage_8u_C3R_P4,           // 4
 };
 
 ResizeDispatchRecord* ResizeDispatchList = nullptr;

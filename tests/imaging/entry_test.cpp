@@ -355,7 +355,8 @@ TEST(ResizeEntryTest, EntryIsRegisteredInTheDispatchList) {
   EXPECT_TRUE(found);
   EXPECT_EQ(ResizeVariantTable[0], nullptr);
   EXPECT_EQ(ResizeVariantTable[1], &ResizeVariant1);
-  for (int index = 2; index < kResizeVariantCount; ++index) EXPECT_NE(ResizeVariantTable[index], nullptr);
+  for (int index = 2; index < kResizeVariantCount; ++index)
+    EXPECT_NE(ResizeVariantTable[index], nullptr);
   EXPECT_EQ(ProcessorTypeIndex.load(), 1);
 }
 

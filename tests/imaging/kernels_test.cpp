@@ -101,18 +101,25 @@ TEST(LanczosTest, UnnormalisedCoefficientsTruncate) {
 
 TEST(LanczosTest, StepEdgeOvershootClampsOnlyForIntegers) {
   Image<> src(12, 6, 12);
+  Image<std::uint16_t> src16(12, 6, 12);
   Image<float> fsrc(12, 6, 12);
   for (int y = 0; y < 6; ++y) {
     for (int x = 0; x < 12; ++x) {
       src.row(y)[x] = x < 6 ? 0 : 255;
+      src16.row(y)[x] = x < 6 ? 0 : 65535;
       fsrc.row(y)[x] = x < 6 ? 0.0f : 255.0f;
     }
   }
   Image<> dst(27, 6, 27);
+  Image<std::uint16_t> dst16(27, 6, 27);
   Image<float> fdst(27, 6, 27);
   ASSERT_EQ(ResizeCore(src.data.data(), 12, 6, 12, 0, 0, 12, 6, dst.data.data(), 27, 27, 6, 2.3,
                        1.0, 0, 0, 1, 1, DataType8u, 0, InterpolationLanczos, FactorIsMagnification),
             0);
+  ASSERT_EQ(
+      ResizeCore(src16.data.data(), 12, 6, 24, 0, 0, 12, 6, dst16.data.data(), 54, 27, 6, 2.3, 1.0,
+                 0, 0, 1, 1, DataType16u, 0, InterpolationLanczos, FactorIsMagnification),
+      0);
   ASSERT_EQ(
       ResizeCore(fsrc.data.data(), 12, 6, 48, 0, 0, 12, 6, fdst.data.data(), 108, 27, 6, 2.3, 1.0,
                  0, 0, 1, 1, DataType32f, 0, InterpolationLanczos, FactorIsMagnification),
@@ -121,11 +128,14 @@ TEST(LanczosTest, StepEdgeOvershootClampsOnlyForIntegers) {
   EXPECT_LT(*lo, 0.0f);
   EXPECT_GT(*hi, 255.0f);
   for (std::size_t i = 0; i < dst.data.size(); ++i) {
+    // 16-bit sums past 65535 store 65535, negative sums 0.
     if (fdst.data[i] < 0.0f) {
       EXPECT_EQ(dst.data[i], 0);
+      EXPECT_EQ(dst16.data[i], 0);
     }
     if (fdst.data[i] > 255.0f) {
       EXPECT_EQ(dst.data[i], 255);
+      EXPECT_EQ(dst16.data[i], 65535);
     }
   }
 }

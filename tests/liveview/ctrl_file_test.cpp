@@ -135,7 +135,8 @@ TEST_F(CtrlFileTest, StateGoingAwayLeavesNoLinkIntoItsRecords) {
 }
 
 TEST_F(CtrlFileTest, ShippedKeyFileLinksEveryNamedType) {
-  fs::copy_file(fs::path(NVR_RESOURCES_DIR) / "CtrlFile.ini", dir_ / "CtrlFile.ini");
+  // The build puts the shipped file beside this program, as beside the client.
+  w32::fs::OverrideModuleFileName("");
   ASSERT_EQ(LoadCtrlFile(), 1);
   EXPECT_EQ(boxes_.Count(), 0u);
   LinkCtrlFileProtocols();

@@ -79,6 +79,48 @@ TEST(SuperSampleTest, ClippedSizesLeaveTheRestUntouched) {
   EXPECT_EQ(a.data, b.data);
 }
 
+// Every destination pixel is the mean of the source area it covers, each
+// source pixel weighted by its overlap with that area, rounded to the
+// nearest step (the kernels add in floats, so a mean on a half step may
+// round either way).
+TEST(SuperSampleTest, FractionalSpansGiveAreaWeightedMeans) {
+  const Image<> src = Pattern8uC3(23, 17, 4);
+  struct Case {
+    ImageRect roi;
+    double xf, yf;
+  } cases[] = {
+      {{0, 0, 23, 17}, 0.35, 0.35},  // both spans fractional
+      {{2, 1, 20, 15}, 0.4, 0.3},    // inside the image
+      {{5, 3, 18, 14}, 0.5, 0.4},    // whole columns, fractional rows, clipped
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.xf << " x " << c.yf);
+    const int w = std::min(c.roi.width, 23 - c.roi.x), h = std::min(c.roi.height, 17 - c.roi.y);
+    const int n = static_cast<int>(w * c.xf + 1e-7), m = static_cast<int>(h * c.yf + 1e-7);
+    Image<> dst(n, m, 3 * n);
+    ASSERT_EQ(Entry(src, c.roi, dst, n, m, c.xf, c.yf), 0);
+    const double sx = 1.0 / c.xf, sy = 1.0 / c.yf;
+    auto overlap = [](double lo, double hi, int x) {
+      return std::max(0.0, std::min(hi, x + 1.0) - std::max(lo, static_cast<double>(x)));
+    };
+    for (int r = 0; r < m; ++r) {
+      for (int j = 0; j < n; ++j) {
+        for (int k = 0; k < 3; ++k) {
+          double sum = 0.0;
+          for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+              sum += overlap(j * sx, (j + 1) * sx, x) * overlap(r * sy, (r + 1) * sy, y) *
+                     src.row(c.roi.y + y)[3 * (c.roi.x + x) + k];
+            }
+          }
+          ASSERT_NEAR(dst.row(r)[3 * j + k], sum * c.xf * c.yf, 0.5 + 1e-3)
+              << "pixel " << j << " row " << r << " channel " << k;
+        }
+      }
+    }
+  }
+}
+
 // Constant images stay exactly constant in every span kind and layout.
 TEST(SuperSampleTest, ConstantImagesStayConstant) {
   const double factors[4][2] = {{0.5, 0.25}, {0.5, 0.4}, {0.4, 1.0 / 3.0}, {0.35, 0.3}};

@@ -1,5 +1,8 @@
 // The framework drawing classes: handle ownership, temporary wrappers and
 // the few members that do more than forward.
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -147,17 +150,27 @@ void CDC::FillSolidRect(const w32::RECT* rc, w32::COLORREF c) {
   w32::ExtTextOutA(m_hDC, 0, 0, w32::ETO_OPAQUE, rc, nullptr, 0, nullptr);
 }
 
+namespace {
+
+// Corners and extents are added in 64 bits and held to the integer range.
+int Clamp(std::int64_t v) {
+  return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX));
+}
+
+}  // namespace
+
 void CDC::FillSolidRect(int x, int y, int cx, int cy, w32::COLORREF c) {
   // Negative extents are normalised, as the opaque rectangle of ExtTextOut is.
-  CRect rc(x, y, x + cx, y + cy);
+  CRect rc(x, y, Clamp(std::int64_t{x} + cx), Clamp(std::int64_t{y} + cy));
   rc.NormalizeRect();
   FillSolidRect(&rc, c);
 }
 
 void CDC::Draw3dRect(int x, int y, int cx, int cy, w32::COLORREF topLeft,
                      w32::COLORREF bottomRight) {
-  FillSolidRect(x, y, cx - 1, 1, topLeft);
-  FillSolidRect(x, y, 1, cy - 1, topLeft);
-  FillSolidRect(x + cx, y, -1, cy, bottomRight);
-  FillSolidRect(x, y + cy, cx, -1, bottomRight);
+  using i64 = std::int64_t;
+  FillSolidRect(x, y, Clamp(i64{cx} - 1), 1, topLeft);
+  FillSolidRect(x, y, 1, Clamp(i64{cy} - 1), topLeft);
+  FillSolidRect(Clamp(i64{x} + cx), y, -1, cy, bottomRight);
+  FillSolidRect(x, Clamp(i64{y} + cy), cx, -1, bottomRight);
 }

@@ -443,7 +443,7 @@ Source SurfaceSource(const Surface& s, int ox, int oy) {
 // A source context's surface and the logical->surface shift of its coordinates.
 struct SourceDc {
   std::shared_ptr<Surface> surface;
-  int dx = 0, dy = 0;
+  std::int64_t dx = 0, dy = 0;
 };
 
 std::optional<SourceDc> ReadSourceDc(HDC hdc) {
@@ -453,9 +453,8 @@ std::optional<SourceDc> ReadSourceDc(HDC hdc) {
   if (!dc->surface) return std::nullopt;
   SourceDc s;
   s.surface = dc->surface;
-  POINT o = DeviceOrigin(*dc);
-  s.dx = o.x + dc->st.viewportOrg.x - dc->st.windowOrg.x;
-  s.dy = o.y + dc->st.viewportOrg.y - dc->st.windowOrg.y;
+  s.dx = ShiftX(*dc);
+  s.dy = ShiftY(*dc);
   return s;
 }
 
@@ -493,8 +492,10 @@ BOOL StretchFromDc(HDC dst, int x, int y, int cx, int cy, HDC srcDc, int xs, int
 bool CheckInfo(const BITMAPINFO* bmi, UINT usage) {
   if (!bmi || usage != DIB_RGB_COLORS) return false;
   const auto& h = bmi->bmiHeader;
+  // Rows longer than the integer range cannot be addressed.
   return h.biSize >= sizeof(BITMAPINFOHEADER) && h.biWidth > 0 && h.biHeight != 0 &&
-         h.biPlanes == 1 && h.biCompression == BI_RGB && DibColorCount(h) >= 0;
+         h.biHeight != INT_MIN && h.biPlanes == 1 && h.biCompression == BI_RGB &&
+         DibColorCount(h) >= 0 && (std::int64_t{h.biWidth} * h.biBitCount + 31) / 32 * 4 <= INT_MAX;
 }
 
 // A DIB as a top-down source holding rows [firstRow, firstRow + rows) of the

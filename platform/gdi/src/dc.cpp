@@ -20,6 +20,14 @@ POINT DeviceOrigin(const DCObj& dc) {
   return {0, 0};
 }
 
+std::int64_t ShiftX(const DCObj& dc) {
+  return std::int64_t{DeviceOrigin(dc).x} + dc.st.viewportOrg.x - dc.st.windowOrg.x;
+}
+
+std::int64_t ShiftY(const DCObj& dc) {
+  return std::int64_t{DeviceOrigin(dc).y} + dc.st.viewportOrg.y - dc.st.windowOrg.y;
+}
+
 void RefreshClip(DCObj& dc) {
   if (!dc.clipStale) return;
   dc.clipStale = false;
@@ -60,9 +68,8 @@ Target::Target(HDC hdc, const Surface* other) {
   } else {
     lock_ = std::unique_lock(surface_->mutex());
   }
-  POINT o = DeviceOrigin(*dc_);
-  dx_ = o.x + dc_->st.viewportOrg.x - dc_->st.windowOrg.x;
-  dy_ = o.y + dc_->st.viewportOrg.y - dc_->st.windowOrg.y;
+  dx_ = ShiftX(*dc_);
+  dy_ = ShiftY(*dc_);
 }
 
 void Target::FillSpan(int y, int x0, int x1, std::uint32_t v) {
@@ -353,8 +360,10 @@ BOOL SetOrg(HDC hdc, POINT DCState::*field, int x, int y, POINT* old, bool offse
     POINT& p = dc.st.*field;
     if (old) *old = p;
     if (offset) {
-      p.x += x;
-      p.y += y;
+      // An origin moved beyond the integer range is refused.
+      const std::int64_t nx = std::int64_t{p.x} + x, ny = std::int64_t{p.y} + y;
+      if (nx < INT_MIN || nx > INT_MAX || ny < INT_MIN || ny > INT_MAX) return FALSE;
+      p = {static_cast<LONG>(nx), static_cast<LONG>(ny)};
     } else {
       p = {x, y};
     }
@@ -406,8 +415,10 @@ namespace {
 
 // Logical rectangle -> device region of the context.
 RegionData DeviceRect(const DCObj& dc, int l, int t, int r, int b) {
-  int dx = dc.st.viewportOrg.x - dc.st.windowOrg.x, dy = dc.st.viewportOrg.y - dc.st.windowOrg.y;
-  return RegionData::FromRect(l + dx, t + dy, r + dx, b + dy);
+  const std::int64_t dx = std::int64_t{dc.st.viewportOrg.x} - dc.st.windowOrg.x;
+  const std::int64_t dy = std::int64_t{dc.st.viewportOrg.y} - dc.st.windowOrg.y;
+  auto at = [](std::int64_t v, std::int64_t d) { return gdi::detail::Target::Saturate(v + d); };
+  return RegionData::FromRect(at(l, dx), at(t, dy), at(r, dx), at(b, dy));
 }
 
 // The whole drawable area in device coordinates (the clip when none is set).
@@ -465,13 +476,14 @@ int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom) {
 int GetClipBox(HDC hdc, RECT* rc) {
   return WithDc(hdc, ERROR, [&](DCObj& dc) {
     RefreshClip(dc);
-    RECT b = dc.effClip.Box();
-    POINT o = DeviceOrigin(dc);
-    int dx = o.x + dc.st.viewportOrg.x - dc.st.windowOrg.x;
-    int dy = o.y + dc.st.viewportOrg.y - dc.st.windowOrg.y;
+    const RECT b = dc.effClip.Box();
     if (rc) {
       *rc = b;
-      if (!dc.effClip.empty()) OffsetRect(rc, -dx, -dy);
+      if (!dc.effClip.empty()) {
+        auto at = [](std::int64_t v, std::int64_t d) { return Target::Saturate(v - d); };
+        const std::int64_t dx = ShiftX(dc), dy = ShiftY(dc);
+        *rc = RECT{at(b.left, dx), at(b.top, dy), at(b.right, dx), at(b.bottom, dy)};
+      }
     }
     return dc.effClip.Complexity();
   });

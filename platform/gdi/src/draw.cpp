@@ -43,7 +43,10 @@ void DrawShape(Target& t, int top, const Rows& rows) {
   auto brush = SelectedBrushPixel(*t.dc());
   Rows inner = rows;
   if (pen)
-    for (int i = 0; i < width; ++i) inner = Erode(inner);
+    for (int i = 0; i < width; ++i) {
+      inner = Erode(inner);
+      if (std::all_of(inner.begin(), inner.end(), [](const auto& r) { return r.empty(); })) break;
+    }
   for (size_t i = 0; i < rows.size(); ++i) {
     int y = t.Y(top + static_cast<int>(i));
     if (brush)
@@ -139,11 +142,14 @@ std::optional<std::uint32_t> BrushOrSysColor(const DCObj& dc, HBRUSH brush) {
 // of it shows), so huge rectangles cost only their visible rows.
 RECT VisibleRect(const Target& t, int l, int tp, int r, int b) {
   const RECT box = t.clip().Box();
+  auto cut = [](std::int64_t v, LONG lo, LONG hi) {
+    return static_cast<LONG>(std::clamp<std::int64_t>(v, lo, std::max(lo, hi)));
+  };
   RECT out;
-  out.left = static_cast<LONG>(std::max<std::int64_t>(std::int64_t{l} + t.dx(), box.left));
-  out.top = static_cast<LONG>(std::max<std::int64_t>(std::int64_t{tp} + t.dy(), box.top));
-  out.right = static_cast<LONG>(std::min<std::int64_t>(std::int64_t{r} + t.dx(), box.right));
-  out.bottom = static_cast<LONG>(std::min<std::int64_t>(std::int64_t{b} + t.dy(), box.bottom));
+  out.left = cut(std::int64_t{l} + t.dx(), box.left, box.right);
+  out.top = cut(std::int64_t{tp} + t.dy(), box.top, box.bottom);
+  out.right = cut(std::int64_t{r} + t.dx(), box.left, box.right);
+  out.bottom = cut(std::int64_t{b} + t.dy(), box.top, box.bottom);
   if (out.left >= out.right || out.top >= out.bottom) out = RECT{};
   return out;
 }
@@ -280,20 +286,30 @@ BOOL DrawFocusRect(HDC hdc, const RECT* rc) {
   if (!rc) return FALSE;
   Target t(hdc);
   if (!t.ok()) return FALSE;
-  int l = rc->left, tp = rc->top, r = rc->right, b = rc->bottom;
+  using i64 = std::int64_t;
+  const i64 l = rc->left, tp = rc->top, r = rc->right, b = rc->bottom;
   if (l >= r || tp >= b) return TRUE;
-  // Every other pixel of the border is inverted (so drawing twice removes it).
-  auto dot = [&](int x, int y) {
+  // Every other pixel of the border is inverted (so drawing twice removes
+  // it); only the pixels inside the clip box are visited.
+  const RECT box = t.clip().Box();
+  if (t.clip().empty()) return TRUE;
+  const i64 bx0 = i64{box.left} - t.dx(), bx1 = i64{box.right} - t.dx();
+  const i64 by0 = i64{box.top} - t.dy(), by1 = i64{box.bottom} - t.dy();
+  auto dot = [&](i64 x, i64 y) {
     if (((x + y) & 1) == 0) t.XorSpan(t.Y(y), t.X(x), t.X(x) + 1, 0xFFFFFF);
   };
-  for (int x = l; x < r; ++x) {
-    dot(x, tp);
-    if (b - 1 > tp) dot(x, b - 1);
-  }
-  for (int y = tp + 1; y < b - 1; ++y) {
-    dot(l, y);
-    if (r - 1 > l) dot(r - 1, y);
-  }
+  auto row = [&](i64 y) {
+    if (y < by0 || y >= by1) return;
+    for (i64 x = std::max(l, bx0); x < std::min(r, bx1); ++x) dot(x, y);
+  };
+  auto column = [&](i64 x) {
+    if (x < bx0 || x >= bx1) return;
+    for (i64 y = std::max(tp + 1, by0); y < std::min(b - 1, by1); ++y) dot(x, y);
+  };
+  row(tp);
+  if (b - 1 > tp) row(b - 1);
+  column(l);
+  if (r - 1 > l) column(r - 1);
   return TRUE;
 }
 
@@ -375,6 +391,10 @@ BOOL PaintRgn(HDC hdc, HRGN rgn) {
 BOOL FrameRgn(HDC hdc, HRGN rgn, HBRUSH brush, int w, int h) {
   auto r = Find<RegionObj>(rgn, Kind::Region);
   if (!r || w < 0 || h < 0) return FALSE;
+  // A frame as wide as the region is all of it.
+  const RECT box = r->rgn.Box();
+  w = static_cast<int>(std::min<std::int64_t>(w, std::int64_t{box.right} - box.left));
+  h = static_cast<int>(std::min<std::int64_t>(h, std::int64_t{box.bottom} - box.top));
   // The frame is what the region loses when shifted w across and h down.
   RegionData inner = r->rgn;
   auto keepShifted = [&](int dx, int dy) {

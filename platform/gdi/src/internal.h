@@ -41,7 +41,10 @@ class RegionData {
   bool Contains(int x, int y) const;
   // Spans of row y (null when the row is empty).
   const std::vector<Span>* RowSpans(int y) const;
-  void Offset(int dx, int dy);
+  // Whether the region moved by (dx, dy) stays inside the integer range.
+  bool CanOffset(int dx, int dy) const;
+  // Moves the region; coordinates are held to the integer range.
+  void Offset(std::int64_t dx, std::int64_t dy);
   bool operator==(const RegionData& o) const;
 
   static RegionData Combine(const RegionData& a, const RegionData& b, int mode);
@@ -197,11 +200,15 @@ class Target {
   DCObj* dc() { return dc_.get(); }
   Surface& surface() { return *surface_; }
   const RegionData& clip() const { return dc_->effClip; }
-  // Logical -> surface coordinates.
-  int X(int x) const { return x + dx_; }
-  int Y(int y) const { return y + dy_; }
-  int dx() const { return dx_; }
-  int dy() const { return dy_; }
+  // Logical -> surface coordinates, held to the integer range (a coordinate
+  // beyond it lies off every image either way).
+  int X(std::int64_t x) const { return Saturate(x + dx_); }
+  int Y(std::int64_t y) const { return Saturate(y + dy_); }
+  std::int64_t dx() const { return dx_; }
+  std::int64_t dy() const { return dy_; }
+  static int Saturate(std::int64_t v) {
+    return static_cast<int>(v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : v);
+  }
   // Pixel operations on a row span in surface coordinates, clipped.
   void FillSpan(int y, int x0, int x1, std::uint32_t v);
   void XorSpan(int y, int x0, int x1, std::uint32_t v);
@@ -225,13 +232,19 @@ class Target {
   std::shared_ptr<Surface> surface_;
   std::unique_lock<std::mutex> lock_;
   std::unique_lock<std::mutex> otherLock_;
-  int dx_ = 0;
-  int dy_ = 0;
+  std::int64_t dx_ = 0;
+  std::int64_t dy_ = 0;
 };
 
 // Rebuilds dc.effClip when stale (caller holds dc.mutex).
 void RefreshClip(DCObj& dc);
 POINT DeviceOrigin(const DCObj& dc);  // surface position of device (0, 0)
+// Surface coordinate minus logical coordinate of the context's pixels.
+std::int64_t ShiftX(const DCObj& dc);
+std::int64_t ShiftY(const DCObj& dc);
+
+// The widest pen outline drawn, in pixels.
+constexpr int kMaxPenWidth = 256;
 
 // Pen and brush colours of a context (nullopt: draws nothing). BrushPixel
 // takes a brush handle; SelectedBrushPixel the context's own brush.

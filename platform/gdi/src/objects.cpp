@@ -167,7 +167,9 @@ HBITMAP StockBitmap() { return stock().bitmap1x1; }
 std::optional<std::uint32_t> PenPixel(const DCObj& dc, int* width) {
   auto pen = std::static_pointer_cast<PenObj>(dc.st.penObj);
   if (!pen || pen->lp.lopnStyle == PS_NULL) return std::nullopt;
-  if (width) *width = std::max<int>(1, pen->lp.lopnWidth.x);
+  // Wider pens draw at the widest width, so that a shape's outline never
+  // needs more than a bounded number of rows beyond what shows.
+  if (width) *width = std::clamp<int>(pen->lp.lopnWidth.x, 1, kMaxPenWidth);
   return PixelFromColor(pen->dcPen ? dc.st.dcPenColor : pen->lp.lopnColor);
 }
 

@@ -73,13 +73,25 @@ bool RegionData::Contains(int x, int y) const {
   return it != spans->end() && x >= it->x0;
 }
 
-void RegionData::Offset(int dx, int dy) {
+bool RegionData::CanOffset(int dx, int dy) const {
+  if (bands_.empty()) return true;
+  const RECT box = Box();
+  auto fits = [](std::int64_t v) { return v >= INT_MIN && v <= INT_MAX; };
+  return fits(std::int64_t{box.left} + dx) && fits(std::int64_t{box.right} + dx) &&
+         fits(std::int64_t{box.top} + dy) && fits(std::int64_t{box.bottom} + dy);
+}
+
+void RegionData::Offset(std::int64_t dx, std::int64_t dy) {
+  // Held to the integer range: parts carried beyond it lie off every image.
+  auto add = [](int v, std::int64_t d) {
+    return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{v} + d, INT_MIN, INT_MAX));
+  };
   for (Band& b : bands_) {
-    b.y0 += dy;
-    b.y1 += dy;
+    b.y0 = add(b.y0, dy);
+    b.y1 = add(b.y1, dy);
     for (Span& s : b.spans) {
-      s.x0 += dx;
-      s.x1 += dx;
+      s.x0 = add(s.x0, dx);
+      s.x1 = add(s.x1, dx);
     }
   }
 }
@@ -287,12 +299,14 @@ std::optional<RegionData> RoundRectRegion(int left, int top, int right, int bott
 
 namespace {
 
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+__extension__ typedef __int128 i128;
+
+i128 FloorDiv(i128 a, i128 b) {
   if (b < 0) {
     a = -a;
     b = -b;
   }
-  std::int64_t q = a / b;
+  i128 q = a / b;
   if ((a % b) != 0 && a < 0) --q;
   return q;
 }
@@ -335,13 +349,14 @@ std::optional<RegionData> PolygonRegion(const POINT* pts, int count, int fillMod
         dir = -1;
       }
       if (yc2 < 2 * y0 || yc2 >= 2 * y1) continue;
-      // Crossing x = x0 + (yc - y0) * (x1 - x0) / (y1 - y0), as num / den.
-      std::int64_t den = 2 * (y1 - y0);
-      std::int64_t num = (yc2 - 2 * y0) * (x1 - x0) + 2 * x0 * (y1 - y0);
+      // Crossing x = x0 + (yc - y0) * (x1 - x0) / (y1 - y0), as num / den;
+      // 128-bit, as edges may span the whole coordinate range both ways.
+      const i128 den = 2 * (y1 - y0);
+      const i128 num = i128{yc2 - 2 * y0} * (x1 - x0) + i128{2 * x0} * (y1 - y0);
       // Smallest pixel x with x + 0.5 >= num / den: ceil((2num - den) / (2den)).
-      std::int64_t n2 = 2 * num - den, d2 = 2 * den;
-      std::int64_t first = -FloorDiv(-n2, d2);
-      xs.push_back({first, dir});
+      const i128 first = -FloorDiv(-(2 * num - den), 2 * den);
+      // The crossing lies between the edge's ends, so it fits in 64 bits.
+      xs.push_back({static_cast<std::int64_t>(first), dir});
     }
     std::sort(xs.begin(), xs.end(), [](const Cross& a, const Cross& b) { return a.x < b.x; });
     auto& row = rows[static_cast<size_t>(y - ymin)];
@@ -456,7 +471,7 @@ int CombineRgn(HRGN dst, HRGN src1, HRGN src2, int mode) {
 
 int OffsetRgn(HRGN rgn, int dx, int dy) {
   auto r = Rgn(rgn);
-  if (!r) return ERROR;
+  if (!r || !r->rgn.CanOffset(dx, dy)) return ERROR;
   r->rgn.Offset(dx, dy);
   return r->rgn.Complexity();
 }

@@ -254,38 +254,48 @@ RECT SurfaceRect(const Target& t, const RECT& rc) {
               cut(r, box.left, box.right), cut(b, box.top, box.bottom)};
 }
 
-int DrawLine(Target& t, RealizedFont& f, int x, int top, const std::u32string& text,
-             const LineStyle& st) {
+// Positions are 64-bit (a line may start anywhere and run any length) and
+// are cut to the clip box before they become pixel coordinates.
+std::int64_t DrawLine(Target& t, RealizedFont& f, std::int64_t x, std::int64_t top,
+                      const std::u32string& text, const LineStyle& st) {
   std::lock_guard lock(f.mutex);
-  std::vector<int> pos(text.size() + 1, x);
+  std::vector<std::int64_t> pos(text.size() + 1, x);
   for (size_t i = 0; i < text.size(); ++i)
     pos[i + 1] = pos[i] + (st.dx ? st.dx[i] : f.Get(text[i]).advance);
-  const int width = pos.back() - x;
-  const int baseline = top + f.ascent;
-  auto span = [&](int y, int x0, int x1, auto&& fn) {
+  const std::int64_t width = pos.back() - x;
+  const std::int64_t baseline = top + f.ascent;
+  const RECT box = t.clip().Box();
+  auto span = [&](std::int64_t y, std::int64_t x0, std::int64_t x1, auto&& fn) {
+    if (y < box.top || y >= box.bottom) return;
+    x0 = std::max<std::int64_t>(x0, box.left);
+    x1 = std::min<std::int64_t>(x1, box.right);
     if (st.limit) {
       if (y < st.limit->top || y >= st.limit->bottom) return;
-      x0 = std::max<int>(x0, st.limit->left);
-      x1 = std::min<int>(x1, st.limit->right);
+      x0 = std::max<std::int64_t>(x0, st.limit->left);
+      x1 = std::min<std::int64_t>(x1, st.limit->right);
     }
-    t.ForClipped(y, x0, x1, fn);
+    if (x0 < x1) t.ForClipped(static_cast<int>(y), static_cast<int>(x0), static_cast<int>(x1), fn);
   };
-  auto fill = [&](int x0, int y0, int x1, int y1, std::uint32_t v) {
-    for (int y = y0; y < y1; ++y)
-      span(y, x0, x1,
-           [&](int a, int b) { std::fill(t.surface().Row(y) + a, t.surface().Row(y) + b, v); });
+  auto fill = [&](std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
+                  std::uint32_t v) {
+    for (std::int64_t y = std::max<std::int64_t>(y0, box.top);
+         y < std::min<std::int64_t>(y1, box.bottom); ++y)
+      span(y, x0, x1, [&](int a, int b) {
+        std::uint32_t* row = t.surface().Row(static_cast<int>(y));
+        std::fill(row + a, row + b, v);
+      });
   };
   if (st.background) fill(x, top, x + width, top + f.height(), *st.background);
   const std::uint32_t c = st.color;
   for (size_t i = 0; i < text.size(); ++i) {
     const Glyph& g = f.Get(text[i]);
-    const int gx = pos[i] + g.left, gy = baseline - g.top;
+    const std::int64_t gx = pos[i] + g.left, gy = baseline - g.top;
     for (int r = 0; r < g.rows; ++r) {
-      const int y = gy + r;
+      const std::int64_t y = gy + r;
       const std::uint8_t* cov =
           g.coverage.data() + static_cast<size_t>(r) * static_cast<size_t>(g.width);
       span(y, gx, gx + g.width, [&](int a, int b) {
-        std::uint32_t* p = t.surface().Row(y);
+        std::uint32_t* p = t.surface().Row(static_cast<int>(y));
         for (int xx = a; xx < b; ++xx) {
           const unsigned k = cov[xx - gx];
           if (k == 0) continue;
@@ -308,7 +318,7 @@ int DrawLine(Target& t, RealizedFont& f, int x, int top, const std::u32string& t
   if (st.strike)
     fill(x, baseline - f.strikePos, x + width, baseline - f.strikePos + f.strikeSize, c);
   if (st.underlineIndex >= 0 && static_cast<size_t>(st.underlineIndex) < text.size()) {
-    int i = st.underlineIndex;
+    const int i = st.underlineIndex;
     fill(pos[static_cast<size_t>(i)], baseline + f.underlinePos, pos[static_cast<size_t>(i) + 1],
          baseline + f.underlinePos + f.underlineSize, c);
   }
@@ -332,17 +342,18 @@ BOOL TextCall(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCSTR s, UIN
     x = t.dc()->st.cur.x;
     y = t.dc()->st.cur.y;
   }
-  int width = 0;
+  std::int64_t width = 0;
   if (dx) {
     for (UINT i = 0; i < count; ++i) width += dx[i];
   } else {
     width = Width(*font, text);
   }
   if (align & TA_UPDATECP) {
+    // The position stays in the integer range.
     if ((align & TA_CENTER) == TA_LEFT)
-      t.dc()->st.cur.x += width;
+      t.dc()->st.cur.x = Target::Saturate(t.dc()->st.cur.x + width);
     else if ((align & TA_CENTER) == TA_RIGHT)
-      t.dc()->st.cur.x -= width;
+      t.dc()->st.cur.x = Target::Saturate(t.dc()->st.cur.x - width);
   }
   if (!t.ok()) return TRUE;
   const std::uint32_t bk = PixelFromColor(t.dc()->st.bkColor);
@@ -358,16 +369,16 @@ BOOL TextCall(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCSTR s, UIN
       t.FillSpan(yy, limit.left, limit.right, bk);
   }
   if (text.empty()) return TRUE;
-  int left = x;
+  std::int64_t left = x;
   if ((align & TA_CENTER) == TA_CENTER)
-    left = x - width / 2;
+    left = std::int64_t{x} - width / 2;
   else if ((align & TA_CENTER) == TA_RIGHT)
-    left = x - width;
-  int top = y;
+    left = std::int64_t{x} - width;
+  std::int64_t top = y;
   if ((align & TA_BASELINE) == TA_BASELINE)
-    top = y - font->ascent;
+    top = std::int64_t{y} - font->ascent;
   else if ((align & TA_BASELINE) == TA_BOTTOM)
-    top = y - font->height();
+    top = std::int64_t{y} - font->height();
   LineStyle st;
   st.color = PixelFromColor(t.dc()->st.textColor);
   if (t.dc()->st.bkMode == OPAQUE) st.background = bk;
@@ -375,7 +386,7 @@ BOOL TextCall(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCSTR s, UIN
   st.strike = lf.lfStrikeOut != 0;
   st.dx = dx;
   st.limit = (options & ETO_CLIPPED) && rc ? &limit : nullptr;
-  DrawLine(t, *font, t.X(left), t.Y(top), text, st);
+  DrawLine(t, *font, left + t.dx(), top + t.dy(), text, st);
   return TRUE;
 }
 
@@ -422,7 +433,7 @@ int DrawTextCall(HDC hdc, LPCSTR s, int count, RECT* rc, UINT format) {
     }
     all = std::move(out);
   }
-  const int boxW = rc->right - rc->left;
+  const std::int64_t boxW = std::int64_t{rc->right} - rc->left;
   // Lines: split at line ends unless single-line; wrap at blanks on request.
   std::vector<std::u32string> raw;
   if (format & DT_SINGLELINE) {
@@ -476,22 +487,27 @@ int DrawTextCall(HDC hdc, LPCSTR s, int count, RECT* rc, UINT format) {
     }
   }
   const int lineH = font->height();
-  const int textH = lineH * static_cast<int>(lines.size());
+  const int textH = static_cast<int>(std::min<std::int64_t>(
+      std::int64_t{lineH} * static_cast<std::int64_t>(lines.size()), INT_MAX));
   int widest = 0;
   for (const auto& l : lines) widest = std::max(widest, Width(*font, l.text));
   if (format & DT_CALCRECT) {
-    rc->right = rc->left + widest;
-    rc->bottom = rc->top + textH;
+    rc->right = Target::Saturate(std::int64_t{rc->left} + widest);
+    rc->bottom = Target::Saturate(std::int64_t{rc->top} + textH);
     return textH;
   }
-  int y = rc->top;
+  std::int64_t y = rc->top;
   if (format & DT_SINGLELINE) {
     if (format & DT_VCENTER)
-      y = rc->top + (rc->bottom - rc->top - lineH) / 2;
+      y = rc->top + (std::int64_t{rc->bottom} - rc->top - lineH) / 2;
     else if (format & DT_BOTTOM)
-      y = rc->bottom - lineH;
+      y = std::int64_t{rc->bottom} - lineH;
   }
-  if (!t.ok()) return textH + (y - rc->top);
+  // The height of the text drawn, measured from the rectangle's top.
+  auto drawn = [&](std::int64_t end) {
+    return static_cast<int>(std::clamp<std::int64_t>(end - rc->top, INT_MIN, INT_MAX));
+  };
+  if (!t.ok()) return drawn(y + textH);
   // A rectangle turned inside out shows nothing.
   const bool inverted = rc->right < rc->left || rc->bottom < rc->top;
   RECT limit = inverted ? RECT{} : SurfaceRect(t, *rc);
@@ -502,17 +518,17 @@ int DrawTextCall(HDC hdc, LPCSTR s, int count, RECT* rc, UINT format) {
   st.strike = lf.lfStrikeOut != 0;
   st.limit = (format & DT_NOCLIP) ? nullptr : &limit;
   for (const auto& l : lines) {
-    int w = Width(*font, l.text);
-    int x = rc->left;
+    const int w = Width(*font, l.text);
+    std::int64_t x = rc->left;
     if (format & DT_CENTER)
       x = rc->left + (boxW - w) / 2;
     else if (format & DT_RIGHT)
-      x = rc->right - w;
+      x = std::int64_t{rc->right} - w;
     st.underlineIndex = l.underline;
-    DrawLine(t, *font, t.X(x), t.Y(y), l.text, st);
+    DrawLine(t, *font, x + t.dx(), y + t.dy(), l.text, st);
     y += lineH;
   }
-  return y - rc->top;
+  return drawn(y);
 }
 
 }  // namespace w32::gdi::detail

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <random>
 
+#include "afx/gdi.h"
 #include "gdi_fixture.h"
 
 namespace {
@@ -84,6 +85,58 @@ TEST(Bounds, HugeCoordinatesDrawOnlyWhatShows) {
          LineTo(dc, INT_MAX, INT_MAX);
        },
        5},
+      {"polygon with corners at the ends of the range",
+       [](HDC dc) {
+         // No pen: the pixels left of the diagonal y = x, 0 + 1 + 2 + 3 + 4.
+         SelectObject(dc, GetStockObject(NULL_PEN));
+         SelectObject(dc, GetStockObject(BLACK_BRUSH));
+         const POINT pts[] = {{INT_MIN, INT_MIN}, {INT_MAX, INT_MAX}, {INT_MIN, INT_MAX}};
+         Polygon(dc, pts, 3);
+       },
+       10},
+      {"Rectangle in a pen of INT_MAX pixels",
+       [](HDC dc) {
+         HPEN wide = CreatePen(PS_SOLID, INT_MAX, RGB(0, 0, 0));
+         SelectObject(dc, wide);
+         Rectangle(dc, 0, 0, 5, 5);
+         SelectObject(dc, GetStockObject(BLACK_PEN));
+         DeleteObject(wide);
+       },
+       25},
+      {"text, focus and 3-D frames at the ends of the range",
+       [](HDC dc) {
+         SetBkColor(dc, RGB(0, 0, 0));
+         for (int x : {INT_MIN, INT_MAX}) {
+           for (UINT align : {TA_LEFT, TA_CENTER | TA_BOTTOM, TA_RIGHT | TA_BASELINE}) {
+             SetTextAlign(dc, align);
+             TextOutA(dc, x, x, "Wide", 4);
+           }
+         }
+         SetTextAlign(dc, TA_LEFT);
+         RECT all{INT_MIN, INT_MIN, INT_MAX, INT_MAX};
+         RECT far{INT_MAX - 9, INT_MAX - 9, INT_MAX, INT_MAX};
+         DrawTextA(dc, "Wide", 4, &far, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+         DrawFocusRect(dc, &all);
+         CDC::FromHandle(dc)->Draw3dRect(INT_MIN, INT_MIN, INT_MAX, INT_MAX, 0, 0);
+         CDC::FromHandle(dc)->Draw3dRect(INT_MAX, INT_MAX, INT_MAX, INT_MAX, 0, 0);
+         CDC::DeleteTempMap();
+       },
+       0},
+      {"origins at the ends of the range",
+       [](HDC dc) {
+         SetViewportOrgEx(dc, INT_MAX, INT_MAX, nullptr);
+         SetWindowOrgEx(dc, INT_MIN, INT_MIN, nullptr);
+         RECT r{0, 0, 3, 3};
+         FillRect(dc, &r, Black());
+         SetPixel(dc, 1, 1, RGB(0, 0, 0));
+         EXPECT_FALSE(OffsetViewportOrgEx(dc, 1, 0, nullptr));
+         // Logical INT_MIN + 1 is device 0 once the origins are 1 apart.
+         SetViewportOrgEx(dc, 0, 0, nullptr);
+         SetWindowOrgEx(dc, INT_MIN + 1, 0, nullptr);
+         r = {INT_MIN + 1, 0, INT_MIN + 3, 1};
+         FillRect(dc, &r, Black());
+       },
+       2},
       {"PatBlt of INT_MAX extents",
        [](HDC dc) {
          SelectObject(dc, GetStockObject(BLACK_BRUSH));

@@ -32,6 +32,13 @@ TEST(Regions, RectangleExcludesRightAndBottom) {
   EXPECT_EQ(box.right, 6);
   EXPECT_EQ(OffsetRgn(r, -2, -3), SIMPLEREGION);
   EXPECT_TRUE(PtInRegion(r, 0, 0));
+  // An offset that would carry the region past the coordinate range fails
+  // and leaves it where it was.
+  EXPECT_EQ(OffsetRgn(r, INT_MAX, 0), ERROR);
+  EXPECT_EQ(OffsetRgn(r, 0, INT_MAX - 1), ERROR);
+  EXPECT_TRUE(PtInRegion(r, 0, 0));
+  EXPECT_EQ(GetRgnBox(r, &box), SIMPLEREGION);
+  EXPECT_EQ(box.right, 4);
   HRGN empty = CreateRectRgn(4, 4, 4, 9);
   EXPECT_EQ(GetRgnBox(empty, &box), NULLREGION);
   DeleteObject(r);

@@ -2,6 +2,7 @@
 // either row order), reached through the Windows path view of the files.
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -122,6 +123,12 @@ HBITMAP LoadBitmapFile(const std::string& path, int cx, int cy, bool dibSection)
   BmpFile b;
   if (!ParseBmp(file, b)) {
     SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  // A size asked for beyond what an image may hold is refused.
+  if (std::int64_t{cx > 0 ? cx : b.h.biWidth} * (cy > 0 ? cy : std::abs(b.h.biHeight)) >
+      kMaxPixels) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return 0;
   }
   auto image = Decode(file, b);

@@ -179,6 +179,9 @@ TEST_F(BitmapFiles, MissingAndMalformedFilesGiveNoBitmap) {
   EXPECT_EQ(LoadImageA(0, "Skin\\none.bmp", IMAGE_ICON, 0, 0, LR_LOADFROMFILE), 0u);
   TestImage img = MakeImage(5, 4, 8, false);
   auto good = img.File();
+  // A good file asked for at a size no image may have.
+  Write("good.bmp", good);
+  EXPECT_EQ(LoadImageA(0, "Skin\\good.bmp", IMAGE_BITMAP, 1 << 20, 1 << 20, LR_LOADFROMFILE), 0u);
   struct Case {
     const char* what;
     size_t at;

@@ -681,18 +681,38 @@ void Device::Impl::RawUpload(int fd, const Request& req, std::string data) {
     detail::SendAll(fd, detail::BuildReply(400, ""));
     return;
   }
+  // A scripted stall stops reading after `at` bytes, so the uploader's
+  // writes block once the socket buffers are full.
+  Fault stall;
+  bool stalled;
+  {
+    std::lock_guard lock(mu);
+    stalled = TakeFaultIf(
+        [](const Fault& f) { return f.kind == Fault::Kind::kUpload && f.mode == "stall"; }, &stall);
+  }
+  const long limit = stalled ? std::clamp<long>(stall.at, 0, size) : size;
+  if (stalled) {
+    // A small receive buffer makes the stall felt by the writer soon.
+    const int small = 4096;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  }
   char buf[4096];
-  while (static_cast<long>(data.size()) < size) {
-    const long n = detail::ReadSome(fd, stop_pipe[0], buf, sizeof buf, 45000);
+  while (static_cast<long>(data.size()) < limit) {
+    const size_t want = std::min(sizeof buf, static_cast<size_t>(limit) - data.size());
+    const long n = detail::ReadSome(fd, stop_pipe[0], buf, want, 45000);
     if (n <= 0) break;
     data.append(buf, static_cast<size_t>(n));
   }
   std::unique_lock lock(mu);
+  if (stalled) {
+    const auto until = Clock::now() + std::chrono::milliseconds(stall.ms ? stall.ms : 60000);
+    changed.wait_until(lock, until, [&] { return stopping || rebooting; });
+  }
   Request logged = req;
   logged.body = data;
   logged.raw += data;
   Record(std::move(logged));
-  const bool complete = static_cast<long>(data.size()) >= size;
+  const bool complete = !stalled && static_cast<long>(data.size()) >= size;
   if (complete) {
     const bool reboot = req.Param("REBOOT") == "1";
     RecordUpload({"raw", req.Param("Type"), data.substr(0, size), reboot});

@@ -10,20 +10,32 @@ namespace {
 struct KindName {
   Fault::Kind kind;
   const char* name;
+  // The modes the kind knows, blank-separated; nullptr for a kind without modes.
+  const char* modes;
 };
 const KindName kKinds[] = {
-    {Fault::Kind::kLoginBusy, "login-busy"},
-    {Fault::Kind::kLoginRefuse, "login-refuse"},
-    {Fault::Kind::kDeviceInfoFail, "deviceinfo-fail"},
-    {Fault::Kind::kReply, "reply"},
-    {Fault::Kind::kStream, "stream"},
-    {Fault::Kind::kFrame, "frame"},
-    {Fault::Kind::kEvent, "event"},
-    {Fault::Kind::kBackup, "backup"},
-    {Fault::Kind::kUpload, "upload"},
-    {Fault::Kind::kExpire, "expire"},
-    {Fault::Kind::kDiscovery, "discovery"},
+    {Fault::Kind::kLoginBusy, "login-busy", nullptr},
+    {Fault::Kind::kLoginRefuse, "login-refuse", nullptr},
+    {Fault::Kind::kDeviceInfoFail, "deviceinfo-fail", nullptr},
+    {Fault::Kind::kReply, "reply",
+     "delay fragment no-length length-no-blank no-reason truncate oversize status drop stall "
+     "body"},
+    {Fault::Kind::kStream, "stream", "drop stall refuse"},
+    {Fault::Kind::kFrame, "frame", "app0 bad-start zero-size bad-version oversize mid-start"},
+    {Fault::Kind::kEvent, "event", "motion alarm third video-loss backup"},
+    {Fault::Kind::kBackup, "backup", "end6 stall unknown oversize nodata"},
+    {Fault::Kind::kUpload, "upload", "fail drop stall"},
+    {Fault::Kind::kExpire, "expire", nullptr},
+    {Fault::Kind::kDiscovery, "discovery", "silent duplicate status"},
 };
+
+bool KnownMode(const char* modes, const std::string& mode) {
+  std::istringstream in{std::string(modes)};
+  std::string m;
+  while (in >> m)
+    if (m == mode) return true;
+  return false;
+}
 
 long Number(const std::string& key, const std::string& value) {
   char* end = nullptr;
@@ -40,13 +52,11 @@ Fault ParseFault(std::string_view text) {
   std::string word;
   if (!(in >> word)) throw std::invalid_argument("fault: empty text");
   Fault f;
-  bool known = false;
+  const KindName* kind = nullptr;
   for (const auto& k : kKinds)
-    if (word == k.name) {
-      f.kind = k.kind;
-      known = true;
-    }
-  if (!known) throw std::invalid_argument("fault: unknown kind \"" + word + "\"");
+    if (word == k.name) kind = &k;
+  if (!kind) throw std::invalid_argument("fault: unknown kind \"" + word + "\"");
+  f.kind = kind->kind;
   while (in >> word) {
     const size_t eq = word.find('=');
     if (eq == std::string::npos)
@@ -73,6 +83,12 @@ Fault ParseFault(std::string_view text) {
     else
       throw std::invalid_argument("fault: unknown key \"" + key + "\"");
   }
+  // A misspelt mode would otherwise be a fault that silently does nothing.
+  if (kind->modes && !KnownMode(kind->modes, f.mode))
+    throw std::invalid_argument("fault: " + std::string(kind->name) +
+                                " needs mode= one of: " + kind->modes);
+  if (!kind->modes && !f.mode.empty())
+    throw std::invalid_argument("fault: " + std::string(kind->name) + " takes no mode");
   return f;
 }
 

@@ -321,6 +321,10 @@ TEST(EmulatorFaults, MalformedReplies) {
   // Used up: the next reply is whole again.
   EXPECT_EQ(Command(port, get).body, good);
   EXPECT_THROW(dev.AddFault("reply mode"), std::invalid_argument);
+  // A misspelt or missing mode is refused rather than silently doing nothing.
+  EXPECT_THROW(dev.AddFault("stream mode=dorp at=3"), std::invalid_argument);
+  EXPECT_THROW(dev.AddFault("reply path=/GetColor.cgi"), std::invalid_argument);
+  EXPECT_THROW(dev.AddFault("login-busy mode=drop"), std::invalid_argument);
 }
 
 TEST(EmulatorUpload, ChunkedUnitsRebootAndRawUpload) {
@@ -361,6 +365,28 @@ TEST(EmulatorUpload, ChunkedUnitsRebootAndRawUpload) {
   ASSERT_TRUE(dev.WaitUntil([&] { return dev.Uploads().size() == 2; }, 5s));
   EXPECT_EQ(dev.Uploads()[1].method, "raw");
   EXPECT_EQ(dev.Uploads()[1].data, image);
+
+  // A stalled raw upload: the device reads nothing past the head's own
+  // segment, answers nothing and keeps no unit.
+  dev.AddFault("upload mode=stall at=0 ms=100");
+  {
+    const std::string big(300000, 'S');
+    Conn slow(port);
+    try {
+      slow.Send(RawHead("/UpgradeFW2.cgi?Cookie=" + c + "&FILESIZE=300000&Type=2") + big);
+    } catch (const std::runtime_error&) {
+      // The device closed the stalled connection while the writes were blocked.
+    }
+    EXPECT_FALSE(slow.Read(answer, 17));
+  }
+  ASSERT_TRUE(dev.WaitUntil(
+      [&] {
+        const auto log = dev.RequestLog();
+        return log.back().path == "/UpgradeFW2.cgi" && log.back().Param("Type") == "2";
+      },
+      5s));
+  EXPECT_LE(dev.RequestLog().back().body.size(), 4096u);
+  EXPECT_EQ(dev.Uploads().size(), 2u);
 
   // A unit of one chunk carries no "Reboot": the device flashes it once the
   // uploader lets go of its held stream.

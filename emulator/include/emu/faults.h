@@ -23,11 +23,13 @@ struct Fault {
     kLoginRefuse,     // "/Login.cgi" answered 401 even with a good password
     kDeviceInfoFail,  // "/Getdeviceinfo.cgi" answered with `status` (default 500)
     kReply,           // a command reply of `path` (empty = any command) misbehaves, see `mode`
-    kStream,          // the next live stream: mode drop | stall | refuse | close-after-header
+    kStream,          // the next live stream: mode drop | stall | refuse
     kFrame,           // one malformed frame at index `at` of the next stream, see `mode`
     kEvent,           // header events on frames [at, at+frames) of the next stream
     kBackup,          // the next network backup: mode end6 | stall | unknown | oversize | nodata
-    kUpload,          // firmware upload: mode fail (chunk number `at` answered `status`) | drop
+    kUpload,          // firmware upload: mode fail (chunk number `at` answered `status`) |
+                      // drop (no answer to the last chunk of a unit) | stall (a raw upload
+                      // stops being read after `at` bytes, for `ms`, then is closed)
     kExpire,          // sessions opened while this is set expire `ms` after login
     kDiscovery,       // the next UDP answer: mode silent | duplicate | status (`status`)
   };
@@ -48,7 +50,7 @@ struct Fault {
 };
 
 // Parses the text form above; throws std::invalid_argument with a message
-// naming the offending word.
+// naming the offending word (also for a mode the kind does not know).
 Fault ParseFault(std::string_view text);
 
 // The text form of a fault (ParseFault(FormatFault(f)) gives f back).

@@ -425,6 +425,8 @@ void Device::Impl::Reply(int fd, const Request& req, int status, const std::stri
     style.no_length = m == "no-length";
     style.length_no_blank = m == "length-no-blank";
     style.no_reason = m == "no-reason";
+    style.lower_case_length = m == "lower-case-length";
+    style.short_length = m == "short-length";
     if (m == "truncate") {
       const std::string full = detail::BuildReply(status, body, style);
       detail::SendAll(fd, full.substr(0, full.size() - (body.size() + 1) / 2));

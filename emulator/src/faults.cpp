@@ -18,8 +18,8 @@ const KindName kKinds[] = {
     {Fault::Kind::kLoginRefuse, "login-refuse", nullptr},
     {Fault::Kind::kDeviceInfoFail, "deviceinfo-fail", nullptr},
     {Fault::Kind::kReply, "reply",
-     "delay fragment no-length length-no-blank no-reason truncate oversize status drop stall "
-     "body"},
+     "delay fragment no-length length-no-blank lower-case-length short-length no-reason truncate "
+     "oversize status drop stall body"},
     {Fault::Kind::kStream, "stream", "drop stall refuse"},
     {Fault::Kind::kFrame, "frame", "app0 bad-start zero-size bad-version oversize mid-start"},
     {Fault::Kind::kEvent, "event", "motion alarm third video-loss backup"},

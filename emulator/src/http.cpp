@@ -68,9 +68,13 @@ std::string BuildReply(int status, const std::string& body, const ReplyStyle& st
   std::string r = "HTTP/1.1 " + std::to_string(status);
   if (!style.no_reason) r += std::string(" ") + ReasonText(status);
   r += "\r\nContent-Type: text/plain\r\n";
-  if (!style.no_length)
-    r += (style.length_no_blank ? "Content-Length:" : "Content-Length: ") +
-         std::to_string(body.size()) + "\r\n";
+  if (!style.no_length) {
+    const char* name = style.length_no_blank     ? "Content-Length:"
+                       : style.lower_case_length ? "content-length: "
+                                                 : "Content-Length: ";
+    const size_t announced = style.short_length ? body.size() / 2 : body.size();
+    r += name + std::to_string(announced) + "\r\n";
+  }
   r += "Connection: close\r\n\r\n";
   r += body;
   return r;

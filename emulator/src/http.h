@@ -15,9 +15,11 @@ long ParseRequestHead(const std::string& head, Request& req);
 // How a reply is to be written; the modes produce the malformed replies a
 // test can script.
 struct ReplyStyle {
-  bool no_length = false;        // leave out Content-Length
-  bool length_no_blank = false;  // "Content-Length:<n>"
-  bool no_reason = false;        // "HTTP/1.1 200" without reason text
+  bool no_length = false;          // leave out Content-Length
+  bool length_no_blank = false;    // "Content-Length:<n>"
+  bool no_reason = false;          // "HTTP/1.1 200" without reason text
+  bool lower_case_length = false;  // "content-length: <n>"
+  bool short_length = false;       // announces half the body; all of it is sent
 };
 
 std::string BuildReply(int status, const std::string& body, const ReplyStyle& style = {});

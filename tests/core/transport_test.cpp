@@ -175,6 +175,9 @@ TEST_F(Transport, ReplyHeadsOfTheDevice) {
       {"reply path=/GetVersion.cgi mode=no-reason", 1, 0, true},
       {"reply path=/GetVersion.cgi mode=no-length", 1, 0, false},
       {"reply path=/GetVersion.cgi mode=length-no-blank", 1, 0, true},
+      {"reply path=/GetVersion.cgi mode=lower-case-length", 1, 0, true},
+      // Bytes beyond the announced length that come with the head are kept.
+      {"reply path=/GetVersion.cgi mode=short-length", 1, 0, true},
   };
   emu::Device& dev = StartDevice();
   const std::string expected = Send(24, "/GetVersion.cgi").text;
@@ -205,8 +208,6 @@ TEST_F(Transport, ScriptedReplyBytes) {
     DWORD status;
     std::string body;
   } cases[] = {
-      {"lower-case length", "HTTP/1.1 200 OK\r\ncontent-length: 5\r\n\r\nhello", 1, 0, "hello"},
-      {"more than announced", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nhello", 1, 0, "hello"},
       {"no blank at all", "GARBAGE\r\n\r\n", 0, 0, ""},
       {"length text only in the body", "HTTP/1.1 200 OK\r\n\r\nContent-Length: 3\r\n", 1, 0, ""},
       {"status without reason, header after", "HTTP/1.1 200\r\nContent-Length: 3\r\n\r\nabc", 1, 0,

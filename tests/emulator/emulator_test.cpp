@@ -300,6 +300,8 @@ TEST(EmulatorFaults, MalformedReplies) {
       {"no-length", "HTTP/1.1 200 OK\r\n", good.size()},
       {"length-no-blank", "Content-Length:24\r\n", good.size()},
       {"no-reason", "HTTP/1.1 200\r\n", good.size()},
+      {"lower-case-length", "\r\ncontent-length: 24\r\n", good.size()},
+      {"short-length", "Content-Length: 12\r\n", good.size()},
       {"truncate", "Content-Length: 24\r\n", good.size() / 2},
       {"oversize", "Content-Length: 324\r\n", good.size() + 300},
       {"status", "HTTP/1.1 500 ", 0},

@@ -34,8 +34,10 @@ struct Fault {
     kDiscovery,       // the next UDP answer: mode silent | duplicate | status (`status`)
   };
   Kind kind = Kind::kReply;
-  // kReply: delay | fragment | no-length | length-no-blank | no-reason | truncate |
-  //         oversize | status | drop | stall | body (`body` in place of the reply text).
+  // kReply: delay | fragment | no-length | length-no-blank | lower-case-length |
+  //         short-length (half the body announced, all of it sent) | no-reason |
+  //         truncate | oversize | status | drop | stall | body (`body` in place of the
+  //         reply text).
   // kFrame: app0 | bad-start | zero-size | bad-version | oversize | mid-start.
   // kEvent: motion | alarm | third | video-loss | backup.
   std::string mode;

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "common.h"
+#include "imaging/kernels.h"
 #include "imaging/resize_core.h"
 
 namespace imaging {
@@ -183,10 +184,10 @@ bool SuperSampleRowsTyped(const std::uint8_t* src, std::uint8_t* dst, std::int32
       const double gap = g.sy - w0;
       const double k = std::floor(gap + kEpsilon);
       const double tail = gap - k;
-      if (w0 > kEpsilon) {
-        addWeighted(row, w0);
-        ++row;
-      }
+      // The shared row is done with either way: a remainder of at most 1e-7
+      // is dropped, since adding the row whole again would count it twice.
+      if (w0 > kEpsilon) addWeighted(row, w0);
+      ++row;
       const auto whole = static_cast<std::int32_t>(k);
       addWhole(row, whole);
       row += whole;
@@ -233,12 +234,10 @@ bool SuperSampleRowsTyped(const std::uint8_t* src, std::uint8_t* dst, std::int32
           const double gap = g.sx - w0;
           const double k = std::floor(gap + kEpsilon);
           const double tail = gap - k;
+          // The shared pixel is passed either way, as in the vertical pass.
           double s = 0.0;
-          std::int64_t start = p;
-          if (w0 > kEpsilon) {
-            s += at(p, c) * w0;
-            start = p + 1;
-          }
+          if (w0 > kEpsilon) s += at(p, c) * w0;
+          const std::int64_t start = p + 1;
           const std::int64_t end = p + static_cast<std::int64_t>(k);
           for (std::int64_t x = start; x <= end; ++x) s += at(x, c);
           p = end + 1;
@@ -259,8 +258,12 @@ bool SuperSampleRowsTyped(const std::uint8_t* src, std::uint8_t* dst, std::int32
           const float f = static_cast<float>(v * g.q);
           out[j * e + c] = f;
         } else {
+          // Means lie within the sample range; anything past it is held at
+          // the range's ends rather than wrapped through the low bits.
+          constexpr std::uint64_t kMax = std::is_same_v<T, std::uint8_t> ? 255 : 65535;
           const auto i = static_cast<std::int64_t>(v * g.q + 0.5);
-          out[j * e + c] = static_cast<T>(i);
+          const auto u = static_cast<std::uint64_t>(i);
+          out[j * e + c] = static_cast<T>(u <= kMax ? u : (i < 0 ? 0 : kMax));
         }
       }
     }

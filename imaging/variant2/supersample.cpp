@@ -81,9 +81,12 @@ T FromAverage(double v) {
   if constexpr (std::is_same_v<T, float>) {
     return static_cast<float>(v);
   } else {
-    // Halves round up; the low bits of the 64-bit integer are stored.
+    // Halves round up. Means lie within the sample range; anything past it
+    // is held at the range's ends rather than wrapped through the low bits.
+    constexpr double kMax = std::is_same_v<T, std::uint8_t> ? 255.0 : 65535.0;
     const double r = v + 0.5;
-    if (!(r > -9.2e18 && r < 9.2e18)) return 0;
+    if (!(r > 0.0)) return 0;
+    if (r >= kMax) return static_cast<T>(kMax);
     return static_cast<T>(static_cast<std::int64_t>(r));
   }
 }
@@ -100,8 +103,8 @@ void SuperSampleRows(const T* src, T* dst, std::int32_t srcStep, std::int32_t ds
   const std::int32_t stride = S == Shape::kOne ? 1 : (S == Shape::kPacked ? pixelStride : 4);
   const std::int32_t n = sourceColumns;
   const bool integerSums = scaleMode == 0 && !std::is_same_v<T, float>;
-  // Room for every destination pixel, so a destination column beyond the
-  // region's columns converts from a zero slot instead of reading past.
+  // Room for every destination pixel's slot: a destination column past the
+  // accumulated columns still gets its block sum (of what lies inside).
   const std::int64_t slots = dstWidth > n ? dstWidth : n;
   const std::int64_t entries = slots * stride;
   if (entries > std::numeric_limits<std::int32_t>::max()) return;
@@ -174,25 +177,28 @@ void SuperSampleRows(const T* src, T* dst, std::int32_t srcStep, std::int32_t ds
       const double t = yScale - w;
       const std::int64_t whole = static_cast<std::int64_t>(std::floor(t + kEps));
       yRemainder = t - static_cast<double>(whole);
-      if (w > kEps) {
-        addRow(w);
-        ++y;
-      }
+      // The shared row is passed either way: a remainder of at most 1e-7 is
+      // dropped rather than the row counted again in this block.
+      if (w > kEps) addRow(w);
+      ++y;
       addWholeRows(whole);
       if (yRemainder > kEps) addRow(yRemainder);
     }
 
     // Horizontal pass, in place: slot j is written after its block is read.
+    // Every destination column gets its block; the part of a block past the
+    // accumulated columns (past the region) counts nothing.
     if (scaleMode <= 1) {
-      for (std::int64_t j = 0; j < dstWidth && (j + 1) * kx <= n; ++j) {
+      for (std::int64_t j = 0; j < dstWidth; ++j) {
+        const std::int64_t end = (j + 1) * kx < n ? (j + 1) * kx : n;
         for (int c = 0; c < values; ++c) {
           if (integerSums) {
             std::uint32_t sum = 0;
-            for (std::int64_t q = j * kx; q < (j + 1) * kx; ++q) sum += ibuf[q * stride + c];
+            for (std::int64_t q = j * kx; q < end; ++q) sum += ibuf[q * stride + c];
             ibuf[j * stride + c] = sum;
           } else {
             double sum = 0.0;
-            for (std::int64_t q = j * kx; q < (j + 1) * kx; ++q) sum += fbuf[q * stride + c];
+            for (std::int64_t q = j * kx; q < end; ++q) sum += fbuf[q * stride + c];
             fbuf[j * stride + c] = static_cast<float>(sum);
           }
         }
@@ -207,16 +213,19 @@ void SuperSampleRows(const T* src, T* dst, std::int32_t srcStep, std::int32_t ds
         if (fx != 0.0) sum += at(kx, c) * fx;
         fbuf[c] = static_cast<float>(sum);
       }
+      // The walk forms every destination column; shares past the
+      // accumulated columns count nothing. The shared entry at the position
+      // is passed either way: a remainder of at most 1e-7 is dropped rather
+      // than the entry counted again whole.
       std::int64_t pos = kx;
       double remainder = fx;
-      const std::int64_t bound = std::int64_t{n} - kx;
-      for (std::int32_t j = 1; j < dstWidth && pos < bound; ++j) {
+      for (std::int32_t j = 1; j < dstWidth; ++j) {
         const double w = 1.0 - remainder;
         const double t = xScale - w;
         const std::int64_t whole = static_cast<std::int64_t>(std::floor(t + kEps));
         remainder = t - static_cast<double>(whole);
         for (int c = 0; c < values; ++c) {
-          double sum = w > kEps ? at(pos, c) * w : at(pos, c);
+          double sum = w > kEps ? at(pos, c) * w : 0.0;
           for (std::int64_t q = 1; q <= whole && pos + q < n; ++q) sum += at(pos + q, c);
           if (remainder > kEps) sum += at(pos + whole + 1, c) * remainder;
           fbuf[j * stride + c] = static_cast<float>(sum);

@@ -198,8 +198,8 @@ bool SuperSampleRows(const T* src, T* dst, int srcStep, int dstStep, int sourceC
   constexpr int channels = shape == Shape::C1 ? 1 : shape == Shape::C3 ? 3 : 4;
   const int pe = shape == Shape::C1 ? 1 : shape == Shape::C4 ? 4 : pixelStride;
   const int N = sourceColumns;
-  // Room for every destination pixel's slot even where the blocks run out
-  // before the destination does.
+  // Room for every destination pixel's slot: a destination column past the
+  // accumulated columns still gets its block sum (of what lies inside).
   const int slots = width > N ? width : N;
   const int64_t elements = static_cast<int64_t>(slots) * pe;
   if (elements > INT32_MAX / 4) return false;
@@ -231,7 +231,7 @@ bool SuperSampleRows(const T* src, T* dst, int srcStep, int dstStep, int sourceC
       }
     }
   };
-  auto entry = [&](int index, int c) -> double {
+  auto entry = [&](int64_t index, int c) -> double {
     return index < N ? static_cast<double>(fb[index * pe + c]) : 0.0;
   };
 
@@ -255,23 +255,29 @@ bool SuperSampleRows(const T* src, T* dst, int srcStep, int dstStep, int sourceC
       const double t = yScale - w;
       const int n = static_cast<int>(std::floor(t + 1e-7));
       rowRemainder = t - n;
-      if (w > 1e-7) addRow(rowPos++, false, w);
+      // The shared row is passed either way: a remainder of at most 1e-7 is
+      // dropped rather than the row counted again in this block.
+      if (w > 1e-7) addRow(rowPos, false, w);
+      ++rowPos;
       for (int k = 0; k < n; ++k) addRow(rowPos++, true, 1.0);
       if (rowRemainder > 1e-7) addRow(rowPos, false, rowRemainder);
     }
 
-    // Horizontal pass, in place.
+    // Horizontal pass, in place. Every destination column gets its block;
+    // the part of a block past the accumulated columns (past the region)
+    // counts nothing.
     if (scaleMode <= 1) {
       for (int j = 0; j < width; ++j) {
-        if (static_cast<int64_t>(j) * kx + kx > N) break;
+        const int64_t first = static_cast<int64_t>(j) * kx;
+        const int64_t end = first + kx < N ? first + kx : N;
         for (int c = 0; c < channels; ++c) {
           if (integer) {
             uint32_t sum = 0;
-            for (int k = 0; k < kx; ++k) sum += ib[(j * kx + k) * pe + c];
+            for (int64_t k = first; k < end; ++k) sum += ib[k * pe + c];
             ib[j * pe + c] = sum;
           } else {
             double sum = 0.0;
-            for (int k = 0; k < kx; ++k) sum += fb[(j * kx + k) * pe + c];
+            for (int64_t k = first; k < end; ++k) sum += fb[k * pe + c];
             fb[j * pe + c] = static_cast<float>(sum);
           }
         }
@@ -285,10 +291,13 @@ bool SuperSampleRows(const T* src, T* dst, int srcStep, int dstStep, int sourceC
         first[c] = sum;
       }
       for (int c = 0; c < channels; ++c) fb[c] = static_cast<float>(first[c]);
-      int pos = kx;
+      // The walk forms every destination column; shares past the
+      // accumulated columns count nothing. The shared entry at the position
+      // is passed either way: a remainder of at most 1e-7 is dropped rather
+      // than the entry counted again whole.
+      int64_t pos = kx;
       double remainder = fx;
-      const int bound = N - kx;
-      for (int j = 1; j < width && pos < bound; ++j) {
+      for (int j = 1; j < width; ++j) {
         const double w = 1.0 - remainder;
         const double t = xScale - w;
         const int n = static_cast<int>(std::floor(t + 1e-7));
@@ -296,7 +305,7 @@ bool SuperSampleRows(const T* src, T* dst, int srcStep, int dstStep, int sourceC
         double sums[4];
         for (int c = 0; c < channels; ++c) {
           double sum = 0.0;
-          sum += w > 1e-7 ? entry(pos, c) * w : entry(pos, c);
+          if (w > 1e-7) sum += entry(pos, c) * w;
           for (int k = 1; k <= n; ++k) sum += entry(pos + k, c);
           if (remainder > 1e-7) sum += entry(pos + n + 1, c) * remainder;
           sums[c] = sum;
@@ -315,8 +324,12 @@ bool SuperSampleRows(const T* src, T* dst, int srcStep, int dstStep, int sourceC
         if constexpr (std::is_same_v<T, float>) {
           d[j * pe + c] = static_cast<float>(v);
         } else {
+          // Means lie within the sample range; anything past it is held at
+          // the range's ends rather than wrapped through the low bits (an
+          // unrepresentable value converts to the lowest integer, so to 0).
+          constexpr int64_t kMax = std::is_same_v<T, uint8_t> ? 255 : 65535;
           const int64_t n = _mm_cvttsd_si64(_mm_set_sd(v + 0.5));
-          d[j * pe + c] = static_cast<T>(n);
+          d[j * pe + c] = static_cast<T>(n < 0 ? 0 : (n > kMax ? kMax : n));
         }
       }
     }

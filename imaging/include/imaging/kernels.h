@@ -65,4 +65,26 @@ const float* LanczosKernelTable();
 // Six coefficients per fraction (source offsets -2 .. +3).
 void LanczosWeights(const float* fractions, std::int32_t count, float* coefficients);
 
+// The supersampling row kernels (one image, or one plane, each): source at
+// the region's origin, destination, steps in bytes, accumulated width a,
+// destination width n and height m, spans sx and sy, normalisation q,
+// [pixel stride,] span kind and the number of rows in the clipped region.
+// Each returns false when its accumulator row could not be allocated.
+namespace detail {
+#define NVR_SUPERSAMPLE_KERNEL_DECL(name, ...)                                               \
+  bool name(const std::uint8_t* src, std::uint8_t* dst, std::int32_t srcStep,                \
+            std::int32_t dstStep, std::int32_t a, std::int32_t n, std::int32_t m, double sx, \
+            double sy, double q, __VA_ARGS__ std::int32_t spanKind, std::int32_t regionRows)
+NVR_SUPERSAMPLE_KERNEL_DECL(SuperSampleRows8uC1, );
+NVR_SUPERSAMPLE_KERNEL_DECL(SuperSampleRows8uC3, std::int32_t pixelStride, );
+NVR_SUPERSAMPLE_KERNEL_DECL(SuperSampleRows8uC4, );
+NVR_SUPERSAMPLE_KERNEL_DECL(SuperSampleRows16uC1, );
+NVR_SUPERSAMPLE_KERNEL_DECL(SuperSampleRows16uC3, std::int32_t pixelStride, );
+NVR_SUPERSAMPLE_KERNEL_DECL(SuperSampleRows16uC4, );
+NVR_SUPERSAMPLE_KERNEL_DECL(SuperSampleRows32fC1, );
+NVR_SUPERSAMPLE_KERNEL_DECL(SuperSampleRows32fC3, std::int32_t pixelStride, );
+NVR_SUPERSAMPLE_KERNEL_DECL(SuperSampleRows32fC4, );
+#undef NVR_SUPERSAMPLE_KERNEL_DECL
+}  // namespace detail
+
 }  // namespace imaging

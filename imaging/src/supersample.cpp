@@ -258,12 +258,12 @@ bool SuperSampleRowsTyped(const std::uint8_t* src, std::uint8_t* dst, std::int32
           const float f = static_cast<float>(v * g.q);
           out[j * e + c] = f;
         } else {
-          // Means lie within the sample range; anything past it is held at
-          // the range's ends rather than wrapped through the low bits.
-          constexpr std::uint64_t kMax = std::is_same_v<T, std::uint8_t> ? 255 : 65535;
-          const auto i = static_cast<std::int64_t>(v * g.q + 0.5);
-          const auto u = static_cast<std::uint64_t>(i);
-          out[j * e + c] = static_cast<T>(u <= kMax ? u : (i < 0 ? 0 : kMax));
+          // Means lie within the sample range (sums and weights are never
+          // negative); anything above it is held at the top rather than
+          // wrapped through the low bits.
+          constexpr double kMax = std::is_same_v<T, std::uint8_t> ? 255.0 : 65535.0;
+          const double x = v * g.q + 0.5;
+          out[j * e + c] = static_cast<T>(static_cast<std::int32_t>(x < kMax ? x : kMax));
         }
       }
     }

@@ -84,6 +84,9 @@ struct InputEvent {
   POINT pt;          // screen
   int vk = 0;
   int wheel = 0;
+  WPARAM keyFlags = 0;  // MK_ flags when it happened
+  bool alt = false;     // Alt and Control held when it happened
+  bool ctrl = false;
   HWND top = 0;      // the top-level window it was queued for
   DWORD time = 0;
   bool routed = false;

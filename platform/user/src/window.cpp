@@ -87,10 +87,7 @@ void Unlink(Window* w) {
       }
     }
     for (auto& m : q->modal)
-      if (m->hwnd == w->h) {
-        m->ended = true;
-        Wake(*q);
-      }
+      if (m->hwnd == w->h) Wake(*q);  // its modal loop ends
   }
   for (auto& [id, wq] : s.queues)
     if (auto q = wq.lock())

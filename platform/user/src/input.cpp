@@ -314,6 +314,19 @@ HWND Activate(HWND h, WORD how) {
     if (appChange) Notify(h, WM_ACTIVATEAPP, TRUE, 0);
     Notify(h, WM_NCACTIVATE, TRUE, 0);
     Notify(h, WM_ACTIVATE, MAKEWPARAM(how, IsIconic(h) ? 1 : 0), old);
+    // The focus stays inside the active window: when its WM_ACTIVATE gave
+    // it to none of its windows, the old focus window loses it.
+    HWND lost = 0;
+    {
+      std::lock_guard lk(s.lock);
+      auto* f = Find(s.focus);
+      auto* a = Find(s.active);
+      if (f && a && TopOf(f) != a) {
+        lost = s.focus;
+        s.focus = 0;
+      }
+    }
+    if (lost) Notify(lost, WM_KILLFOCUS, 0, 0);
   } else {
     HWND f;
     {

@@ -72,7 +72,7 @@ struct SentMessage {
   UINT msg = 0;
   WPARAM wParam = 0;
   LPARAM lParam = 0;
-  std::shared_ptr<Queue> sender;  // null for SendNotifyMessage
+  std::shared_ptr<Queue> sender;  // the waiting thread
   bool done = false;
   LRESULT result = 0;
 };

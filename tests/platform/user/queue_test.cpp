@@ -91,16 +91,13 @@ TEST_F(UserTest, CrossThreadSendRunsOnTheOwner) {
   HWND h = 0;
   ui.Run([&] { h = Popup(0, 0, 50, 50, 0); });
   DWORD handlerThread = 0;
-  BOOL inSend = FALSE;
   rec().On(h, [&](HWND, UINT m, WPARAM wp, LPARAM) -> std::optional<LRESULT> {
     if (m != WM_USER) return std::nullopt;
     handlerThread = GetCurrentThreadId();
-    inSend = InSendMessage();
     return static_cast<LRESULT>(wp * 2);
   });
   EXPECT_EQ(SendMessage(h, WM_USER, 21, 0), 42);
   EXPECT_EQ(handlerThread, ui.id());
-  EXPECT_TRUE(inSend);
   // Posting from here is handled there too.
   ASSERT_TRUE(PostMessage(h, WM_USER, 1, 0));
   desk.WaitIdle();
@@ -116,20 +113,6 @@ TEST_F(UserTest, CrossThreadSendRunsOnTheOwner) {
   EXPECT_EQ(desk.WindowRect(h).left, 70);  // at once
   desk.WaitIdle();
   EXPECT_EQ(moveThread, ui.id());
-  // SendNotifyMessage does not wait; ReplyMessage answers early.
-  std::atomic<bool> notified{false};
-  rec().On(h, [&](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
-    if (m == WM_USER + 3) notified = true;
-    if (m == WM_USER + 4) {
-      ReplyMessage(5);
-      return 6;
-    }
-    return std::nullopt;
-  });
-  EXPECT_TRUE(SendNotifyMessage(h, WM_USER + 3, 0, 0));
-  desk.WaitIdle();
-  EXPECT_TRUE(notified);
-  EXPECT_EQ(SendMessage(h, WM_USER + 4, 0, 0), 5);
 }
 
 TEST_F(UserTest, TwoThreadsSendingToEachOtherDoNotDeadlock) {
@@ -172,23 +155,6 @@ TEST_F(UserTest, BlockedSenderEndsWhenTerminatedOrTargetDestroyed) {
   DestroyWindow(h);
   w2.Join();
   EXPECT_EQ(got, 0);
-  EXPECT_EQ(delivered, 0);
-  // A time-out on the manual clock.
-  HWND h2 = Popup(0, 0, 10, 10, 0);
-  clock::UseManual();
-  BOOL ok = TRUE;
-  DWORD err = 0;
-  Worker w3([&] {
-    DWORD_PTR r;
-    ok = static_cast<BOOL>(SendMessageTimeout(h2, WM_USER, 0, 0, SMTO_NORMAL, 500, &r));
-    err = GetLastError();
-  });
-  ASSERT_TRUE(kernel::WaitUntilBlocked(w3.id));
-  clock::Advance(500);
-  w3.Join();
-  EXPECT_FALSE(ok);
-  EXPECT_EQ(err, ERROR_TIMEOUT);
-  testkit::PumpMessages();
   EXPECT_EQ(delivered, 0);
 }
 

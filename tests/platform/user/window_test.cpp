@@ -153,6 +153,19 @@ TEST_F(UserTest, MessageOrderOfActivationAndFocus) {
   EXPECT_EQ(GetFocus(), 0u);
   EXPECT_FALSE(IsWindowEnabled(d));
   EXPECT_EQ(rec().Of(WM_ENABLE).back().wParam, static_cast<WPARAM>(FALSE));
+  // Hiding the focus window hands the focus to its parent.
+  SetFocus(c2);
+  ShowWindow(c2, SW_HIDE);
+  EXPECT_EQ(GetFocus(), a);
+  // A window whose WM_ACTIVATE keeps the focus for none of its windows:
+  // the focus does not stay behind in the window that lost activation.
+  rec().On(b, [](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (m == WM_ACTIVATE) return 0;
+    return std::nullopt;
+  });
+  SetActiveWindow(b);
+  EXPECT_EQ(GetActiveWindow(), b);
+  EXPECT_EQ(GetFocus(), 0u);
 }
 
 TEST_F(UserTest, GeometryWithFramesAndMapping) {

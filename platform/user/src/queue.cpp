@@ -102,8 +102,8 @@ bool DeliverSent(std::unique_lock<std::mutex>& lk, Queue& q) {
   return any;
 }
 
-bool PeekCore(std::unique_lock<std::mutex>& lk, Queue& q, MSG* out, HWND filter, UINT min,
-              UINT max, UINT flags) {
+bool PeekCore(std::unique_lock<std::mutex>& lk, Queue& q, MSG* out, HWND filter, UINT min, UINT max,
+              UINT flags) {
   bool remove = (flags & PM_REMOVE) != 0;
   DeliverSent(lk, q);
   // Posted messages.

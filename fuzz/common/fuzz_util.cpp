@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -26,6 +27,22 @@ std::string ReadFile(const std::string& path) {
   std::ostringstream s;
   s << f.rdbuf();
   return s.str();
+}
+
+ScratchHome::ScratchHome() {
+  char shm[] = "/dev/shm/nvr-fuzz-XXXXXX";
+  char tmp[] = "/tmp/nvr-fuzz-XXXXXX";
+  const char* made = ::mkdtemp(shm);
+  if (!made) made = ::mkdtemp(tmp);
+  if (!made) Fail(__FILE__, __LINE__, "mkdtemp", "no scratch folder");
+  root_ = made;
+  ::setenv("HOME", root_.c_str(), 1);
+  ::unsetenv("XDG_CONFIG_HOME");
+}
+
+ScratchHome::~ScratchHome() {
+  std::error_code ec;
+  std::filesystem::remove_all(root_, ec);
 }
 
 }  // namespace fuzz

@@ -25,6 +25,22 @@ SeedList Seeds();
 void WriteFile(const std::string& path, std::string_view bytes);
 std::string ReadFile(const std::string& path);  // "" when missing
 
+// A scratch home folder for the life of the program ($HOME, with
+// XDG_CONFIG_HOME unset), in memory (/dev/shm) where the machine has it:
+// the stores rewrite whole files by renaming, which costs a disc flush each
+// time on a journalled file system.
+class ScratchHome {
+ public:
+  ScratchHome();
+  ~ScratchHome();
+  ScratchHome(const ScratchHome&) = delete;
+  ScratchHome& operator=(const ScratchHome&) = delete;
+  const std::string& Root() const { return root_; }
+
+ private:
+  std::string root_;
+};
+
 // Reads little pieces of the input in turn (a field of a structured input);
 // past the end every read gives zeros / empty texts.
 class Input {

@@ -11,7 +11,6 @@
 #include "fuzz_util.h"
 #include "w32/cfg.h"
 #include "w32/fs.h"
-#include "w32/testkit_cfg.h"
 
 using namespace w32;
 
@@ -73,7 +72,7 @@ SeedList Seeds() {
 }  // namespace fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static testkit::TempHome home;
+  static fuzz::ScratchHome home;
   if (size < 1) return 0;
   fuzz::Input in(data + 1, size - 1);
   const std::string file = cfg::RegistryFilePath();

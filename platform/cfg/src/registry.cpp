@@ -404,7 +404,8 @@ std::string DesktopFolder() {
   std::string line;
   while (std::getline(in, line)) {
     const std::string key = "XDG_DESKTOP_DIR=";
-    if (line.rfind(key, 0) != 0) continue;
+    // A folder name cannot hold a 0 byte: such a line names no folder.
+    if (line.rfind(key, 0) != 0 || line.find('\0') != std::string::npos) continue;
     std::string v = line.substr(key.size());
     if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
     if (v.rfind("$HOME", 0) == 0)

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "w32/fs.h"
@@ -281,6 +282,7 @@ TEST_F(Registry, SetRegistryKeyStoresNothing) {
 }
 
 TEST_F(Registry, DesktopShellFolderFollowsTheUserDirectories) {
+  using namespace std::literals;
   const char* kKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders\\";
   auto desktop = [&]() -> std::string {
     HKEY key = 0;
@@ -293,19 +295,22 @@ TEST_F(Registry, DesktopShellFolderFollowsTheUserDirectories) {
     return r == LONG(ERROR_SUCCESS) && type == REG_SZ ? std::string(buf) : "<no value>";
   };
   struct Case {
-    const char* userDirs;  // null: no user-dirs.dirs
+    std::string_view userDirs;  // null: no user-dirs.dirs
     std::string desktop;
   };
   const Case cases[] = {
-      {nullptr, "C:\\Desktop"},
+      {{}, "C:\\Desktop"},
       {"# comment\nXDG_DESKTOP_DIR=\"$HOME/Bureau\"\n", "C:\\Bureau"},
       {"XDG_DESKTOP_DIR=\"/srv/desk/\"\n", "Z:\\srv\\desk"},
       {"XDG_DOWNLOAD_DIR=\"$HOME/dl\"\n", "C:\\Desktop"},
+      // A 0 byte cannot be part of a folder name: the line names none.
+      {"XDG_DESKTOP_DIR=\"/srv\0/desk\"\nXDG_DESKTOP_DIR=\"$HOME/D2\"\n"sv, "C:\\D2"},
+      {"XDG_DESKTOP_DIR=\"/srv\0\"\n"sv, "C:\\Desktop"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.desktop);
     std::filesystem::remove(home_.Root() + "/.config/user-dirs.dirs");
-    if (c.userDirs) home_.WriteUserDirs(c.userDirs);
+    if (c.userDirs.data()) home_.WriteUserDirs(std::string(c.userDirs));
     EXPECT_EQ(desktop(), c.desktop);
   }
   home_.LoseHome();

@@ -209,7 +209,7 @@ TEST_F(RecorderTest, AlarmFinishesOnTheEndOfTheStreamAndOnExitRecord) {
 TEST_F(RecorderTest, AlarmWithoutAFileIsReadyForTheNextAlarm) {
   CString missing = "C:\\nowhere";
   EXPECT_EQ(alarm().StartRecord(missing, 0), 0);
-  EXPECT_EQ(missing, CString("C:\\nowhere\\"));
+  EXPECT_EQ(missing, CString("C:\\nowhere"));  // the shared setting is not written
   EXPECT_EQ(alarm().m_hRecordFile, 0u);
   // The alarm counts as triggered, so the parser does not retry it on every
   // frame; its end makes the recorder ready again without any wait.

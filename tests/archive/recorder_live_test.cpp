@@ -30,7 +30,8 @@ using archive_test::U32;
 struct Frame {
   std::uint32_t number, length, timeStamp;
   std::uint8_t channel;
-  bool jpeg;  // the data starts with a JPEG start-of-image marker
+  bool jpeg;     // the data starts with a JPEG start-of-image marker
+  bool noImage;  // the 32-byte header with the no-image byte
 };
 struct Recording {
   std::uint32_t kind = 0, headerCount = 0, trailerCount = 0, firstStamp = 0, lastStamp = 0;
@@ -57,7 +58,14 @@ Recording ReadRecording(const std::string& path) {
     offsets.push_back(std::uint32_t(at));
     const std::uint32_t mask = U32(b, at);
     const std::size_t header = (mask & 0x800) ? 32 : 31;
-    Frame f{U32(b, at + 4), U32(b, at + 8), U32(b, at + 16), std::uint8_t(b[at + 20]), false};
+    Frame f{U32(b, at + 4),           U32(b, at + 8), U32(b, at + 16),
+            std::uint8_t(b[at + 20]), false,          header == 32};
+    if (f.noImage) {
+      EXPECT_EQ(mask, 0xE00008FFu);
+      EXPECT_EQ(std::uint8_t(b[at + 23]), 1u);
+    } else {
+      EXPECT_EQ(mask, 0xE00000FFu);
+    }
     f.jpeg = f.length >= 2 && std::uint8_t(b[at + header]) == 0xFF &&
              std::uint8_t(b[at + header + 1]) == 0xD8;
     r.frames.push_back(f);
@@ -78,7 +86,13 @@ class RecorderLiveTest : public ::testing::Test {
     config.fps = 0;  // as fast as the client reads
     config.check_cookies = false;
     // An alarm on frames 60 to 99 of the stream.
-    config.faults.push_back(emu::ParseFault("event mode=alarm bits=0x1 at=60 frames=40"));
+    if (MotionAndVideoLoss()) {
+      // Motion on frames 60 to 99, no picture on frames 70 to 79 of them.
+      config.faults.push_back(emu::ParseFault("event mode=motion bits=0x2 at=60 frames=40"));
+      config.faults.push_back(emu::ParseFault("event mode=video-loss bits=0x1 at=70 frames=10"));
+    } else {
+      config.faults.push_back(emu::ParseFault("event mode=alarm bits=0x1 at=60 frames=40"));
+    }
     if (DropsTheFirstStream()) config.faults.push_back(emu::ParseFault("stream mode=drop at=150"));
     device_ = std::make_unique<emu::Device>(config);
     device_->Start();
@@ -127,6 +141,7 @@ class RecorderLiveTest : public ::testing::Test {
   }
   CAppState& app() { return env_.App(); }
   virtual bool DropsTheFirstStream() const { return false; }
+  virtual bool MotionAndVideoLoss() const { return false; }
 
   archive_test::AppOnTempDrive env_;
   std::unique_ptr<emu::Device> device_;
@@ -195,6 +210,34 @@ TEST_F(RecorderLiveTest, AManualRecordingHoldsEveryFrameFromItsStartAndStaysOpen
     EXPECT_EQ(r.frames[k].number, k + 1);
     EXPECT_TRUE(r.frames[k].jpeg) << k;
   }
+}
+
+class RecorderMotionTest : public RecorderLiveTest {
+ protected:
+  bool MotionAndVideoLoss() const override { return true; }
+};
+
+TEST_F(RecorderMotionTest, MotionIsRecordedAndFramesWithoutPictureKeepTheirMark) {
+  ASSERT_TRUE(device_->WaitForFrames(400, std::chrono::seconds(60)));
+  EndStream();
+  const auto files = Files("ALARM_MJPEG_");
+  ASSERT_EQ(files.size(), 1u);
+  const Recording r = ReadRecording(files[0]);
+  EXPECT_EQ(r.trailerCount, r.headerCount);
+  EXPECT_TRUE(r.indexMatches);
+  EXPECT_GE(r.headerCount, 57u);
+  EXPECT_LE(r.headerCount, 63u);
+  // The ten frames without picture, in one run, each still a (black) JPEG.
+  std::size_t first = r.frames.size(), count = 0;
+  for (std::size_t k = 0; k < r.frames.size(); ++k) {
+    EXPECT_TRUE(r.frames[k].jpeg) << k;
+    if (!r.frames[k].noImage) continue;
+    first = std::min(first, k);
+    ++count;
+  }
+  EXPECT_EQ(count, 10u);
+  for (std::size_t k = first; k < first + count && k < r.frames.size(); ++k)
+    EXPECT_TRUE(r.frames[k].noImage) << k;
 }
 
 // The device drops the first stream at its frame 150: the image time-out

@@ -121,10 +121,8 @@ int VirtualKeyFromKeysym(unsigned long ks) {
   }
 }
 
-unsigned char CharacterOfKey(int vk, bool shift, bool capsLock) {
-  if (vk >= 'A' && vk <= 'Z') {
-    return static_cast<unsigned char>((shift != capsLock) ? vk : vk - 'A' + 'a');
-  }
+unsigned char CharacterOfKey(int vk, bool shift) {
+  if (vk >= 'A' && vk <= 'Z') return static_cast<unsigned char>(shift ? vk : vk - 'A' + 'a');
   if (vk >= '0' && vk <= '9') {
     return static_cast<unsigned char>(shift ? kShiftedDigits[vk - '0'] : vk);
   }
@@ -158,9 +156,9 @@ unsigned char CharacterOfKey(int vk, bool shift, bool capsLock) {
   }
 }
 
-KeyPress TranslateKeyPress(unsigned long keysym, const char* text, int textLength, bool shift,
-                           bool capsLock, bool controlOrAlt) {
-  KeyPress out;
+KeyInput TranslateKeyPress(unsigned long keysym, const char* text, int textLength, bool shift,
+                           bool controlOrAlt) {
+  KeyInput out;
   const int vk = VirtualKeyFromKeysym(keysym);
   // Latin-1 text is Windows-1252 outside 0x80-0x9F, which Latin-1 uses for
   // control characters only.
@@ -170,7 +168,7 @@ KeyPress TranslateKeyPress(unsigned long keysym, const char* text, int textLengt
     if (c < 0x80 || c >= 0xA0) typed = c;
   }
   if (vk != 0 && (controlOrAlt || typed == 0 || typed < 0x20 || typed == 0x7F ||
-                  typed == CharacterOfKey(vk, shift, capsLock))) {
+                  typed == CharacterOfKey(vk, shift))) {
     out.vk = vk;
     return out;
   }

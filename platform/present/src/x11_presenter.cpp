@@ -24,6 +24,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
+#include <cstdarg>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -61,6 +63,8 @@ struct Inbox {
   std::map<HWND, Pending> windows;  // handles grow with creation: owners come first
   std::optional<std::vector<HWND>> zOrder;
   std::optional<UINT_PTR> cursor;
+  std::optional<HWND> capture;
+  std::vector<std::pair<std::string, std::promise<bool>>> screenshots;
   bool stop = false;
 };
 
@@ -108,7 +112,7 @@ std::string Latin1(const std::string& cp1252) {
   return out;
 }
 
-unsigned int CursorShape(UINT_PTR id) {
+unsigned int FontCursorOf(UINT_PTR id) {
   switch (id) {
     case 32513:
       return XC_xterm;
@@ -223,6 +227,8 @@ class X11Presenter::Impl {
   std::vector<Action> actions_;
   std::unordered_map<HWND, HWND> owners_;  // of windows about to be created
   Window focusSet_ = 0;
+  bool grabbed_ = false;
+  bool captureLost_ = false;  // the window system's capture ended without a word
   bool restack_ = false;  // a window was mapped: the server's order needs redoing
   std::vector<long> icon_;
 
@@ -247,6 +253,8 @@ class X11Presenter::Impl {
   void AddAction(const Action& a);
   void DeliverActions();
   void ResolveOwners(const Inbox& in);
+  void SetGrab(HWND top);
+  bool SaveScreen(const std::string& path);
 
   void Apply(Inbox& in);
   XWin* Create(const user::TopLevelState& s);
@@ -309,6 +317,9 @@ bool X11Presenter::Impl::Open(std::string* why) {
   gc_ = XCreateGC(dpy_, root_, 0, nullptr);
   Bool detectable = False;
   XkbSetDetectableAutoRepeat(dpy_, True, &detectable);
+  // Keyboard layout changes: Xlib updates its key map from these itself.
+  XkbSelectEvents(dpy_, XkbUseCoreKbd, XkbMapNotifyMask | XkbNewKeyboardNotifyMask,
+                  XkbMapNotifyMask | XkbNewKeyboardNotifyMask);
 
   int event = 0, error = 0;
   if (options.useShape) {
@@ -443,7 +454,9 @@ void X11Presenter::Impl::Teardown() {
     XFreeGC(dpy_, gc_);
     XSync(dpy_, False);
   } else {
+    // The connection answers nothing any more; only our own memory is freed.
     for (auto& [hwnd, w] : wins_) w->staging.Destroy();
+    XFreeGC(dpy_, gc_);
   }
   wins_.clear();
   byXid_.clear();
@@ -476,6 +489,7 @@ void X11Presenter::Impl::Loop() {
       PresentDamage();
       XFlush(dpy_);
     }
+    for (auto& [path, done] : in.screenshots) done.set_value(false);
 
     bool synced = false;
     if (wanted > syncDone && (lost_ || !Outstanding())) {
@@ -564,6 +578,11 @@ void X11Presenter::Impl::HandleEvent(XEvent& ev) {
       w->mapped = false;
       w->inFlight = 0;
     }
+    return;
+  }
+  if (ev.type == MappingNotify) {
+    // Another keyboard layout: key symbols are looked up afresh.
+    XRefreshKeyboardMapping(&ev.xmapping);
     return;
   }
   XWin* w = Find(ev.xany.window);
@@ -717,8 +736,8 @@ void X11Presenter::Impl::HandleKey(XKeyEvent& ev, bool down) {
   char text[16];
   KeySym sym = NoSymbol;
   const int n = XLookupString(&ev, text, sizeof text, &sym, nullptr);
-  const KeyPress k = TranslateKeyPress(sym, text, n, ev.state & ShiftMask, ev.state & LockMask,
-                                       ev.state & (ControlMask | Mod1Mask));
+  const KeyInput k =
+      TranslateKeyPress(sym, text, n, ev.state & ShiftMask, ev.state & (ControlMask | Mod1Mask));
   if (k.vk != 0) {
     heldKeys_[ev.keycode] = k.vk;
     a.kind = Action::Key;
@@ -768,16 +787,14 @@ void X11Presenter::Impl::DeliverActions() {
       case Action::Close:
         // As the close box of a frame: a disabled window (the owner of a
         // modal dialog) does not close.
-        if (IsWindow(a.hwnd) && IsWindowEnabled(a.hwnd)) {
-          PostMessage(a.hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-        }
+        if (IsWindow(a.hwnd) && IsWindowEnabled(a.hwnd)) user::InjectSysCommand(a.hwnd, SC_CLOSE);
         break;
       case Action::Place:
         SetWindowPos(a.hwnd, 0, a.rc.left, a.rc.top, a.rc.right - a.rc.left,
                      a.rc.bottom - a.rc.top, SWP_NOZORDER | SWP_NOACTIVATE);
         break;
       case Action::Show:
-        ShowWindow(a.hwnd, a.value);
+        user::InjectSysCommand(a.hwnd, a.value == SW_RESTORE ? SC_RESTORE : SC_MINIMIZE);
         break;
       case Action::Foreground:
         if (IsWindow(a.hwnd) && IsWindowEnabled(a.hwnd) && GetForegroundWindow() != a.hwnd) {
@@ -790,6 +807,9 @@ void X11Presenter::Impl::DeliverActions() {
 
 void X11Presenter::Impl::ResolveOwners(const Inbox& in) {
   owners_.clear();
+  // A capture can end with its window (hidden, destroyed) without a word:
+  // a grab must never outlive it.
+  captureLost_ = grabbed_ && !in.capture && GetCapture() == 0;
   for (const auto& [hwnd, p] : in.windows) {
     if (p.hasState && !p.destroyed && !wins_.count(hwnd)) owners_[hwnd] = GetWindow(hwnd, GW_OWNER);
   }
@@ -818,7 +838,14 @@ void X11Presenter::Impl::Apply(Inbox& in) {
   if (in.zOrder || restack_) Restack(in.zOrder ? *in.zOrder : zOrder_);
   restack_ = false;
   if (in.cursor) SetCursor(*in.cursor);
+  if (in.capture) {
+    SetGrab(*in.capture);
+  } else if (captureLost_) {
+    SetGrab(0);
+  }
   FocusTop();
+  for (auto& [path, done] : in.screenshots) done.set_value(SaveScreen(path));
+  in.screenshots.clear();
 }
 
 X11Presenter::Impl::XWin* X11Presenter::Impl::Create(const user::TopLevelState& s) {
@@ -1111,6 +1138,47 @@ void X11Presenter::Impl::FocusTop() {
   }
 }
 
+void X11Presenter::Impl::SetGrab(HWND top) {
+  // The pointer stays with the capturing window wherever it goes, as the
+  // server does by itself while a button is held.
+  auto it = wins_.find(top);
+  if (top && it != wins_.end() && !it->second->gone && it->second->mapped) {
+    const int rc = XGrabPointer(dpy_, it->second->xid, False,
+                                ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                                    EnterWindowMask | LeaveWindowMask,
+                                GrabModeAsync, GrabModeAsync, None, cursor_, CurrentTime);
+    grabbed_ = rc == GrabSuccess;
+  } else if (grabbed_) {
+    XUngrabPointer(dpy_, CurrentTime);
+    grabbed_ = false;
+  }
+}
+
+bool X11Presenter::Impl::SaveScreen(const std::string& path) {
+  XImage* img = XGetImage(dpy_, root_, 0, 0, facts.width, facts.height, AllPlanes, ZPixmap);
+  if (!img) return false;
+  gdi::Surface shot(img->width, img->height);
+  const int rs = std::countr_zero(img->red_mask), gs = std::countr_zero(img->green_mask),
+            bs = std::countr_zero(img->blue_mask);
+  const int rb = std::popcount(img->red_mask), gb = std::popcount(img->green_mask),
+            bb = std::popcount(img->blue_mask);
+  auto to8 = [](unsigned long v, int bits) -> std::uint32_t {
+    if (bits <= 0) return 0;
+    return bits >= 8 ? static_cast<std::uint32_t>(v >> (bits - 8))
+                     : static_cast<std::uint32_t>(v * 255 / ((1ul << bits) - 1));
+  };
+  for (int y = 0; y < img->height; ++y) {
+    std::uint32_t* row = shot.Row(y);
+    for (int x = 0; x < img->width; ++x) {
+      const unsigned long p = XGetPixel(img, x, y);
+      row[x] = (to8((p & img->red_mask) >> rs, rb) << 16) |
+               (to8((p & img->green_mask) >> gs, gb) << 8) | to8((p & img->blue_mask) >> bs, bb);
+    }
+  }
+  XDestroyImage(img);
+  return gdi::WritePng(shot, path);
+}
+
 Cursor X11Presenter::Impl::CursorFor(UINT_PTR id) {
   auto it = cursors_.find(id);
   if (it != cursors_.end()) return it->second;
@@ -1123,7 +1191,7 @@ Cursor X11Presenter::Impl::CursorFor(UINT_PTR id) {
     c = XCreatePixmapCursor(dpy_, blank, blank, &black, &black, 0, 0);
     XFreePixmap(dpy_, blank);
   } else {
-    c = XCreateFontCursor(dpy_, CursorShape(id));
+    c = XCreateFontCursor(dpy_, FontCursorOf(id));
   }
   cursors_[id] = c;
   return c;
@@ -1281,6 +1349,25 @@ void X11Presenter::SurfaceDamaged(HWND hwnd, const RECT& rect) {
     p.damage.Add(rect);
     impl_->WakeOnce();
   }
+}
+
+void X11Presenter::CaptureChanged(HWND top) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->inbox.capture = top;
+  impl_->WakeOnce();
+}
+
+bool X11Presenter::SaveScreenPng(const std::string& path) {
+  std::future<bool> done;
+  {
+    std::lock_guard lock(impl_->mutex);
+    if (impl_->threadEnded) return false;
+    std::promise<bool> request;
+    done = request.get_future();
+    impl_->inbox.screenshots.emplace_back(path, std::move(request));
+    impl_->WakeOnce();
+  }
+  return done.get();
 }
 
 void X11Presenter::CursorChanged(UINT_PTR cursorId) {

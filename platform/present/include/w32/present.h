@@ -62,6 +62,8 @@ class X11Presenter final : public user::Presenter {
   bool Flush(DWORD realTimeoutMs = 10000);
   // The X window that shows a top-level window (0 when none yet).
   unsigned long NativeWindow(HWND hwnd) const;
+  // Writes what the X screen shows (every client's windows) as a PNG file.
+  bool SaveScreenPng(const std::string& path);
 
   // ---- user::Presenter ----
   void WindowChanged(const user::TopLevelState& state) override;
@@ -69,6 +71,7 @@ class X11Presenter final : public user::Presenter {
   void ZOrderChanged(const std::vector<HWND>& topToBottom) override;
   void SurfaceDamaged(HWND hwnd, const RECT& rect) override;
   void CursorChanged(UINT_PTR cursorId) override;
+  void CaptureChanged(HWND top) override;
 
   class Impl;
 

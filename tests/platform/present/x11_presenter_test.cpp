@@ -1,6 +1,7 @@
 // The X11 presenter against a private Xvfb server: what the server shows is
 // read back and compared with the windows' own surfaces; the user and the
 // window manager are played through XTEST and client messages.
+#include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
 
@@ -12,8 +13,6 @@
 #include <memory>
 #include <string>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "w32/gdi.h"
 #include "w32/present.h"
@@ -29,8 +28,7 @@ using present::X11Presenter;
 namespace {
 
 // X key symbols used here (from X11/keysym.h, kept out of this file).
-constexpr unsigned long kXkA = 0x61, kXkB = 0x62, kXk1 = 0x31, kXkReturn = 0xff0d,
-                        kXkEacute = 0xe9;
+constexpr unsigned long kXkA = 0x61, kXkB = 0x62, kXk1 = 0x31, kXkReturn = 0xff0d, kXkEacute = 0xe9;
 
 // ---- the windows: a panel with a skin bitmap and two controls ----
 
@@ -398,8 +396,8 @@ TEST_F(X11PresenterTest, StateCaptionAndHintsFollowTheWindowSystem) {
 
   // A tooltip bypasses the window manager and stays above.
   HWND tip = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "X11TestControl", "tip",
-                            WS_POPUP | WS_VISIBLE, kPanelX + 10, kPanelY + 10, 80, 20, p.top, 0,
-                            0, nullptr);
+                            WS_POPUP | WS_VISIBLE, kPanelX + 10, kPanelY + 10, 80, 20, p.top, 0, 0,
+                            nullptr);
   user_windows_.push_back(tip);
   SetWindowLongPtr(tip, GWLP_USERDATA, RGB(255, 255, 225));
   InvalidateRect(tip, nullptr, TRUE);
@@ -526,8 +524,8 @@ TEST(X11PresenterLostTest, ServerGoingAwayStopsShowingWithoutHarm) {
     presenter->Flush(100);
     return !presenter->Connected();
   }));
-  HWND later = CreateWindowEx(0, "X11TestPanel", "later", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, 0,
-                              0, 0, nullptr);
+  HWND later = CreateWindowEx(0, "X11TestPanel", "later", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, 0, 0,
+                              0, nullptr);
   ASSERT_TRUE(WaitIdle());
   EXPECT_TRUE(presenter->Flush());
   EXPECT_FALSE(presenter->SaveScreenPng("/tmp/never-written.png"));

@@ -22,7 +22,8 @@ std::vector<std::uint32_t> ReadImage(Display* dpy, Drawable d, int x, int y, int
   out.resize(static_cast<size_t>(w) * h);
   for (int yy = 0; yy < h; ++yy) {
     for (int xx = 0; xx < w; ++xx) {
-      out[static_cast<size_t>(yy) * w + xx] = static_cast<std::uint32_t>(XGetPixel(img, xx, yy)) & 0xFFFFFF;
+      out[static_cast<size_t>(yy) * w + xx] =
+          static_cast<std::uint32_t>(XGetPixel(img, xx, yy)) & 0xFFFFFF;
     }
   }
   XDestroyImage(img);
@@ -80,7 +81,8 @@ std::vector<long> XProbe::CardinalProperty(unsigned long window, const char* nam
   if (XGetWindowProperty(dpy_, window, prop, 0, 1 << 20, False, AnyPropertyType, &type, &format,
                          &items, &after, &data) == Success &&
       data) {
-    if (format == 32) out.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + items);
+    if (format == 32)
+      out.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + items);
     XFree(data);
   }
   return out;

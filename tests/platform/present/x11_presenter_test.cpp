@@ -34,6 +34,7 @@ constexpr unsigned long kXkA = 0x61, kXkB = 0x62, kXk1 = 0x31, kXkReturn = 0xff0
 
 struct ControlLog {
   int clicks = 0;
+  int wheel = 0;
   std::string chars;
   std::vector<int> keys;
 };
@@ -106,6 +107,9 @@ LRESULT ControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_KEYDOWN:
       g_log[hwnd].keys.push_back(static_cast<int>(wp));
+      return 0;
+    case WM_MOUSEWHEEL:
+      g_log[hwnd].wheel += static_cast<short>(HIWORD(wp));
       return 0;
     case WM_CHAR:
       g_log[hwnd].chars += static_cast<char>(wp);
@@ -327,6 +331,29 @@ TEST_F(X11PresenterTest, KeysAndClicksFromTheServerReachTheRightControl) {
   EXPECT_EQ(std::count(keys.begin(), keys.end(), VK_RETURN), 1);
   EXPECT_TRUE(g_log[p.left].chars.empty());
   EXPECT_EQ(GetAsyncKeyState(VK_SHIFT) & 0x8000, 0);
+
+  // The wheel turns towards the user (button 5): one notch down.
+  probe_->Button(5, true);
+  probe_->Button(5, false);
+  ASSERT_TRUE(PumpUntil([&] { return g_log[p.right].wheel != 0; }));
+  EXPECT_EQ(g_log[p.right].wheel, -WHEEL_DELTA);
+}
+
+TEST_F(X11PresenterTest, CaptureKeepsThePointerWhenItLeavesTheWindow) {
+  Panel p = Show();
+  SetCapture(p.right);
+  Settle();
+  probe_->Click(900, 700);  // far outside the panel
+  ASSERT_TRUE(PumpUntil([&] { return g_log[p.right].clicks == 1; }));
+  ReleaseCapture();
+  Settle();
+  probe_->Click(900, 700);
+  Settle();
+  EXPECT_EQ(g_log[p.right].clicks, 1);  // the root window's now
+  RECT rc;
+  GetWindowRect(p.left, &rc);
+  probe_->Click(rc.left + 5, rc.top + 5);
+  ASSERT_TRUE(PumpUntil([&] { return g_log[p.left].clicks == 1; }));
 }
 
 TEST_F(X11PresenterTest, CloseRequestReachesWmCloseUnlessTheWindowIsDisabled) {
@@ -348,9 +375,10 @@ TEST_F(X11PresenterTest, CloseRequestReachesWmCloseUnlessTheWindowIsDisabled) {
   EXPECT_EQ(g_closes, 1);
 }
 
-TEST_F(X11PresenterTest, WindowManagerMovesAreFollowed) {
+TEST_F(X11PresenterTest, WindowManagerMovesAndResizesAreFollowed) {
   Panel p = Show();
-  probe_->Move(presenter_->NativeWindow(p.top), 200, 150);
+  const unsigned long xid = presenter_->NativeWindow(p.top);
+  probe_->Move(xid, 200, 150);
   ASSERT_TRUE(PumpUntil([&] {
     RECT rc;
     GetWindowRect(p.top, &rc);
@@ -359,6 +387,14 @@ TEST_F(X11PresenterTest, WindowManagerMovesAreFollowed) {
   RECT rc;
   GetWindowRect(p.top, &rc);
   EXPECT_EQ(rc.right - rc.left, kPanelW);
+  Settle();
+  ExpectShownAsSurface(p.top);
+
+  probe_->MoveResize(xid, 100, 80, 400, 300);
+  ASSERT_TRUE(PumpUntil([&] {
+    GetWindowRect(p.top, &rc);
+    return rc.left == 100 && rc.top == 80 && rc.right == 500 && rc.bottom == 380;
+  }));
   Settle();
   ExpectShownAsSurface(p.top);
 }

@@ -168,4 +168,9 @@ void XProbe::Move(unsigned long window, int x, int y) {
   XSync(dpy_, False);
 }
 
+void XProbe::MoveResize(unsigned long window, int x, int y, int width, int height) {
+  XMoveResizeWindow(dpy_, window, x, y, width, height);
+  XSync(dpy_, False);
+}
+
 void XProbe::Sync() { XSync(dpy_, False); }

@@ -41,6 +41,7 @@ class XProbe {
   // The window manager: a close request, a move made by it.
   void SendDeleteWindow(unsigned long window);
   void Move(unsigned long window, int x, int y);
+  void MoveResize(unsigned long window, int x, int y, int width, int height);
   void Sync();
 
  private:

@@ -380,8 +380,7 @@ bool Desktop::SaveWindowPng(HWND hwnd, const std::string& path) const {
       GetWindowRect(top, &wr);
       GetWindowRect(hwnd, &r);
       OffsetRect(&r, -wr.left, -wr.top);
-      std::lock_guard lk(st.surface->mutex());
-      return gdi::WritePng(*st.surface, r, path);
+      return gdi::WritePng(*st.surface, r, path);  // reads under the surface's lock
     }
   return false;
 }

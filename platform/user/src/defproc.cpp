@@ -162,6 +162,7 @@ void MoveLoop(HWND h) {
   SendMessage(h, WM_ENTERSIZEMOVE, 0, 0);
   auto& s = S();
   auto q = SelfQueue();
+  POINT last = anchor;
   std::unique_lock lk(s.lock);
   for (;;) {
     MSG msg;
@@ -176,6 +177,11 @@ void MoveLoop(HWND h) {
       PostQuitMessage(static_cast<int>(msg.wParam));
       done = true;
     } else if (msg.message == WM_MOUSEMOVE && msg.hwnd == h) {
+      if (msg.pt.x == last.x && msg.pt.y == last.y) {
+        lk.lock();
+        continue;  // the pointer did not move
+      }
+      last = msg.pt;
       RECT r = orig;
       OffsetRect(&r, msg.pt.x - anchor.x, msg.pt.y - anchor.y);
       SendMessage(h, WM_MOVING, 0, reinterpret_cast<LPARAM>(&r));

@@ -357,10 +357,15 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   if (sized || (frame && !(flags & SWP_NOSIZE)))
     Notify(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
   if (hidden && isTop) ActivateNextAfter(hwnd);
-  if (hidden) {
-    std::lock_guard lk(s.lock);
-    auto* f = Find(s.focus);
-    if (f && IsDescendant(w.get(), f) && w->parent) s.focus = 0;  // focus goes nowhere
+  if (hidden && !isTop) {
+    // The focus inside a hidden child goes to its parent.
+    HWND parent = 0;
+    {
+      std::lock_guard lk(s.lock);
+      auto* f = Find(s.focus);
+      if (f && IsDescendant(w.get(), f) && w->parent) parent = w->parent->h;
+    }
+    if (parent) SetFocus(parent);
   }
   if (activate) Activate(hwnd, WA_ACTIVE);
   return TRUE;

@@ -57,6 +57,10 @@ Window* TopAt(POINT pt) {
 }
 
 void Enqueue(Window* top, InputEvent ev) {
+  auto& s = S();
+  ev.keyFlags = MouseKeyFlags(s.asyncKeys);
+  ev.alt = KeyDown(s.asyncKeys, VK_MENU);
+  ev.ctrl = KeyDown(s.asyncKeys, VK_CONTROL);
   ev.top = top->h;
   ev.time = Now32();
   top->queue->input.push_back(ev);
@@ -159,13 +163,12 @@ bool RouteInput(InputEvent& ev, MSG* out) {
   out->pt = ev.pt;
   if (ev.kind == InputEvent::Key || ev.kind == InputEvent::Char) {
     HWND target;
-    bool alt;
+    bool alt = ev.alt;
     {
       std::lock_guard lk(s.lock);
       target = s.focus ? s.focus : s.active;
       auto* w = Find(target);
       if (!w || w->threadId != GetCurrentThreadId()) return false;
-      alt = KeyDown(s.asyncKeys, VK_MENU);
     }
     out->hwnd = target;
     if (ev.kind == InputEvent::Char) {
@@ -176,12 +179,7 @@ bool RouteInput(InputEvent& ev, MSG* out) {
     }
     bool down = ev.raw == WM_KEYDOWN;
     bool sys = alt || ev.vk == VK_MENU || ev.vk == VK_F10;
-    bool ctrl;
-    {
-      std::lock_guard lk(s.lock);
-      ctrl = KeyDown(s.asyncKeys, VK_CONTROL);
-    }
-    if (ctrl && ev.vk != VK_MENU) sys = sys && !ctrl;
+    if (ev.ctrl && ev.vk != VK_MENU) sys = false;  // Control+Alt: plain keys
     out->message = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
     out->wParam = static_cast<WPARAM>(ev.vk);
     LPARAM lp = 1;
@@ -198,7 +196,7 @@ bool RouteInput(InputEvent& ev, MSG* out) {
     if (!w || w->threadId != GetCurrentThreadId()) return false;
     out->hwnd = target;
     out->message = WM_MOUSEWHEEL;
-    out->wParam = MAKEWPARAM(static_cast<int>(MouseKeyFlags(s.asyncKeys)), ev.wheel);
+    out->wParam = MAKEWPARAM(static_cast<int>(ev.keyFlags), ev.wheel);
     out->lParam = MAKELPARAM(ev.pt.x, ev.pt.y);
     return true;
   }
@@ -283,7 +281,7 @@ bool RouteInput(InputEvent& ev, MSG* out) {
   if (hit == HTCLIENT) {
     POINT o = ClientScreenOrigin(w);
     out->message = msg;
-    out->wParam = MouseKeyFlags(s.asyncKeys);
+    out->wParam = ev.keyFlags;
     out->lParam = MAKELPARAM(ev.pt.x - o.x, ev.pt.y - o.y);
   } else {
     out->message = ClientToNc(msg);
@@ -316,6 +314,19 @@ HWND Activate(HWND h, WORD how) {
     if (appChange) Notify(h, WM_ACTIVATEAPP, TRUE, 0);
     Notify(h, WM_NCACTIVATE, TRUE, 0);
     Notify(h, WM_ACTIVATE, MAKEWPARAM(how, IsIconic(h) ? 1 : 0), old);
+    // The focus stays inside the active window: when its WM_ACTIVATE gave
+    // it to none of its windows, the old focus window loses it.
+    HWND lost = 0;
+    {
+      std::lock_guard lk(s.lock);
+      auto* f = Find(s.focus);
+      auto* a = Find(s.active);
+      if (f && a && TopOf(f) != a) {
+        lost = s.focus;
+        s.focus = 0;
+      }
+    }
+    if (lost) Notify(lost, WM_KILLFOCUS, 0, 0);
   } else {
     HWND f;
     {

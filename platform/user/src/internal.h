@@ -72,7 +72,7 @@ struct SentMessage {
   UINT msg = 0;
   WPARAM wParam = 0;
   LPARAM lParam = 0;
-  std::shared_ptr<Queue> sender;  // null for SendNotifyMessage
+  std::shared_ptr<Queue> sender;  // the waiting thread
   bool done = false;
   LRESULT result = 0;
 };
@@ -84,6 +84,9 @@ struct InputEvent {
   POINT pt;          // screen
   int vk = 0;
   int wheel = 0;
+  WPARAM keyFlags = 0;  // MK_ flags when it happened
+  bool alt = false;     // Alt and Control held when it happened
+  bool ctrl = false;
   HWND top = 0;      // the top-level window it was queued for
   DWORD time = 0;
   bool routed = false;

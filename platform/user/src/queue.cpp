@@ -513,69 +513,6 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return r;
 }
 
-LRESULT SendMessageTimeout(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT,
-                           UINT timeoutMs, DWORD_PTR* result) {
-  WindowPtr w;
-  {
-    std::lock_guard lk(S().lock);
-    w = FindShared(hwnd);
-    if (!w) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return 0;
-    }
-  }
-  LRESULT r = 0;
-  if (w->threadId == GetCurrentThreadId()) {
-    r = CallProc(w, msg, wParam, lParam);
-  } else if (!SendAcross(hwnd, msg, wParam, lParam, clock::NowMs() + timeoutMs, &r)) {
-    return 0;
-  }
-  if (result) *result = static_cast<DWORD_PTR>(r);
-  return 1;
-}
-
-BOOL SendNotifyMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  WindowPtr w;
-  {
-    std::lock_guard lk(S().lock);
-    w = FindShared(hwnd);
-    if (!w) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return FALSE;
-    }
-    if (w->threadId != GetCurrentThreadId()) {
-      auto m = std::make_shared<SentMessage>();
-      m->hwnd = hwnd;
-      m->msg = msg;
-      m->wParam = wParam;
-      m->lParam = lParam;
-      w->queue->sent.push_back(m);
-      Wake(*w->queue);
-      return TRUE;
-    }
-  }
-  CallProc(w, msg, wParam, lParam);
-  return TRUE;
-}
-
-BOOL InSendMessage() {
-  auto q = SelfQueue();
-  std::lock_guard lk(S().lock);
-  return !q->handling.empty() && q->handling.back()->sender ? TRUE : FALSE;
-}
-
-BOOL ReplyMessage(LRESULT result) {
-  auto q = SelfQueue();
-  std::lock_guard lk(S().lock);
-  if (q->handling.empty()) return FALSE;
-  auto& m = q->handling.back();
-  if (m->done) return FALSE;
-  m->result = result;
-  m->done = true;
-  if (m->sender) Wake(*m->sender);
-  return TRUE;
-}
-
 // ---- timers ----
 
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {

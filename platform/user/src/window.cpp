@@ -87,10 +87,7 @@ void Unlink(Window* w) {
       }
     }
     for (auto& m : q->modal)
-      if (m->hwnd == w->h) {
-        m->ended = true;
-        Wake(*q);
-      }
+      if (m->hwnd == w->h) Wake(*q);  // its modal loop ends
   }
   for (auto& [id, wq] : s.queues)
     if (auto q = wq.lock())
@@ -699,12 +696,21 @@ LONG SetWindowLong(HWND hwnd, int index, LONG value) {
   return static_cast<LONG>(SetWindowLongPtr(hwnd, index, value));
 }
 
+namespace {
+// Property names ignore case; atoms are kept as "#<number>".
+std::string PropKey(LPCSTR name) {
+  if (!IS_INTRESOURCE(name)) return Lower(name);
+  std::string key(1, '#');
+  key += std::to_string(reinterpret_cast<UINT_PTR>(name));
+  return key;
+}
+}  // namespace
+
 BOOL SetProp(HWND hwnd, LPCSTR name, HANDLE data) {
   std::lock_guard lk(S().lock);
   auto* w = Find(hwnd);
   if (!w || !name) return FALSE;
-  w->props[IS_INTRESOURCE(name) ? "#" + std::to_string(reinterpret_cast<UINT_PTR>(name))
-                                : Lower(name)] = data;
+  w->props[PropKey(name)] = data;
   return TRUE;
 }
 
@@ -712,9 +718,7 @@ HANDLE GetProp(HWND hwnd, LPCSTR name) {
   std::lock_guard lk(S().lock);
   auto* w = Find(hwnd);
   if (!w || !name) return 0;
-  auto it = w->props.find(IS_INTRESOURCE(name)
-                              ? "#" + std::to_string(reinterpret_cast<UINT_PTR>(name))
-                              : Lower(name));
+  auto it = w->props.find(PropKey(name));
   return it == w->props.end() ? 0 : it->second;
 }
 
@@ -722,9 +726,7 @@ HANDLE RemoveProp(HWND hwnd, LPCSTR name) {
   std::lock_guard lk(S().lock);
   auto* w = Find(hwnd);
   if (!w || !name) return 0;
-  auto key = IS_INTRESOURCE(name) ? "#" + std::to_string(reinterpret_cast<UINT_PTR>(name))
-                                  : Lower(name);
-  auto it = w->props.find(key);
+  auto it = w->props.find(PropKey(name));
   if (it == w->props.end()) return 0;
   HANDLE v = it->second;
   w->props.erase(it);

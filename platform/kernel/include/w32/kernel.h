@@ -172,6 +172,11 @@ void CheckTermination();
 // a closed fd); throws ThreadTerminated when the thread is terminated meanwhile.
 int WaitFd(int fd, short events, DWORD timeoutMs);
 
+// Work that other modules finish on an ending thread of the layer before
+// its handle is signalled (the window module removes the thread's windows).
+// Hooks run on that thread, in the order they were added, and must not throw.
+void AddThreadEndHook(void (*hook)());
+
 // For tests: waits up to `realTimeoutMs` of real time until the thread with
 // the given id is blocked in one of the layer's waits (its deadline then is
 // fixed, so advancing the manual clock is deterministic). False on time-out

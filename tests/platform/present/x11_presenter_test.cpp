@@ -287,6 +287,26 @@ TEST_F(X11PresenterTest, PanelWithSkinAndControlsIsShownPixelForPixel) {
   ExpectShownAsSurface(p.top);
 }
 
+TEST_F(X11PresenterTest, StackingFollowsTheWindowSystem) {
+  Panel a = Show("A");
+  Panel b = MakePanel("B");
+  user_windows_.push_back(b.top);
+  SetWindowPos(b.top, 0, kPanelX + 100, kPanelY + 80, kPanelW, kPanelH,
+               SWP_NOZORDER | SWP_SHOWWINDOW);
+  SetWindowLongPtr(b.left, GWLP_USERDATA, RGB(250, 200, 0));
+  Settle();
+  ExpectShownAsSurface(b.top);  // the newest is on top, over A
+  BringWindowToTop(a.top);
+  Settle();
+  ExpectShownAsSurface(a.top);
+  SetWindowPos(b.top, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  Settle();
+  ExpectShownAsSurface(b.top);
+  BringWindowToTop(a.top);  // stays below the topmost one
+  Settle();
+  ExpectShownAsSurface(b.top);
+}
+
 TEST_F(X11PresenterTest, ShapedWindowLeavesItsCornersToTheScreenBelow) {
   Panel p = MakePanel();
   user_windows_.push_back(p.top);

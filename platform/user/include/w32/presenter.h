@@ -82,5 +82,18 @@ void InjectMouseWheel(int delta, POINT screen);
 void InjectKey(int vk, bool down);
 // A character with no key behind it (composed text): WM_CHAR to the focus window.
 void InjectChar(unsigned char cp1252);
+// A window-manager request from the display (its close box, iconify,
+// restore): posts WM_SYSCOMMAND (SC_CLOSE, SC_MINIMIZE, SC_RESTORE) to the window.
+void InjectSysCommand(HWND top, WPARAM command);
+
+// ---- idleness, for the test kit ----
+// True when no queue but the calling thread's has work waiting (sent,
+// posted, input, painting, due timers) and each thread that owns windows is
+// blocked waiting for messages.
+bool OtherQueuesIdle();
+// True when the calling thread's own queue has nothing waiting.
+bool OwnQueueIdle();
+// Waits up to `realMs` of real time for a queue to change state.
+void WaitQueueChange(DWORD realMs);
 
 }  // namespace w32::user

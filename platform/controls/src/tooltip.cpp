@@ -261,6 +261,8 @@ class Tooltip : public Control {
     }
   }
 
+  // The tool of the window the message came from: the window itself
+  // (TTF_IDISHWND) or one of its rectangles.
   int HitTool(HWND from, POINT screen) const {
     for (size_t i = 0; i < tools_.size(); ++i) {
       const Tool& t = tools_[i];
@@ -268,12 +270,11 @@ class Tooltip : public Control {
       if (t.flags & TTF_IDISHWND) {
         RECT wr;
         GetWindowRect(t.window, &wr);
-        if ((from == t.window || IsChild(t.window, from) || from == GetParent(t.window)) && PtInRect(&wr, screen))
-          return static_cast<int>(i);
+        if (from == t.window && PtInRect(&wr, screen)) return static_cast<int>(i);
       } else {
         POINT c = screen;
         ScreenToClient(t.hwnd, &c);
-        if ((from == t.hwnd || IsChild(t.hwnd, from)) && PtInRect(&t.rect, c)) return static_cast<int>(i);
+        if (from == t.hwnd && PtInRect(&t.rect, c)) return static_cast<int>(i);
       }
     }
     return -1;

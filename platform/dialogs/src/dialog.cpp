@@ -357,9 +357,7 @@ HWND CreateDialogParam(HINSTANCE inst, LPCSTR templateName, HWND parent, DLGPROC
   return CreateDialogIndirectParam(inst, t, parent, proc, param);
 }
 
-namespace {
-
-INT_PTR RunModal(HWND dlg, HWND owner) {
+INT_PTR dialogs::RunModalDialog(HWND dlg, HWND owner) {
   std::shared_ptr<DialogState> state = StateOf(dlg);
   if (!state) return -1;
   state->modal = true;
@@ -380,8 +378,6 @@ INT_PTR RunModal(HWND dlg, HWND owner) {
   return state->ended ? state->result : -1;
 }
 
-}  // namespace
-
 INT_PTR DialogBoxIndirectParam(HINSTANCE inst, const DialogTemplate* t, HWND owner, DLGPROC proc,
                                LPARAM param) {
   if (t == nullptr) return -1;
@@ -393,7 +389,7 @@ INT_PTR DialogBoxIndirectParam(HINSTANCE inst, const DialogTemplate* t, HWND own
   copy.style &= ~WS_VISIBLE;
   HWND dlg = CreateDialogIndirectParam(inst, &copy, top, proc, param);
   if (dlg == 0) return -1;
-  return RunModal(dlg, top);
+  return dialogs::RunModalDialog(dlg, top);
 }
 
 INT_PTR DialogBoxParam(HINSTANCE inst, LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM param) {

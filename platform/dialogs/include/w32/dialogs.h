@@ -111,6 +111,11 @@ void SetMessageFilter(MessageFilter filter);
 using CreationHook = void (*)(HWND dlg, void* context);
 void SetCreationHook(CreationHook hook, void* context);
 
+// Shows a dialog made by CreateDialog* and runs the modal loop for it
+// (owner disabled) until EndDialog; destroys it and answers the result
+// (-1 when it went away without EndDialog).
+INT_PTR RunModalDialog(HWND dlg, HWND owner);
+
 // Pixel size of a dialog-unit rectangle (fixed base units).
 RECT DialogUnitsToPixels(int x, int y, int cx, int cy);
 

@@ -11,8 +11,14 @@ class Button : public Control {
 
   LRESULT Proc(UINT msg, WPARAM wParam, LPARAM lParam) override {
     LRESULT r = 0;
-    if (HandleFont(msg, wParam, lParam, &r)) return r;
+    if (HandleFont(msg, wParam, lParam, &r)) {
+      if (msg == WM_SETFONT) ShapeGroupBox();
+      return r;
+    }
     switch (msg) {
+      case WM_SIZE:
+        ShapeGroupBox();
+        return 0;
       case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd_, &ps);
@@ -24,6 +30,7 @@ class Button : public Control {
         return 1;  // the paint covers everything
       case WM_SETTEXT: {
         r = DefWindowProc(hwnd_, msg, wParam, lParam);
+        ShapeGroupBox();
         InvalidateRect(hwnd_, nullptr, TRUE);
         return r;
       }
@@ -152,6 +159,31 @@ class Button : public Control {
 
  private:
   DWORD Type() const { return Style() & BS_TYPEMASK; }
+
+  // A group box covers only its frame and its label, so the controls it
+  // surrounds show through (siblings above a window clip it).
+  void ShapeGroupBox() {
+    if (Type() != BS_GROUPBOX) return;
+    RECT rc;
+    GetClientRect(hwnd_, &rc);
+    HDC dc = CreateCompatibleDC(0);
+    HGDIOBJ old = SelectObject(dc, Font());
+    int h = FontHeight(dc);
+    std::string text = WindowText(hwnd_);
+    int w = text.empty() ? 0 : TextWidth(dc, text) + 4;
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    HRGN shape = CreateRectRgn(rc.left, rc.top + h / 2, rc.right, rc.bottom);
+    HRGN inner = CreateRectRgn(rc.left + 2, rc.top + h / 2 + 2, rc.right - 2, rc.bottom - 2);
+    CombineRgn(shape, shape, inner, RGN_DIFF);
+    if (w > 0) {
+      HRGN label = CreateRectRgn(rc.left + 8, rc.top, rc.left + 8 + w, rc.top + h);
+      CombineRgn(shape, shape, label, RGN_OR);
+      DeleteObject(label);
+    }
+    DeleteObject(inner);
+    SetWindowRgn(hwnd_, shape, TRUE);  // the window owns the region now
+  }
 
   LRESULT DlgCode() const {
     switch (Type()) {

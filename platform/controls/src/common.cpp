@@ -53,12 +53,15 @@ std::string WindowText(HWND hwnd) {
   int n = static_cast<int>(SendMessage(hwnd, WM_GETTEXTLENGTH, 0, 0));
   if (n <= 0) return {};
   std::string s(static_cast<size_t>(n) + 1, '\0');
-  int got = static_cast<int>(SendMessage(hwnd, WM_GETTEXT, s.size(), reinterpret_cast<LPARAM>(s.data())));
+  int got =
+      static_cast<int>(SendMessage(hwnd, WM_GETTEXT, s.size(), reinterpret_cast<LPARAM>(s.data())));
   s.resize(static_cast<size_t>(got < 0 ? 0 : got));
   return s;
 }
 
-void FillSys(HDC hdc, const RECT& rc, int sysColor) { FillRect(hdc, &rc, GetSysColorBrush(sysColor)); }
+void FillSys(HDC hdc, const RECT& rc, int sysColor) {
+  FillRect(hdc, &rc, GetSysColorBrush(sysColor));
+}
 
 int TextWidth(HDC hdc, std::string_view s) {
   if (s.empty()) return 0;

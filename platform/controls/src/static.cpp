@@ -136,7 +136,8 @@ class Static : public Control {
     UINT fmt = DT_LEFT | DT_WORDBREAK | DT_EXPANDTABS;
     if (type == SS_CENTER) fmt = DT_CENTER | DT_WORDBREAK | DT_EXPANDTABS;
     if (type == SS_RIGHT) fmt = DT_RIGHT | DT_WORDBREAK | DT_EXPANDTABS;
-    if (type == SS_SIMPLE || type == SS_LEFTNOWORDWRAP) fmt = DT_LEFT | DT_SINGLELINE | DT_EXPANDTABS;
+    if (type == SS_SIMPLE || type == SS_LEFTNOWORDWRAP)
+      fmt = DT_LEFT | DT_SINGLELINE | DT_EXPANDTABS;
     if (style & SS_CENTERIMAGE) fmt = (fmt & ~DT_WORDBREAK) | DT_SINGLELINE | DT_VCENTER;
     if (style & SS_NOPREFIX) fmt |= DT_NOPREFIX;
     DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &rc, fmt);

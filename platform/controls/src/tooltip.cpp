@@ -5,8 +5,8 @@
 #include <mutex>
 #include <vector>
 
-#include "internal.h"
 #include "afx/cstring.h"
+#include "internal.h"
 #include "w32/kernel.h"
 
 namespace w32::controls {
@@ -71,9 +71,14 @@ class Tooltip : public Control {
             initial_ = v < 0 ? 500 : v;
             autopop_ = v < 0 ? 5000 : v * 10;
             break;
-          case TTDT_INITIAL: initial_ = v < 0 ? 500 : v; break;
-          case TTDT_AUTOPOP: autopop_ = v < 0 ? 5000 : v; break;
-          default: break;
+          case TTDT_INITIAL:
+            initial_ = v < 0 ? 500 : v;
+            break;
+          case TTDT_AUTOPOP:
+            autopop_ = v < 0 ? 5000 : v;
+            break;
+          default:
+            break;
         }
         return 0;
       }
@@ -105,7 +110,8 @@ class Tooltip : public Control {
         if (ti == nullptr) return 0;
         if (Tool* t = FindTool(ti->hwnd, ti->uId)) {
           SetText(t, *ti);
-          if (current_ == Index(t) && IsWindowVisible(hwnd_)) Show();  // a shown tip follows at once
+          if (current_ == Index(t) && IsWindowVisible(hwnd_))
+            Show();  // a shown tip follows at once
         }
         return 0;
       }
@@ -393,7 +399,8 @@ class Tooltip : public Control {
     HGDIOBJ old = SelectObject(dc, Font());
     RECT t = rc;
     InflateRect(&t, -(kPadX + 1), -(kPadY + 1));
-    UINT fmt = (maxWidth_ > 0 ? DT_WORDBREAK : DT_SINGLELINE) | ((Style() & TTS_NOPREFIX) ? DT_NOPREFIX : 0);
+    UINT fmt = (maxWidth_ > 0 ? DT_WORDBREAK : DT_SINGLELINE) |
+               ((Style() & TTS_NOPREFIX) ? DT_NOPREFIX : 0);
     DrawTextA(dc, text_.c_str(), static_cast<int>(text_.size()), &t, fmt);
     SelectObject(dc, old);
   }

@@ -17,8 +17,8 @@ using namespace w32;
 constexpr UINT kDataDialog = 9201;
 constexpr UINT kRefresh = 7777;
 
-DialogItemTemplate Item(const char* cls, int id, const char* text, int x, int y, int cx, int cy, DWORD style,
-                        std::vector<std::string> list = {}) {
+DialogItemTemplate Item(const char* cls, int id, const char* text, int x, int y, int cx, int cy,
+                        DWORD style, std::vector<std::string> list = {}) {
   DialogItemTemplate it;
   it.className = cls;
   it.id = id;
@@ -41,16 +41,17 @@ void RegisterDataTemplate() {
   t.cy = 160;
   const DWORD edit = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
   t.items = {
-      Item("Edit", 1040, "", 8, 8, 80, 12, edit),    // name: text, at most 8 characters
-      Item("Edit", 1044, "", 8, 24, 80, 12, edit),   // port: int 1..9999
-      Item("Edit", 1045, "", 8, 40, 80, 12, edit),   // count: UINT
-      Item("Edit", 1046, "", 8, 56, 80, 12, edit),   // level: BYTE
-      Item("Edit", 1047, "", 8, 72, 80, 12, edit),   // word: WORD
+      Item("Edit", 1040, "", 8, 8, 80, 12, edit),   // name: text, at most 8 characters
+      Item("Edit", 1044, "", 8, 24, 80, 12, edit),  // port: int 1..9999
+      Item("Edit", 1045, "", 8, 40, 80, 12, edit),  // count: UINT
+      Item("Edit", 1046, "", 8, 56, 80, 12, edit),  // level: BYTE
+      Item("Edit", 1047, "", 8, 72, 80, 12, edit),  // word: WORD
       Item("Button", 201, "A", 100, 8, 40, 10, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP),
       Item("Button", 202, "B", 100, 20, 40, 10, BS_AUTORADIOBUTTON),
       Item("Button", 203, "C", 100, 32, 40, 10, BS_AUTORADIOBUTTON),
       Item("Button", 210, "Check", 100, 48, 60, 10, BS_AUTOCHECKBOX | WS_GROUP | WS_TABSTOP),
-      Item("ListBox", 300, "", 160, 8, 60, 40, WS_BORDER | WS_TABSTOP | LBS_NOTIFY, {"zero", "one", "two"}),
+      Item("ListBox", 300, "", 160, 8, 60, 40, WS_BORDER | WS_TABSTOP | LBS_NOTIFY,
+           {"zero", "one", "two"}),
       Item("msctls_trackbar32", 310, "", 100, 64, 100, 16, WS_TABSTOP),
       Item("Button", IDOK, "OK", 120, 140, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP),
       Item("Button", IDCANCEL, "Cancel", 180, 140, 50, 14, BS_PUSHBUTTON | WS_TABSTOP),
@@ -113,9 +114,9 @@ class CDataDlg : public CDialog {
 };
 
 BEGIN_MESSAGE_MAP(CDataDlg, CDialog)
-  ON_EN_CHANGE(1040, &CDataDlg::OnNameChange)
-  ON_COMMAND(kRefresh, &CDataDlg::OnRefresh)
-  ON_EN_CHANGE(1044, &CDataDlg::OnPortChange)
+ON_EN_CHANGE(1040, &CDataDlg::OnNameChange)
+ON_COMMAND(kRefresh, &CDataDlg::OnRefresh)
+ON_EN_CHANGE(1044, &CDataDlg::OnPortChange)
 END_MESSAGE_MAP()
 
 class DataExchangeTest : public ::testing::Test {
@@ -198,7 +199,8 @@ TEST_F(DataExchangeTest, FailedChecksKeepTheDialogOpenWithTheFieldFocused) {
     EXPECT_TRUE(IsWindowVisible(h));
     EXPECT_EQ(GetFocus(), GetDlgItem(h, c.id));
     DWORD lo = 1, hi = 0;
-    SendDlgItemMessage(h, c.id, EM_GETSEL, reinterpret_cast<WPARAM>(&lo), reinterpret_cast<LPARAM>(&hi));
+    SendDlgItemMessage(h, c.id, EM_GETSEL, reinterpret_cast<WPARAM>(&lo),
+                       reinterpret_cast<LPARAM>(&hi));
     EXPECT_EQ(lo, 0u);
     EXPECT_EQ(hi, std::string(c.text).size());
     Replace(h, c.id, "5");

@@ -20,7 +20,8 @@ constexpr UINT kFrameDialog = 9101;
 constexpr UINT WM_PRIVATE = WM_USER + 15;
 constexpr UINT WM_ENTERSEEN = WM_USER + 33;
 
-DialogItemTemplate Item(const char* cls, int id, const char* text, int x, int y, int cx, int cy, DWORD style) {
+DialogItemTemplate Item(const char* cls, int id, const char* text, int x, int y, int cx, int cy,
+                        DWORD style) {
   DialogItemTemplate it;
   it.className = cls;
   it.id = id;
@@ -42,7 +43,8 @@ void RegisterFrameTemplate() {
   t.cy = 120;
   t.items = {
       Item("Edit", 1040, "", 8, 8, 80, 12, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL),
-      Item("Button", 400, "", 100, 8, 40, 20, BS_PUSHBUTTON | WS_TABSTOP),  // owner-drawn by its class
+      Item("Button", 400, "", 100, 8, 40, 20,
+           BS_PUSHBUTTON | WS_TABSTOP),  // owner-drawn by its class
       Item("Button", 500, "Apply", 8, 90, 50, 14, BS_PUSHBUTTON | WS_TABSTOP),
       Item("Button", IDOK, "OK", 80, 90, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP),
       Item("Button", IDCANCEL, "Cancel", 140, 90, 50, 14, BS_PUSHBUTTON | WS_TABSTOP),
@@ -117,11 +119,11 @@ class CFrameDlg : public CDialog {
 };
 
 BEGIN_MESSAGE_MAP(CFrameDlg, CDialog)
-  ON_BN_CLICKED(500, &CFrameDlg::OnApply)
-  ON_MESSAGE(WM_PRIVATE, &CFrameDlg::OnPrivate)
-  ON_MESSAGE(WM_ENTERSEEN, &CFrameDlg::OnEnterSeen)
-  ON_WM_TIMER()
-  ON_EN_CHANGE(1040, &CFrameDlg::OnEditChange)
+ON_BN_CLICKED(500, &CFrameDlg::OnApply)
+ON_MESSAGE(WM_PRIVATE, &CFrameDlg::OnPrivate)
+ON_MESSAGE(WM_ENTERSEEN, &CFrameDlg::OnEnterSeen)
+ON_WM_TIMER()
+ON_EN_CHANGE(1040, &CFrameDlg::OnEditChange)
 END_MESSAGE_MAP()
 
 class FrameworkTest : public ::testing::Test {
@@ -144,7 +146,8 @@ TEST_F(FrameworkTest, MessageMapRoutesCommandsMessagesAndTimers) {
   desk_.Type("x");
   desk_.Press(VK_RETURN);  // the default button: OnOK
   EXPECT_EQ(ui.Join(), IDOK);
-  EXPECT_EQ(dlg.log, (std::vector<std::string>{"init", "apply", "private 3 4", "timer 9", "change", "ok"}));
+  EXPECT_EQ(dlg.log,
+            (std::vector<std::string>{"init", "apply", "private 3 4", "timer 9", "change", "ok"}));
   EXPECT_EQ(dlg.m_hWnd, 0u);  // detached when the window went
   EXPECT_EQ(CWnd::FromHandlePermanent(h), nullptr);
 }
@@ -170,7 +173,8 @@ TEST_F(FrameworkTest, OwnerDrawnButtonGetsItsDrawRequestsWithStates) {
   // Pressed (selected and focused), then released (focused).
   bool sawSelected = false, sawReleased = false;
   for (const auto& d : dlg.m_draw.draws) {
-    if (d.action == ODA_SELECT && (d.state & ODS_SELECTED) && (d.state & ODS_FOCUS)) sawSelected = true;
+    if (d.action == ODA_SELECT && (d.state & ODS_SELECTED) && (d.state & ODS_FOCUS))
+      sawSelected = true;
     if (sawSelected && d.action == ODA_SELECT && !(d.state & ODS_SELECTED)) sawReleased = true;
   }
   EXPECT_TRUE(sawSelected);
@@ -240,8 +244,8 @@ class CSelfOwned : public CWnd {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CSelfOwned, CWnd)
-  ON_WM_CREATE()
-  ON_WM_DESTROY()
+ON_WM_CREATE()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 TEST_F(FrameworkTest, CreateSeesCreationAndPostNcDestroyEndsTheObject) {
@@ -299,8 +303,10 @@ TEST_F(FrameworkTest, ApplicationRunsOnlyAfterASuccessfulInit) {
     });
     ui.Join();
     EXPECT_EQ(code, 9);
-    if (ok) EXPECT_EQ(log.steps, (std::vector<std::string>{"construct", "init", "run", "exit"}));
-    else EXPECT_EQ(log.steps, (std::vector<std::string>{"construct", "init", "exit"}));
+    if (ok)
+      EXPECT_EQ(log.steps, (std::vector<std::string>{"construct", "init", "run", "exit"}));
+    else
+      EXPECT_EQ(log.steps, (std::vector<std::string>{"construct", "init", "exit"}));
   }
   EXPECT_EQ(AfxGetApp(), nullptr);
   EXPECT_NE(AfxGetInstanceHandle(), 0u);

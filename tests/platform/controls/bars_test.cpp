@@ -32,8 +32,8 @@ TEST(ScrollBar, EveryCodeFromClicksAndDrags) {
   desk.Click(sb, POINT{10, 195});
   desk.Click(sb, POINT{10, 25});   // track above the thumb
   desk.Click(sb, POINT{10, 170});  // below it
-  EXPECT_EQ(host.events().Take(), (V{"vscroll 0 0", "vscroll 8 0", "vscroll 1 0", "vscroll 8 0", "vscroll 2 0",
-                                     "vscroll 8 0", "vscroll 3 0", "vscroll 8 0"}));
+  EXPECT_EQ(host.events().Take(), (V{"vscroll 0 0", "vscroll 8 0", "vscroll 1 0", "vscroll 8 0",
+                                     "vscroll 2 0", "vscroll 8 0", "vscroll 3 0", "vscroll 8 0"}));
   // The control never moves itself: the parent decides.
   EXPECT_EQ(GetScrollPos(sb, SB_CTL), 40);
   // Holding an arrow repeats on the clock.
@@ -64,8 +64,8 @@ TEST(ScrollBar, EveryCodeFromClicksAndDrags) {
   desk.Press(VK_HOME);
   desk.Press(VK_END);
   desk.Press(VK_NEXT);
-  EXPECT_EQ(host.events().Take(), (V{"vscroll 6 0", "vscroll 8 0", "vscroll 7 0", "vscroll 8 0", "vscroll 3 0",
-                                     "vscroll 8 0"}));
+  EXPECT_EQ(host.events().Take(), (V{"vscroll 6 0", "vscroll 8 0", "vscroll 7 0", "vscroll 8 0",
+                                     "vscroll 3 0", "vscroll 8 0"}));
 }
 
 TEST(Trackbar, CodesFromKeysAndMouse) {

@@ -23,7 +23,8 @@ TEST(Buttons, ClicksChecksAndOwnerDraw) {
   // Pressed inside, released outside: no click.
   RECT r = desk.ClientRect(host.Item(10));
   desk.MouseDown(POINT{r.left + 3, r.top + 3});
-  EXPECT_EQ(SendMessage(host.Item(10), BM_GETSTATE, 0, 0) & BST_PUSHED, static_cast<LRESULT>(BST_PUSHED));
+  EXPECT_EQ(SendMessage(host.Item(10), BM_GETSTATE, 0, 0) & BST_PUSHED,
+            static_cast<LRESULT>(BST_PUSHED));
   desk.MoveTo(POINT{r.right + 30, r.bottom + 30});
   EXPECT_EQ(SendMessage(host.Item(10), BM_GETSTATE, 0, 0) & BST_PUSHED, 0);
   desk.MouseUp(POINT{r.right + 30, r.bottom + 30});
@@ -40,14 +41,16 @@ TEST(Buttons, ClicksChecksAndOwnerDraw) {
   // Owner-drawn: the parent draws with the item state.
   desk.Click(host.Item(13));
   V ev = host.events().Take();
-  std::string pressed = "draw 13 " + std::to_string(ODA_SELECT) + " " + std::to_string(ODS_SELECTED | ODS_FOCUS);
+  std::string pressed =
+      "draw 13 " + std::to_string(ODA_SELECT) + " " + std::to_string(ODS_SELECTED | ODS_FOCUS);
   std::string released = "draw 13 " + std::to_string(ODA_SELECT) + " " + std::to_string(ODS_FOCUS);
   EXPECT_NE(std::find(ev.begin(), ev.end(), pressed), ev.end());
   EXPECT_NE(std::find(ev.begin(), ev.end(), released), ev.end());
   EXPECT_EQ(ev.back(), "cmd 13 0");
   // Styles and states by message.
   SendMessage(host.Item(10), BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
-  EXPECT_EQ(SendMessage(host.Item(10), WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON, DLGC_DEFPUSHBUTTON);
+  EXPECT_EQ(SendMessage(host.Item(10), WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON,
+            DLGC_DEFPUSHBUTTON);
   SendMessage(host.Item(12), BM_SETCHECK, BST_INDETERMINATE, 0);  // not a three-state box
   EXPECT_EQ(SendMessage(host.Item(12), BM_GETCHECK, 0, 0), BST_CHECKED);
   SetWindowText(host.Item(15), "Changed");
@@ -97,7 +100,8 @@ TEST(Edit, TypingSelectionClipboardAndLimits) {
   // A program's change notifies once; the limit stops typing, not programs.
   host.events().Take();
   SetWindowText(e, "abc");
-  EXPECT_EQ(host.events().Take(), (V{"cmd 20 " + std::to_string(EN_UPDATE), "cmd 20 " + std::to_string(EN_CHANGE)}));
+  EXPECT_EQ(host.events().Take(),
+            (V{"cmd 20 " + std::to_string(EN_UPDATE), "cmd 20 " + std::to_string(EN_CHANGE)}));
   SendMessage(e, EM_LIMITTEXT, 4, 0);
   desk.Press(VK_END);
   desk.Type("xyz");

@@ -40,7 +40,8 @@ INT_PTR HostProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case WM_NOTIFY: {
       auto* hdr = reinterpret_cast<NMHDR*>(lParam);
-      std::string e = "notify " + std::to_string(hdr->idFrom) + " " + std::to_string(static_cast<int>(hdr->code));
+      std::string e = "notify " + std::to_string(hdr->idFrom) + " " +
+                      std::to_string(static_cast<int>(hdr->code));
       if (hdr->code == LVN_ITEMCHANGED) {
         auto* nm = reinterpret_cast<NMLISTVIEW*>(lParam);
         e += " item " + std::to_string(nm->iItem) + " " + std::to_string(nm->uOldState) + "->" +
@@ -56,14 +57,15 @@ INT_PTR HostProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_HSCROLL:
     case WM_VSCROLL:
-      ev->Add(std::string(msg == WM_HSCROLL ? "hscroll " : "vscroll ") + std::to_string(LOWORD(wParam)) + " " +
-              std::to_string(HIWORD(wParam)));
+      ev->Add(std::string(msg == WM_HSCROLL ? "hscroll " : "vscroll ") +
+              std::to_string(LOWORD(wParam)) + " " + std::to_string(HIWORD(wParam)));
       return TRUE;
     case WM_DRAWITEM: {
       auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
       ev->Add("draw " + std::to_string(dis->CtlID) + " " + std::to_string(dis->itemAction) + " " +
               std::to_string(dis->itemState));
-      FillRect(dis->hDC, &dis->rcItem, GetSysColorBrush((dis->itemState & ODS_SELECTED) ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+      FillRect(dis->hDC, &dis->rcItem,
+               GetSysColorBrush((dis->itemState & ODS_SELECTED) ? COLOR_HIGHLIGHT : COLOR_WINDOW));
       return TRUE;
     }
     case WM_NCDESTROY: {
@@ -78,8 +80,8 @@ INT_PTR HostProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-DialogItemTemplate Item(const char* cls, int id, const char* text, int x, int y, int cx, int cy, DWORD style,
-                        std::vector<std::string> list) {
+DialogItemTemplate Item(const char* cls, int id, const char* text, int x, int y, int cx, int cy,
+                        DWORD style, std::vector<std::string> list) {
   DialogItemTemplate it;
   it.className = cls;
   it.id = id;
@@ -110,7 +112,8 @@ std::vector<std::string> Events::Peek() const {
   return events_;
 }
 
-Host::Host(testkit::Desktop& desk, std::vector<DialogItemTemplate> items, int cx, int cy, const char* caption)
+Host::Host(testkit::Desktop& desk, std::vector<DialogItemTemplate> items, int cx, int cy,
+           const char* caption)
     : desk_(desk), events_(std::make_shared<Events>()) {
   DialogTemplate t;
   t.id = g_nextTemplate++;

@@ -23,8 +23,8 @@ POINT ItemCentre(HWND lb, int i) {
 
 TEST(ListBox, ContentSelectionAndNotifications) {
   testkit::Desktop desk;
-  Host host(desk, {Item("ListBox", 40, "", 8, 8, 80, 60, WS_BORDER | WS_TABSTOP | LBS_NOTIFY | WS_VSCROLL,
-                        {"alpha", "beta"}),
+  Host host(desk, {Item("ListBox", 40, "", 8, 8, 80, 60,
+                        WS_BORDER | WS_TABSTOP | LBS_NOTIFY | WS_VSCROLL, {"alpha", "beta"}),
                    Item("ListBox", 41, "", 100, 8, 120, 30, WS_BORDER | LBS_MULTICOLUMN)});
   HWND lb = host.Item(40);
   EXPECT_EQ(SendMessage(lb, LB_GETCOUNT, 0, 0), 2);
@@ -52,7 +52,8 @@ TEST(ListBox, ContentSelectionAndNotifications) {
   EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 3);
   desk.DoubleClick(lb, ItemCentre(lb, 0));
   V ev = host.events().Take();
-  const std::string sel = "cmd 40 " + std::to_string(LBN_SELCHANGE), dbl = "cmd 40 " + std::to_string(LBN_DBLCLK);
+  const std::string sel = "cmd 40 " + std::to_string(LBN_SELCHANGE),
+                    dbl = "cmd 40 " + std::to_string(LBN_DBLCLK);
   EXPECT_EQ(ev, (V{sel, sel, sel, dbl}));  // the first control: focused from the start
   EXPECT_EQ(SendMessage(lb, LB_DELETESTRING, 0, 0), 3);
   EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), -1);  // the selected row went
@@ -62,7 +63,8 @@ TEST(ListBox, ContentSelectionAndNotifications) {
   EXPECT_EQ(SendMessage(lb, LB_GETTOPINDEX, 0, 0), 10);
   HWND mc = host.Item(41);
   SendMessage(mc, LB_SETCOLUMNWIDTH, 50, 0);
-  for (int i = 0; i < 9; ++i) SendMessage(mc, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(std::to_string(i).c_str()));
+  for (int i = 0; i < 9; ++i)
+    SendMessage(mc, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(std::to_string(i).c_str()));
   RECT client;
   GetClientRect(mc, &client);
   int rows = static_cast<int>(client.bottom / SendMessage(mc, LB_GETITEMHEIGHT, 0, 0));
@@ -88,7 +90,9 @@ TEST(ListView, ReportColumnsItemsAndNotifications) {
     col.fmt = c == 2 ? LVCFMT_RIGHT : LVCFMT_LEFT;
     col.cx = widths[c];
     col.pszText = const_cast<char*>(heads[c]);
-    EXPECT_EQ(SendMessage(lv, LVM_INSERTCOLUMNA, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&col)), c);
+    EXPECT_EQ(
+        SendMessage(lv, LVM_INSERTCOLUMNA, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&col)),
+        c);
   }
   EXPECT_EQ(SendMessage(lv, LVM_GETCOLUMNWIDTH, 1, 0), 130);
   // New rows go on top, as the device search adds them.
@@ -130,8 +134,9 @@ TEST(ListView, ReportColumnsItemsAndNotifications) {
   EXPECT_EQ(host.events().Take(), (V{changed + " item 1 0->3", click + " item 1"}));
   SendMessage(lv, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
   desk.DoubleClick(lv, POINT{20, (row.top + row.bottom) / 2});
-  EXPECT_EQ(host.events().Take(), (V{changed + " item 1 3->1", changed + " item 1 1->0", changed + " item 0 0->3",
-                                     click + " item 0", dbl + " item 0"}));
+  EXPECT_EQ(host.events().Take(),
+            (V{changed + " item 1 3->1", changed + " item 1 1->0", changed + " item 0 0->3",
+               click + " item 0", dbl + " item 0"}));
   EXPECT_EQ(SendMessage(lv, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 0);
   EXPECT_EQ(SendMessage(lv, LVM_GETSELECTEDCOUNT, 0, 0), 1);
   // A click on empty space clears the selection.

@@ -5,8 +5,8 @@
 #include <png.h>
 
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "host.h"
@@ -36,26 +36,27 @@ bool ReadPng(const std::string& path, Image* out) {
 TEST(Picture, DialogWithEveryControl) {
   testkit::Desktop desk(800, 600);
   const DWORD edit = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-  Host host(desk,
-            {Item("Button", 101, "Group", 4, 4, 120, 70, BS_GROUPBOX),
-             Item("Button", 102, "Check box", 10, 16, 60, 10, BS_AUTOCHECKBOX | WS_TABSTOP),
-             Item("Button", 103, "Radio one", 10, 30, 60, 10, BS_AUTORADIOBUTTON | WS_GROUP),
-             Item("Button", 104, "Radio two", 10, 44, 60, 10, BS_AUTORADIOBUTTON),
-             Item("Static", 105, "Left text", 130, 6, 60, 10, SS_LEFT),
-             Item("Static", 106, "Right text", 130, 18, 60, 10, SS_RIGHT),
-             Item("Edit", 107, "Edit text", 130, 32, 70, 12, edit),
-             Item("Edit", 108, "secret", 130, 48, 70, 12, edit | ES_PASSWORD),
-             Item("ListBox", 109, "", 4, 80, 60, 40, WS_BORDER | LBS_NOTIFY, {"alpha", "beta", "gamma"}),
-             Item("ScrollBar", 110, "", 70, 80, 8, 40, SBS_VERT),
-             Item("msctls_progress32", 111, "", 84, 80, 80, 8, PBS_SMOOTH),
-             Item("msctls_progress32", 112, "", 84, 92, 80, 8, 0),
-             Item("msctls_trackbar32", 113, "", 84, 104, 80, 14, TBS_AUTOTICKS),
-             Item("SysListView32", 114, "", 4, 124, 200, 40, WS_BORDER | LVS_REPORT | LVS_SINGLESEL),
-             Item("Edit", 115, "line one\r\nline two\r\nline three\r\nline four", 170, 80, 60, 36,
-                  WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY),
-             Item("Button", IDOK, "OK", 210, 130, 40, 14, BS_DEFPUSHBUTTON | WS_TABSTOP),
-             Item("Button", IDCANCEL, "Cancel", 210, 148, 40, 14, BS_PUSHBUTTON | WS_TABSTOP)},
-            256, 170, "Controls");
+  Host host(
+      desk,
+      {Item("Button", 101, "Group", 4, 4, 120, 70, BS_GROUPBOX),
+       Item("Button", 102, "Check box", 10, 16, 60, 10, BS_AUTOCHECKBOX | WS_TABSTOP),
+       Item("Button", 103, "Radio one", 10, 30, 60, 10, BS_AUTORADIOBUTTON | WS_GROUP),
+       Item("Button", 104, "Radio two", 10, 44, 60, 10, BS_AUTORADIOBUTTON),
+       Item("Static", 105, "Left text", 130, 6, 60, 10, SS_LEFT),
+       Item("Static", 106, "Right text", 130, 18, 60, 10, SS_RIGHT),
+       Item("Edit", 107, "Edit text", 130, 32, 70, 12, edit),
+       Item("Edit", 108, "secret", 130, 48, 70, 12, edit | ES_PASSWORD),
+       Item("ListBox", 109, "", 4, 80, 60, 40, WS_BORDER | LBS_NOTIFY, {"alpha", "beta", "gamma"}),
+       Item("ScrollBar", 110, "", 70, 80, 8, 40, SBS_VERT),
+       Item("msctls_progress32", 111, "", 84, 80, 80, 8, PBS_SMOOTH),
+       Item("msctls_progress32", 112, "", 84, 92, 80, 8, 0),
+       Item("msctls_trackbar32", 113, "", 84, 104, 80, 14, TBS_AUTOTICKS),
+       Item("SysListView32", 114, "", 4, 124, 200, 40, WS_BORDER | LVS_REPORT | LVS_SINGLESEL),
+       Item("Edit", 115, "line one\r\nline two\r\nline three\r\nline four", 170, 80, 60, 36,
+            WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY),
+       Item("Button", IDOK, "OK", 210, 130, 40, 14, BS_DEFPUSHBUTTON | WS_TABSTOP),
+       Item("Button", IDCANCEL, "Cancel", 210, 148, 40, 14, BS_PUSHBUTTON | WS_TABSTOP)},
+      256, 170, "Controls");
   host.OnUiThread([&] {
     CheckDlgButton(host.dlg(), 102, BST_CHECKED);
     CheckDlgButton(host.dlg(), 104, BST_CHECKED);

@@ -23,8 +23,8 @@ TEST(Tooltip, ShowsAfterItsDelayAndFollowsItsText) {
                    Item("Static", 92, "area", 8, 40, 100, 30, SS_LEFT | SS_NOTIFY)});
   HWND tip = 0;
   host.OnUiThread([&] {
-    tip = CreateWindowEx(WS_EX_TOPMOST, TOOLTIPS_CLASS, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0, host.dlg(),
-                         0, 0, nullptr);
+    tip = CreateWindowEx(WS_EX_TOPMOST, TOOLTIPS_CLASS, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0,
+                         0, host.dlg(), 0, 0, nullptr);
     TOOLINFOA ti;
     ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
     ti.hwnd = host.dlg();
@@ -76,7 +76,8 @@ TEST(Tooltip, ShowsAfterItsDelayAndFollowsItsText) {
   EXPECT_EQ(TipWindow(desk), tip);
   auto ev = host.events().Take();
   ASSERT_FALSE(ev.empty());
-  EXPECT_EQ(ev[0], "notify " + std::to_string(host.Item(91)) + " " + std::to_string(static_cast<int>(TTN_NEEDTEXT)));
+  EXPECT_EQ(ev[0], "notify " + std::to_string(host.Item(91)) + " " +
+                       std::to_string(static_cast<int>(TTN_NEEDTEXT)));
   desk.Click(host.Item(91));
   EXPECT_EQ(TipWindow(desk), 0u);
   // A relayed rectangle tool.

@@ -27,10 +27,10 @@ TEST_F(UserTest, ClicksGoToTheChildUnderThePointer) {
     POINT expectClient;
   };
   const std::vector<Case> cases = {
-      {{15, 20}, a, {5, 10}},        {{120, 20}, p, {120, 20}},  // hidden child passed over
-      {{210, 20}, p, {210, 20}},     // disabled child passed over
-      {{25, 115}, b, {5, 5}},        // through the transparent window to the one below
-      {{80, 140}, p, {80, 140}},     // glass only: the parent
+      {{15, 20}, a, {5, 10}},    {{120, 20}, p, {120, 20}},  // hidden child passed over
+      {{210, 20}, p, {210, 20}},                             // disabled child passed over
+      {{25, 115}, b, {5, 5}},     // through the transparent window to the one below
+      {{80, 140}, p, {80, 140}},  // glass only: the parent
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.client.x);
@@ -99,9 +99,8 @@ TEST_F(UserTest, DoubleClicksOnlyForClassesThatAsk) {
   Names buttons;
   for (auto& n : rec().Names({{plain, "p"}, {dbl, "d"}}))
     if (n.find("BUTTON") != std::string::npos) buttons.push_back(n);
-  EXPECT_EQ(buttons,
-            (Names{"LBUTTONDOWN@p", "LBUTTONUP@p", "LBUTTONDOWN@p", "LBUTTONUP@p",
-                   "LBUTTONDOWN@d", "LBUTTONUP@d", "LBUTTONDBLCLK@d", "LBUTTONUP@d"}));
+  EXPECT_EQ(buttons, (Names{"LBUTTONDOWN@p", "LBUTTONUP@p", "LBUTTONDOWN@p", "LBUTTONUP@p",
+                            "LBUTTONDOWN@d", "LBUTTONUP@d", "LBUTTONDBLCLK@d", "LBUTTONUP@d"}));
   // Too slow for a double click.
   desk.Advance(0);
   rec().Clear();
@@ -152,6 +151,35 @@ TEST_F(UserTest, LeaveTrackingPostsMouseLeave) {
   EXPECT_EQ(rec().Of(WM_MOUSELEAVE).size(), 4u);
   t.dwFlags = TME_HOVER;
   EXPECT_FALSE(TrackMouseEvent(&t));
+}
+
+TEST_F(UserTest, NonClientMessagesAndCursors) {
+  WNDCLASSA wc;
+  wc.lpfnWndProc = Recorder::Proc;
+  wc.lpszClassName = "UserTestHand";
+  wc.hCursor = LoadCursor(0, IDC_HAND);
+  static bool once = RegisterClass(&wc) != 0;
+  EXPECT_TRUE(once);
+  EXPECT_EQ(LoadCursor(0, MakeCursorId(12345)), 0u);
+  HWND f = CreateWindowEx(0, "UserTestHand", "Sizable",
+                          WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_VISIBLE, 100, 100, 200, 150, 0,
+                          0, 0, nullptr);
+  made_.push_back(f);
+  desk.WaitIdle();
+  rec().Clear();
+  desk.MoveTo(POINT{180, 110});  // the caption
+  auto nc = rec().Of(WM_NCMOUSEMOVE);
+  ASSERT_EQ(nc.size(), 1u);
+  EXPECT_EQ(static_cast<LRESULT>(nc[0].wParam), HTCAPTION);
+  EXPECT_EQ(GET_X_LPARAM(nc[0].lParam), 180);  // screen coordinates
+  EXPECT_EQ(GetCursor(), LoadCursor(0, IDC_ARROW));
+  desk.MoveTo(POINT{150, 180});  // the client area: the class cursor
+  EXPECT_EQ(GetCursor(), LoadCursor(0, IDC_HAND));
+  EXPECT_EQ(rec().Of(WM_MOUSEMOVE).size(), 1u);
+  desk.MoveTo(POINT{101, 180});  // the left edge of the thick frame
+  EXPECT_EQ(GetCursor(), LoadCursor(0, IDC_SIZEWE));
+  desk.MoveTo(POINT{298, 248});  // the bottom-right corner
+  EXPECT_EQ(GetCursor(), LoadCursor(0, IDC_SIZENWSE));
 }
 
 TEST_F(UserTest, KeysGoToTheFocusWindow) {
@@ -214,8 +242,10 @@ Handler DragSelf() {
 TEST_F(UserTest, MoveLoopFollowsThePointerAndWmMoving) {
   UiThread ui;  // the move loop runs there while the test drives the pointer
   HWND h = 0;
-  ui.Run([&] { h = CreateWindowEx(0, kClass, "mover", WS_POPUP | WS_VISIBLE, 100, 100, 200, 150,
-                                  0, 0, 0, nullptr); });
+  ui.Run([&] {
+    h = CreateWindowEx(0, kClass, "mover", WS_POPUP | WS_VISIBLE, 100, 100, 200, 150, 0, 0, 0,
+                       nullptr);
+  });
   rec().On(h, DragSelf());
   desk.WaitIdle();
   rec().Clear();
@@ -265,8 +295,8 @@ TEST_F(UserTest, MoveLoopFollowsThePointerAndWmMoving) {
 
 TEST_F(UserTest, ModalLoopDisablesAndRestoresTheOwner) {
   HWND owner = Popup(0, 0, 300, 300, WS_VISIBLE, "owner");
-  HWND dlg = CreateWindowEx(0, kClass, "dialog", WS_POPUP | WS_VISIBLE, 50, 50, 100, 100, owner,
-                            0, 0, nullptr);
+  HWND dlg = CreateWindowEx(0, kClass, "dialog", WS_POPUP | WS_VISIBLE, 50, 50, 100, 100, owner, 0,
+                            0, nullptr);
   made_.push_back(dlg);
   int ownerClicks = 0;
   rec().On(owner, [&](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {

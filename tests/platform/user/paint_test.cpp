@@ -14,7 +14,7 @@ constexpr COLORREF kBlue = RGB(0, 0, 255);
 TEST_F(UserTest, OverlappingChildrenClipEachOther) {
   HWND p = Popup(100, 100, 200, 200, 0);
   rec().On(p, PaintWith(kRed));
-  HWND a = Child(p, 1, 10, 10, 90, 90);   // above b (created first)
+  HWND a = Child(p, 1, 10, 10, 90, 90);  // above b (created first)
   HWND b = Child(p, 2, 50, 50, 100, 100);
   rec().On(a, PaintWith(kBlue));
   rec().On(b, PaintWith(kGreen));
@@ -141,7 +141,8 @@ TEST_F(UserTest, ClassBrushErasesTheBackground) {
   HWND p = Popup(0, 0, 50, 50);
   desk.WaitIdle();
   EXPECT_EQ(desk.Pixel(p, 10, 10), GetSysColor(COLOR_WINDOW));
-  HBRUSH old = static_cast<HBRUSH>(SetClassLongPtr(p, GCLP_HBRBACKGROUND, CreateSolidBrush(kGreen)));
+  HBRUSH old =
+      static_cast<HBRUSH>(SetClassLongPtr(p, GCLP_HBRBACKGROUND, CreateSolidBrush(kGreen)));
   InvalidateRect(p, nullptr, TRUE);
   desk.WaitIdle();
   EXPECT_EQ(desk.Pixel(p, 10, 10), kGreen);
@@ -149,8 +150,8 @@ TEST_F(UserTest, ClassBrushErasesTheBackground) {
 }
 
 TEST_F(UserTest, ClassicFrameFollowsActivation) {
-  HWND f = CreateWindowEx(0, kClass, "Framed", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
-                          100, 100, 200, 120, 0, 0, 0, nullptr);
+  HWND f = CreateWindowEx(0, kClass, "Framed", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 100,
+                          100, 200, 120, 0, 0, 0, nullptr);
   made_.push_back(f);
   desk.WaitIdle();
   int frame = GetSystemMetrics(SM_CXDLGFRAME);

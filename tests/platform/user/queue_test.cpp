@@ -162,10 +162,9 @@ TEST_F(UserTest, ThreadEndingWithWindowsAlive) {
   HWND left = 0, child = 0;
   HDC dc = 0;
   Worker w([&] {
-    left = CreateWindowEx(0, kClass, "orphan", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40, 0, 0, 0,
-                          nullptr);
-    child = CreateWindowEx(0, kClass, "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, left, 0, 0,
-                           nullptr);
+    left =
+        CreateWindowEx(0, kClass, "orphan", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40, 0, 0, 0, nullptr);
+    child = CreateWindowEx(0, kClass, "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, left, 0, 0, nullptr);
     SetTimer(left, 1, 100, nullptr);
     PostMessage(left, WM_USER, 0, 0);
     dc = GetDC(left);  // a context still out when the thread ends

@@ -13,8 +13,7 @@ TEST_F(UserTest, ForeignThreadDrawsWhileOwnerPaints) {
   UiThread ui;
   HWND h = 0;
   ui.Run([&] {
-    h = CreateWindowEx(0, kClass, "main", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, 0, 0, 0,
-                       nullptr);
+    h = CreateWindowEx(0, kClass, "main", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, 0, 0, 0, nullptr);
     // The owner paints the skin everywhere but the picture rectangle.
   });
   const RECT picture{50, 40, 250, 190};

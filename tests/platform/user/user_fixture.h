@@ -26,28 +26,50 @@ using namespace w32;
 
 inline std::string MsgName(UINT m) {
   static const std::map<UINT, std::string> names = {
-      {WM_CREATE, "CREATE"},           {WM_DESTROY, "DESTROY"},
-      {WM_MOVE, "MOVE"},               {WM_SIZE, "SIZE"},
-      {WM_ACTIVATE, "ACTIVATE"},       {WM_SETFOCUS, "SETFOCUS"},
-      {WM_KILLFOCUS, "KILLFOCUS"},     {WM_ENABLE, "ENABLE"},
-      {WM_PAINT, "PAINT"},             {WM_CLOSE, "CLOSE"},
-      {WM_ERASEBKGND, "ERASEBKGND"},   {WM_SHOWWINDOW, "SHOWWINDOW"},
-      {WM_ACTIVATEAPP, "ACTIVATEAPP"}, {WM_SETCURSOR, "SETCURSOR"},
-      {WM_MOUSEACTIVATE, "MOUSEACTIVATE"}, {WM_NCCREATE, "NCCREATE"},
-      {WM_NCDESTROY, "NCDESTROY"},     {WM_NCCALCSIZE, "NCCALCSIZE"},
-      {WM_NCHITTEST, "NCHITTEST"},     {WM_NCPAINT, "NCPAINT"},
-      {WM_NCACTIVATE, "NCACTIVATE"},   {WM_NCLBUTTONDOWN, "NCLBUTTONDOWN"},
-      {WM_NCMOUSEMOVE, "NCMOUSEMOVE"}, {WM_KEYDOWN, "KEYDOWN"},
-      {WM_KEYUP, "KEYUP"},             {WM_CHAR, "CHAR"},
-      {WM_SYSKEYDOWN, "SYSKEYDOWN"},   {WM_SYSKEYUP, "SYSKEYUP"},
-      {WM_SYSCHAR, "SYSCHAR"},         {WM_SYSCOMMAND, "SYSCOMMAND"},
-      {WM_TIMER, "TIMER"},             {WM_MOUSEMOVE, "MOUSEMOVE"},
-      {WM_LBUTTONDOWN, "LBUTTONDOWN"}, {WM_LBUTTONUP, "LBUTTONUP"},
-      {WM_LBUTTONDBLCLK, "LBUTTONDBLCLK"}, {WM_RBUTTONDOWN, "RBUTTONDOWN"},
-      {WM_RBUTTONUP, "RBUTTONUP"},     {WM_MOUSEWHEEL, "MOUSEWHEEL"},
-      {WM_CAPTURECHANGED, "CAPTURECHANGED"}, {WM_MOVING, "MOVING"},
-      {WM_ENTERSIZEMOVE, "ENTERSIZEMOVE"}, {WM_EXITSIZEMOVE, "EXITSIZEMOVE"},
-      {WM_MOUSELEAVE, "MOUSELEAVE"},   {WM_USER, "USER"},
+      {WM_CREATE, "CREATE"},
+      {WM_DESTROY, "DESTROY"},
+      {WM_MOVE, "MOVE"},
+      {WM_SIZE, "SIZE"},
+      {WM_ACTIVATE, "ACTIVATE"},
+      {WM_SETFOCUS, "SETFOCUS"},
+      {WM_KILLFOCUS, "KILLFOCUS"},
+      {WM_ENABLE, "ENABLE"},
+      {WM_PAINT, "PAINT"},
+      {WM_CLOSE, "CLOSE"},
+      {WM_ERASEBKGND, "ERASEBKGND"},
+      {WM_SHOWWINDOW, "SHOWWINDOW"},
+      {WM_ACTIVATEAPP, "ACTIVATEAPP"},
+      {WM_SETCURSOR, "SETCURSOR"},
+      {WM_MOUSEACTIVATE, "MOUSEACTIVATE"},
+      {WM_NCCREATE, "NCCREATE"},
+      {WM_NCDESTROY, "NCDESTROY"},
+      {WM_NCCALCSIZE, "NCCALCSIZE"},
+      {WM_NCHITTEST, "NCHITTEST"},
+      {WM_NCPAINT, "NCPAINT"},
+      {WM_NCACTIVATE, "NCACTIVATE"},
+      {WM_NCLBUTTONDOWN, "NCLBUTTONDOWN"},
+      {WM_NCMOUSEMOVE, "NCMOUSEMOVE"},
+      {WM_KEYDOWN, "KEYDOWN"},
+      {WM_KEYUP, "KEYUP"},
+      {WM_CHAR, "CHAR"},
+      {WM_SYSKEYDOWN, "SYSKEYDOWN"},
+      {WM_SYSKEYUP, "SYSKEYUP"},
+      {WM_SYSCHAR, "SYSCHAR"},
+      {WM_SYSCOMMAND, "SYSCOMMAND"},
+      {WM_TIMER, "TIMER"},
+      {WM_MOUSEMOVE, "MOUSEMOVE"},
+      {WM_LBUTTONDOWN, "LBUTTONDOWN"},
+      {WM_LBUTTONUP, "LBUTTONUP"},
+      {WM_LBUTTONDBLCLK, "LBUTTONDBLCLK"},
+      {WM_RBUTTONDOWN, "RBUTTONDOWN"},
+      {WM_RBUTTONUP, "RBUTTONUP"},
+      {WM_MOUSEWHEEL, "MOUSEWHEEL"},
+      {WM_CAPTURECHANGED, "CAPTURECHANGED"},
+      {WM_MOVING, "MOVING"},
+      {WM_ENTERSIZEMOVE, "ENTERSIZEMOVE"},
+      {WM_EXITSIZEMOVE, "EXITSIZEMOVE"},
+      {WM_MOUSELEAVE, "MOUSELEAVE"},
+      {WM_USER, "USER"},
   };
   auto it = names.find(m);
   return it != names.end() ? it->second : "0x" + std::to_string(m);
@@ -67,8 +89,8 @@ using Handler = std::function<std::optional<LRESULT>(HWND, UINT, WPARAM, LPARAM)
 struct Recorder {
   std::mutex mu;
   std::vector<Entry> log;
-  std::set<UINT> ignored{WM_SETCURSOR, WM_NCHITTEST, WM_GETTEXT, WM_GETTEXTLENGTH,
-                         WM_MOUSEACTIVATE, WM_CTLCOLORBTN};
+  std::set<UINT> ignored{WM_SETCURSOR,     WM_NCHITTEST,     WM_GETTEXT,
+                         WM_GETTEXTLENGTH, WM_MOUSEACTIVATE, WM_CTLCOLORBTN};
   std::map<HWND, Handler> handlers;
   Handler any;  // for all windows (set before windows exist)
 

@@ -14,8 +14,8 @@ TEST_F(UserTest, MessageOrderOfCreation) {
                    "ACTIVATEAPP@p", "NCACTIVATE@p", "ACTIVATE@p", "SETFOCUS@p"}));
   rec().Clear();
   HWND c = Child(p, 5, 1, 2, 30, 40);
-  EXPECT_EQ(rec().Names({{c, "c"}}), (Names{"NCCREATE@c", "NCCALCSIZE@c", "CREATE@c", "SIZE@c",
-                                            "MOVE@c", "SHOWWINDOW@c"}));
+  EXPECT_EQ(rec().Names({{c, "c"}}),
+            (Names{"NCCREATE@c", "NCCALCSIZE@c", "CREATE@c", "SIZE@c", "MOVE@c", "SHOWWINDOW@c"}));
   auto sizes = rec().Of(WM_SIZE);
   ASSERT_EQ(sizes.size(), 1u);
   EXPECT_EQ(sizes[0].lParam, MAKELPARAM(30, 40));
@@ -72,15 +72,19 @@ TEST_F(UserTest, MessageOrderOfShowMoveAndMinimise) {
     Names expected;
   };
   const std::vector<Case> cases = {
-      {"move", [](HWND h) { SetWindowPos(h, 0, 50, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER); },
+      {"move",
+       [](HWND h) { SetWindowPos(h, 0, 50, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER); },
        {"MOVE"}},
-      {"size", [](HWND h) { SetWindowPos(h, 0, 0, 0, 120, 80, SWP_NOMOVE | SWP_NOZORDER); },
+      {"size",
+       [](HWND h) { SetWindowPos(h, 0, 0, 0, 120, 80, SWP_NOMOVE | SWP_NOZORDER); },
        {"SIZE"}},
       {"move and size", [](HWND h) { MoveWindow(h, 1, 2, 3, 4, TRUE); }, {"MOVE", "SIZE"}},
       {"same place", [](HWND h) { MoveWindow(h, 0, 0, 100, 100, TRUE); }, {}},
-      {"hide", [](HWND h) { ShowWindow(h, SW_HIDE); },
+      {"hide",
+       [](HWND h) { ShowWindow(h, SW_HIDE); },
        {"SHOWWINDOW", "NCACTIVATE", "ACTIVATE", "ACTIVATEAPP", "KILLFOCUS"}},
-      {"minimise", [](HWND h) { ShowWindow(h, SW_MINIMIZE); },
+      {"minimise",
+       [](HWND h) { ShowWindow(h, SW_MINIMIZE); },
        {"SIZE", "NCACTIVATE", "ACTIVATE", "ACTIVATEAPP", "KILLFOCUS"}},
   };
   for (const auto& c : cases) {
@@ -107,8 +111,8 @@ TEST_F(UserTest, MinimiseAndRestore) {
   rec().Clear();
   ShowWindow(h, SW_RESTORE);
   EXPECT_FALSE(IsIconic(h));
-  EXPECT_EQ(rec().Names({{h, "h"}}), (Names{"ACTIVATEAPP@h", "NCACTIVATE@h", "ACTIVATE@h",
-                                            "SETFOCUS@h", "SIZE@h"}));
+  EXPECT_EQ(rec().Names({{h, "h"}}),
+            (Names{"ACTIVATEAPP@h", "NCACTIVATE@h", "ACTIVATE@h", "SETFOCUS@h", "SIZE@h"}));
   EXPECT_EQ(rec().Of(WM_SIZE).back().lParam, MAKELPARAM(100, 80));
   // The system menu commands do the same.
   SendMessage(h, WM_SYSCOMMAND, SC_MINIMIZE, 0);
@@ -125,9 +129,8 @@ TEST_F(UserTest, MessageOrderOfActivationAndFocus) {
   EXPECT_EQ(GetFocus(), b);
   rec().Clear();
   SetActiveWindow(a);
-  EXPECT_EQ(rec().Names({{a, "a"}, {b, "b"}}),
-            (Names{"NCACTIVATE@b", "ACTIVATE@b", "NCACTIVATE@a", "ACTIVATE@a", "KILLFOCUS@b",
-                   "SETFOCUS@a"}));
+  EXPECT_EQ(rec().Names({{a, "a"}, {b, "b"}}), (Names{"NCACTIVATE@b", "ACTIVATE@b", "NCACTIVATE@a",
+                                                      "ACTIVATE@a", "KILLFOCUS@b", "SETFOCUS@a"}));
   auto acts = rec().Of(WM_ACTIVATE);
   EXPECT_EQ(LOWORD(acts[0].wParam), WA_INACTIVE);
   EXPECT_EQ(static_cast<HWND>(acts[0].lParam), a);
@@ -169,8 +172,8 @@ TEST_F(UserTest, MessageOrderOfActivationAndFocus) {
 }
 
 TEST_F(UserTest, GeometryWithFramesAndMapping) {
-  HWND f = CreateWindowEx(0, kClass, "Framed", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
-                          100, 50, 300, 200, 0, 0, 0, nullptr);
+  HWND f = CreateWindowEx(0, kClass, "Framed", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 100,
+                          50, 300, 200, 0, 0, 0, nullptr);
   made_.push_back(f);
   RECT wr, cr;
   GetWindowRect(f, &wr);
@@ -366,8 +369,8 @@ TEST_F(UserTest, CloseAndSystemCommands) {
 
 TEST_F(UserTest, TopmostAndZOrder) {
   HWND a = Popup(0, 0, 100, 100, WS_VISIBLE, "a");
-  HWND t = CreateWindowEx(WS_EX_TOPMOST, kClass, "t", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, 0, 0,
-                          0, nullptr);
+  HWND t = CreateWindowEx(WS_EX_TOPMOST, kClass, "t", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, 0, 0, 0,
+                          nullptr);
   made_.push_back(t);
   HWND b = Popup(0, 0, 100, 100, WS_VISIBLE, "b");
   // The topmost window stays above the newer one.

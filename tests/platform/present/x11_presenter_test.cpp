@@ -14,6 +14,8 @@
 #include <string>
 #include <thread>
 
+#include "w32/controls.h"
+#include "w32/dialogs.h"
 #include "w32/gdi.h"
 #include "w32/present.h"
 #include "w32/surface.h"
@@ -148,6 +150,51 @@ Panel MakePanel(const char* caption = "Panel", DWORD style = WS_POPUP) {
   SetWindowLongPtr(p.left, GWLP_USERDATA, RGB(200, 60, 60));
   SetWindowLongPtr(p.right, GWLP_USERDATA, RGB(60, 160, 80));
   return p;
+}
+
+// ---- a skinned dialog of the dialog manager ----
+
+constexpr int kBannerId = 100, kRecordId = 101, kNameId = 102;
+std::vector<int> g_commands;
+
+INT_PTR SkinnedDialogProc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
+  switch (msg) {
+    case WM_INITDIALOG:
+      SendDlgItemMessage(dlg, kBannerId, STM_SETIMAGE, IMAGE_BITMAP, static_cast<LPARAM>(g_skin));
+      return TRUE;
+    case WM_COMMAND:
+      g_commands.push_back(LOWORD(wp));
+      return TRUE;
+  }
+  return FALSE;
+}
+
+// 170 x 140 dialog units: 340 x 280 pixels; the banner is the skin's size.
+HWND MakeSkinnedDialog() {
+  RegisterClasses();
+  InitCommonControls();
+  DialogTemplate t;
+  t.caption = "Skinned";
+  t.style = WS_POPUP | DS_SETFONT;
+  t.x = 20;
+  t.y = 15;
+  t.cx = 170;
+  t.cy = 140;
+  t.items.push_back({WC_BUTTON,
+                     kRecordId,
+                     "Record",
+                     10,
+                     124,
+                     60,
+                     12,
+                     WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
+                     0,
+                     {}});
+  t.items.push_back(
+      {WC_EDIT, kNameId, "", 80, 124, 80, 12, WS_VISIBLE | WS_TABSTOP | WS_BORDER, 0, {}});
+  t.items.push_back(
+      {WC_STATIC, kBannerId, "", 5, 0, kPanelW / 2, kPanelH / 2, WS_VISIBLE | SS_BITMAP, 0, {}});
+  return CreateDialogIndirectParam(0, &t, 0, SkinnedDialogProc, 0);
 }
 
 // Pumps this thread's queue until every queue is idle twice in a row.
@@ -285,6 +332,41 @@ TEST_F(X11PresenterTest, PanelWithSkinAndControlsIsShownPixelForPixel) {
   EXPECT_EQ(w, 280);
   EXPECT_EQ(h, 220);
   ExpectShownAsSurface(p.top);
+}
+
+TEST_F(X11PresenterTest, SkinnedDialogIsShownPixelForPixelAndTakesInput) {
+  g_commands.clear();
+  HWND dlg = MakeSkinnedDialog();
+  ASSERT_NE(dlg, 0u);
+  user_windows_.push_back(dlg);
+  ShowWindow(dlg, SW_SHOW);
+  Settle();
+  ExpectShownAsSurface(dlg);
+  RECT banner;
+  GetWindowRect(GetDlgItem(dlg, kBannerId), &banner);
+  EXPECT_EQ(banner.right - banner.left, kPanelW);  // the skin, as big as it is
+
+  // A click on the button (which captures the pointer while pressed).
+  RECT rc;
+  GetWindowRect(GetDlgItem(dlg, kRecordId), &rc);
+  probe_->Click((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+  ASSERT_TRUE(PumpUntil([&] { return !g_commands.empty(); }));
+  EXPECT_EQ(g_commands, std::vector<int>{kRecordId});
+  Settle();
+  ExpectShownAsSurface(dlg);  // the button is drawn released again
+
+  // Typing into the edit after clicking it.
+  GetWindowRect(GetDlgItem(dlg, kNameId), &rc);
+  probe_->Click(rc.left + 4, (rc.top + rc.bottom) / 2);
+  ASSERT_TRUE(PumpUntil([&] { return GetFocus() == GetDlgItem(dlg, kNameId); }));
+  probe_->Key(kXkA);
+  probe_->Key(kXkB, /*shift=*/true);
+  probe_->Key(kXk1);
+  ASSERT_TRUE(PumpUntil([&] {
+    char text[32] = {};
+    GetDlgItemText(dlg, kNameId, text, sizeof text);
+    return std::string(text) == "aB1";
+  }));
 }
 
 TEST_F(X11PresenterTest, StackingFollowsTheWindowSystem) {

@@ -630,6 +630,42 @@ TEST(X11PresenterFallbackTest, WithoutSharedMemoryOrShapesPixelsStillArrive) {
   WaitIdle();
 }
 
+// ---- the desktop's facts ----
+
+TEST(X11PresenterScreenTest, WorkAreaAndDotsPerInchComeFromTheDesktop) {
+  XvfbServer server({}, 1280, 1024);
+  ASSERT_TRUE(server.Running()) << server.Error();
+  X11Presenter::Options options;
+  options.display = server.Display();
+  {
+    // A bare server: the whole screen, dots per inch from its millimetres.
+    auto presenter = X11Presenter::Connect(options);
+    ASSERT_TRUE(presenter);
+    const present::ScreenFacts& f = presenter->Screen();
+    EXPECT_EQ(f.width, 1280);
+    EXPECT_EQ(f.height, 1024);
+    EXPECT_EQ(f.workArea.right, 1280);
+    EXPECT_EQ(f.workArea.bottom, 1024);
+    EXPECT_GT(f.dpi, 24);
+    EXPECT_FALSE(f.windowManager);
+  }
+  XProbe probe(server.Display());
+  probe.SetWorkArea(0, 32, 1280, 960);  // a panel at the top
+  probe.SetResources("Xft.antialias:\t1\nXft.dpi:\t120\n");
+  auto presenter = X11Presenter::Connect(options);
+  ASSERT_TRUE(presenter);
+  presenter->Install();
+  RECT area;
+  ASSERT_TRUE(SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0));
+  EXPECT_EQ(area.top, 32);
+  EXPECT_EQ(area.bottom, 992);
+  EXPECT_EQ(user::GetScreenDpi(), 120);
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1280);
+  presenter.reset();
+  user::SetWorkArea(RECT{0, 0, 1024, 768});
+  user::SetScreenDpi(96);
+}
+
 // ---- the server going away ----
 
 TEST(X11PresenterLostTest, ServerGoingAwayStopsShowingWithoutHarm) {

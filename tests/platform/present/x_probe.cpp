@@ -173,4 +173,18 @@ void XProbe::MoveResize(unsigned long window, int x, int y, int width, int heigh
   XSync(dpy_, False);
 }
 
+void XProbe::SetWorkArea(long x, long y, long width, long height) {
+  long area[4] = {x, y, width, height};
+  XChangeProperty(dpy_, DefaultRootWindow(dpy_), XInternAtom(dpy_, "_NET_WORKAREA", False),
+                  XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(area), 4);
+  XSync(dpy_, False);
+}
+
+void XProbe::SetResources(const std::string& text) {
+  XChangeProperty(dpy_, DefaultRootWindow(dpy_), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(text.data()),
+                  static_cast<int>(text.size()));
+  XSync(dpy_, False);
+}
+
 void XProbe::Sync() { XSync(dpy_, False); }

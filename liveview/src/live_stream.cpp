@@ -252,6 +252,17 @@ DWORD Jpeg_TCP_Get_Image_Data_Thread(w32::LPVOID) {
     }
     const w32::HANDLE waits[2] = {app->h_FreeSocketBufferSemaphore, app->h_EndofGetJpegImageEvent};
     const DWORD result = w32::WaitForMultipleObjects(2, waits, w32::FALSE, kFreeBufferWaitMs);
+    if (result == w32::WAIT_OBJECT_0 + 1 &&
+        w32::WaitForSingleObject(app->h_NotifyGetJPEGImageThreadResetEvent, 0) ==
+            w32::WAIT_OBJECT_0) {
+      // The live view is being ended on purpose (shut-down, disconnect, life
+      // time): answered as a reset request, without asking for a new login
+      // that would build the live view again behind the one ending it.
+      app->f_Connected = app->f_SessionRunning = 0;
+      sock.Close();
+      w32::SetEvent(app->h_FeedBackForNotifyResetEvent);
+      return 0;
+    }
     if (result != w32::WAIT_OBJECT_0) {
       const char* trace = "dwResult == else Get_Image_TimeOut_Message";
       if (result == w32::WAIT_OBJECT_0 + 1) {

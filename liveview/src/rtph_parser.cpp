@@ -245,6 +245,10 @@ void CRtphParser::Finish(int length, int* headerLength, SocketBufferDescriptor* 
   if (hasSensor && app && IsModel830T())
     PostWindowMessage(app->C_CmosToolBar.m_hWnd, WM_SENSORSTATE, sensor, 0);
 
+  {
+    std::lock_guard<std::mutex> guard(m_TextLock);
+    std::memcpy(m_szFrameText, d.szText, sizeof d.szText);
+  }
   if (headerLength) *headerLength = length;
   d.dwHeaderLength = static_cast<DWORD>(length);
   if (newLayout && IsModel830T()) d.dwFrameSize -= static_cast<DWORD>(length);
@@ -262,6 +266,11 @@ void CRtphParser::Finish(int length, int* headerLength, SocketBufferDescriptor* 
     recorder.StartRecord(app->C_SettingINI.m_strRecordPath, 0);
   else if (!ev.alarmRecord && recording)
     recorder.StopRecord();
+}
+
+CString CRtphParser::FrameText() {
+  std::lock_guard<std::mutex> guard(m_TextLock);
+  return CString(m_szFrameText);
 }
 
 int CRtphParser::ResetAlarmState() { return m_wAlarmData.exchange(0) ? 1 : 0; }

@@ -206,13 +206,15 @@ int CVelmoranDlg::DrawVideoFrame() {
     m_strAlarmText.Format("%d", channel);
   }
   if (elapsed >= kRatePeriodMs && elapsed < 0x80000000u) {
-    const DWORD frames = static_cast<DWORD>(app->dw_StatFrames);
+    const DWORD frames = static_cast<DWORD>(w32::InterlockedCompareExchange(&app->dw_StatFrames, 0, 0));
     const long long shown = std::llabs(static_cast<long long>(frames) - app->dw_FpsLastFrames);
     const float rate = static_cast<float>(shown * 1000) / static_cast<float>(elapsed);
     app->dw_FpsLastFrames = frames;
     app->dw_FpsFrames = frames;
     // In 64 bits: a period's bytes times 1000 no longer wraps.
-    const unsigned long long bytes = static_cast<DWORD>(app->dw_StatBytes);
+    // Read and restarted in one exchange, so no received byte is lost.
+    const unsigned long long bytes =
+        static_cast<DWORD>(w32::InterlockedExchange(&app->dw_StatBytes, 0));
     const unsigned long long kbps = ((bytes * 1000) / elapsed * 8) / 1024;
     CString frameText, dataText;
     frameText.Format("FR:%.2f fps ", rate);
@@ -223,14 +225,10 @@ int CVelmoranDlg::DrawVideoFrame() {
       g_strDataRateText = dataText;
     }
     w32::InterlockedExchange(&app->dw_StatStartTick, static_cast<w32::LONG>(now));
-    w32::InterlockedExchange(&app->dw_StatBytes, 0);
     if (IsModel626MFamily()) PostWindowMessage(m_hWnd, WM_UPDATETIMETEXT, 0, 0);
     m_strHeaderText.Empty();
-    const SocketBufferDescriptor& d = app->C_RtphParser.m_RTPH_Struct;
-    if (d.szText[0]) {
-      m_strHeaderText = "HU: ";
-      m_strHeaderText += CString(d.szText, static_cast<int>(strnlen(d.szText, sizeof d.szText)));
-    }
+    const CString text = app->C_RtphParser.FrameText();
+    if (!text.IsEmpty()) m_strHeaderText = "HU: " + text;
     if (app->dw_VideoLossFlag)
       SetStatusText("Video Loss!");
     else

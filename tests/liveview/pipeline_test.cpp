@@ -86,6 +86,7 @@ class PipelineTest : public ::testing::Test {
   // Whether any pixel of the picture area differs from the empty window.
   bool PictureDrawn(int width, int height) {
     auto surface = dlg_->Surface();
+    std::lock_guard<std::mutex> guard(surface->mutex());
     for (int y = 96; y < 96 + height && y < surface->height(); y += 7)
       for (int x = 42; x < 42 + width && x < surface->width(); x += 5)
         if (surface->Pixel(x, y) != 0) return true;
@@ -116,6 +117,7 @@ TEST_P(FamilyTest, FramesArriveDecodePoolAndDraw) {
   Start(cfg);
   EXPECT_EQ(app_.f_NewFrameHeader != 0, c.newLayout);
   ASSERT_TRUE(dlg_->WaitDrawn(25));
+  ExitLoginResource();  // the threads are joined: what they wrote can be read
   EXPECT_EQ(device_->Streams().at(0).new_header, c.newLayout);
   EXPECT_EQ(app_.w_FrameWidth, c.width);
   EXPECT_EQ(app_.w_FrameHeight, c.height);
@@ -128,7 +130,7 @@ TEST_P(FamilyTest, FramesArriveDecodePoolAndDraw) {
   EXPECT_GT(d.dwLength, 100u);
   const w32::BYTE* slot = pool.Slot(pool.NewestIndex());
   EXPECT_EQ(IsJpegFrame(slot, d.dwLength), 1);
-  EXPECT_EQ(std::string(app_.C_RtphParser.m_RTPH_Struct.szText), "CAM TEXT");
+  EXPECT_EQ(app_.C_RtphParser.FrameText(), "CAM TEXT");
   // The stream request as the device received it.
   bool found = false;
   for (const emu::Request& r : device_->RequestLog()) {
@@ -216,6 +218,7 @@ TEST_F(PipelineTest, NoImageFramesArePooledWithTheirOwnBytes) {
   cfg.faults.push_back(emu::ParseFault("event mode=video-loss at=0 frames=1000000"));
   Start(cfg);
   ASSERT_TRUE(dlg_->WaitDrawn(5));
+  ExitLoginResource();
   EXPECT_EQ(app_.dw_VideoLossFlag, 1);
   EXPECT_EQ(app_.w_FrameWidth, 640);
   EXPECT_EQ(app_.w_FrameHeight, 276);

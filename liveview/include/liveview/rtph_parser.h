@@ -10,6 +10,9 @@
 
 #include <atomic>
 #include <cstddef>
+#include <mutex>
+
+#include "afx/cstring.h"
 
 #include "w32/base.h"
 
@@ -67,6 +70,9 @@ class CRtphParser {
   // Clears the alarm word in one exchange: 0 when it was already 0, else 1.
   int ResetAlarmState();
   w32::WORD AlarmData() const { return m_wAlarmData.load(std::memory_order_relaxed); }
+  // The text of the latest frame (at most 16 characters); the drawing reads
+  // it on another thread.
+  CString FrameText();
 
   // Unused stream helpers. FindSyncPattern: a byte whose successor has its
   // top bits 10, followed within 50 bytes by 00 00 {C0|D0|E0} 01; 1 with
@@ -83,6 +89,8 @@ class CRtphParser {
   // The last present event word. Written by the receive thread, cleared by
   // the alarm recorder and the settings page, read by the frame drawing.
   std::atomic<w32::WORD> m_wAlarmData{0};
+  std::mutex m_TextLock;
+  char m_szFrameText[17] = {};
 
   struct Events {
     bool startSound = false;

@@ -1,7 +1,7 @@
 // The whole live picture against decoding alone: the emulated device streams
 // unpaced over loopback at the devices' own frame sizes, through the receive,
 // decode and display threads and the frame drawing (line doubling included)
-// into the stand-in window; the same JPEG frames are then decoded in a loop
+// into a test-kit window; the same JPEG frames are then decoded in a loop
 // with libjpeg-turbo alone. Counters: frames per second of both, their
 // ratio, and the peak resident size after the frames (it must not grow).
 #include <benchmark/benchmark.h>
@@ -23,6 +23,7 @@
 #include "emu/device.h"
 #include "liveview/velmoran_dlg.h"
 #include "w32/kernel.h"
+#include "w32/testkit_user.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ class CountingDlg : public CVelmoranDlg {
 };
 
 struct Live {
+  std::unique_ptr<w32::testkit::Desktop> desktop;
   std::unique_ptr<emu::Device> device;
   CAppState app;
   std::unique_ptr<CountingDlg> dlg;
@@ -79,7 +81,9 @@ struct Live {
     InitialSemaphore();
     if (!InitProcessResource()) return false;
     if (PerformLoginExchange({}) != LoginOutcome::kSuccess) return false;
+    desktop = std::make_unique<w32::testkit::Desktop>();
     dlg = std::make_unique<CountingDlg>();
+    if (!dlg->Create() || !desktop->WaitIdle()) return false;
     if (!InitLoginResource()) return false;
     dlg->OnInitDialog();
     return true;
@@ -89,6 +93,7 @@ struct Live {
     ExitProcessResource();
     FreeSemaphore();
     dlg.reset();
+    desktop.reset();
     FreeSystemBuffer();
     device->Stop();
     g_lpApp = nullptr;

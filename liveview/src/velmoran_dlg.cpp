@@ -11,6 +11,7 @@
 #include "liveview/snapshot.h"
 #include "liveview/window_messages.h"
 #include "w32/kernel.h"
+#include "w32/user.h"
 
 using w32::BYTE;
 using w32::DWORD;
@@ -81,7 +82,59 @@ CVelmoranDlg::CVelmoranDlg()
   }
 }
 
-CVelmoranDlg::~CVelmoranDlg() { Detach(); }
+CVelmoranDlg::~CVelmoranDlg() {
+  Detach();
+  DestroyStandIn();
+}
+
+namespace {
+constexpr char kStandInClass[] = "VelmoranLiveWindow";
+
+w32::LRESULT StandInProc(w32::HWND hwnd, w32::UINT msg, w32::WPARAM wParam, w32::LPARAM lParam) {
+  auto* self = reinterpret_cast<CVelmoranDlg*>(w32::GetWindowLongPtr(hwnd, w32::GWLP_USERDATA));
+  if (self && msg >= kWindowMessageUserBase && msg < kWindowMessageUserBase + 0x100)
+    return self->WindowProc(msg, wParam, lParam);
+  return w32::DefWindowProc(hwnd, msg, wParam, lParam);
+}
+}  // namespace
+
+int CVelmoranDlg::Create() {
+  static const bool registered = [] {
+    w32::WNDCLASSA wc;
+    wc.lpfnWndProc = StandInProc;
+    wc.hInstance = w32::GetModuleHandle(nullptr);
+    wc.hbrBackground = static_cast<w32::HBRUSH>(w32::GetStockObject(w32::BLACK_BRUSH));
+    wc.lpszClassName = kStandInClass;
+    return w32::RegisterClass(&wc) != 0;
+  }();
+  if (!registered) return 0;
+  m_hWnd = w32::CreateWindowEx(0, kStandInClass, "Live", w32::WS_POPUP | w32::WS_VISIBLE, 0, 0,
+                               kWindowWidth, kWindowHeight, 0, 0, w32::GetModuleHandle(nullptr),
+                               nullptr);
+  if (!m_hWnd) return 0;
+  w32::SetWindowLongPtr(m_hWnd, w32::GWLP_USERDATA, reinterpret_cast<w32::LONG_PTR>(this));
+  return 1;
+}
+
+void CVelmoranDlg::DestroyStandIn() {
+  if (!m_hWnd) return;
+  w32::SetWindowLongPtr(m_hWnd, w32::GWLP_USERDATA, 0);
+  w32::DestroyWindow(m_hWnd);
+  m_hWnd = 0;
+}
+
+std::vector<std::pair<w32::UINT, w32::WPARAM>> CVelmoranDlg::ReceivedMessages() {
+  std::lock_guard<std::mutex> guard(m_MessageLock);
+  return m_Received;
+}
+
+w32::LRESULT CVelmoranDlg::WindowProc(w32::UINT msg, w32::WPARAM wParam, w32::LPARAM) {
+  {
+    std::lock_guard<std::mutex> guard(m_MessageLock);
+    m_Received.emplace_back(msg, wParam);
+  }
+  return 0;
+}
 
 void CVelmoranDlg::Detach() {
   if (g_lpApp && g_lpApp->p_MainDialog == this) {
@@ -113,6 +166,10 @@ int CVelmoranDlg::SetStatusText(const char* text) {
   w32::HANDLE lock = StatusTextSemaphore();
   const bool held = w32::WaitForSingleObject(lock, 5000) == w32::WAIT_OBJECT_0;
   m_strStatusText = text;
+  if (m_hWnd) {
+    const w32::RECT status{6, 63, 714, 83};  // layout row 0's status bar
+    w32::InvalidateRect(m_hWnd, &status, w32::TRUE);
+  }
   if (held) w32::ReleaseSemaphore(lock, 1, nullptr);
   return 1;
 }
@@ -125,10 +182,16 @@ void CVelmoranDlg::ClearStatusTexts() {
 int CVelmoranDlg::ShowToolPanel(int /*show*/) { return 1; }
 
 w32::HDC CVelmoranDlg::GetVideoDC() {
+  if (m_hWnd) return w32::GetDC(m_hWnd);
   return w32::gdi::CreateSurfaceDC(m_Surface, w32::RECT{0, 0, kWindowWidth, kWindowHeight});
 }
 
-void CVelmoranDlg::ReleaseVideoDC(w32::HDC hdc) { w32::DeleteDC(hdc); }
+void CVelmoranDlg::ReleaseVideoDC(w32::HDC hdc) {
+  if (m_hWnd)
+    w32::ReleaseDC(m_hWnd, hdc);
+  else
+    w32::DeleteDC(hdc);
+}
 
 int CVelmoranDlg::DrawVideoFrame() {
   CAppState* app = g_lpApp;

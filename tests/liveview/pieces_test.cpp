@@ -21,6 +21,8 @@
 #include "w32/jpeg.h"
 #include "w32/kernel.h"
 #include "w32/testkit_fs.h"
+#include "w32/testkit_user.h"
+#include "w32/user.h"
 
 namespace {
 
@@ -116,29 +118,29 @@ class DrawingTest : public ::testing::Test {
  protected:
   void SetUp() override {
     w32::clock::UseManual();
+    desktop_ = std::make_unique<w32::testkit::Desktop>();
     g_lpApp = &app_;
     ASSERT_EQ(AllocateSystemBuffer(), 1);
     InitialSemaphore();
     ASSERT_EQ(InitProcessResource(), 1);
     app_.h_FinishShowImageJobEvent = w32::CreateEvent(nullptr, 0, 0, nullptr);
     dlg_ = std::make_unique<CVelmoranDlg>();
+    ASSERT_EQ(dlg_->Create(), 1);
     dlg_->OnInitDialog();
+    ASSERT_TRUE(desktop_->WaitIdle());  // the first paint is behind us
     app_.f_VideoActive = 1;
     app_.dw_StatStartTick = static_cast<w32::LONG>(w32::GetTickCount());
-    g_posted.clear();
-    previous_ = SetWindowMessagePoster(Record);
   }
   void TearDown() override {
     w32::clock::UseReal();  // the stop steps wait real milliseconds
-    SetWindowMessagePoster(previous_);
     ExitProcessResource();
     w32::CloseHandle(app_.h_FinishShowImageJobEvent);
     app_.h_FinishShowImageJobEvent = 0;
     FreeSemaphore();
     dlg_.reset();
+    desktop_.reset();
     FreeSystemBuffer();
     g_lpApp = nullptr;
-    w32::clock::UseReal();
   }
   // A frame of one colour (blue, green, red) of the given size in the image slot.
   void Frame(int w, int h, w32::BYTE b, w32::BYTE g, w32::BYTE r) {
@@ -157,10 +159,20 @@ class DrawingTest : public ::testing::Test {
     ASSERT_EQ(w32::WaitForSingleObject(app_.h_FinishShowImageJobEvent, w32::INFINITE),
               w32::WAIT_OBJECT_0);
   }
-  std::uint32_t At(int x, int y) { return dlg_->Surface()->Pixel(42 + x, 96 + y); }
+  // A pixel of the picture area as 0x00RRGGBB.
+  std::uint32_t At(int x, int y) {
+    return w32::gdi::PixelFromColor(desktop_->Pixel(dlg_->m_hWnd, 42 + x, 96 + y));
+  }
+  // The private messages the window has received by now.
+  bool Received(w32::UINT msg, w32::WPARAM w) {
+    w32::testkit::PumpMessages();
+    for (auto& m : dlg_->ReceivedMessages())
+      if (m.first == msg && m.second == w) return true;
+    return false;
+  }
+  std::unique_ptr<w32::testkit::Desktop> desktop_;
   CAppState app_;
   std::unique_ptr<CVelmoranDlg> dlg_;
-  WindowMessagePoster previous_ = nullptr;
 };
 
 TEST_F(DrawingTest, FullWidthFramesAreLineDoubledExceptOnTheSensorUnit) {
@@ -172,7 +184,10 @@ TEST_F(DrawingTest, FullWidthFramesAreLineDoubledExceptOnTheSensorUnit) {
                         Case{"830T", 640, 480, 480}, Case{"652M", 704, 240, 480}}) {
     SCOPED_TRACE(std::string(c.model) + " " + std::to_string(c.w));
     app_.str_ProductID = c.model;
-    dlg_->Surface()->Fill(0);
+    Frame(704, 576, 0, 0, 0);  // clear what an earlier frame left
+    app_.str_ProductID = "830T";
+    Draw();
+    app_.str_ProductID = c.model;
     Frame(c.w, c.h, 0x10, 0x20, 0xF0);
     Draw();
     EXPECT_EQ(At(5, 0), 0xF02010u);
@@ -252,12 +267,13 @@ TEST_F(DrawingTest, FullScreenRowsArePaddedForAnyWidth) {
   app_.w_FrameHeight = h;
   app_.p_ShowImage = app_.p_ImageBuffer;
   Draw();
-  auto s = dlg_->Surface();
+  const w32::HWND hwnd = dlg_->m_hWnd;
   for (int x : {0, 100, 500, 700})
-    for (int y : {1, 200, 400, 600}) EXPECT_EQ(s->Pixel(x, y), s->Pixel(x, 0)) << x << "," << y;
+    for (int y : {1, 200, 400, 600})
+      EXPECT_EQ(desktop_->Pixel(hwnd, x, y), desktop_->Pixel(hwnd, x, 0)) << x << "," << y;
+  EXPECT_NE(desktop_->Pixel(hwnd, 0, 0), desktop_->Pixel(hwnd, 700, 0));  // columns differ
   EXPECT_EQ(dlg_->m_bFullScreenPending, 0);
-  ASSERT_FALSE(g_posted.empty());
-  EXPECT_EQ(g_posted[0].first, WM_APPLYFULLSCREEN);
+  EXPECT_TRUE(Received(WM_APPLYFULLSCREEN, 0));
 }
 
 TEST_F(DrawingTest, SnapshotFileDecodesToTheDrawnFrameAndCaptureIsBounded) {
@@ -296,9 +312,7 @@ TEST_F(DrawingTest, SnapshotFileDecodesToTheDrawnFrameAndCaptureIsBounded) {
   app_.C_SettingINI.m_strSnapshotPath = "C:\\missing\\deeper";
   app_.f_SnapshotRequest = 1;
   Draw();
-  bool posted = false;
-  for (auto& p : g_posted) posted = posted || (p.first == WM_SHOWMESSAGEID && p.second == 4116);
-  EXPECT_TRUE(posted);
+  EXPECT_TRUE(Received(WM_SHOWMESSAGEID, 4116));
 }
 
 TEST(SnapshotFile, NamesAndBitmapForm) {

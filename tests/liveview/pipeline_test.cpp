@@ -15,6 +15,7 @@
 #include "liveview/live_threads.h"
 #include "liveview/velmoran_dlg.h"
 #include "w32/kernel.h"
+#include "w32/testkit_user.h"
 
 namespace {
 
@@ -57,8 +58,10 @@ class PipelineTest : public ::testing::Test {
     InitialSemaphore();
     ASSERT_EQ(InitProcessResource(), 1);
     ASSERT_EQ(PerformLoginExchange({}), LoginOutcome::kSuccess);
+    if (!desktop_) desktop_ = std::make_unique<w32::testkit::Desktop>();
     dlg_ = std::make_unique<CountingDlg>();
-    dlg_->m_hWnd = 0;  // no window system: posted messages are dropped
+    ASSERT_EQ(dlg_->Create(), 1);
+    ASSERT_TRUE(desktop_->WaitIdle());
     ASSERT_EQ(InitLoginResource(), 1);
     dlg_->OnInitDialog();
     malformedAtStart_ = GetMalformedFrameCount();
@@ -72,6 +75,7 @@ class PipelineTest : public ::testing::Test {
       }
       FreeSemaphore();
       dlg_.reset();
+      desktop_.reset();
       FreeSystemBuffer();
     }
     if (device_) device_->Stop();
@@ -85,13 +89,12 @@ class PipelineTest : public ::testing::Test {
   }
   // Whether any pixel of the picture area differs from the empty window.
   bool PictureDrawn(int width, int height) {
-    auto surface = dlg_->Surface();
-    std::lock_guard<std::mutex> guard(surface->mutex());
-    for (int y = 96; y < 96 + height && y < surface->height(); y += 7)
-      for (int x = 42; x < 42 + width && x < surface->width(); x += 5)
-        if (surface->Pixel(x, y) != 0) return true;
+    for (int y = 96; y < 96 + height && y < 608; y += 7)
+      for (int x = 42; x < 42 + width && x < 722; x += 5)
+        if (desktop_->Pixel(dlg_->m_hWnd, x, y) != 0) return true;
     return false;
   }
+  std::unique_ptr<w32::testkit::Desktop> desktop_;
   std::unique_ptr<emu::Device> device_;
   CAppState app_;
   std::unique_ptr<CountingDlg> dlg_;

@@ -1,12 +1,16 @@
 // The main window of the live picture, in the form the live view needs now:
-// the texts of its status area, its start (shared-state links, display
-// buffer, start events) and the frame drawing that the message-dispatch
-// thread runs for every decoded frame. The window itself, its skin and its
-// controls come with the main window; until then the picture is drawn into
-// the surface of a 722 x 608 window image, laid out by layout row 0.
+// a captionless 722 x 608 window laid out by layout row 0, the texts of its
+// status area, its start (shared-state links, display buffer, start events)
+// and the frame drawing that the message-dispatch thread runs for every
+// decoded frame through GetDC. Its skin, controls and full screen come with
+// the main window; its private messages are recorded and otherwise left
+// without effect (the alarm sound among them).
 #pragma once
 
 #include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "afx/cstring.h"
 #include "w32/base.h"
@@ -20,6 +24,12 @@ class CVelmoranDlg {
   virtual ~CVelmoranDlg();
   CVelmoranDlg(const CVelmoranDlg&) = delete;
   CVelmoranDlg& operator=(const CVelmoranDlg&) = delete;
+
+  // Creates the window on the calling thread, which then runs its messages.
+  // 1, or 0 when it cannot be created.
+  int Create();
+  // Destroys the window (its owner thread only).
+  void DestroyStandIn();
 
   // The start of the live picture: stores h_MainDialogHandle and
   // p_MainDialog, allocates p_DisplayBuffer for the work area, applies the
@@ -48,8 +58,12 @@ class CVelmoranDlg {
   // The picture's origin in the client area: words 12 and 13 of the layout row.
   virtual w32::POINT VideoOrigin() const { return {42, 96}; }
 
-  // The image the window shows.
+  // The image the picture is drawn into while there is no window.
   std::shared_ptr<w32::gdi::Surface> Surface() const { return m_Surface; }
+
+  // Private messages received, in order (message, wParam).
+  std::vector<std::pair<w32::UINT, w32::WPARAM>> ReceivedMessages();
+  w32::LRESULT WindowProc(w32::UINT msg, w32::WPARAM wParam, w32::LPARAM lParam);
 
   w32::HWND m_hWnd = 0;
   CString m_strAlarmText;
@@ -61,6 +75,8 @@ class CVelmoranDlg {
 
  protected:
   std::shared_ptr<w32::gdi::Surface> m_Surface;
+  std::mutex m_MessageLock;
+  std::vector<std::pair<w32::UINT, w32::WPARAM>> m_Received;
 };
 
 // The status-text lock: a process-wide semaphore (initial and maximum 1),

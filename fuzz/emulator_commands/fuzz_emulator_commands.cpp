@@ -108,12 +108,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::string reply;
   bool closed = false;
-  const bool streamPath =
-      input.find("/Getvideo.cgi") != std::string::npos || input.find("/NetworkBk.cgi") != std::string::npos;
+  const bool streamPath = input.find("/Getvideo.cgi") != std::string::npos ||
+                          input.find("/NetworkBk.cgi") != std::string::npos;
   for (;;) {
     pollfd p{fd, POLLIN, 0};
-    const int ready = ::poll(&p, 1, 10000);
-    FUZZ_CHECK(ready == 1, "the device neither answered nor closed within 10 s");
+    if (::poll(&p, 1, 10000) != 1) {
+      // Told apart from a slow machine: a device that answers late is reported as such.
+      const auto log = dev->RequestLog();
+      const std::string state = "running " + std::to_string(dev->Running()) + ", rebooting " +
+                                std::to_string(dev->Rebooting()) + ", sessions " +
+                                std::to_string(dev->LiveSessions()) + ", requests logged " +
+                                std::to_string(log.size()) + ", last " +
+                                (log.empty() ? std::string("-") : log.back().path) +
+                                ", bytes so far " + std::to_string(reply.size());
+      const bool late = ::poll(&p, 1, 30000) == 1;
+      FUZZ_CHECK(false, std::string(late ? "the device answered only after 10 s: "
+                                         : "the device neither answered nor closed in 40 s: ") +
+                            state);
+    }
     char buf[4096];
     const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
     if (n <= 0) {

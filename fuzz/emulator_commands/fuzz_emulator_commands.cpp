@@ -87,18 +87,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static std::unique_ptr<emu::Device> dev;
   static unsigned runs = 0;
   if (size > 64 * 1024) return 0;
-  // A fresh device now and then keeps its state (listeners, sessions,
+  // A rebooted device listens again on its old port, which any program on
+  // the machine may have taken meanwhile; so after a reboot the target
+  // starts a fresh device (a port of its own) instead of sending there. A
+  // fresh device now and then also keeps its state (listeners, sessions,
   // uploads) from growing without end over a long run.
-  if (!dev || ++runs % 1000 == 0) {
+  auto fresh = [] {
     dev.reset();
     dev = NewDevice();
-  }
-  using namespace std::chrono_literals;
-  FUZZ_CHECK(dev->WaitUntil([&] { return !dev->Rebooting(); }, 10s), "the device stays away");
+  };
+  if (!dev || ++runs % 1000 == 0 || dev->Rebooting() || dev->Reboots() > 0) fresh();
   const std::string input(reinterpret_cast<const char*>(data), size);
 
   int fd = Connect(dev->WebPort());
-  FUZZ_CHECK(fd >= 0, "no connection to the device");
+  if (fd < 0) {
+    // Only a reboot that began after the check above takes the port away.
+    FUZZ_CHECK(dev->Rebooting() || dev->Reboots() > 0, "no connection to the device");
+    fresh();
+    fd = Connect(dev->WebPort());
+    FUZZ_CHECK(fd >= 0, "no connection to a fresh device");
+  }
   for (size_t sent = 0; sent < input.size();) {
     const ssize_t n = ::send(fd, input.data() + sent, input.size() - sent, MSG_NOSIGNAL);
     if (n <= 0) break;  // the device may stop reading a head it refuses
@@ -113,6 +121,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (;;) {
     pollfd p{fd, POLLIN, 0};
     if (::poll(&p, 1, 10000) != 1) {
+      if (dev->Rebooting() || dev->Reboots() > 0) {
+        // The reboot of an earlier input's upload came in between: this
+        // connection may no longer reach the device.
+        ::close(fd);
+        return 0;
+      }
       // Told apart from a slow machine: a device that answers late is reported as such.
       const auto log = dev->RequestLog();
       const std::string state = "running " + std::to_string(dev->Running()) + ", rebooting " +

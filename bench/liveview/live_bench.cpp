@@ -164,8 +164,17 @@ void BM_LivePipeline(benchmark::State& state, const char* model, int videoMode) 
 }  // namespace
 
 BENCHMARK_CAPTURE(BM_LivePipeline, 652M_704x240_ntsc, "652M", 0)
-    ->Arg(10000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    ->Arg(10000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LivePipeline, 652M_704x288_pal, "652M", 1)
-    ->Arg(10000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    ->Arg(10000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LivePipeline, 830T_640x480, "830T", 0)
-    ->Arg(10000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    ->Arg(10000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);

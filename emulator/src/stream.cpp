@@ -74,7 +74,7 @@ void Device::Impl::ServeStream(int fd, const Request& req, std::shared_ptr<Sessi
   const bool paced = config.fps > 0;
   const auto period = std::chrono::microseconds(1000000 / std::max(1, config.fps));
   const auto start = Clock::now();
-  std::vector<uint8_t> black;  // the image of a no-image frame
+  std::vector<uint8_t> black;               // the image of a no-image frame
   std::vector<std::vector<uint8_t>> cycle;  // pictures sent again in turn
   for (uint64_t frame = 0;; ++frame) {
     if (session->ended || stopping || Clock::now() >= session->expires) break;

@@ -89,7 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Parsed p = Parse(bytes, newLayout, model, events);
     FUZZ_CHECK(p.result == 0 && p.length == -7, "a bad version wrote a header length");
     const auto* raw = reinterpret_cast<const unsigned char*>(&p.d);
-    for (size_t i = 0; i < sizeof p.d; ++i) FUZZ_CHECK(raw[i] == 0x5A, "a bad version wrote the slot");
+    for (size_t i = 0; i < sizeof p.d; ++i)
+      FUZZ_CHECK(raw[i] == 0x5A, "a bad version wrote the slot");
     return 0;
   }
   if (need == 0 || need > int(bytes.size())) return 0;
@@ -98,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<w32::BYTE> header(bytes.begin(), bytes.begin() + seen);
   const Parsed a = Parse(header, newLayout, model, events);
   FUZZ_CHECK(a.result == 1, "a whole header was refused");
-  FUZZ_CHECK(a.length == need, "parsed " + std::to_string(a.length) + " of " + std::to_string(need));
+  FUZZ_CHECK(a.length == need,
+             "parsed " + std::to_string(a.length) + " of " + std::to_string(need));
   FUZZ_CHECK(a.d.dwHeaderLength == w32::DWORD(need), "descriptor's header length");
   const Parsed b = Parse(header, newLayout, model, events);
   FUZZ_CHECK(Same(a.d, b.d), "the same header parsed twice differs");

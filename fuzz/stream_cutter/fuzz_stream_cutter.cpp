@@ -106,8 +106,8 @@ SeedList Seeds() {
   const std::string a = Jpeg(40), b = Jpeg(300);
   return {
       {"new_two_frames", "\x01\x05" + NewHeader(int(a.size())) + a + NewHeader(int(b.size())) + b},
-      {"old_two_frames", std::string("\x00\x07", 2) + OldHeader(int(a.size())) + a +
-                             OldHeader(int(b.size())) + b},
+      {"old_two_frames",
+       std::string("\x00\x07", 2) + OldHeader(int(a.size())) + a + OldHeader(int(b.size())) + b},
       {"new_sensor_unit", "\x03\x09" + NewHeader(int(a.size()) + 12) + a},
   };
 }
@@ -130,9 +130,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   w32::DWORD malformedWhole = 0, malformedPieces = 0;
   const std::vector<Frame> whole = Cut(stream, newLayout, 0, &malformedWhole);
   const std::vector<Frame> pieces = Cut(stream, newLayout, seed, &malformedPieces);
-  FUZZ_CHECK(whole.size() == pieces.size(),
-             std::to_string(whole.size()) + " frames in packets, " + std::to_string(pieces.size()) +
-                 " in pieces");
+  FUZZ_CHECK(whole.size() == pieces.size(), std::to_string(whole.size()) + " frames in packets, " +
+                                                std::to_string(pieces.size()) + " in pieces");
   for (size_t i = 0; i < whole.size(); ++i)
     FUZZ_CHECK(whole[i] == pieces[i], "frame " + std::to_string(i) + " depends on the reads");
   FUZZ_CHECK(malformedWhole == malformedPieces, "malformed frames depend on the reads");

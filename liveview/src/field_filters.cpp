@@ -114,9 +114,9 @@ int DeinterlaceMmx(BYTE* frame, int width, int height) {
 namespace {
 DWORD ReadStamp(const BYTE* p) {
   // 33-bit stamp in five bytes with marker bits; the 32 low bits.
-  const unsigned long long v = ((unsigned long long)(p[0] >> 1) & 7) << 30 | (unsigned long long)p[1] << 22 |
-                               (unsigned long long)(p[2] >> 1) << 15 | (unsigned long long)p[3] << 7 |
-                               (p[4] >> 1);
+  const unsigned long long v =
+      ((unsigned long long)(p[0] >> 1) & 7) << 30 | (unsigned long long)p[1] << 22 |
+      (unsigned long long)(p[2] >> 1) << 15 | (unsigned long long)p[3] << 7 | (p[4] >> 1);
   return static_cast<DWORD>(v);
 }
 }  // namespace

@@ -27,7 +27,9 @@ constexpr int kReceiveSeconds = 20;
 constexpr int kWriteSeconds = 10;
 constexpr DWORD kFreeBufferWaitMs = 10000;
 
-void SetImageError(DWORD code) { w32::InterlockedExchange(&g_dwImageError, static_cast<w32::LONG>(code)); }
+void SetImageError(DWORD code) {
+  w32::InterlockedExchange(&g_dwImageError, static_cast<w32::LONG>(code));
+}
 
 // Closes the stream socket on every way out, also when the thread is
 // terminated while it waits.
@@ -81,7 +83,8 @@ int BuildLiveStreamRequest(char* buffer, int size, const char* cookie, const cha
 
 DWORD Jpeg_TCP_Get_Image_Data_Thread(w32::LPVOID) {
   CAppState* app = g_lpApp;
-  if (w32::WaitForSingleObject(app->h_StartToGetJpegImageEvent, w32::INFINITE) != w32::WAIT_OBJECT_0)
+  if (w32::WaitForSingleObject(app->h_StartToGetJpegImageEvent, w32::INFINITE) !=
+      w32::WAIT_OBJECT_0)
     return 0;
   TraceLogWrite("Got start event");
   app->f_Connected = 1;
@@ -125,8 +128,8 @@ DWORD Jpeg_TCP_Get_Image_Data_Thread(w32::LPVOID) {
       std::lock_guard<std::mutex> guard(SessionTextLock());
       local = g_strLocalAddress;
     }
-    const int length = BuildLiveStreamRequest(request, sizeof request, GetSessionCookie(), local,
-                                              false);
+    const int length =
+        BuildLiveStreamRequest(request, sizeof request, GetSessionCookie(), local, false);
     sock.Write(request, length, kWriteSeconds);
   } catch (CBlockingSocketException* e) {
     e->Delete();

@@ -27,8 +27,8 @@ class Reader {
     return v;
   }
   DWORD U32() {
-    const DWORD v = DWORD(p_[n_]) | DWORD(p_[n_ + 1]) << 8 | DWORD(p_[n_ + 2]) << 16 |
-                    DWORD(p_[n_ + 3]) << 24;
+    const DWORD v =
+        DWORD(p_[n_]) | DWORD(p_[n_ + 1]) << 8 | DWORD(p_[n_ + 2]) << 16 | DWORD(p_[n_ + 3]) << 24;
     n_ += 4;
     return v;
   }
@@ -105,9 +105,8 @@ int CRtphParser::RequiredHeaderLength(const BYTE* b, int available, bool newLayo
   static const struct {
     DWORD bit;
     int width;
-  } kFields[] = {{0x0001, 4}, {0x0002, 16}, {0x0004, 2}, {0x0008, 1}, {0x0010, 1},
-                 {0x0020, 4}, {0x0040, 1},  {0x0080, 2}, {0x0100, 2}, {0x0200, 2},
-                 {0x0800, 1}, {0x2000, 4}};
+  } kFields[] = {{0x0001, 4}, {0x0002, 16}, {0x0004, 2}, {0x0008, 1}, {0x0010, 1}, {0x0020, 4},
+                 {0x0040, 1}, {0x0080, 2},  {0x0100, 2}, {0x0200, 2}, {0x0800, 1}, {0x2000, 4}};
   int n = 4;
   for (const auto& f : kFields)
     if (flags & f.bit) n += f.width;
@@ -124,9 +123,15 @@ void CRtphParser::EventWord(bool present, WORD value, DWORD kind, Events& ev) {
     return;
   }
   switch (kind) {
-    case kEventAlarmInput: m_RTPH_Struct.wAlarmInput = value; break;
-    case kEventMotion: m_RTPH_Struct.wMotionDetect = value; break;
-    default: m_RTPH_Struct.wThirdEvent = value; break;
+    case kEventAlarmInput:
+      m_RTPH_Struct.wAlarmInput = value;
+      break;
+    case kEventMotion:
+      m_RTPH_Struct.wMotionDetect = value;
+      break;
+    default:
+      m_RTPH_Struct.wThirdEvent = value;
+      break;
   }
   m_wAlarmData.store(value, std::memory_order_relaxed);
   m_dwActiveEvent = kind;

@@ -231,8 +231,8 @@ int CVelmoranDlg::DrawVideoFrame() {
                                 DibRowBytes24(W), {W, H}, double(W) / w, double(H) / h,
                                 imaging::InterpolationNearest);
     const w32::BITMAPINFO bi = Dib24(W, H);
-    w32::StretchDIBits(hdc, 0, 0, W, H, 0, 0, W, H, app->p_DisplayBuffer, &bi,
-                       w32::DIB_RGB_COLORS, w32::SRCCOPY);
+    w32::StretchDIBits(hdc, 0, 0, W, H, 0, 0, W, H, app->p_DisplayBuffer, &bi, w32::DIB_RGB_COLORS,
+                       w32::SRCCOPY);
   } else {
     if (app->b_HotPointState == 2 && app->w_HotPointShowFrames > 0) {
       DrawCrossMark(src, w, h, 0xFF0000, 0, app->w_HotPointRect[0], app->w_HotPointRect[1], 0, 0);
@@ -269,7 +269,8 @@ int CVelmoranDlg::DrawVideoFrame() {
     m_strAlarmText.Format("%d", channel);
   }
   if (elapsed >= kRatePeriodMs && elapsed < 0x80000000u) {
-    const DWORD frames = static_cast<DWORD>(w32::InterlockedCompareExchange(&app->dw_StatFrames, 0, 0));
+    const DWORD frames =
+        static_cast<DWORD>(w32::InterlockedCompareExchange(&app->dw_StatFrames, 0, 0));
     const long long shown = std::llabs(static_cast<long long>(frames) - app->dw_FpsLastFrames);
     const float rate = static_cast<float>(shown * 1000) / static_cast<float>(elapsed);
     app->dw_FpsLastFrames = frames;

@@ -80,9 +80,9 @@ TEST(JpegFacade, DecodesBottomUpGreyToThreeChannelsAndRefusesWhatDoesNotFit) {
   // A grey picture comes out as three equal channels.
   Bytes grey(w * h, 0x80);
   const Bytes greyJpeg = Encode(grey, w, h, 1, TempFile("nvr_live_grey.jpg"));
-  ASSERT_EQ(DecodeJpegToBgr(greyJpeg.data(), w32::DWORD(greyJpeg.size()), bottomUp.data(), 0, &dw,
-                            &dh),
-            1);
+  ASSERT_EQ(
+      DecodeJpegToBgr(greyJpeg.data(), w32::DWORD(greyJpeg.size()), bottomUp.data(), 0, &dw, &dh),
+      1);
   for (int i = 0; i < w * h * 3; i += 3) {
     ASSERT_EQ(bottomUp[i], bottomUp[i + 1]);
     ASSERT_EQ(bottomUp[i], bottomUp[i + 2]);
@@ -209,8 +209,8 @@ TEST_F(DrawingTest, RateTextsAlarmChannelVideoLossAndHeaderText) {
   w32::clock::Advance(1);
   // The parser's alarm word 0x0006 names channel 2; the header text shows.
   app_.f_NewFrameHeader = 1;
-  const w32::BYTE header[] = {1, 0, 10, 0, 0, 0, 0x82, 0, 6, 0, 'H', 'I', 0, 0, 0, 0, 0, 0,
-                              0, 0, 0, 0, 0, 0, 0, 0};
+  const w32::BYTE header[] = {1, 0, 10, 0, 0, 0, 0x82, 0, 6, 0, 'H', 'I', 0,
+                              0, 0, 0,  0, 0, 0, 0,    0, 0, 0, 0,   0,   0};
   int length = 0;
   SocketBufferDescriptor d{};
   app_.C_RtphParser.ParseHeader(header, &length, &d);

@@ -147,17 +147,17 @@ TEST_P(FamilyTest, FramesArriveDecodePoolAndDraw) {
   EXPECT_TRUE(found);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Families, FamilyTest,
-    ::testing::Values(FamilyCase{"626M", "1078", true, 640, 228},
-                      FamilyCase{"618M", "1040", false, 640, 228},
-                      FamilyCase{"652M", "1013", true, 704, 240},
-                      FamilyCase{"652M", "1005", false, 704, 240},
-                      FamilyCase{"830T", "", true, 640, 480},
-                      FamilyCase{"351H", "", false, 704, 240}),
-    [](const ::testing::TestParamInfo<FamilyCase>& info) {
-      return std::string(info.param.model) + (info.param.newLayout ? "_new" : "_old");
-    });
+INSTANTIATE_TEST_SUITE_P(Families, FamilyTest,
+                         ::testing::Values(FamilyCase{"626M", "1078", true, 640, 228},
+                                           FamilyCase{"618M", "1040", false, 640, 228},
+                                           FamilyCase{"652M", "1013", true, 704, 240},
+                                           FamilyCase{"652M", "1005", false, 704, 240},
+                                           FamilyCase{"830T", "", true, 640, 480},
+                                           FamilyCase{"351H", "", false, 704, 240}),
+                         [](const ::testing::TestParamInfo<FamilyCase>& info) {
+                           return std::string(info.param.model) +
+                                  (info.param.newLayout ? "_new" : "_old");
+                         });
 
 // Every cut point of the header and the image's start reaches the client as
 // a separate read; no frame is lost or taken for malformed.
@@ -232,6 +232,38 @@ TEST_F(PipelineTest, NoImageFramesArePooledWithTheirOwnBytes) {
   EXPECT_EQ(IsJpegFrame(pool.Slot(pool.NewestIndex()), d.dwLength), 1);
 }
 
+// Motion on a multi-channel recorder switches to the channel with motion:
+// the receive thread hands the request on, one "/SetChannel.cgi" per switch
+// however many frames carry the motion, and the bar follows the stream.
+TEST_F(PipelineTest, MotionSwitchesTheChannelOnceWithoutBlockingTheStream) {
+  emu::DeviceConfig cfg;
+  cfg.model = "626M";
+  cfg.multich = true;
+  cfg.fps = 0;
+  cfg.faults.push_back(emu::ParseFault("event mode=motion bits=0x4 at=3 frames=200"));
+  app_.C_SettingINI.m_bAlarmAutoSwitchVideo = 1;
+  Start(cfg);
+  ASSERT_TRUE(device_->WaitUntil(
+      [&] {
+        const auto streams = device_->Streams();
+        return !streams.empty() && streams.back().channel == 3;
+      },
+      std::chrono::seconds(30)));
+  const int drawn = dlg_->Drawn();
+  ASSERT_TRUE(dlg_->WaitDrawn(drawn + 40));
+  ExitLoginResource();
+  app_.C_ChannelBar.StopRequests();
+  int requests = 0;
+  for (const emu::Request& r : device_->RequestLog()) {
+    if (r.path != "/SetChannel.cgi") continue;
+    ++requests;
+    EXPECT_EQ(r.Param("CH"), "3");
+  }
+  EXPECT_EQ(requests, 1);
+  EXPECT_EQ(app_.C_ChannelBar.m_bCurrentChannel, 3);
+  EXPECT_EQ(app_.C_SettingINI.m_bSelectedChannel, 3);
+}
+
 // A stream that ends makes the receiver ask for a new login (kernel message
 // 1); the re-login builds the live view again and frames flow on a new stream.
 TEST_F(PipelineTest, DroppedStreamLeadsToReloginAndNewStream) {
@@ -241,8 +273,8 @@ TEST_F(PipelineTest, DroppedStreamLeadsToReloginAndNewStream) {
   cfg.faults.push_back(emu::ParseFault("stream mode=drop at=5"));
   Start(cfg);
   ASSERT_TRUE(dlg_->WaitDrawn(5));
-  ASSERT_TRUE(device_->WaitUntil([&] { return device_->Streams().size() >= 2; },
-                                 std::chrono::seconds(30)));
+  ASSERT_TRUE(
+      device_->WaitUntil([&] { return device_->Streams().size() >= 2; }, std::chrono::seconds(30)));
   const int before = dlg_->Drawn();
   EXPECT_TRUE(dlg_->WaitDrawn(before + 5));
 }

@@ -82,15 +82,26 @@ TEST_F(ParserTest, NewLayoutFields) {
       // Flag word 0: eight bytes; only size, users and channel.
       {"bare", Builder().U16(1).U16(1234).U8(0xF3).U8(0x5A).U16(0).b, 8, 1234, 0, 5, 3, 0, 0},
       // The extension marker must be 50; otherwise nothing is read for it.
-      {"no marker", Builder().U16(1).U16(10).U8(1).U8(0x20).U16(0x2000).U8(49).b, 8, 10, 0, 2, 1,
-       0, 0},
+      {"no marker", Builder().U16(1).U16(10).U8(1).U8(0x20).U16(0x2000).U8(49).b, 8, 10, 0, 2, 1, 0,
+       0},
       // Extension: resolution, no image, channel 16 over the nibble.
-      {"extension", Builder().U16(1).U16(10).U8(1).U8(0x20).U16(0x2020).U32(200)
-                        .U8(50).U8(0).U16(0x0025).U8(1).b,
+      {"extension",
+       Builder()
+           .U16(1)
+           .U16(10)
+           .U8(1)
+           .U8(0x20)
+           .U16(0x2020)
+           .U32(200)
+           .U8(50)
+           .U8(0)
+           .U16(0x0025)
+           .U8(1)
+           .b,
        8 + 4 + 4 + 1, 10, 1000, 16, 1, 1, 1},
       // 5 ms units; from 0x33333333 on the product no longer fits: 0.
-      {"stamp limit", Builder().U16(1).U16(10).U8(0).U8(0).U16(0x0020).U32(0x33333333).b, 12, 10,
-       0, 0, 0, 0, 0},
+      {"stamp limit", Builder().U16(1).U16(10).U8(0).U8(0).U16(0x0020).U32(0x33333333).b, 12, 10, 0,
+       0, 0, 0, 0},
       {"stamp below", Builder().U16(1).U16(10).U8(0).U8(0).U16(0x0020).U32(0x33333332).b, 12, 10,
        0x33333332u * 5, 0, 0, 0, 0},
   };
@@ -153,8 +164,20 @@ TEST_F(ParserTest, BadVersionWritesNothingAndWholeHeadersAreMeasured) {
   EXPECT_EQ(d.dwFrameSize, 99u);
   EXPECT_EQ(CRtphParser::RequiredHeaderLength(h.data(), 8, true), -1);
   // The length is known only once the flags (and the extension word) are there.
-  const Bytes full = Builder().U16(1).U16(10).U8(0).U8(0).U16(0x2002).U16(1)
-                         .U8(50).U8(0).U16(0x0013).U8(0).U8(1).U8(0x83).b;
+  const Bytes full = Builder()
+                         .U16(1)
+                         .U16(10)
+                         .U8(0)
+                         .U8(0)
+                         .U16(0x2002)
+                         .U16(1)
+                         .U8(50)
+                         .U8(0)
+                         .U16(0x0013)
+                         .U8(0)
+                         .U8(1)
+                         .U8(0x83)
+                         .b;
   for (int have = 0; have < int(full.size()); ++have) {
     const int n = CRtphParser::RequiredHeaderLength(full.data(), have, true);
     EXPECT_TRUE(n == 0 || n == int(full.size())) << have;
@@ -169,9 +192,24 @@ TEST_F(ParserTest, BadVersionWritesNothingAndWholeHeadersAreMeasured) {
 TEST_F(ParserTest, SensorUnitSizeExcludesItsHeaderAndSensorByteIsPosted) {
   app_.str_ProductID = "830T";
   app_.C_CmosToolBar.m_hWnd = 55;
-  const Bytes h = Builder().U16(1).U16(5000).U8(1).U8(0).U16(0x2000)
-                      .U8(50).U8(0).U16(0x0011).U8(0).U8(0xC3).U8(0).U8(0).U8(0).U8(0).U8(0)
-                      .U8(0).b;
+  const Bytes h = Builder()
+                      .U16(1)
+                      .U16(5000)
+                      .U8(1)
+                      .U8(0)
+                      .U16(0x2000)
+                      .U8(50)
+                      .U8(0)
+                      .U16(0x0011)
+                      .U8(0)
+                      .U8(0xC3)
+                      .U8(0)
+                      .U8(0)
+                      .U8(0)
+                      .U8(0)
+                      .U8(0)
+                      .U8(0)
+                      .b;
   int length = 0;
   const SocketBufferDescriptor d = Parse(Bytes(h.begin(), h.begin() + 14), &length, true);
   EXPECT_EQ(length, 14);
@@ -225,10 +263,10 @@ TEST_F(ParserTest, StepSelectorAndSyncPattern) {
     w32::DWORD after;
     int result;
   };
-  for (const Case& c : {Case{15, 0, 0, 0, 1}, Case{3, 0, 0, 3, 0}, Case{0, 1, 1, 1, 1},
-                        Case{0, 1, 2, 2, 1}, Case{0, 1, 0, 0, 1}, Case{1, 1, 2, 2, 1},
-                        Case{1, 1, 3, 1, 0}, Case{2, 1, 1, 1, 1}, Case{2, 1, 2, 2, 0},
-                        Case{7, 1, 1, 7, 0}}) {
+  for (const Case& c :
+       {Case{15, 0, 0, 0, 1}, Case{3, 0, 0, 3, 0}, Case{0, 1, 1, 1, 1}, Case{0, 1, 2, 2, 1},
+        Case{0, 1, 0, 0, 1}, Case{1, 1, 2, 2, 1}, Case{1, 1, 3, 1, 0}, Case{2, 1, 1, 1, 1},
+        Case{2, 1, 2, 2, 0}, Case{7, 1, 1, 7, 0}}) {
     w32::DWORD s = c.state;
     EXPECT_EQ(CRtphParser::StepSelector(&s, c.enable, c.bits), c.result) << c.state;
     EXPECT_EQ(s, c.after) << c.state;

@@ -13,14 +13,13 @@
 #include <mutex>
 
 #include "afx/cstring.h"
-
 #include "w32/base.h"
 
 // The descriptor built beside each socket buffer for the frame it holds.
 struct SocketBufferDescriptor {
-  w32::DWORD dwFrameSize;     // image bytes that follow the header
+  w32::DWORD dwFrameSize;  // image bytes that follow the header
   w32::BYTE bUsersOnline;
-  w32::BYTE bResolution;      // 0 full width, else half width
+  w32::BYTE bResolution;  // 0 full width, else half width
   w32::BYTE bExtra;
   char szText[16];            // not terminated when all 16 bytes are used
   w32::DWORD dwOldFlags;      // old layout's flag word; 0 in the new layout
@@ -30,7 +29,7 @@ struct SocketBufferDescriptor {
   w32::WORD wMotionDetect;
   w32::WORD wThirdEvent;
   w32::BYTE bChannel;
-  w32::BYTE bNoImage;         // 0/1
+  w32::BYTE bNoImage;  // 0/1
   w32::SYSTEMTIME stDateTime;
 };
 static_assert(sizeof(SocketBufferDescriptor) <= 72, "one descriptor slot per socket buffer");

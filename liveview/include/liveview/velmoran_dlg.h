@@ -86,8 +86,8 @@ w32::HANDLE StatusTextSemaphore();
 // Draws the hot-point mark into a bottom-up 24-bit image: a 17-pixel cross
 // three pixels thick with corner ticks, centred at column x and row
 // height - y from the bottom; pixels outside the image are skipped. 1.
-int DrawCrossMark(w32::BYTE* image, int width, int height, w32::DWORD colour, int unused1,
-                  int x, int y, int unused2, int unused3);
+int DrawCrossMark(w32::BYTE* image, int width, int height, w32::DWORD colour, int unused1, int x,
+                  int y, int unused2, int unused3);
 
 // Bytes of one DIB row of 24-bit pixels: width x 3 rounded up to four.
 constexpr int DibRowBytes24(int width) { return (width * 3 + 3) & ~3; }

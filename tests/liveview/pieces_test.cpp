@@ -181,7 +181,9 @@ TEST_F(DrawingTest, FullWidthFramesAreLineDoubledExceptOnTheSensorUnit) {
     int w, h, drawnRows;
   };
   for (const Case& c : {Case{"626M", 640, 228, 456}, Case{"626M", 320, 240, 240},
-                        Case{"830T", 640, 480, 480}, Case{"652M", 704, 240, 480}}) {
+                        Case{"830T", 640, 480, 480}, Case{"652M", 704, 240, 480},
+                        // Doubled it would not fit the drawing buffer: drawn as it is.
+                        Case{"652M", 1024, 512, 512}}) {
     SCOPED_TRACE(std::string(c.model) + " " + std::to_string(c.w));
     app_.str_ProductID = c.model;
     Frame(704, 576, 0, 0, 0);  // clear what an earlier frame left
@@ -331,6 +333,24 @@ TEST(SnapshotFile, NamesAndBitmapForm) {
   const Bytes pixels(5 * 3 * 3, 0x44);  // 5 wide: rows are packed, not padded
   ASSERT_EQ(SaveSnapshot(folder, pixels.data(), 5, 3, SNAPSHOT_BMP), 1);
   EXPECT_EQ(folder, "C:\\");
+  // Rows of 50 x 3 bytes are packed, not padded to four: the picture stays straight.
+  const int w = 50, h = 20;
+  Bytes stripes(w * h * 3);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) stripes[(y * w + x) * 3 + 1] = x < 25 ? 0 : 255;
+  ASSERT_EQ(SaveSnapshot(folder, stripes.data(), w, h, SNAPSHOT_JPEG), 1);
+  w32::SYSTEMTIME now;
+  w32::GetLocalTime(&now);
+  std::ifstream in(w32::fs::ResolvePath(std::string("C:\\") + SnapshotFileName(now, 1).GetString()),
+                   std::ios::binary);
+  const Bytes jpeg((std::istreambuf_iterator<char>(in)), {});
+  Bytes decoded(IMAGE_BUFFER_SIZE);
+  w32::WORD dw = 0, dh = 0;
+  ASSERT_EQ(DecodeJpegToBgr(jpeg.data(), w32::DWORD(jpeg.size()), decoded.data(), 0, &dw, &dh), 1);
+  for (int y = 0; y < h; ++y) {
+    EXPECT_LT(decoded[(y * w + 10) * 3 + 1], 40) << y;
+    EXPECT_GT(decoded[(y * w + 40) * 3 + 1], 215) << y;
+  }
 }
 
 // ---- layout mode and frame timer ----

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/app_state.h"
+#include "liveview/velmoran_dlg.h"
 #include "liveview/window_messages.h"
 #include "w32/testkit_cfg.h"
 
@@ -253,6 +254,23 @@ TEST_F(ParserTest, EventWordsDriveAlarmSoundAndAlarmData) {
   frame(true, 0x0004);
   EXPECT_EQ(app_.C_RtphParser.AlarmData(), 4);
   EXPECT_TRUE(g_posted.empty());
+}
+
+TEST_F(ParserTest, BackupBitShowsTheBackupStatusInBothLayouts) {
+  CVelmoranDlg dlg;  // the window object only: its status text
+  app_.p_MainDialog = &dlg;
+  int length = 0;
+  Parse(Builder().U32(0x0400).b, &length, false);
+  EXPECT_EQ(length, 4);
+  EXPECT_EQ(dlg.m_strStatusText, "Network backup,stop video!!");
+  dlg.m_strStatusText.Empty();
+  Parse(Builder().U16(1).U16(10).U8(0).U8(0).U16(0x2000).U8(50).U8(0).U16(0x0008).b, &length, true);
+  EXPECT_EQ(length, 12);
+  EXPECT_EQ(dlg.m_strStatusText, "Network backup,stop video!!");
+  dlg.m_strStatusText.Empty();
+  Parse(Builder().U16(1).U16(10).U8(0).U8(0).U16(0).b, &length, true);
+  EXPECT_TRUE(dlg.m_strStatusText.IsEmpty());
+  app_.p_MainDialog = nullptr;
 }
 
 TEST_F(ParserTest, StepSelectorAndSyncPattern) {

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "core/app_state.h"
+#include "core/process_threads.h"
 #include "core/utilities.h"
 #include "imaging/resize.h"
 #include "liveview/snapshot.h"
@@ -128,12 +129,62 @@ std::vector<std::pair<w32::UINT, w32::WPARAM>> CVelmoranDlg::ReceivedMessages() 
   return m_Received;
 }
 
-w32::LRESULT CVelmoranDlg::WindowProc(w32::UINT msg, w32::WPARAM wParam, w32::LPARAM) {
+w32::LRESULT CVelmoranDlg::WindowProc(w32::UINT msg, w32::WPARAM wParam, w32::LPARAM lParam) {
   {
     std::lock_guard<std::mutex> guard(m_MessageLock);
     m_Received.emplace_back(msg, wParam);
   }
+  if (msg == WM_SHOWSTATUS) return OnShowStatus(wParam, lParam);
+  if (msg == WM_LIFETIMEEXPIRED) DestroyWindow();
   return 0;
+}
+
+w32::LRESULT CVelmoranDlg::OnShowStatus(w32::WPARAM wParam, w32::LPARAM lParam) {
+  switch (lParam) {
+    case 0: {
+      CString text;
+      text.Format("ESCAPED TIME:  %02u:%02u", unsigned(wParam / 60 % 100), unsigned(wParam % 60));
+      SetStatusText(text);
+      break;
+    }
+    case 1:
+      SetStatusText("Start login");
+      break;
+    case 2:
+      SetStatusText("Server is too busy!! Try later !!");
+      break;
+    case 3:
+      SetStatusText("Login process is failed,wait a moment !!");
+      break;
+    case 7:
+      SetStatusText("System relogin too many user.Wait for 40 sec!!\nApplication will try again.");
+      break;
+    case 8:
+      if (!m_bFullScreen && g_lpApp) {
+        g_lpApp->f_StatusRepaint = 1;
+        const w32::RECT status{6, 63, 714, 83};
+        if (m_hWnd) w32::InvalidateRect(m_hWnd, &status, w32::TRUE);
+      }
+      break;
+    default:  // 4 nothing; 5 and 6 the connect button, which comes with the main window
+      break;
+  }
+  return 0;
+}
+
+int CVelmoranDlg::DestroyWindow() {
+  CAppState* app = g_lpApp;
+  if (app) {
+    app->C_AlarmRecord.ExitRecord();
+    app->C_UserRecord.StopRecord();
+    if (!ExitLoginResource() || !ExitProcessResource()) return 0;
+    app->C_SettingINI.SaveSetting();
+    if (app->h_EndofShowImageEvent) w32::SetEvent(app->h_EndofShowImageEvent);
+    w32::Sleep(100);
+  }
+  Detach();
+  DestroyStandIn();
+  return 1;
 }
 
 void CVelmoranDlg::Detach() {

@@ -20,6 +20,7 @@
 #include "w32/fs.h"
 #include "w32/jpeg.h"
 #include "w32/kernel.h"
+#include "w32/testkit_cfg.h"
 #include "w32/testkit_fs.h"
 #include "w32/testkit_user.h"
 #include "w32/user.h"
@@ -315,6 +316,32 @@ TEST_F(DrawingTest, SnapshotFileDecodesToTheDrawnFrameAndCaptureIsBounded) {
   app_.f_SnapshotRequest = 1;
   Draw();
   EXPECT_TRUE(Received(WM_SHOWMESSAGEID, 4116));
+}
+
+TEST_F(DrawingTest, ReloginStatusCodesAndLifeTimeEnd) {
+  struct Case {
+    w32::WPARAM seconds;
+    w32::LPARAM code;
+    const char* text;
+  };
+  for (const Case& c :
+       {Case{3725, 0, "ESCAPED TIME:  62:05"}, Case{6000, 0, "ESCAPED TIME:  00:00"},
+        Case{59, 0, "ESCAPED TIME:  00:59"}, Case{0, 1, "Start login"},
+        Case{0, 3, "Login process is failed,wait a moment !!"}}) {
+    w32::PostMessage(dlg_->m_hWnd, WM_SHOWSTATUS, c.seconds, c.code);
+    w32::testkit::PumpMessages();
+    EXPECT_EQ(dlg_->m_strStatusText, c.text);
+  }
+  // The life time's end shuts the window down in order (and saves the settings).
+  w32::testkit::TempHome home;  // a bare "Setting.ini" lives in the configuration folder
+  w32::testkit::TempDrive drive;
+  const w32::HWND hwnd = dlg_->m_hWnd;
+  w32::clock::UseReal();  // the stop steps wait real milliseconds
+  w32::PostMessage(hwnd, WM_LIFETIMEEXPIRED, 0, 0);
+  w32::testkit::PumpMessages();
+  EXPECT_FALSE(w32::IsWindow(hwnd));
+  EXPECT_EQ(app_.h_Process_KernelMessageThread, 0u);
+  EXPECT_EQ(app_.p_MainDialog, nullptr);
 }
 
 TEST(SnapshotFile, NamesAndBitmapForm) {

@@ -2,9 +2,10 @@
 // a captionless 722 x 608 window laid out by layout row 0, the texts of its
 // status area, its start (shared-state links, display buffer, start events)
 // and the frame drawing that the message-dispatch thread runs for every
-// decoded frame through GetDC. Its skin, controls and full screen come with
-// the main window; its private messages are recorded and otherwise left
-// without effect (the alarm sound among them).
+// decoded frame through GetDC, its orderly shut-down (life-time end) and
+// the re-login's status codes. Its skin, controls and full screen come with
+// the main window; its other private messages are recorded and otherwise
+// left without effect (the alarm sound among them).
 #pragma once
 
 #include <memory>
@@ -50,6 +51,13 @@ class CVelmoranDlg {
   int DrawVideoFrame();
   // Shows or hides the control panel (nothing to show in this form). 1.
   int ShowToolPanel(int show);
+  // The orderly shut-down: ends the alarm and manual recordings, the login
+  // and process resources, saves the settings, ends the display thread and
+  // destroys the window. 0 when a resource step fails, else 1.
+  int DestroyWindow();
+  // WM_SHOWSTATUS of the re-login thread: status code in lParam (seconds in
+  // wParam for code 0). 0.
+  w32::LRESULT OnShowStatus(w32::WPARAM wParam, w32::LPARAM lParam);
 
   // The window's client device context for the frame drawing, and its
   // release. Any thread may draw through it.

@@ -40,8 +40,7 @@ void ImageTimeOut(CAppState* app) {
   w32::WaitForSingleObject(app->h_Process_Reply_TerminateEvent, 10000);
   if (app->p_MainDialog) app->p_MainDialog->ClearStatusTexts();
   StopThreadWithin(app->h_ReLoginThread, 30);
-  app->h_ReLoginThread =
-      Start(ReLoginThread, 200, &app->dw_ReLoginThreadId, app->p_MainDialog);
+  app->h_ReLoginThread = Start(ReLoginThread, 200, &app->dw_ReLoginThreadId, app->p_MainDialog);
   // A re-login thread that cannot be created leaves the mailbox working;
   // the operator can still reconnect.
 }
@@ -67,10 +66,13 @@ int InitProcessResource() {
   CAppState* app = g_lpApp;
   app->h_KernelMessageSemaphore = w32::CreateSemaphore(nullptr, 0, 1, nullptr);
   app->h_KernelMailboxSemaphore = w32::CreateSemaphore(nullptr, 1, 1, nullptr);
-  HANDLE* events[] = {&app->h_Process_Notify_TerminateEvent, &app->h_Process_Reply_TerminateEvent,
-                      &app->h_Process_Notify_InitEvent,      &app->h_Process_Reply_InitEvent,
+  HANDLE* events[] = {&app->h_Process_Notify_TerminateEvent,
+                      &app->h_Process_Reply_TerminateEvent,
+                      &app->h_Process_Notify_InitEvent,
+                      &app->h_Process_Reply_InitEvent,
                       &app->h_NotifyGetJPEGImageThreadResetEvent,
-                      &app->h_FeedBackForNotifyResetEvent,   &app->h_TimerEvent};
+                      &app->h_FeedBackForNotifyResetEvent,
+                      &app->h_TimerEvent};
   for (HANDLE* e : events)
     if (!(*e = AutoEvent())) return 0;
   if (!app->h_KernelMessageSemaphore || !app->h_KernelMailboxSemaphore) return 0;
@@ -146,7 +148,9 @@ int ExitLoginResource() {
   StopThreadWithin(app->h_PlayAudioWavThread, 10);
   StopThreadWithin(app->h_ConnectionThread, 30);
   if (app->h_GetJpegImageThread) {
-    if (app->h_FeedBackForNotifyResetEvent)
+    // A receiver that already ended gives no answer to wait for.
+    if (app->h_FeedBackForNotifyResetEvent &&
+        w32::WaitForSingleObject(app->h_GetJpegImageThread, 0) != w32::WAIT_OBJECT_0)
       w32::WaitForSingleObject(app->h_FeedBackForNotifyResetEvent, 2000);
     StopThreadWithin(app->h_GetJpegImageThread, 500);
   }
@@ -159,10 +163,10 @@ int ExitLoginResource() {
   // The recorders' threads take h_EndofGetJpegImageEvent as the end of the
   // stream, so it is closed only once they are gone.
   CloseAndClear(app->h_EndofGetJpegImageEvent);
-  for (HANDLE* h : {&app->h_StartToShowImageEvent, &app->h_EndofShowImageEvent,
-                    &app->h_FinishShowImageJobEvent, &app->h_StartConnectionTimerEvent,
-                    &app->h_EndConnectionTimerEvent, &app->h_AudioBufferDoneEvent,
-                    &app->h_AudioStopEvent})
+  for (HANDLE* h :
+       {&app->h_StartToShowImageEvent, &app->h_EndofShowImageEvent, &app->h_FinishShowImageJobEvent,
+        &app->h_StartConnectionTimerEvent, &app->h_EndConnectionTimerEvent,
+        &app->h_AudioBufferDoneEvent, &app->h_AudioStopEvent})
     CloseAndClear(*h);
   return 1;
 }

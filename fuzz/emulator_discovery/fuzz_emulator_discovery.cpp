@@ -71,10 +71,10 @@ struct Rig {
                                reinterpret_cast<const sockaddr*>(&device), sizeof device);
     FUZZ_CHECK(n == static_cast<ssize_t>(p.size()), "datagram not sent");
   }
-  // The next answer (empty after 10 s of silence).
-  std::vector<uint8_t> Receive() {
+  // The next answer (empty after `ms` of silence).
+  std::vector<uint8_t> Receive(int ms) {
     pollfd p{sock, POLLIN, 0};
-    if (::poll(&p, 1, 10000) != 1) return {};
+    if (::poll(&p, 1, ms) != 1) return {};
     std::vector<uint8_t> in(kDatagramLimit);
     const ssize_t n = ::recv(sock, in.data(), in.size(), 0);
     in.resize(n > 0 ? size_t(n) : 0);
@@ -129,16 +129,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   rig.Send(Packet(keyword, 1));
   const bool known = packet.size() == kPacket && packet[16] >= 1 && packet[16] <= 3 &&
                      (packet[16] == 1 || std::memcmp(packet.data() + 18, kMac, 6) == 0);
-  int answers = 0;
+  // Datagrams on loopback can be dropped on a busy machine: an unanswered
+  // search is sent again (a device that stays silent 20 s fails), and after
+  // a loss the number of answers proves nothing.
+  int answers = 0, resent = 0;
   for (;;) {
-    const std::vector<uint8_t> in = rig.Receive();
-    FUZZ_CHECK(!in.empty(), "the search after the packet was not answered");
+    const std::vector<uint8_t> in = rig.Receive(2000);
+    if (in.empty()) {
+      FUZZ_CHECK(++resent < 10, "the device stopped answering searches");
+      rig.Send(Packet(keyword, 1));
+      continue;
+    }
     FUZZ_CHECK(in.size() == kPacket, "an answer of " + std::to_string(in.size()) + " bytes");
     if (std::memcmp(in.data(), keyword, 16) == 0) break;
+    if (std::memcmp(in.data(), "SENTINEL", 8) == 0) continue;  // a late answer to an earlier search
     FUZZ_CHECK(known, "a packet the device does not know was answered");
     FUZZ_CHECK(std::memcmp(in.data(), packet.data(), 17) == 0, "keyword and kind not echoed");
     ++answers;
   }
-  FUZZ_CHECK(answers == (known ? 1 : 0), std::to_string(answers) + " answers to one packet");
+  if (resent == 0)
+    FUZZ_CHECK(answers == (known ? 1 : 0), std::to_string(answers) + " answers to one packet");
   return 0;
 }

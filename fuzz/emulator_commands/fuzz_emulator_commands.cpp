@@ -120,7 +120,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                           input.find("/NetworkBk.cgi") != std::string::npos;
   for (;;) {
     pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 10000) != 1) {
+    // A live stream's first frame is drawn and compressed under the
+    // sanitizers; on a loaded machine that has been seen to take over 10 s.
+    if (::poll(&p, 1, 30000) != 1) {
       if (dev->Rebooting() || dev->Reboots() > 0) {
         // The reboot of an earlier input's upload came in between: this
         // connection may no longer reach the device.
@@ -136,8 +138,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                 (log.empty() ? std::string("-") : log.back().path) +
                                 ", bytes so far " + std::to_string(reply.size());
       const bool late = ::poll(&p, 1, 30000) == 1;
-      FUZZ_CHECK(false, std::string(late ? "the device answered only after 10 s: "
-                                         : "the device neither answered nor closed in 40 s: ") +
+      FUZZ_CHECK(false, std::string(late ? "the device answered only after 30 s: "
+                                         : "the device neither answered nor closed in 60 s: ") +
                             state);
     }
     char buf[4096];

@@ -141,10 +141,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       continue;
     }
     FUZZ_CHECK(in.size() == kPacket, "an answer of " + std::to_string(in.size()) + " bytes");
-    if (std::memcmp(in.data(), keyword, 16) == 0) break;
-    if (std::memcmp(in.data(), "SENTINEL", 8) == 0) continue;  // a late answer to an earlier search
+    if (std::memcmp(in.data(), keyword, 16) == 0 && in[16] == 1) break;
+    const bool echoes = packet.size() >= 17 && std::memcmp(in.data(), packet.data(), 17) == 0;
+    // A late answer to an earlier search (one that was sent again).
+    if (!echoes && std::memcmp(in.data(), "SENTINEL", 8) == 0) continue;
     FUZZ_CHECK(known, "a packet the device does not know was answered");
-    FUZZ_CHECK(std::memcmp(in.data(), packet.data(), 17) == 0, "keyword and kind not echoed");
+    FUZZ_CHECK(echoes, "keyword and kind not echoed");
     ++answers;
   }
   if (resent == 0)

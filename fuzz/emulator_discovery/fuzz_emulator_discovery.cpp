@@ -12,6 +12,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -67,16 +70,30 @@ struct Rig {
   Rig(const Rig&) = delete;
   Rig& operator=(const Rig&) = delete;
   void Send(const std::vector<uint8_t>& p) {
-    const ssize_t n = ::sendto(sock, p.data(), p.size(), 0,
-                               reinterpret_cast<const sockaddr*>(&device), sizeof device);
+    ssize_t n;
+    do {
+      n = ::sendto(sock, p.data(), p.size(), 0, reinterpret_cast<const sockaddr*>(&device),
+                   sizeof device);
+    } while (n < 0 && errno == EINTR);
     FUZZ_CHECK(n == static_cast<ssize_t>(p.size()), "datagram not sent");
   }
   // The next answer (empty after `ms` of silence).
   std::vector<uint8_t> Receive(int ms) {
+    // Through the interruptions of libFuzzer's periodic alarm.
     pollfd p{sock, POLLIN, 0};
-    if (::poll(&p, 1, ms) != 1) return {};
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          until - std::chrono::steady_clock::now());
+      const int n = ::poll(&p, 1, static_cast<int>(std::max<long>(0, left.count())));
+      if (n == 1) break;
+      if (n == 0 || errno != EINTR) return {};
+    }
     std::vector<uint8_t> in(kDatagramLimit);
-    const ssize_t n = ::recv(sock, in.data(), in.size(), 0);
+    ssize_t n;
+    do {
+      n = ::recv(sock, in.data(), in.size(), 0);
+    } while (n < 0 && errno == EINTR);
     in.resize(n > 0 ? size_t(n) : 0);
     return in;
   }

@@ -22,6 +22,26 @@
 
 namespace {
 
+// One command answered: the device's threads are past their start-up (a
+// thread caught by the leak check in the middle of its first allocations
+// is reported as a leak).
+void WarmUp(emu::Device& dev) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(dev.WebPort());
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+    const char request[] = "GET /GetVersion.cgi HTTP/1.1\r\n\r\n";
+    (void)!::send(fd, request, sizeof request - 1, MSG_NOSIGNAL);
+    ::shutdown(fd, SHUT_WR);
+    char buf[512];
+    for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0 || (n < 0 && errno == EINTR);) {
+    }
+  }
+  ::close(fd);
+}
+
 std::unique_ptr<emu::Device> NewDevice() {
   emu::DeviceConfig cfg;
   cfg.model = "626M";
@@ -33,6 +53,7 @@ std::unique_ptr<emu::Device> NewDevice() {
   cfg.session_idle_ms = 1000;
   auto dev = std::make_unique<emu::Device>(cfg);
   dev->Start();
+  WarmUp(*dev);
   return dev;
 }
 

@@ -187,6 +187,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(echoes, "keyword and kind not echoed");
     ++answers;
   }
+  // A set-address packet may have the device listen on a new port, which
+  // wakes its accept thread to rebuild its list; one command answered
+  // afterwards lets that finish before the leak check looks at the threads.
+  if (known && packet[16] == 2) WarmUp(*rig.dev);
   if (resent == 0)
     FUZZ_CHECK(answers == (known ? 1 : 0), std::to_string(answers) + " answers to one packet");
   return 0;

@@ -31,12 +31,11 @@ int ToInt(const std::string& s, int fallback = 0) { return detail::QueryInt(s, f
 // The status of a request whose argument no field can mean.
 constexpr int kBadArgument = 400;
 
-// A channel number of a command: 0 to 16 (it is then clamped to the
-// model's channels); anything else is refused.
+// A channel number of a command cannot be negative; any other is clamped
+// to the model's channels (the client sends its selected channel as it
+// stands, which for some models lies above 16).
 bool ChannelArgumentOk(const Request& req, const char* key) {
-  if (!req.Has(key)) return true;
-  const int ch = ToInt(req.Param(key), 0);
-  return ch >= 0 && ch <= 16;
+  return !req.Has(key) || ToInt(req.Param(key), 0) >= 0;
 }
 
 // A date and time the device can hold: year 1900-9999, month 1-12, day

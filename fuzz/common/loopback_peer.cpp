@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <mutex>
 #include <thread>
 
@@ -43,17 +44,19 @@ LoopbackPeer::LoopbackPeer() : state_(std::make_shared<State>()) {
       char buf[1024];
       while (head.find("\r\n\r\n") == std::string::npos) {
         const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+        if (n < 0 && errno == EINTR) continue;  // libFuzzer's periodic alarm
         if (n <= 0) break;
         head.append(buf, size_t(n));
       }
       for (size_t sent = 0; sent < answer.size();) {
         const ssize_t n = ::send(c, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         sent += size_t(n);
       }
       ::shutdown(c, SHUT_WR);
       // Waits for the client to close, so no unread byte turns the close into a reset.
-      while (::recv(c, buf, sizeof buf, 0) > 0) {
+      for (ssize_t n; (n = ::recv(c, buf, sizeof buf, 0)) > 0 || (n < 0 && errno == EINTR);) {
       }
       ::close(c);
     }

@@ -10,6 +10,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -19,6 +21,26 @@
 #include "fuzz_util.h"
 
 namespace {
+
+// One command answered: the device's threads are past their start-up (a
+// thread caught by the leak check in the middle of its first allocations
+// is reported as a leak).
+void WarmUp(emu::Device& dev) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(dev.WebPort());
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+    const char request[] = "GET /GetVersion.cgi HTTP/1.1\r\n\r\n";
+    (void)!::send(fd, request, sizeof request - 1, MSG_NOSIGNAL);
+    ::shutdown(fd, SHUT_WR);
+    char buf[512];
+    for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0 || (n < 0 && errno == EINTR);) {
+    }
+  }
+  ::close(fd);
+}
 
 std::unique_ptr<emu::Device> NewDevice() {
   emu::DeviceConfig cfg;
@@ -31,7 +53,21 @@ std::unique_ptr<emu::Device> NewDevice() {
   cfg.session_idle_ms = 1000;
   auto dev = std::make_unique<emu::Device>(cfg);
   dev->Start();
+  WarmUp(*dev);
   return dev;
+}
+
+// Waits for the events of `p` up to `ms`, through the interruptions of
+// libFuzzer's periodic alarm (which would otherwise look like a silent device).
+bool WaitFor(pollfd& p, int ms) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        until - std::chrono::steady_clock::now());
+    const int n = ::poll(&p, 1, static_cast<int>(std::max<long>(0, left.count())));
+    if (n == 1) return true;
+    if (n == 0 || errno != EINTR) return false;
+  }
 }
 
 int Connect(uint16_t port) {
@@ -41,8 +77,18 @@ int Connect(uint16_t port) {
   a.sin_port = htons(port);
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-    ::close(fd);
-    return -1;
+    // libFuzzer's periodic alarm interrupts system calls; an interrupted
+    // connect goes on by itself and is waited for.
+    pollfd p{fd, POLLOUT, 0};
+    int err = errno;
+    if (err == EINTR && WaitFor(p, 30000)) {
+      socklen_t len = sizeof err;
+      ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
+    }
+    if (err != 0) {
+      ::close(fd);
+      return -1;
+    }
   }
   return fd;
 }
@@ -109,6 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   for (size_t sent = 0; sent < input.size();) {
     const ssize_t n = ::send(fd, input.data() + sent, input.size() - sent, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;  // the device may stop reading a head it refuses
     sent += size_t(n);
   }
@@ -120,7 +167,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                           input.find("/NetworkBk.cgi") != std::string::npos;
   for (;;) {
     pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 10000) != 1) {
+    // Generous: on a loaded machine loopback segments are dropped and
+    // retransmitted with growing pauses.
+    if (!WaitFor(p, 30000)) {
       if (dev->Rebooting() || dev->Reboots() > 0) {
         // The reboot of an earlier input's upload came in between: this
         // connection may no longer reach the device.
@@ -135,13 +184,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                 std::to_string(log.size()) + ", last " +
                                 (log.empty() ? std::string("-") : log.back().path) +
                                 ", bytes so far " + std::to_string(reply.size());
-      const bool late = ::poll(&p, 1, 30000) == 1;
-      FUZZ_CHECK(false, std::string(late ? "the device answered only after 10 s: "
-                                         : "the device neither answered nor closed in 40 s: ") +
+      const bool late = WaitFor(p, 30000);
+      FUZZ_CHECK(false, std::string(late ? "the device answered only after 30 s: "
+                                         : "the device neither answered nor closed in 60 s: ") +
                             state);
     }
     char buf[4096];
     const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       closed = true;
       break;

@@ -12,6 +12,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -31,6 +34,26 @@ std::vector<uint8_t> Packet(const char* keyword, uint8_t kind) {
   std::memcpy(p.data(), keyword, std::strlen(keyword));
   p[16] = kind;
   return p;
+}
+
+// One command answered: the device's threads are past their start-up (a
+// thread caught by the leak check in the middle of its first allocations
+// is reported as a leak).
+void WarmUp(emu::Device& dev) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(dev.WebPort());
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+    const char request[] = "GET /GetVersion.cgi HTTP/1.1\r\n\r\n";
+    (void)!::send(fd, request, sizeof request - 1, MSG_NOSIGNAL);
+    ::shutdown(fd, SHUT_WR);
+    char buf[512];
+    for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0 || (n < 0 && errno == EINTR);) {
+    }
+  }
+  ::close(fd);
 }
 
 struct Rig {
@@ -56,6 +79,7 @@ struct Rig {
     cfg.reboot_ms = 5;
     dev = std::make_unique<emu::Device>(cfg);
     dev->Start();
+    WarmUp(*dev);
     device.sin_family = AF_INET;
     device.sin_port = htons(dev->DiscoveryPort());
     device.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -67,16 +91,30 @@ struct Rig {
   Rig(const Rig&) = delete;
   Rig& operator=(const Rig&) = delete;
   void Send(const std::vector<uint8_t>& p) {
-    const ssize_t n = ::sendto(sock, p.data(), p.size(), 0,
-                               reinterpret_cast<const sockaddr*>(&device), sizeof device);
+    ssize_t n;
+    do {
+      n = ::sendto(sock, p.data(), p.size(), 0, reinterpret_cast<const sockaddr*>(&device),
+                   sizeof device);
+    } while (n < 0 && errno == EINTR);
     FUZZ_CHECK(n == static_cast<ssize_t>(p.size()), "datagram not sent");
   }
-  // The next answer (empty after 10 s of silence).
-  std::vector<uint8_t> Receive() {
+  // The next answer (empty after `ms` of silence).
+  std::vector<uint8_t> Receive(int ms) {
+    // Through the interruptions of libFuzzer's periodic alarm.
     pollfd p{sock, POLLIN, 0};
-    if (::poll(&p, 1, 10000) != 1) return {};
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          until - std::chrono::steady_clock::now());
+      const int n = ::poll(&p, 1, static_cast<int>(std::max<long>(0, left.count())));
+      if (n == 1) break;
+      if (n == 0 || errno != EINTR) return {};
+    }
     std::vector<uint8_t> in(kDatagramLimit);
-    const ssize_t n = ::recv(sock, in.data(), in.size(), 0);
+    ssize_t n;
+    do {
+      n = ::recv(sock, in.data(), in.size(), 0);
+    } while (n < 0 && errno == EINTR);
     in.resize(n > 0 ? size_t(n) : 0);
     return in;
   }
@@ -129,16 +167,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   rig.Send(Packet(keyword, 1));
   const bool known = packet.size() == kPacket && packet[16] >= 1 && packet[16] <= 3 &&
                      (packet[16] == 1 || std::memcmp(packet.data() + 18, kMac, 6) == 0);
-  int answers = 0;
+  // Datagrams on loopback can be dropped on a busy machine: an unanswered
+  // search is sent again (a device that stays silent 20 s fails), and after
+  // a loss the number of answers proves nothing.
+  int answers = 0, resent = 0;
   for (;;) {
-    const std::vector<uint8_t> in = rig.Receive();
-    FUZZ_CHECK(!in.empty(), "the search after the packet was not answered");
+    const std::vector<uint8_t> in = rig.Receive(2000);
+    if (in.empty()) {
+      FUZZ_CHECK(++resent < 10, "the device stopped answering searches");
+      rig.Send(Packet(keyword, 1));
+      continue;
+    }
     FUZZ_CHECK(in.size() == kPacket, "an answer of " + std::to_string(in.size()) + " bytes");
-    if (std::memcmp(in.data(), keyword, 16) == 0) break;
+    if (std::memcmp(in.data(), keyword, 16) == 0 && in[16] == 1) break;
+    const bool echoes = packet.size() >= 17 && std::memcmp(in.data(), packet.data(), 17) == 0;
+    // A late answer to an earlier search (one that was sent again).
+    if (!echoes && std::memcmp(in.data(), "SENTINEL", 8) == 0) continue;
     FUZZ_CHECK(known, "a packet the device does not know was answered");
-    FUZZ_CHECK(std::memcmp(in.data(), packet.data(), 17) == 0, "keyword and kind not echoed");
+    FUZZ_CHECK(echoes, "keyword and kind not echoed");
     ++answers;
   }
-  FUZZ_CHECK(answers == (known ? 1 : 0), std::to_string(answers) + " answers to one packet");
+  // A set-address packet may have the device listen on a new port, which
+  // wakes its accept thread to rebuild its list; one command answered
+  // afterwards lets that finish before the leak check looks at the threads.
+  if (known && packet[16] == 2) WarmUp(*rig.dev);
+  if (resent == 0)
+    FUZZ_CHECK(answers == (known ? 1 : 0), std::to_string(answers) + " answers to one packet");
   return 0;
 }

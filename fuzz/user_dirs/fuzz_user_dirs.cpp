@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RegCloseKey(key);
   const std::string windows = fs::ToWindowsPath(desktop);
   if (r == LONG(ERROR_SUCCESS)) {
-    FUZZ_CHECK(type == REG_SZ && n == windows.size() + 1 && windows == buf, windows);
+    FUZZ_CHECK(type == REG_SZ && n == windows.size() + 1 && windows == buf,
+               windows + " / " + buf + " / " + std::to_string(n));
   } else {
     FUZZ_CHECK(r == LONG(ERROR_MORE_DATA) && windows.size() + 1 > sizeof buf - 1, "query failed");
   }

@@ -508,11 +508,10 @@ TEST(EmulatorCommands, ArgumentsNoFieldCanMeanAreRefusedAndChangeNothing) {
       {"/SetDvrDate.cgi?CHDATE=1&YEAR=2024&MONTH=2&DAY=0&HOUR=0&MINUTE=0&SECOND=0&CHFORMAT=1"
        "&FORMAT=2",
        400},
-      {"/SetChannel.cgi?CH=17", 400},
       {"/SetChannel.cgi?CH=-1", 400},
-      {"/SetChannel.cgi?CH=4294967298", 400},  // no longer wraps to 2
-      {"/Getdeviceinfo.cgi?CH=2147483647", 400},
-      {"/SetChannel.cgi?CH=16", 200},  // within the field: clamped to the model's four
+      {"/Getdeviceinfo.cgi?CH=-2147483648", 400},
+      {"/Getdeviceinfo.cgi?CH=40", 200},       // as the client sends it: clamped
+      {"/SetChannel.cgi?CH=4294967298", 200},  // held at the int range, not wrapped to 2
   };
   for (const Case& k : cases) {
     const std::string sep = k.target.find('?') == std::string::npos ? "?" : "&";
@@ -523,7 +522,7 @@ TEST(EmulatorCommands, ArgumentsNoFieldCanMeanAreRefusedAndChangeNothing) {
   EXPECT_EQ(Value(dateAfter, "FORMAT"), "0");  // the refused request set nothing
   const std::string table = Command(port, "/GetSysCfg.cgi?Option=ONLINE&Cookie=" + c).body;
   ASSERT_GE(table.size(), 24u);
-  EXPECT_EQ(table[21], 4);  // CH=16 clamped to the model's channels
+  EXPECT_EQ(table[21], 4);  // clamped to the model's channels
 
   // A backup of a channel no recorder has is refused before anything is sent.
   for (const char* query : {"CH=2147483647", "CH=16", "CH=-1", "Num=-1", "Size=-5"}) {

@@ -117,7 +117,11 @@ std::string Utf8ToCp1252(std::string_view in) {
       }
       cp = (cp << 6) | (cc & 0x3F);
     }
-    if (!ok) {
+    // Overlong forms (a 0 byte as C0 80, for instance) and code points past
+    // Unicode's range are malformed too: no text gains a character, least of
+    // all a terminator, that its bytes do not plainly spell.
+    static constexpr char32_t kLeast[4] = {0, 0x80, 0x800, 0x10000};
+    if (!ok || cp < kLeast[extra] || cp > 0x10FFFF) {
       out += '?';
       ++i;
       continue;

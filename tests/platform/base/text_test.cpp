@@ -21,10 +21,16 @@ TEST(Cp1252Test, RoundTripsThroughUtf8) {
 }
 
 TEST(Cp1252Test, UnrepresentableAndBrokenInputBecomeQuestionMarks) {
-  EXPECT_EQ(w32::Utf8ToCp1252("\xE4\xB8\xAD"), "?");     // a CJK character
-  EXPECT_EQ(w32::Utf8ToCp1252("a\xC3"), "a?");           // sequence cut short
-  EXPECT_EQ(w32::Utf8ToCp1252("\x80z"), "?z");           // stray continuation byte
-  EXPECT_EQ(w32::Cp1252ToUtf8("\x81"), "\xEF\xBF\xBD");  // unused byte
+  EXPECT_EQ(w32::Utf8ToCp1252("\xE4\xB8\xAD"), "?");  // a CJK character
+  EXPECT_EQ(w32::Utf8ToCp1252("a\xC3"), "a?");        // sequence cut short
+  EXPECT_EQ(w32::Utf8ToCp1252("\x80z"), "?z");        // stray continuation byte
+  // Overlong forms never become the characters (or the 0 byte) they spell.
+  EXPECT_EQ(w32::Utf8ToCp1252("a\xC0\x80z"), "a??z");
+  EXPECT_EQ(w32::Utf8ToCp1252("\xE0\x80\xAF"), "???");
+  EXPECT_EQ(w32::Utf8ToCp1252("\xF0\x80\x80\x80"), "????");
+  EXPECT_EQ(w32::Utf8ToCp1252("\xF4\x90\x80\x80"), "????");  // past U+10FFFF
+  EXPECT_EQ(w32::Utf8ToCp1252("\xC3\xA9"), "\xE9");          // still read: e acute
+  EXPECT_EQ(w32::Cp1252ToUtf8("\x81"), "\xEF\xBF\xBD");      // unused byte
 }
 
 TEST(LstrTest, CopyAlwaysTerminates) {

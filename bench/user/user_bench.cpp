@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 
 #include "w32/gdi.h"
@@ -143,5 +144,52 @@ void BM_BlitFrameToWindowFromForeignThread(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_BlitFrameToWindowFromForeignThread)->UseRealTime();
+
+// Both paths in alternation, so a loaded machine slows them alike: the
+// ratio counter is window time over memory time.
+void BM_BlitWindowOverMemoryRatio(benchmark::State& state) {
+  Frame f;
+  HDC dst = CreateCompatibleDC(0);
+  HBITMAP target = CreateCompatibleBitmap(dst, 800, 700);
+  HGDIOBJ old = SelectObject(dst, target);
+  Owner owner(WS_POPUP | WS_VISIBLE, 800, 700, [](HWND h) {
+    SetWindowLongPtr(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SkinProc));
+    SetTimer(h, 1, 40, nullptr);
+  });
+  using Clock = std::chrono::steady_clock;
+  Clock::duration mem{}, win{};
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    BitBlt(dst, 40, 60, 720, 576, f.mem, 0, 0, SRCCOPY);
+    auto t1 = Clock::now();
+    HDC dc = GetDC(owner.hwnd);
+    BitBlt(dc, 40, 60, 720, 576, f.mem, 0, 0, SRCCOPY);
+    ReleaseDC(owner.hwnd, dc);
+    auto t2 = Clock::now();
+    mem += t1 - t0;
+    win += t2 - t1;
+  }
+  double m = std::chrono::duration<double, std::micro>(mem).count();
+  double w = std::chrono::duration<double, std::micro>(win).count();
+  state.counters["memory_us"] = m / static_cast<double>(state.iterations());
+  state.counters["window_us"] = w / static_cast<double>(state.iterations());
+  state.counters["ratio"] = m > 0 ? w / m : 0;
+  SelectObject(dst, old);
+  DeleteObject(target);
+  DeleteDC(dst);
+}
+BENCHMARK(BM_BlitWindowOverMemoryRatio)->UseRealTime();
+
+// What the window path adds to a blit: the context for the window's
+// visible part, and the damage notice when it is released.
+void BM_GetDcReleaseDc(benchmark::State& state) {
+  Owner owner(WS_POPUP | WS_VISIBLE, 800, 700);
+  for (auto _ : state) {
+    HDC dc = GetDC(owner.hwnd);
+    ReleaseDC(owner.hwnd, dc);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GetDcReleaseDc)->UseRealTime();
 
 }  // namespace

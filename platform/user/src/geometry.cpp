@@ -63,6 +63,11 @@ namespace {
 
 void Intersect(HRGN dst, HRGN other) { CombineRgn(dst, dst, other, RGN_AND); }
 
+// Whether two rectangles of one coordinate space share a pixel.
+bool Overlap(const RECT& a, const RECT& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
 // The window's shape in surface coordinates (rectangle or region).
 HRGN ShapeInSurface(const Window* w) {
   POINT o = WindowSurfaceOrigin(w);
@@ -99,7 +104,8 @@ HRGN VisibleRegion(const Window* w, bool client, bool clipChildren) {
   }
   if (clipChildren)
     for (auto* c : w->children)
-      if (c->style & WS_VISIBLE) SubtractShape(vis, c);
+      if ((c->style & WS_VISIBLE) && c->rect.right > c->rect.left && c->rect.bottom > c->rect.top)
+        SubtractShape(vis, c);
   for (const Window* cur = w; cur->parent; cur = cur->parent) {
     const Window* p = cur->parent;
     POINT o = ClientSurfaceOrigin(p);
@@ -113,7 +119,7 @@ HRGN VisibleRegion(const Window* w, bool client, bool clipChildren) {
     // Siblings above cover it.
     for (auto* sib : p->children) {
       if (sib == cur) break;
-      if (sib->style & WS_VISIBLE) SubtractShape(vis, sib);
+      if ((sib->style & WS_VISIBLE) && Overlap(sib->rect, cur->rect)) SubtractShape(vis, sib);
     }
   }
   return vis;

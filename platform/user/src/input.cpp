@@ -679,7 +679,7 @@ void InjectMouseMove(POINT pt) {
   // Consecutive moves to one window collapse into the latest.
   auto& in = target->queue->input;
   if (!in.empty() && in.back().kind == InputEvent::Mouse && in.back().raw == WM_MOUSEMOVE &&
-      !in.back().routed && in.back().top == target->h) {
+      !in.back().routed && !in.back().routing && in.back().top == target->h) {
     in.back().pt = pt;
     in.back().time = Now32();
     Wake(*target->queue);

@@ -90,6 +90,7 @@ struct InputEvent {
   HWND top = 0;  // the top-level window it was queued for
   DWORD time = 0;
   bool routed = false;
+  bool routing = false;  // being routed (the lock is released meanwhile)
   MSG msg;  // valid when routed
 };
 

@@ -128,6 +128,7 @@ bool PeekCore(std::unique_lock<std::mutex>& lk, Queue& q, MSG* out, HWND filter,
       if (!f || TopOf(f)->h != ev.top) break;
     }
     if (!ev.routed) {
+      ev.routing = true;  // no later move is merged into it now
       InputEvent copy = ev;
       lk.unlock();
       MSG m;

@@ -445,7 +445,11 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
   } guard{h};
   if (!CallProc(w, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) return 0;
   if (!IsWindow(h)) return 0;
-  RECT rc = w->rect;
+  RECT rc;
+  {
+    std::lock_guard lk(s.lock);
+    rc = w->rect;
+  }
   CallProc(w, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&rc));
   {
     std::lock_guard lk(s.lock);

@@ -113,6 +113,19 @@ TEST_F(UserTest, CrossThreadSendRunsOnTheOwner) {
   EXPECT_EQ(desk.WindowRect(h).left, 70);  // at once
   desk.WaitIdle();
   EXPECT_EQ(moveThread, ui.id());
+  DWORD showThread = 0, paintThread = 0;
+  rec().On(h, [&](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (m == WM_SHOWWINDOW) showThread = GetCurrentThreadId();
+    if (m == WM_PAINT) paintThread = GetCurrentThreadId();
+    return std::nullopt;
+  });
+  ShowWindow(h, SW_SHOWNA);
+  EXPECT_TRUE(IsWindowVisible(h));  // at once
+  SetWindowRgn(h, CreateRectRgn(0, 0, 20, 20), TRUE);
+  EXPECT_EQ(WindowFromPoint(POINT{70 + 30, 80 + 30}), 0u);  // the new shape, at once
+  desk.WaitIdle();
+  EXPECT_EQ(showThread, ui.id());
+  EXPECT_EQ(paintThread, ui.id());
 }
 
 TEST_F(UserTest, TwoThreadsSendingToEachOtherDoNotDeadlock) {

@@ -100,6 +100,7 @@ void RegisterProgress();
 void RegisterTrackbar();
 void RegisterListView();
 void RegisterTooltip();
+void RegisterComboBox();
 void RegisterControlClass(const char* name, WNDPROC proc, UINT style, HCURSOR cursor);
 
 }  // namespace w32::controls

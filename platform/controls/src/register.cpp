@@ -18,6 +18,7 @@ void InitCommonControls() {
     controls::RegisterTrackbar();
     controls::RegisterListView();
     controls::RegisterTooltip();
+    controls::RegisterComboBox();
   });
 }
 

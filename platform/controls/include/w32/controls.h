@@ -9,9 +9,11 @@
 //   w32/ctl_trackbar.h   trackbar
 //   w32/ctl_listview.h   list view in report mode
 //   w32/ctl_tooltip.h    tooltips
+//   w32/ctl_combobox.h   combo box
 #pragma once
 
 #include "w32/ctl_button.h"
+#include "w32/ctl_combobox.h"
 #include "w32/ctl_common.h"
 #include "w32/ctl_edit.h"
 #include "w32/ctl_listbox.h"

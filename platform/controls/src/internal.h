@@ -101,6 +101,7 @@ void RegisterTrackbar();
 void RegisterListView();
 void RegisterTooltip();
 void RegisterComboBox();
+void RegisterUpDown();
 void RegisterControlClass(const char* name, WNDPROC proc, UINT style, HCURSOR cursor);
 
 }  // namespace w32::controls

@@ -19,6 +19,7 @@ void InitCommonControls() {
     controls::RegisterListView();
     controls::RegisterTooltip();
     controls::RegisterComboBox();
+    controls::RegisterUpDown();
   });
 }
 

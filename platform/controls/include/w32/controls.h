@@ -10,6 +10,7 @@
 //   w32/ctl_listview.h   list view in report mode
 //   w32/ctl_tooltip.h    tooltips
 //   w32/ctl_combobox.h   combo box
+//   w32/ctl_updown.h     up-down control
 #pragma once
 
 #include "w32/ctl_button.h"
@@ -23,3 +24,4 @@
 #include "w32/ctl_static.h"
 #include "w32/ctl_tooltip.h"
 #include "w32/ctl_trackbar.h"
+#include "w32/ctl_updown.h"

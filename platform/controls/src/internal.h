@@ -102,6 +102,7 @@ void RegisterListView();
 void RegisterTooltip();
 void RegisterComboBox();
 void RegisterUpDown();
+void RegisterDateTimePicker();
 void RegisterControlClass(const char* name, WNDPROC proc, UINT style, HCURSOR cursor);
 
 }  // namespace w32::controls

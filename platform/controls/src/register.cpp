@@ -20,6 +20,7 @@ void InitCommonControls() {
     controls::RegisterTooltip();
     controls::RegisterComboBox();
     controls::RegisterUpDown();
+    controls::RegisterDateTimePicker();
   });
 }
 

@@ -11,11 +11,13 @@
 //   w32/ctl_tooltip.h    tooltips
 //   w32/ctl_combobox.h   combo box
 //   w32/ctl_updown.h     up-down control
+//   w32/ctl_datetime.h   date and time picker
 #pragma once
 
 #include "w32/ctl_button.h"
 #include "w32/ctl_combobox.h"
 #include "w32/ctl_common.h"
+#include "w32/ctl_datetime.h"
 #include "w32/ctl_edit.h"
 #include "w32/ctl_listbox.h"
 #include "w32/ctl_listview.h"

@@ -103,6 +103,7 @@ void RegisterTooltip();
 void RegisterComboBox();
 void RegisterUpDown();
 void RegisterDateTimePicker();
+void RegisterIpAddress();
 void RegisterControlClass(const char* name, WNDPROC proc, UINT style, HCURSOR cursor);
 
 }  // namespace w32::controls

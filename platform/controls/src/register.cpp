@@ -21,6 +21,7 @@ void InitCommonControls() {
     controls::RegisterComboBox();
     controls::RegisterUpDown();
     controls::RegisterDateTimePicker();
+    controls::RegisterIpAddress();
   });
 }
 

@@ -12,6 +12,7 @@
 //   w32/ctl_combobox.h   combo box
 //   w32/ctl_updown.h     up-down control
 //   w32/ctl_datetime.h   date and time picker
+//   w32/ctl_ipaddress.h  IP address control
 #pragma once
 
 #include "w32/ctl_button.h"
@@ -19,6 +20,7 @@
 #include "w32/ctl_common.h"
 #include "w32/ctl_datetime.h"
 #include "w32/ctl_edit.h"
+#include "w32/ctl_ipaddress.h"
 #include "w32/ctl_listbox.h"
 #include "w32/ctl_listview.h"
 #include "w32/ctl_progress.h"

@@ -105,6 +105,7 @@ void RegisterUpDown();
 void RegisterDateTimePicker();
 void RegisterIpAddress();
 void RegisterTab();
+void RegisterTreeView();
 void RegisterControlClass(const char* name, WNDPROC proc, UINT style, HCURSOR cursor);
 
 }  // namespace w32::controls

@@ -23,6 +23,7 @@ void InitCommonControls() {
     controls::RegisterDateTimePicker();
     controls::RegisterIpAddress();
     controls::RegisterTab();
+    controls::RegisterTreeView();
   });
 }
 

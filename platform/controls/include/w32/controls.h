@@ -15,6 +15,7 @@
 //   w32/ctl_ipaddress.h  IP address control
 //   w32/ctl_imagelist.h  image lists
 //   w32/ctl_tab.h        tab control
+//   w32/ctl_treeview.h   tree view
 #pragma once
 
 #include "w32/ctl_button.h"
@@ -32,4 +33,5 @@
 #include "w32/ctl_tab.h"
 #include "w32/ctl_tooltip.h"
 #include "w32/ctl_trackbar.h"
+#include "w32/ctl_treeview.h"
 #include "w32/ctl_updown.h"

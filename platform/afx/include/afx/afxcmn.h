@@ -329,3 +329,4 @@ class CToolTipCtrl : public CWnd {
 #include "afx/cimagelist.h"
 #include "afx/cpropertysheet.h"
 #include "afx/ctabctrl.h"
+#include "afx/ctreectrl.h"

@@ -16,7 +16,12 @@ using namespace w32;
 namespace {
 
 std::mutex g_mapLock;
-std::map<HWND, CWnd*> g_permanent;
+// Built on first use: the application object may be constructed before
+// this file's globals.
+std::map<HWND, CWnd*>& PermanentMap() {
+  static auto* m = new std::map<HWND, CWnd*>;
+  return *m;
+}
 thread_local std::map<HWND, std::unique_ptr<CWnd>> t_temporary;
 // The object whose window is being created on this thread.
 thread_local CWnd* t_creating = nullptr;
@@ -37,8 +42,8 @@ CWnd::~CWnd() {
 CWnd* CWnd::FromHandlePermanent(HWND hwnd) {
   if (hwnd == 0) return nullptr;
   std::lock_guard<std::mutex> g(g_mapLock);
-  auto it = g_permanent.find(hwnd);
-  return it == g_permanent.end() ? nullptr : it->second;
+  auto it = PermanentMap().find(hwnd);
+  return it == PermanentMap().end() ? nullptr : it->second;
 }
 
 CWnd* CWnd::FromHandle(HWND hwnd) {
@@ -68,8 +73,8 @@ void CWnd::DeleteTempMap() {
 BOOL CWnd::Attach(HWND hwnd) {
   if (hwnd == 0 || m_hWnd != 0) return FALSE;
   std::lock_guard<std::mutex> g(g_mapLock);
-  if (g_permanent.count(hwnd) != 0) return FALSE;
-  g_permanent[hwnd] = this;
+  if (PermanentMap().count(hwnd) != 0) return FALSE;
+  PermanentMap()[hwnd] = this;
   m_hWnd = hwnd;
   return TRUE;
 }
@@ -78,8 +83,8 @@ HWND CWnd::Detach() {
   HWND h = m_hWnd;
   if (h != 0) {
     std::lock_guard<std::mutex> g(g_mapLock);
-    auto it = g_permanent.find(h);
-    if (it != g_permanent.end() && it->second == this) g_permanent.erase(it);
+    auto it = PermanentMap().find(h);
+    if (it != PermanentMap().end() && it->second == this) PermanentMap().erase(it);
   }
   m_hWnd = 0;
   return h;

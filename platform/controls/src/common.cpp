@@ -94,17 +94,20 @@ void RegisterControlClass(const char* name, WNDPROC proc, UINT style, HCURSOR cu
 
 namespace {
 std::mutex g_clipLock;
-std::string g_clip;
+std::string& Clip() {
+  static auto* s = new std::string;
+  return *s;
+}
 }  // namespace
 
 void SetClipboardText(const std::string& text) {
   std::lock_guard<std::mutex> g(g_clipLock);
-  g_clip = text;
+  Clip() = text;
 }
 
 std::string GetClipboardText() {
   std::lock_guard<std::mutex> g(g_clipLock);
-  return g_clip;
+  return Clip();
 }
 
 }  // namespace w32::controls

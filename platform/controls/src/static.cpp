@@ -1,5 +1,7 @@
 // Static controls.
 
+#include <cstdlib>
+
 #include "internal.h"
 #include "w32/resources.h"
 
@@ -14,6 +16,17 @@ class Static : public Control {
     LRESULT r = 0;
     if (HandleFont(msg, wParam, lParam, &r)) return r;
     switch (msg) {
+      case WM_CREATE: {
+        // An icon static of a template names its icon: "#157" or a name.
+        auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
+        if ((cs->style & SS_TYPEMASK) == SS_ICON && cs->lpszName != nullptr &&
+            cs->lpszName[0] != '\0') {
+          LPCSTR name = cs->lpszName;
+          if (name[0] == '#') name = MAKEINTRESOURCE(static_cast<UINT_PTR>(std::atoi(name + 1)));
+          image_ = LoadIcon(cs->hInstance != 0 ? cs->hInstance : GetModuleHandle(nullptr), name);
+        }
+        return 0;
+      }
       case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd_, &ps);

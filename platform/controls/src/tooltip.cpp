@@ -24,7 +24,12 @@ struct Subclass {
   std::vector<HWND> tips;
 };
 std::mutex g_subLock;
-std::map<HWND, Subclass> g_subclassed;
+// Built on first use: the application object may be constructed before
+// this file's globals.
+std::map<HWND, Subclass>& SubclassedMap() {
+  static auto* m = new std::map<HWND, Subclass>;
+  return *m;
+}
 
 LRESULT SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
@@ -368,7 +373,7 @@ class Tooltip : public Control {
   void Hook(const Tool& t) {
     if (!(t.flags & TTF_SUBCLASS) || !IsWindow(t.window)) return;
     std::lock_guard<std::mutex> g(g_subLock);
-    Subclass& s = g_subclassed[t.window];
+    Subclass& s = SubclassedMap()[t.window];
     if (s.original == nullptr) {
       s.original = reinterpret_cast<WNDPROC>(GetWindowLongPtr(t.window, GWLP_WNDPROC));
       SetWindowLongPtr(t.window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SubclassProc));
@@ -381,8 +386,8 @@ class Tooltip : public Control {
     for (const Tool& other : tools_)
       if (&other != &t && other.window == t.window && (other.flags & TTF_SUBCLASS)) return;
     std::lock_guard<std::mutex> g(g_subLock);
-    auto it = g_subclassed.find(t.window);
-    if (it == g_subclassed.end()) return;
+    auto it = SubclassedMap().find(t.window);
+    if (it == SubclassedMap().end()) return;
     auto& tips = it->second.tips;
     tips.erase(std::remove(tips.begin(), tips.end(), hwnd_), tips.end());
     // The procedure stays in place: someone may have subclassed the window
@@ -421,11 +426,11 @@ LRESULT SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   std::vector<HWND> tips;
   {
     std::lock_guard<std::mutex> g(g_subLock);
-    auto it = g_subclassed.find(hwnd);
-    if (it == g_subclassed.end()) return DefWindowProc(hwnd, msg, wParam, lParam);
+    auto it = SubclassedMap().find(hwnd);
+    if (it == SubclassedMap().end()) return DefWindowProc(hwnd, msg, wParam, lParam);
     original = it->second.original;
     tips = it->second.tips;
-    if (msg == WM_NCDESTROY) g_subclassed.erase(it);
+    if (msg == WM_NCDESTROY) SubclassedMap().erase(it);
   }
   if ((msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) || msg == WM_MOUSELEAVE) {
     MSG m;

@@ -19,7 +19,12 @@ constexpr int kBaseX = 8;
 constexpr int kBaseY = 16;
 
 std::mutex g_lock;
-std::map<HWND, std::shared_ptr<DialogState>> g_states;
+// Built on first use: the application object may be constructed before
+// this file's globals.
+std::map<HWND, std::shared_ptr<DialogState>>& StatesMap() {
+  static auto* m = new std::map<HWND, std::shared_ptr<DialogState>>;
+  return *m;
+}
 MessageFilter g_filter = nullptr;
 
 struct PendingCreation {
@@ -73,7 +78,7 @@ LRESULT CALLBACK_DialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCCREATE && t_pending != nullptr) {
     {
       std::lock_guard<std::mutex> g(g_lock);
-      g_states[hwnd] = t_pending->state;
+      StatesMap()[hwnd] = t_pending->state;
     }
     if (t_hook != nullptr) {
       CreationHook hook = t_hook;
@@ -170,7 +175,7 @@ LRESULT DefaultHandling(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NCDESTROY: {
       LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
       std::lock_guard<std::mutex> g(g_lock);
-      g_states.erase(hwnd);
+      StatesMap().erase(hwnd);
       return r;
     }
     default:
@@ -190,8 +195,8 @@ POINT Origin(HWND owner) {
 
 std::shared_ptr<DialogState> StateOf(HWND dlg) {
   std::lock_guard<std::mutex> g(g_lock);
-  auto it = g_states.find(dlg);
-  return it == g_states.end() ? nullptr : it->second;
+  auto it = StatesMap().find(dlg);
+  return it == StatesMap().end() ? nullptr : it->second;
 }
 
 bool IsDialog(HWND hwnd) { return StateOf(hwnd) != nullptr; }

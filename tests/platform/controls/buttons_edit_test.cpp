@@ -16,7 +16,12 @@ TEST(Buttons, ClicksChecksAndOwnerDraw) {
                    Item("Button", 12, "Manual", 8, 40, 60, 10, BS_CHECKBOX | WS_TABSTOP),
                    Item("Button", 13, "Owner", 80, 8, 50, 14, BS_OWNERDRAW | WS_TABSTOP),
                    Item("Button", 14, "Two\nlines", 80, 28, 50, 24, BS_PUSHBUTTON | BS_MULTILINE),
-                   Item("Static", 15, "Label", 8, 60, 60, 10, SS_LEFT)});
+                   Item("Static", 15, "Label", 8, 60, 60, 10, SS_LEFT),
+                   Item("Static", 16, "#32515", 80, 60, 16, 16, SS_ICON)});
+  // A template's icon static loads the icon its text names.
+  EXPECT_EQ(static_cast<HICON>(SendMessage(host.Item(16), STM_GETICON, 0, 0)),
+            LoadIcon(0, IDI_EXCLAMATION));
+  EXPECT_NE(LoadIcon(0, IDI_EXCLAMATION), 0u);
   host.events().Take();
   desk.Click(host.Item(10));
   EXPECT_EQ(host.events().Take(), (V{"cmd 10 0"}));

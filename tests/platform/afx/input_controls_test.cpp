@@ -5,6 +5,7 @@
 
 #include "afx/afxcmn.h"
 #include "w32/testkit_dialogs.h"
+#include "w32/testkit_filedialog.h"
 
 namespace {
 
@@ -159,6 +160,30 @@ TEST(InputControls, TreeCtrlWrapper) {
   EXPECT_EQ(dlg.m_selected, "Windows");  // "Users" sorted in before it
   EXPECT_EQ(dlg.m_selectedData, 42u);
   EXPECT_TRUE(dlg.m_hasChildren);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(InputControls, FileDialogAnsweredByTheTestKit) {
+  testkit::FileDialogAnswerer files;
+  files.Answer({"C:\\sounds\\alarm.wav", ""});
+  CFileDialog open(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                   "WAV files (*.wav)|*.wav||");
+  EXPECT_EQ(open.DoModal(), IDOK);
+  EXPECT_EQ(open.GetPathName(), "C:\\sounds\\alarm.wav");
+  EXPECT_EQ(open.GetFileName(), "alarm.wav");
+  EXPECT_EQ(open.GetFileExt(), "wav");
+  EXPECT_EQ(open.GetFileTitle(), "alarm");
+  CFileDialog again(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                    "WAV files (*.wav)|*.wav||");
+  EXPECT_EQ(again.DoModal(), IDCANCEL);
+  ASSERT_EQ(files.Requests().size(), 2u);
+  EXPECT_EQ(files.Requests()[0].filter, "WAV files (*.wav)|*.wav|");
+  EXPECT_EQ(files.Requests()[0].flags & (OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT),
+            OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT);
+  EXPECT_TRUE(files.Requests()[0].defExt.empty());
 }
 
 }  // namespace

@@ -330,3 +330,4 @@ class CToolTipCtrl : public CWnd {
 #include "afx/cpropertysheet.h"
 #include "afx/ctabctrl.h"
 #include "afx/ctreectrl.h"
+#include "afx/cfiledialog.h"

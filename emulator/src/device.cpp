@@ -45,7 +45,7 @@ Device::Impl::Impl(DeviceConfig c) : config(std::move(c)), rng(std::random_devic
   if (config.mac.size() != 12 ||
       config.mac.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
     throw std::invalid_argument("MAC address needs 12 hexadecimal digits: " + config.mac);
-  if (config.fps < 1 || config.fps > 1000)
+  if (config.fps < 0 || config.fps > 1000)
     throw std::invalid_argument("frame rate out of range: " + std::to_string(config.fps));
   if (!detail::ParseIpv4(config.address, address))
     throw std::invalid_argument("not an IPv4 address: " + config.address);

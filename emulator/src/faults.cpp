@@ -20,8 +20,8 @@ const KindName kKinds[] = {
     {Fault::Kind::kReply, "reply",
      "delay fragment no-length length-no-blank lower-case-length short-length no-reason truncate "
      "oversize status drop stall body"},
-    {Fault::Kind::kStream, "stream", "drop stall refuse"},
-    {Fault::Kind::kFrame, "frame", "app0 bad-start zero-size bad-version oversize mid-start"},
+    {Fault::Kind::kStream, "stream", "drop stall refuse fragment"},
+    {Fault::Kind::kFrame, "frame", "app0 bad-start zero-size bad-version oversize mid-start short-size"},
     {Fault::Kind::kEvent, "event", "motion alarm third video-loss backup"},
     {Fault::Kind::kBackup, "backup", "end6 stall unknown oversize nodata"},
     {Fault::Kind::kUpload, "upload", "fail drop stall"},

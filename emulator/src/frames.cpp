@@ -67,7 +67,8 @@ std::vector<uint8_t> NewHeader(const FrameState& s) {
   if (s.has_sensor) w.U8(s.sensor);
   auto& b = w.bytes();
   const uint32_t size = s.image_size + (s.size_includes_header ? b.size() : 0);
-  const uint16_t wire = static_cast<uint16_t>(std::min<uint32_t>(size, 0xFFFF));
+  const uint16_t wire = s.size_field >= 0 ? static_cast<uint16_t>(s.size_field)
+                                          : static_cast<uint16_t>(std::min<uint32_t>(size, 0xFFFF));
   b[2] = wire & 0xFF;
   b[3] = wire >> 8;
   return b;
@@ -85,7 +86,7 @@ std::vector<uint8_t> OldHeader(const FrameState& s) {
 
   Writer w;
   w.U32(flags);
-  w.U32(s.image_size);
+  w.U32(s.size_field >= 0 ? static_cast<uint32_t>(s.size_field) : s.image_size);
   if (!s.text.empty()) w.Text16(s.text);
   if (s.has_retr) {
     w.U8(s.retr);

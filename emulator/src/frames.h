@@ -10,6 +10,7 @@ namespace emu::detail {
 // What one frame header says. Event words are written only when present.
 struct FrameState {
   uint32_t image_size = 0;            // JPEG bytes that follow the header
+  int64_t size_field = -1;            // >= 0: written as the size field as it stands
   bool size_includes_header = false;  // the sensor unit counts its header in the size
   uint16_t version = 1;               // new layout only
   int users = 0;

@@ -25,7 +25,7 @@ const char kUsage[] =
     "  --channels N       camera channels 1-16 (default: the model's, 626M/351H 16,\n"
     "                     618M/353H 8, 614M/355H 4, 652M 2, 830T 1)\n"
     "  --pal              PAL video standard (default NTSC)\n"
-    "  --fps N            live stream frame rate (default 10)\n"
+    "  --fps N            live stream frame rate (default 10; 0 = as fast as the client reads)\n"
     "  --address A        address to listen on (default 127.0.0.1)\n"
     "  --port N           web port (default 0: any free port)\n"
     "  --discovery        answer UDP discovery (binds UDP on all addresses)\n"

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "device_impl.h"
 #include "frames.h"
@@ -67,6 +68,9 @@ void Device::Impl::ServeStream(int fd, const Request& req, std::shared_ptr<Sessi
                           session->resolution, session->quality});
   Notify();
 
+  // A rate of 0 sends as fast as the client reads: each write waits only
+  // for room in the connection.
+  const bool paced = config.fps > 0;
   const auto period = std::chrono::microseconds(1000000 / std::max(1, config.fps));
   const auto start = Clock::now();
   std::vector<uint8_t> black;  // the image of a no-image frame
@@ -146,6 +150,17 @@ void Device::Impl::ServeStream(int fd, const Request& req, std::shared_ptr<Sessi
       if (f.mode == "bad-start") jpeg.insert(jpeg.begin(), {'E', 'M', 'U', '!'});
       if (f.mode == "bad-version") st.version = 2;
       if (f.mode == "oversize") jpeg.resize(new_layout ? 0xFFFF - 64 : 110000, 0);
+      if (f.mode == "short-size") {
+        // The single-camera unit counts its header in the size: one byte
+        // less than the header; others announce two image bytes, FF D8.
+        detail::FrameState bad = st;
+        bad.size_includes_header = false;
+        const auto probe = new_layout ? detail::NewHeader(bad) : detail::OldHeader(bad);
+        bad.size_field = st.size_includes_header ? static_cast<int64_t>(probe.size()) - 1 : 2;
+        const auto h = new_layout ? detail::NewHeader(bad) : detail::OldHeader(bad);
+        out.insert(out.end(), h.begin(), h.end());
+        if (!st.size_includes_header) out.insert(out.end(), {0xFF, 0xD8});
+      }
       if (f.mode == "zero-size") {
         detail::FrameState empty = st;
         empty.image_size = 0;
@@ -158,14 +173,24 @@ void Device::Impl::ServeStream(int fd, const Request& req, std::shared_ptr<Sessi
     const auto header = new_layout ? detail::NewHeader(st) : detail::OldHeader(st);
     out.insert(out.end(), header.begin(), header.end());
     out.insert(out.end(), jpeg.begin(), jpeg.end());
-    // Header and image leave in one write.
-    const bool sent = detail::SendAll(fd, out.data(), out.size());
+    // Header and image leave in one write, or in two when fragmenting.
+    bool sent;
+    if (has_stream_fault && stream_fault.mode == "fragment" && InRange(stream_fault, frame)) {
+      const size_t cut = std::min(out.size() - 1, static_cast<size_t>(frame - stream_fault.at + 1));
+      sent = detail::SendAll(fd, out.data(), cut);
+      std::this_thread::sleep_for(std::chrono::milliseconds(std::max(1, stream_fault.ms)));
+      sent = sent && detail::SendAll(fd, out.data() + cut, out.size() - cut);
+    } else {
+      sent = detail::SendAll(fd, out.data(), out.size());
+    }
     lock.lock();
     if (!sent) break;
     ++frames_sent;
     Notify();
-    const auto next = start + period * (frame + 1);
-    changed.wait_until(lock, next, [&] { return stopping || session->ended; });
+    if (paced) {
+      const auto next = start + period * (frame + 1);
+      changed.wait_until(lock, next, [&] { return stopping || session->ended; });
+    }
   }
   streams_info[info_index].open = false;
 }

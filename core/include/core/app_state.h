@@ -146,6 +146,9 @@ class CAppState {
   // Pointer-sized, because a message may carry the address of a text.
   w32::DWORD_PTR dw_KernelMessageArg1 = 0;
   w32::DWORD_PTR dw_KernelMessageArg2 = 0;
+  // Per image slot: milliseconds between the frame's time stamp and the
+  // previous frame's (decode thread writes, display thread reads).
+  w32::DWORD a_FrameIntervals[1] = {};
 
   // ---- display and live-view state ----
   w32::BYTE b_UserLevelRow = 0;

@@ -23,7 +23,10 @@ struct Fault {
     kLoginRefuse,     // "/Login.cgi" answered 401 even with a good password
     kDeviceInfoFail,  // "/Getdeviceinfo.cgi" answered with `status` (default 500)
     kReply,           // a command reply of `path` (empty = any command) misbehaves, see `mode`
-    kStream,          // the next live stream: mode drop | stall | refuse
+    kStream,          // the next live stream: mode drop | stall | refuse | fragment (frames
+                      // [at, at+frames) leave in two writes `ms` apart, the first one
+                      // k + 1 bytes long for the k-th of them, so every cut point of a
+                      // header and the start of its image reaches the client)
     kFrame,           // one malformed frame at index `at` of the next stream, see `mode`
     kEvent,           // header events on frames [at, at+frames) of the next stream
     kBackup,          // the next network backup: mode end6 | stall | unknown | oversize | nodata
@@ -38,7 +41,9 @@ struct Fault {
   //         short-length (half the body announced, all of it sent) | no-reason |
   //         truncate | oversize | status | drop | stall | body (`body` in place of the
   //         reply text).
-  // kFrame: app0 | bad-start | zero-size | bad-version | oversize | mid-start.
+  // kFrame: app0 | bad-start | zero-size | bad-version | oversize | mid-start |
+  //         short-size (a header whose size field is too small to be an image, the
+  //         single-camera unit's below its own header length, before the frame).
   // kEvent: motion | alarm | third | video-loss | backup.
   std::string mode;
   std::string path;   // kReply: the command path it applies to ("" = all but the login)

@@ -1,0 +1,274 @@
+// The process threads, the kernel mailbox and the build and tear-down of the
+// live view's threads.
+#include "core/process_threads.h"
+
+#include "core/app_state.h"
+#include "core/login_exchange.h"
+#include "core/trace_log.h"
+#include "liveview/live_threads.h"
+#include "liveview/velmoran_dlg.h"
+#include "liveview/window_messages.h"
+#include "w32/kernel.h"
+
+using w32::DWORD;
+using w32::HANDLE;
+
+namespace {
+
+constexpr std::size_t kStack = 1000;
+
+void CloseAndClear(HANDLE& h) {
+  if (h) {
+    w32::CloseHandle(h);
+    h = 0;
+  }
+}
+
+HANDLE AutoEvent() { return w32::CreateEvent(nullptr, w32::FALSE, w32::FALSE, nullptr); }
+
+HANDLE Start(w32::LPTHREAD_START_ROUTINE routine, std::size_t stack, DWORD* id,
+             w32::LPVOID param = nullptr) {
+  return w32::CreateThread(nullptr, stack, routine, param, 0, id);
+}
+
+// Kernel code 1: the stream ended; tear the live view down and log in again.
+void ImageTimeOut(CAppState* app) {
+  app->C_AlarmRecord.ExitRecord();
+  // The schedule recorder is never started, so it has no recording to end.
+  TraceLogWrite("case Get_Image_TimeOut_Message");
+  w32::SetEvent(app->h_Process_Notify_TerminateEvent);
+  w32::WaitForSingleObject(app->h_Process_Reply_TerminateEvent, 10000);
+  if (app->p_MainDialog) app->p_MainDialog->ClearStatusTexts();
+  StopThreadWithin(app->h_ReLoginThread, 30);
+  app->h_ReLoginThread =
+      Start(ReLoginThread, 200, &app->dw_ReLoginThreadId, app->p_MainDialog);
+  // A re-login thread that cannot be created leaves the mailbox working;
+  // the operator can still reconnect.
+}
+
+}  // namespace
+
+void PostKernelMessage(DWORD code, w32::DWORD_PTR arg1, w32::DWORD_PTR arg2) {
+  CAppState* app = g_lpApp;
+  w32::WaitForSingleObject(app->h_KernelMailboxSemaphore, w32::INFINITE);
+  app->dw_KernelMessage = code;
+  app->dw_KernelMessageArg1 = arg1;
+  app->dw_KernelMessageArg2 = arg2;
+  w32::ReleaseSemaphore(app->h_KernelMessageSemaphore, 1, nullptr);
+}
+
+void StopThreadWithin(HANDLE& thread, DWORD ms) {
+  if (!thread) return;
+  if (w32::WaitForSingleObject(thread, ms) != w32::WAIT_OBJECT_0) w32::TerminateThread(thread, 31);
+  CloseAndClear(thread);
+}
+
+int InitProcessResource() {
+  CAppState* app = g_lpApp;
+  app->h_KernelMessageSemaphore = w32::CreateSemaphore(nullptr, 0, 1, nullptr);
+  app->h_KernelMailboxSemaphore = w32::CreateSemaphore(nullptr, 1, 1, nullptr);
+  HANDLE* events[] = {&app->h_Process_Notify_TerminateEvent, &app->h_Process_Reply_TerminateEvent,
+                      &app->h_Process_Notify_InitEvent,      &app->h_Process_Reply_InitEvent,
+                      &app->h_NotifyGetJPEGImageThreadResetEvent,
+                      &app->h_FeedBackForNotifyResetEvent,   &app->h_TimerEvent};
+  for (HANDLE* e : events)
+    if (!(*e = AutoEvent())) return 0;
+  if (!app->h_KernelMessageSemaphore || !app->h_KernelMailboxSemaphore) return 0;
+  app->h_Process_Terminate_Thread =
+      Start(Process_Terminate_Thread, kStack, &app->dw_Process_Terminate_ThreadId);
+  if (!app->h_Process_Terminate_Thread) return 0;
+  app->h_Process_Init_Thread = Start(Process_Init_Thread, kStack, &app->dw_Process_Init_ThreadId);
+  if (!app->h_Process_Init_Thread) return 0;
+  app->h_Process_KernelMessageThread =
+      Start(Process_KernelMessageThread, kStack, &app->dw_Process_KernelMessageThreadId);
+  return app->h_Process_KernelMessageThread ? 1 : 0;
+}
+
+int ExitProcessResource() {
+  CAppState* app = g_lpApp;
+  app->C_FrameTimer.Stop();
+  if (app->h_Process_KernelMessageThread) PostKernelMessage(KERNEL_EXIT);
+  FreeCtrlRecords(app->p_CtrlRecords, app->dw_CtrlRecordCount);
+  StopThreadWithin(app->h_UpgradeFirmwareThread, 10);
+  StopThreadWithin(app->h_Process_KernelMessageThread, 20);
+  StopThreadWithin(app->h_ReLoginThread, 30);
+  for (HANDLE* h : {&app->h_DetectServerEvent, &app->h_Process_Notify_TerminateEvent,
+                    &app->h_Process_Reply_TerminateEvent, &app->h_Process_Notify_InitEvent,
+                    &app->h_Process_Reply_InitEvent, &app->h_NotifyGetJPEGImageThreadResetEvent,
+                    &app->h_FeedBackForNotifyResetEvent, &app->h_TimerEvent,
+                    &app->h_KernelMessageSemaphore, &app->h_KernelMailboxSemaphore})
+    CloseAndClear(*h);
+  StopThreadWithin(app->h_Process_Init_Thread, 500);
+  StopThreadWithin(app->h_Process_Terminate_Thread, 500);
+  CloseAndClear(app->h_PlayerMutex);
+  return 1;
+}
+
+int InitLoginResource() {
+  CAppState* app = g_lpApp;
+  app->h_StartToGetJpegImageEvent = AutoEvent();
+  app->h_EndofGetJpegImageEvent = w32::CreateEvent(nullptr, w32::TRUE, w32::FALSE, nullptr);
+  app->h_StartConnectionTimerEvent = AutoEvent();
+  app->h_EndConnectionTimerEvent = AutoEvent();
+  if (!app->h_StartToGetJpegImageEvent || !app->h_EndofGetJpegImageEvent ||
+      !app->h_StartConnectionTimerEvent || !app->h_EndConnectionTimerEvent)
+    return 0;
+  app->h_ConnectionThread = Start(Connection_Thread, kStack, &app->dw_ConnectionThreadId);
+  if (!app->h_ConnectionThread) return 0;
+  app->h_StartToShowImageEvent = AutoEvent();
+  app->h_EndofShowImageEvent = AutoEvent();
+  app->h_FinishShowImageJobEvent = AutoEvent();
+  if (!app->h_StartToShowImageEvent || !app->h_EndofShowImageEvent ||
+      !app->h_FinishShowImageJobEvent)
+    return 0;
+  app->b_FrameCodec = 0;
+  app->h_GetJpegImageThread =
+      Start(Jpeg_TCP_Get_Image_Data_Thread, 1024, &app->dw_GetJpegImageThreadId);
+  if (!app->h_GetJpegImageThread) return 0;
+  w32::SetThreadPriority(app->h_GetJpegImageThread, w32::THREAD_PRIORITY_HIGHEST);
+  app->h_ComposeImageDataThread =
+      Start(Jpeg_Compose_Image_Data_Thread, kStack, &app->dw_ComposeImageDataThreadId);
+  app->h_ShowImageDataThread =
+      Start(Jpeg_Show_Image_Data_Thread, kStack, &app->dw_ShowImageDataThreadId);
+  if (!app->h_ComposeImageDataThread || !app->h_ShowImageDataThread) return 0;
+  app->C_AlarmRecord.CreateThread(app->b_FrameCodec);
+  app->C_UserRecord.CreateThread(app->b_FrameCodec);
+  w32::SetThreadPriority(app->h_ShowImageDataThread, w32::THREAD_PRIORITY_HIGHEST);
+  return 1;
+}
+
+int ExitLoginResource() {
+  CAppState* app = g_lpApp;
+  for (HANDLE h : {app->h_NotifyGetJPEGImageThreadResetEvent, app->h_EndofShowImageEvent,
+                   app->h_EndofGetJpegImageEvent})
+    if (h) w32::SetEvent(h);
+  w32::Sleep(100);
+  StopThreadWithin(app->h_PlayAudioWavThread, 10);
+  StopThreadWithin(app->h_ConnectionThread, 30);
+  if (app->h_GetJpegImageThread) {
+    if (app->h_FeedBackForNotifyResetEvent)
+      w32::WaitForSingleObject(app->h_FeedBackForNotifyResetEvent, 2000);
+    StopThreadWithin(app->h_GetJpegImageThread, 500);
+  }
+  StopThreadWithin(app->h_ComposeImageDataThread, 30);
+  CloseAndClear(app->h_StartToGetJpegImageEvent);
+  if (app->h_EndofGetJpegImageEvent) w32::ResetEvent(app->h_EndofGetJpegImageEvent);
+  StopThreadWithin(app->h_ShowImageDataThread, 1000);
+  app->C_AlarmRecord.ExitThread();
+  app->C_UserRecord.ExitThread();
+  // The recorders' threads take h_EndofGetJpegImageEvent as the end of the
+  // stream, so it is closed only once they are gone.
+  CloseAndClear(app->h_EndofGetJpegImageEvent);
+  for (HANDLE* h : {&app->h_StartToShowImageEvent, &app->h_EndofShowImageEvent,
+                    &app->h_FinishShowImageJobEvent, &app->h_StartConnectionTimerEvent,
+                    &app->h_EndConnectionTimerEvent, &app->h_AudioBufferDoneEvent,
+                    &app->h_AudioStopEvent})
+    CloseAndClear(*h);
+  return 1;
+}
+
+DWORD Process_KernelMessageThread(w32::LPVOID) {
+  CAppState* app = g_lpApp;
+  for (;;) {
+    if (w32::WaitForSingleObject(app->h_KernelMessageSemaphore, w32::INFINITE) !=
+        w32::WAIT_OBJECT_0)
+      continue;
+    switch (app->dw_KernelMessage) {
+      case Get_Image_TimeOut_Message:
+        ImageTimeOut(app);
+        break;
+      case KERNEL_DRAW_FRAME:
+        // Without a main window the frame is done at once, so the live
+        // picture's chain keeps moving.
+        if (app->p_MainDialog)
+          app->p_MainDialog->DrawVideoFrame();
+        else if (app->h_FinishShowImageJobEvent)
+          w32::SetEvent(app->h_FinishShowImageJobEvent);
+        break;
+      case KERNEL_EXIT:
+        return 0;
+      default:
+        break;
+    }
+    w32::ReleaseSemaphore(app->h_KernelMailboxSemaphore, 1, nullptr);
+  }
+}
+
+DWORD Process_Terminate_Thread(w32::LPVOID) {
+  CAppState* app = g_lpApp;
+  for (;;) {
+    if (w32::WaitForSingleObject(app->h_Process_Notify_TerminateEvent, w32::INFINITE) !=
+        w32::WAIT_OBJECT_0)
+      continue;
+    app->f_VideoActive = 0;
+    app->dw_LifeTime = -1;
+    for (HANDLE h : {app->h_EndofShowImageEvent, app->h_EndofGetJpegImageEvent,
+                     app->h_EndConnectionTimerEvent})
+      if (h) w32::SetEvent(h);
+    if (!ExitLoginResource() || !FreeSemaphore()) return 0;
+    w32::SetEvent(app->h_Process_Reply_TerminateEvent);
+  }
+}
+
+DWORD Process_Init_Thread(w32::LPVOID) {
+  CAppState* app = g_lpApp;
+  for (;;) {
+    w32::WaitForSingleObject(app->h_Process_Notify_InitEvent, w32::INFINITE);
+    app->w_SocketWriteIndex = app->w_SocketReadIndex = 0;
+    app->w_IxtalMp4DecodeIndex = app->w_ImageWriteIndex = 0;
+    if (!InitialSemaphore() || !InitLoginResource()) return 0;
+    w32::ResetEvent(app->h_NotifyGetJPEGImageThreadResetEvent);
+    w32::ResetEvent(app->h_EndofShowImageEvent);
+    w32::SetEvent(app->h_Process_Reply_InitEvent);
+  }
+}
+
+DWORD Connection_Thread(w32::LPVOID) {
+  CAppState* app = g_lpApp;
+  app->dw_ConnectionSeconds = 0;
+  w32::WaitForSingleObject(app->h_StartConnectionTimerEvent, w32::INFINITE);
+  w32::Sleep(1000);
+  if (app->dw_LifeTime == -1) return 0;
+  app->dw_ConnectionSeconds = 1;
+  for (;;) {
+    if (w32::WaitForSingleObject(app->h_EndConnectionTimerEvent, 1000) == w32::WAIT_OBJECT_0)
+      return 0;
+    ++app->dw_ConnectionSeconds;
+    if (app->dw_ConnectionSeconds >= static_cast<DWORD>(app->dw_LifeTime) * 60u) break;
+  }
+  w32::SetEvent(app->h_NotifyGetJPEGImageThreadResetEvent);
+  w32::WaitForSingleObject(app->h_FeedBackForNotifyResetEvent, 5000);
+  if (app->p_MainDialog) {
+    app->p_MainDialog->ClearStatusTexts();
+    app->p_MainDialog->SetStatusText("Life time is Up.Application shutdown later");
+  }
+  w32::Sleep(1000);
+  PostWindowMessage(app->h_MainDialogHandle, WM_LIFETIMEEXPIRED, 0, 0);
+  return 0;
+}
+
+DWORD ReLoginThread(w32::LPVOID) {
+  CAppState* app = g_lpApp;
+  const w32::HWND window = app->h_MainDialogHandle;
+  for (;;) {
+    PostWindowMessage(window, WM_SHOWSTATUS, 0, 1);
+    LoginExchangeParams params;
+    params.flavour = LoginFlavour::kReLogin;
+    const LoginOutcome outcome = PerformLoginExchange(params);
+    if (outcome == LoginOutcome::kSuccess) break;
+    PostWindowMessage(window, WM_SHOWSTATUS, 0, 3);
+    if (outcome == LoginOutcome::kBusy) {
+      PostWindowMessage(window, WM_SHOWSTATUS, 0, 7);
+      w32::Sleep(RELOGIN_BUSY_EXTRA_MS);
+    }
+    w32::Sleep(RELOGIN_RETRY_MS);
+  }
+  w32::SetEvent(app->h_Process_Notify_InitEvent);
+  w32::WaitForSingleObject(app->h_Process_Reply_InitEvent, 5000);
+  app->f_Connected = 1;
+  if (app->h_StartToGetJpegImageEvent) w32::SetEvent(app->h_StartToGetJpegImageEvent);
+  if (app->h_StartConnectionTimerEvent) w32::SetEvent(app->h_StartConnectionTimerEvent);
+  app->C_UserRecord.ResumeRecord();
+  PostWindowMessage(window, WM_SHOWSTATUS, 0, 6);
+  return 0;
+}

@@ -1,0 +1,75 @@
+#include "liveview/snapshot.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "w32/clock.h"
+#include "w32/fs.h"
+#include "w32/jpeg.h"
+
+namespace {
+
+void Put16(unsigned char* p, unsigned v) {
+  p[0] = v & 0xFF;
+  p[1] = (v >> 8) & 0xFF;
+}
+void Put32(unsigned char* p, unsigned long v) {
+  Put16(p, v & 0xFFFF);
+  Put16(p + 2, (v >> 16) & 0xFFFF);
+}
+
+}  // namespace
+
+CString SnapshotFileName(const w32::SYSTEMTIME& t, int form) {
+  CString name;
+  name.Format("%02d%02d%02dT%02d%02d%02d%s", t.wYear % 100, t.wMonth % 100, t.wDay % 100,
+              t.wHour % 100, t.wMinute % 100, t.wSecond % 100, form == SNAPSHOT_JPEG ? ".jpg" : ".bmp");
+  return name;
+}
+
+int SaveSnapshot(CString& folder, const w32::BYTE* pixels, int width, int height, int form) {
+  w32::SYSTEMTIME now;
+  w32::GetLocalTime(&now);
+  const CString name = SnapshotFileName(now, form);
+  if (folder.IsEmpty() || folder[folder.GetLength() - 1] != '\\') folder += "\\";
+  const CString path = folder + name;
+
+  if (form == SNAPSHOT_JPEG) {
+    w32::JpegProperties p;
+    std::memset(&p, 0, sizeof p);
+    if (w32::JpegInit(&p) != w32::JPEG_OK) {
+      w32::JpegFree(&p);
+      return 0;
+    }
+    p.DIBBytes = const_cast<w32::BYTE*>(pixels);
+    p.DIBWidth = width;
+    p.DIBHeight = -height;  // bottom-up rows
+    p.DIBChannels = 3;
+    p.DIBColor = w32::JPEG_COLOR_BGR;
+    // The frame's rows are packed: no padding between them.
+    p.DIBPadBytes = 0;
+    p.JPGWidth = width;
+    p.JPGHeight = height;
+    p.JPGFile = path;
+    const int status = w32::JpegWrite(&p, w32::JPEG_WRITEWHOLEIMAGE);
+    w32::JpegFree(&p);
+    return status == w32::JPEG_OK ? 1 : 0;
+  }
+
+  std::FILE* f = w32::fopen(path, "wb");
+  if (!f) return 0;
+  const unsigned long pixelBytes = static_cast<unsigned long>(width) * height * 3;
+  unsigned char head[54] = {};
+  Put16(head, 0x4D42);
+  Put32(head + 2, pixelBytes + 54);
+  Put32(head + 10, 54);
+  Put32(head + 14, 40);
+  Put32(head + 18, static_cast<unsigned long>(width));
+  Put32(head + 22, static_cast<unsigned long>(height));
+  Put16(head + 26, 1);
+  Put16(head + 28, 24);
+  bool ok = std::fwrite(head, 1, sizeof head, f) == sizeof head;
+  ok = ok && std::fwrite(pixels, 1, pixelBytes, f) == pixelBytes;
+  ok = std::fclose(f) == 0 && ok;
+  return ok ? 1 : 0;
+}

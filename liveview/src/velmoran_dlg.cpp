@@ -1,0 +1,268 @@
+// The main window's start, status text and frame drawing.
+#include "liveview/velmoran_dlg.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "core/app_state.h"
+#include "core/utilities.h"
+#include "imaging/resize.h"
+#include "liveview/snapshot.h"
+#include "liveview/window_messages.h"
+#include "w32/kernel.h"
+
+using w32::BYTE;
+using w32::DWORD;
+
+namespace {
+
+constexpr int kWindowWidth = 722;  // layout row 0, panel collapsed
+constexpr int kWindowHeight = 608;
+constexpr int kDrawBitmapWidth = 720;
+constexpr int kDrawBitmapHeight = 576;
+constexpr DWORD kRatePeriodMs = 2000;
+constexpr w32::UINT kSnapshotFailed = 4116;
+
+std::mutex g_rateTextLock;
+CString g_strFrameRateText;
+CString g_strDataRateText;
+
+w32::BITMAPINFO Dib24(int width, int height) {
+  w32::BITMAPINFO bi{};
+  bi.bmiHeader.biSize = 40;
+  bi.bmiHeader.biWidth = width;
+  bi.bmiHeader.biHeight = height;  // positive: bottom-up rows
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 24;
+  bi.bmiHeader.biCompression = w32::BI_RGB;
+  bi.bmiHeader.biSizeImage = static_cast<DWORD>(DibRowBytes24(width) * height);
+  return bi;
+}
+
+// Copies packed bottom-up rows 1:1 to (x, y). A DIB's rows are padded to
+// four bytes, so frames whose rows are not go row by row.
+void DrawPackedRows(w32::HDC hdc, int x, int y, const BYTE* rows, int width, int height) {
+  if ((width * 3) % 4 == 0) {
+    const w32::BITMAPINFO bi = Dib24(width, height);
+    w32::StretchDIBits(hdc, x, y, width, height, 0, 0, width, height, rows, &bi,
+                       w32::DIB_RGB_COLORS, w32::SRCCOPY);
+    return;
+  }
+  const w32::BITMAPINFO bi = Dib24(width, 1);
+  for (int r = 0; r < height; ++r) {
+    const BYTE* row = rows + std::size_t(height - 1 - r) * width * 3;
+    w32::StretchDIBits(hdc, x, y + r, width, 1, 0, 0, width, 1, row, &bi, w32::DIB_RGB_COLORS,
+                       w32::SRCCOPY);
+  }
+}
+
+}  // namespace
+
+w32::HANDLE StatusTextSemaphore() {
+  static w32::HANDLE semaphore = w32::CreateSemaphore(nullptr, 1, 1, nullptr);
+  return semaphore;
+}
+
+CString LastFrameRateText() {
+  std::lock_guard<std::mutex> guard(g_rateTextLock);
+  return g_strFrameRateText;
+}
+CString LastDataRateText() {
+  std::lock_guard<std::mutex> guard(g_rateTextLock);
+  return g_strDataRateText;
+}
+
+CVelmoranDlg::CVelmoranDlg()
+    : m_Surface(std::make_shared<w32::gdi::Surface>(kWindowWidth, kWindowHeight)) {
+  if (g_lpApp) {
+    g_lpApp->w_LayoutIndex = 0;
+    g_lpApp->p_SystemSheet = nullptr;
+  }
+}
+
+CVelmoranDlg::~CVelmoranDlg() { Detach(); }
+
+void CVelmoranDlg::Detach() {
+  if (g_lpApp && g_lpApp->p_MainDialog == this) {
+    g_lpApp->p_MainDialog = nullptr;
+    g_lpApp->h_MainDialogHandle = 0;
+  }
+}
+
+int CVelmoranDlg::OnInitDialog() {
+  CAppState* app = g_lpApp;
+  app->h_MainDialogHandle = m_hWnd;
+  app->p_MainDialog = this;
+  app->b_VideoStandard = app->b_VideoMode;
+  if (!app->p_DisplayBuffer) {
+    const int w = m_rcWorkArea.right - m_rcWorkArea.left;
+    const int h = m_rcWorkArea.bottom - m_rcWorkArea.top;
+    app->p_DisplayBuffer = new BYTE[std::size_t(DibRowBytes24(w)) * h]();
+  }
+  app->C_DisplayLayoutMode.ApplyResolutionSetting();
+  app->C_ChannelBar.CreateButtons();
+  app->C_FrameTimer.Start(app->str_ProductID);
+  if (app->h_StartToGetJpegImageEvent) w32::SetEvent(app->h_StartToGetJpegImageEvent);
+  if (app->h_StartConnectionTimerEvent) w32::SetEvent(app->h_StartConnectionTimerEvent);
+  return 1;
+}
+
+int CVelmoranDlg::SetStatusText(const char* text) {
+  if (m_bFullScreen) return 1;
+  w32::HANDLE lock = StatusTextSemaphore();
+  const bool held = w32::WaitForSingleObject(lock, 5000) == w32::WAIT_OBJECT_0;
+  m_strStatusText = text;
+  if (held) w32::ReleaseSemaphore(lock, 1, nullptr);
+  return 1;
+}
+
+void CVelmoranDlg::ClearStatusTexts() {
+  m_strHeaderText.Empty();
+  m_strAlarmText.Empty();
+}
+
+int CVelmoranDlg::ShowToolPanel(int /*show*/) { return 1; }
+
+w32::HDC CVelmoranDlg::GetVideoDC() {
+  return w32::gdi::CreateSurfaceDC(m_Surface, w32::RECT{0, 0, kWindowWidth, kWindowHeight});
+}
+
+void CVelmoranDlg::ReleaseVideoDC(w32::HDC hdc) { w32::DeleteDC(hdc); }
+
+int CVelmoranDlg::DrawVideoFrame() {
+  CAppState* app = g_lpApp;
+  if (!app->f_VideoActive) return 0;
+  w32::HDC hdc = GetVideoDC();
+  int w = app->w_FrameWidth;
+  int h = app->w_FrameHeight;
+  BYTE* src = app->p_ShowImage;
+  // The memory context and its 720 x 576 bitmap are made once and kept.
+  if (!app->h_DrawDC) {
+    app->h_DrawDC = w32::CreateCompatibleDC(hdc);
+    app->h_DrawBitmap = w32::CreateCompatibleBitmap(hdc, kDrawBitmapWidth, kDrawBitmapHeight);
+    w32::SelectObject(app->h_DrawDC, app->h_DrawBitmap);
+  }
+
+  // Full-width frames have their lines doubled, when the doubled frame fits
+  // the drawing buffer.
+  if (w >= 640 && !IsModel830T() &&
+      std::size_t(w) * 2 * std::size_t(h) * 3 <= std::size_t(IMAGE_BUFFER_SIZE)) {
+    imaging::ResizeImage_8u_C3R(src, {w, h}, w * 3, {0, 0, w, h}, app->p_DrawBuffer, w * 3,
+                                {w, 2 * h}, 1.0, 2.0, imaging::InterpolationLinear);
+    src = app->p_DrawBuffer;
+    h *= 2;
+  }
+
+  if (m_bFullScreen) {
+    if (m_bFullScreenPending) {
+      // Region, position and hidden controls are the window's own work.
+      PostWindowMessage(m_hWnd, WM_APPLYFULLSCREEN, 0, 0);
+      m_bFullScreenPending = 0;
+    }
+    const int W = m_rcWorkArea.right - m_rcWorkArea.left;
+    const int H = m_rcWorkArea.bottom - m_rcWorkArea.top;
+    w32::SetStretchBltMode(hdc, w32::BLACKONWHITE);
+    // The display buffer's rows are DIB rows, padded to four bytes.
+    imaging::ResizeImage_8u_C3R(src, {w, h}, w * 3, {0, 0, w, h}, app->p_DisplayBuffer,
+                                DibRowBytes24(W), {W, H}, double(W) / w, double(H) / h,
+                                imaging::InterpolationNearest);
+    const w32::BITMAPINFO bi = Dib24(W, H);
+    w32::StretchDIBits(hdc, 0, 0, W, H, 0, 0, W, H, app->p_DisplayBuffer, &bi,
+                       w32::DIB_RGB_COLORS, w32::SRCCOPY);
+  } else {
+    if (app->b_HotPointState == 2 && app->w_HotPointShowFrames > 0) {
+      DrawCrossMark(src, w, h, 0xFF0000, 0, app->w_HotPointRect[0], app->w_HotPointRect[1], 0, 0);
+      --app->w_HotPointShowFrames;
+    }
+    w32::SetStretchBltMode(hdc, w32::BLACKONWHITE);
+    DrawPackedRows(app->h_DrawDC, 0, 0, src, w, h);
+    const w32::POINT origin = VideoOrigin();
+    w32::StretchBlt(hdc, origin.x, origin.y, w, h, app->h_DrawDC, 0, 0, w, h, w32::SRCCOPY);
+  }
+  ReleaseVideoDC(hdc);
+
+  if (app->f_CaptureRequest) {
+    const std::size_t bytes = std::size_t(w) * h * 3;
+    app->w_CaptureWidth = static_cast<w32::WORD>(w);
+    app->w_CaptureHeight = static_cast<w32::WORD>(h);
+    std::memcpy(app->p_CaptureBuffer, src, bytes < IMAGE_BUFFER_SIZE ? bytes : IMAGE_BUFFER_SIZE);
+    app->f_CaptureRequest = 0;
+    w32::ReleaseSemaphore(app->h_CaptureSemaphore, 1, nullptr);
+  }
+  if (app->f_SnapshotRequest) {
+    if (!SaveSnapshot(app->C_SettingINI.m_strSnapshotPath, src, w, h, SNAPSHOT_JPEG))
+      PostWindowMessage(m_hWnd, WM_SHOWMESSAGEID, kSnapshotFailed, 0);
+    app->f_SnapshotRequest = 0;
+  }
+
+  // Texts: the alarm channel on every frame, the rates every two seconds.
+  const DWORD now = w32::GetTickCount();
+  const DWORD elapsed = now - static_cast<DWORD>(app->dw_StatStartTick);
+  m_strAlarmText.Empty();
+  if (const w32::WORD alarm = app->C_RtphParser.AlarmData()) {
+    int channel = 1;
+    while (!(alarm & (1u << (channel - 1)))) ++channel;
+    m_strAlarmText.Format("%d", channel);
+  }
+  if (elapsed >= kRatePeriodMs && elapsed < 0x80000000u) {
+    const DWORD frames = static_cast<DWORD>(app->dw_StatFrames);
+    const long long shown = std::llabs(static_cast<long long>(frames) - app->dw_FpsLastFrames);
+    const float rate = static_cast<float>(shown * 1000) / static_cast<float>(elapsed);
+    app->dw_FpsLastFrames = frames;
+    app->dw_FpsFrames = frames;
+    // In 64 bits: a period's bytes times 1000 no longer wraps.
+    const unsigned long long bytes = static_cast<DWORD>(app->dw_StatBytes);
+    const unsigned long long kbps = ((bytes * 1000) / elapsed * 8) / 1024;
+    CString frameText, dataText;
+    frameText.Format("FR:%.2f fps ", rate);
+    dataText.Format("DR:%llu kbps ", kbps);
+    {
+      std::lock_guard<std::mutex> guard(g_rateTextLock);
+      g_strFrameRateText = frameText;
+      g_strDataRateText = dataText;
+    }
+    w32::InterlockedExchange(&app->dw_StatStartTick, static_cast<w32::LONG>(now));
+    w32::InterlockedExchange(&app->dw_StatBytes, 0);
+    if (IsModel626MFamily()) PostWindowMessage(m_hWnd, WM_UPDATETIMETEXT, 0, 0);
+    m_strHeaderText.Empty();
+    const SocketBufferDescriptor& d = app->C_RtphParser.m_RTPH_Struct;
+    if (d.szText[0]) {
+      m_strHeaderText = "HU: ";
+      m_strHeaderText += CString(d.szText, static_cast<int>(strnlen(d.szText, sizeof d.szText)));
+    }
+    if (app->dw_VideoLossFlag)
+      SetStatusText("Video Loss!");
+    else
+      SetStatusText(frameText + dataText);
+  }
+  w32::SetEvent(app->h_FinishShowImageJobEvent);
+  return 1;
+}
+
+int DrawCrossMark(BYTE* image, int width, int height, DWORD colour, int, int x, int y, int, int) {
+  const int r = height - y;
+  const BYTE blue = colour & 0xFF, green = (colour >> 8) & 0xFF, red = (colour >> 16) & 0xFF;
+  auto put = [&](int col, int row) {
+    if (col < 0 || col >= width || row < 0 || row >= height) return;
+    BYTE* p = image + (std::size_t(row) * width + col) * 3;
+    p[0] = blue;
+    p[1] = green;
+    p[2] = red;
+  };
+  for (int c = x - 8; c <= x + 8; ++c)
+    for (int row = r - 1; row <= r + 1; ++row) put(c, row);
+  for (int row = r - 8; row <= r + 8; ++row)
+    for (int c = x - 1; c <= x + 1; ++c) put(c, row);
+  for (int k = 0; k < 4; ++k) {
+    for (int row : {r - 8, r + 8}) {
+      put(x - 8 + k, row);
+      put(x + 5 + k, row);
+    }
+    for (int col : {x - 8, x + 8}) {
+      put(col, r - 8 + k);
+      put(col, r + 5 + k);
+    }
+  }
+  return 1;
+}

@@ -3,11 +3,13 @@
 #  - build/opt : optimised, no sanitizers: tests labelled "optimized" and the benchmarks (built only)
 #  - build/tsan: ThreadSanitizer: tests labelled "threads"
 #  - build/asan: AddressSanitizer + UndefinedBehaviorSanitizer: every test
+#  - build/fuzz: clang, libFuzzer targets of fuzz/ run briefly (scripts/fuzz.sh check)
 set -uo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh || exit 1
 
-JOBS=$(nproc)
+JOBS=${JOBS:-$(nproc)}
+export JOBS
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
@@ -35,4 +37,8 @@ if setarch "$(uname -m)" -R true 2>/dev/null; then NORAND=(setarch "$(uname -m)"
 "${NORAND[@]}" ctest --test-dir build/tsan -L threads --output-on-failure --progress -j"$JOBS" --no-tests=ignore || status=1
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build: every test"
 ctest --test-dir build/asan --output-on-failure --progress -j"$JOBS" || status=1
+# The fuzz targets (clang, build/fuzz): a few seconds each from their seed
+# corpora, then every saved reproducer; skipped without clang's fuzzer runtime.
+echo "== fuzz targets: short runs and the saved reproducers"
+scripts/fuzz.sh check 3 || status=1
 exit $status

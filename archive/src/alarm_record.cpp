@@ -1,5 +1,6 @@
 #include "archive/alarm_record.h"
 
+#include <cstdio>
 #include <mutex>
 
 #include "archive/system_config.h"
@@ -16,11 +17,11 @@ CString ServerName() {
 }  // namespace
 
 CAlarmRecord::CAlarmRecord() : CRecorderResources(true) {
-  m_lpFrameBuffer = m_Writer.m_lpFrameBuffer;
+  m_lpFrameBuffer = m_File.m_lpFrameBuffer;
 }
 
 CAlarmRecord::~CAlarmRecord() {
-  if (m_Writer.IsOpen()) Finish();
+  if (m_File.IsOpen()) Finish();
 }
 
 int CAlarmRecord::CreateThread(w32::BYTE /*streamKind*/) {
@@ -44,13 +45,21 @@ int CAlarmRecord::CreateThread(w32::BYTE /*streamKind*/) {
 int CAlarmRecord::StartRecord(CString& folder, w32::BYTE /*unused*/) {
   if (w32::InterlockedCompareExchange(&m_fExit, 0, 0)) return 0;
   if (LoadHandle(m_hRecordFile)) return 0;
-  folder = CRecordFileWriter::WithBackslash(folder);
+  folder = CRecordFile::WithBackslash(folder);
   // A folder that cannot take the file starts nothing: the parser tries
   // again at the next alarm.
-  LendIndexTable(m_Writer);
-  if (!m_Writer.OpenFile(folder)) return 0;
-  StoreHandle(m_hRecordFile, m_Writer.m_hRecordFile);
-  g_SystemConfig.AlarmDB_BeginItem(m_Writer.m_strFilePath);
+  LendIndexTable(m_File);
+  if (!m_File.OpenFile(folder)) {
+    std::fputs("@@@@@@@@@@@ Open record file failed,error @@@@@@@@@@@@ \n", stdout);
+    std::fflush(stdout);
+    // This alarm goes unrecorded. The parser's stop at its end finds no file
+    // and makes the recorder ready for the next alarm at once.
+    w32::InterlockedExchange(&m_fTriggered, 1);
+    return 0;
+  }
+  StoreHandle(m_hRecordFile, m_File.m_hRecordFile);
+  g_SystemConfig.AlarmDB_BeginItem(m_File.m_strFilePath);
+  m_fEntryOpen = true;
   w32::InterlockedExchange(&m_fTriggered, 1);
   // Recording from here, so the frame pooled next is the one that wakes the
   // thread, however late the thread runs.
@@ -59,7 +68,12 @@ int CAlarmRecord::StartRecord(CString& folder, w32::BYTE /*unused*/) {
   return 1;
 }
 
-int CAlarmRecord::StopRecord() { return SignalStop(LoadHandle(m_hRecordFile)); }
+int CAlarmRecord::StopRecord() {
+  const w32::HANDLE file = LoadHandle(m_hRecordFile);
+  // No file: nothing to finish (an alarm whose file could not be created).
+  if (!file) w32::InterlockedExchange(&m_fTriggered, 0);
+  return SignalStop(file);
+}
 
 int CAlarmRecord::ExitRecord() {
   w32::InterlockedExchange(&m_fExit, 1);
@@ -71,7 +85,7 @@ int CAlarmRecord::ExitRecord() {
 
 int CAlarmRecord::ExitThread() {
   // A thread stopped in the middle of a recording leaves its file to us.
-  if (EndThread() && m_Writer.IsOpen()) Finish();
+  if (EndThread() && m_File.IsOpen()) Finish();
   return 1;
 }
 
@@ -80,13 +94,14 @@ w32::DWORD Alarm_Record_Thread(w32::LPVOID recorder) {
 }
 
 w32::DWORD CAlarmRecord::Run() {
+  ActiveScope active{this};
   const w32::HANDLE endEvent = EndOfStreamEvent();
   if (!endEvent) return 0;
   for (;;) {
     const w32::HANDLE idle[2] = {m_hStartEvent, endEvent};
     if (w32::WaitForMultipleObjects(2, idle, w32::FALSE, w32::INFINITE) != w32::WAIT_OBJECT_0)
       return 0;
-    if (!m_Writer.IsOpen()) continue;  // a start left over from a recording already closed
+    if (!m_File.IsOpen()) continue;  // a start left over from a recording already closed
     Record(endEvent);
     if (w32::InterlockedCompareExchange(&m_fExit, 0, 0)) return 0;
   }
@@ -113,7 +128,7 @@ void CAlarmRecord::Record(w32::HANDLE endEvent) {
       } else {
         WriteNewestFrame();
       }
-      finish = !m_Writer.IsOpen();  // a roll-over whose new file could not be created
+      finish = !m_File.IsOpen();  // a roll-over whose new file could not be created
     }
     if (finish) {
       // Hold the pool while the flags the writer reads change. After the end
@@ -130,7 +145,7 @@ void CAlarmRecord::Record(w32::HANDLE endEvent) {
 
 void CAlarmRecord::WritePooled(int slot) {
   const PreAlarmFrameDescriptor& d = Pool()->m_pDescriptors[slot];
-  m_Writer.AppendFrame(d, Pool()->Slot(slot), d.dwLength);
+  m_File.AppendFrame(d, Pool()->Slot(slot), d.dwLength);
 }
 
 void CAlarmRecord::WritePreAlarmFrames() {
@@ -150,30 +165,35 @@ void CAlarmRecord::WriteNewestFrame() {
   CPreAlarmBuffer* pool = Pool();
   if (!pool || !pool->m_pDescriptors) return;
   const int slot = pool->NewestIndex();
-  const bool rollOver = m_Writer.m_dwFrameNumber >= CRecordFileWriter::kMaxFramesPerFile;
-  const w32::DWORD framesBefore = m_Writer.m_dwFrameNumber;
+  const CString before = m_File.m_strFilePath;
+  const w32::DWORD framesBefore = m_File.m_dwFrameNumber;
   WritePooled(slot);
-  if (!rollOver) return;
-  // Every file of a long alarm gets its own entry in the alarm list: the full
-  // file is listed now, and the new one from its first frame.
-  g_SystemConfig.AlarmDB_AddItem(framesBefore, ServerName());
-  if (!m_Writer.IsOpen()) return;
-  StoreHandle(m_hRecordFile, m_Writer.m_hRecordFile);
-  g_SystemConfig.AlarmDB_BeginItem(m_Writer.m_strFilePath);
+  if (m_File.m_strFilePath == before) return;
+  // Rolled over: every file of a long alarm gets its own entry in the alarm
+  // list; the full file is listed now, the new one from its first frame.
+  AddEntry(framesBefore);
+  if (m_File.IsOpen()) StoreHandle(m_hRecordFile, m_File.m_hRecordFile);
+  g_SystemConfig.AlarmDB_BeginItem(m_File.m_strFilePath);
   g_SystemConfig.AlarmDB_StampStartTime(pool->m_pDescriptors[slot].stPooled);
+  m_fEntryOpen = true;
+}
+
+void CAlarmRecord::AddEntry(w32::DWORD frames) {
+  if (!m_fEntryOpen) return;
+  m_fEntryOpen = false;
+  g_SystemConfig.AlarmDB_AddItem(frames, ServerName());
 }
 
 void CAlarmRecord::Finish() {
-  if (m_Writer.IsOpen()) {
-    const w32::DWORD frames = m_Writer.m_dwFrameNumber;
-    const CString path = m_Writer.m_strFilePath;
-    m_Writer.CloseFile();
-    // A stop before the first frame leaves no empty file and no entry.
-    if (frames)
-      g_SystemConfig.AlarmDB_AddItem(frames, ServerName());
-    else
-      w32::DeleteFile(path);
+  if (m_File.IsOpen()) {
+    // A recording stopped before its first frame is a valid empty file; its
+    // entry starts when the file was made.
+    if (m_bInfoPending == 0xFF)
+      g_SystemConfig.AlarmDB_StampStartTime(m_File.m_RecordHeader.stCreated);
+    m_File.CloseFile();
   }
+  AddEntry(m_File.m_dwClosedFrames);
+  if (m_File.WriteFailed()) ReportWriteFailure();
   StoreHandle(m_hRecordFile, 0);
   w32::InterlockedExchange(&m_fTriggered, 0);
   SetRecording(0);

@@ -21,6 +21,9 @@ void Free(T*& p) {
 bool IsRecording(const PoolReader& r) {
   return r.pfRecording && w32::InterlockedCompareExchange(r.pfRecording, 0, 0) != 0;
 }
+bool IsActive(const PoolReader& r) {
+  return !r.pfThreadActive || w32::InterlockedCompareExchange(r.pfThreadActive, 0, 0) != 0;
+}
 void Release(w32::HANDLE* h) {
   if (h && *h) w32::ReleaseSemaphore(*h, 1, nullptr);
 }
@@ -49,9 +52,19 @@ int CPreAlarmBuffer::PutFrame(const w32::BYTE* data, w32::DWORD length, w32::DWO
   if (!m_pFrames || !m_pDescriptors || length > kMaxFrameBytes || (length && !data)) return 0;
 
   // Every recorder that is recording must have finished with the previous
-  // frame; always in this order, so two writers could never deadlock.
-  for (const PoolReader& r : m_Readers)
-    if (r.phPoolFree && *r.phPoolFree) w32::WaitForSingleObject(*r.phPoolFree, w32::INFINITE);
+  // frame; always in this order, so two writers could never deadlock. A
+  // recorder without a running thread (a manual recording suspended until
+  // the next login resumes it) is not waited for: its semaphore is taken
+  // only when free, and it gets no frame.
+  bool held[kReaderCount] = {};
+  bool active[kReaderCount] = {};
+  for (int k = 0; k < kReaderCount; ++k) {
+    const PoolReader& r = m_Readers[k];
+    if (!r.phPoolFree || !*r.phPoolFree) continue;
+    active[k] = IsActive(r);
+    held[k] = w32::WaitForSingleObject(*r.phPoolFree, active[k] ? w32::INFINITE : 0) ==
+              w32::WAIT_OBJECT_0;
+  }
 
   const int i = m_wWriteIndex;
   PreAlarmFrameDescriptor& d = m_pDescriptors[i];
@@ -76,8 +89,10 @@ int CPreAlarmBuffer::PutFrame(const w32::BYTE* data, w32::DWORD length, w32::DWO
     ++*pooled;
   m_wWriteIndex = static_cast<w32::WORD>(i < kFrameCount - 1 ? i + 1 : 0);
 
-  for (const PoolReader& r : m_Readers) {
-    if (!IsRecording(r)) {
+  for (int k = 0; k < kReaderCount; ++k) {
+    const PoolReader& r = m_Readers[k];
+    if (!held[k]) continue;
+    if (!active[k] || !IsRecording(r)) {
       Release(r.phPoolFree);
       continue;
     }

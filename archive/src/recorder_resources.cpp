@@ -5,11 +5,16 @@
 
 #include "core/app_state.h"
 
+CRecorderResources::CRecorderResources(bool hasStartEvent) : m_fHasStartEvent(hasStartEvent) {
+  w32::InitializeCriticalSection(&m_csThread);
+}
+
 CRecorderResources::~CRecorderResources() {
   DetachFromPool();
   if (m_hThread) w32::CloseHandle(m_hThread);
   FreeResource();
   FreeBuffer();
+  w32::DeleteCriticalSection(&m_csThread);
 }
 
 int CRecorderResources::AllocateBuffer() {
@@ -47,9 +52,9 @@ int CRecorderResources::FreeResource() {
   return 1;
 }
 
-static_assert(CRecorderResources::kIndexTableSize == CRecordFileWriter::kIndexTableSize);
+static_assert(CRecorderResources::kIndexTableSize == CRecordFile::kIndexTableSize);
 
-void CRecorderResources::LendIndexTable(CRecordFileWriter& writer) {
+void CRecorderResources::LendIndexTable(CRecordFile& writer) {
   if (!writer.m_lpIndexTable) writer.m_lpIndexTable = std::exchange(m_lpIndexTable, nullptr);
 }
 
@@ -62,6 +67,7 @@ void CRecorderResources::AttachToPool(CPreAlarmBuffer::Reader which, PoolReader 
   reader.phPoolFree = &m_hPoolFreeSemaphore;
   reader.phFrameReady = &m_hFrameReadySemaphore;
   reader.pfRecording = &m_fRecording;
+  reader.pfThreadActive = &m_fThreadActive;
   m_pPool = &g_lpApp->C_PreAlarmBuffer;
   m_eReader = which;
   m_pPool->AttachReader(which, reader);
@@ -75,7 +81,11 @@ void CRecorderResources::DetachFromPool() {
 
 int CRecorderResources::StartThread(w32::LPTHREAD_START_ROUTINE routine, std::size_t stackSize) {
   if (m_hThread) EndThread();
+  LockThreadState();
+  w32::InterlockedExchange(&m_fThreadActive, 1);
   m_hThread = w32::CreateThread(nullptr, stackSize, routine, this, 0, &m_dwThreadId);
+  if (!m_hThread) w32::InterlockedExchange(&m_fThreadActive, 0);
+  UnlockThreadState();
   return m_hThread ? 1 : 0;
 }
 
@@ -84,6 +94,7 @@ bool CRecorderResources::EndThread() {
   if (w32::WaitForSingleObject(m_hThread, kThreadEndWaitMs) != w32::WAIT_OBJECT_0)
     w32::TerminateThread(m_hThread, kTerminatedExitCode);
   const bool ended = w32::WaitForSingleObject(m_hThread, 0) == w32::WAIT_OBJECT_0;
+  if (ended) w32::InterlockedExchange(&m_fThreadActive, 0);
   w32::CloseHandle(m_hThread);
   m_hThread = 0;
   m_dwThreadId = 0;

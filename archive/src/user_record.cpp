@@ -3,9 +3,7 @@
 #include "core/app_state.h"
 #include "w32/fs.h"
 
-CUserRecord::CUserRecord() : CRecorderResources(true) {
-  m_lpFrameBuffer = m_Writer.m_lpFrameBuffer;
-}
+CUserRecord::CUserRecord() : CRecorderResources(true) { m_lpFrameBuffer = m_File.m_lpFrameBuffer; }
 
 CUserRecord::~CUserRecord() = default;
 
@@ -16,15 +14,15 @@ int CUserRecord::CreateThread(w32::BYTE /*streamKind*/) {
 
 int CUserRecord::StartRecord(CString& folder, w32::BYTE /*unused*/) {
   if (LoadHandle(m_hRecordFile)) return 1;
-  folder = CRecordFileWriter::WithBackslash(folder);
-  LendIndexTable(m_Writer);
-  if (!m_Writer.OpenFile(folder)) {
+  folder = CRecordFile::WithBackslash(folder);
+  LendIndexTable(m_File);
+  if (!m_File.OpenFile(folder)) {
     m_fNeedHeader = 0;
     return 0;
   }
   m_fNeedHeader = 1;
   w32::InterlockedExchange(&m_byRecordState, kStateAppending);
-  StoreHandle(m_hRecordFile, m_Writer.m_hRecordFile);
+  StoreHandle(m_hRecordFile, m_File.m_hRecordFile);
   // Every frame pooled from here on is recorded, however late the thread runs.
   SetRecording(1);
   w32::SetEvent(m_hStartEvent);
@@ -33,10 +31,16 @@ int CUserRecord::StartRecord(CString& folder, w32::BYTE /*unused*/) {
 
 int CUserRecord::StopRecord() {
   if (!LoadHandle(m_hRecordFile)) return 1;
-  if (ThreadRunning()) return SignalStop(LoadHandle(m_hRecordFile));
-  // Suspended: no thread will finish the file, so it is completed here. The
-  // writer may hold a frame for this recorder; give the pool back.
+  LockThreadState();
+  if (ThreadActive()) {
+    UnlockThreadState();
+    return SignalStop(LoadHandle(m_hRecordFile));
+  }
+  // Suspended (the stream was lost, no thread runs): nobody else will finish
+  // the file, so it is completed here and the resume after the next login
+  // finds nothing to continue. A thread started meanwhile waits for this.
   Finish();
+  UnlockThreadState();
   if (m_hFrameReadySemaphore &&
       w32::WaitForSingleObject(m_hFrameReadySemaphore, 0) == w32::WAIT_OBJECT_0)
     ReleasePool();
@@ -60,11 +64,14 @@ w32::DWORD Jpeg_User_Record_Thread(w32::LPVOID recorder) {
 }
 
 w32::DWORD CUserRecord::Run() {
+  ActiveScope active{this};
   const w32::HANDLE endEvent = EndOfStreamEvent();
   if (!endEvent) return 0;
   // A recording suspended by the last loss of the stream continues at once,
   // even when the resume came before this thread existed.
+  LockThreadState();
   bool resume = LoadHandle(m_hRecordFile) && IsRecording();
+  UnlockThreadState();
   for (;;) {
     if (!resume) {
       const w32::HANDLE idle[2] = {m_hStartEvent, endEvent};
@@ -97,10 +104,10 @@ bool CUserRecord::Record(w32::HANDLE endEvent) {
       if (pool && pool->m_pDescriptors) {
         const int slot = pool->NewestIndex();
         const PreAlarmFrameDescriptor& d = pool->m_pDescriptors[slot];
-        m_Writer.AppendFrame(d, pool->Slot(slot), d.dwLength);
+        m_File.AppendFrame(d, pool->Slot(slot), d.dwLength);
       }
       // A roll-over whose new file could not be created ends the recording.
-      if (!m_Writer.IsOpen()) w32::InterlockedExchange(&m_byRecordState, kStateStopping);
+      if (!m_File.IsOpen()) w32::InterlockedExchange(&m_byRecordState, kStateStopping);
     }
     if (w32::InterlockedCompareExchange(&m_byRecordState, 0, 0) == kStateStopping) {
       Finish();
@@ -113,12 +120,9 @@ bool CUserRecord::Record(w32::HANDLE endEvent) {
 }
 
 void CUserRecord::Finish() {
-  if (m_Writer.IsOpen()) {
-    const w32::DWORD frames = m_Writer.m_dwFrameNumber;
-    const CString path = m_Writer.m_strFilePath;
-    m_Writer.CloseFile();
-    if (!frames) w32::DeleteFile(path);  // a stop before the first frame leaves no empty file
-  }
+  // A stop before the first frame leaves a valid empty file.
+  if (m_File.IsOpen()) m_File.CloseFile();
+  if (m_File.WriteFailed()) ReportWriteFailure();
   StoreHandle(m_hRecordFile, 0);
   SetRecording(0);
 }

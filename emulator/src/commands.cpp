@@ -24,11 +24,26 @@ using detail::Put32;
 
 namespace {
 
-int ToInt(const std::string& s, int fallback = 0) {
-  if (s.empty()) return fallback;
-  char* end = nullptr;
-  const long v = std::strtol(s.c_str(), &end, 10);
-  return end == s.c_str() ? fallback : static_cast<int>(v);
+// Values beyond the int range are held at its ends, so no later check
+// meets a wrapped value.
+int ToInt(const std::string& s, int fallback = 0) { return detail::QueryInt(s, fallback); }
+
+// The status of a request whose argument no field can mean.
+constexpr int kBadArgument = 400;
+
+// A channel number of a command: 0 to 16 (it is then clamped to the
+// model's channels); anything else is refused.
+bool ChannelArgumentOk(const Request& req, const char* key) {
+  if (!req.Has(key)) return true;
+  const int ch = ToInt(req.Param(key), 0);
+  return ch >= 0 && ch <= 16;
+}
+
+// A date and time the device can hold: year 1900-9999, month 1-12, day
+// 1-31, hour 0-23, minute and second 0-59.
+bool DateTimeOk(int year, int month, int day, int hour, int minute, int second) {
+  return year >= 1900 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= 31 &&
+         hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
 }
 
 constexpr long kMaxFirmwareUnit = 64L << 20;
@@ -252,10 +267,14 @@ std::string Device::Impl::DateReply() {
   return r;
 }
 
-void Device::Impl::SetDate(const Request& req) {
-  if (req.Param("CHDATE") == "1")
-    SetDeviceTime(ToInt(req.Param("YEAR")), ToInt(req.Param("MONTH")), ToInt(req.Param("DAY")),
-                  ToInt(req.Param("HOUR")), ToInt(req.Param("MINUTE")), ToInt(req.Param("SECOND")));
+bool Device::Impl::SetDate(const Request& req) {
+  if (req.Param("CHDATE") == "1") {
+    const int t[6] = {ToInt(req.Param("YEAR")),   ToInt(req.Param("MONTH")),
+                      ToInt(req.Param("DAY")),    ToInt(req.Param("HOUR")),
+                      ToInt(req.Param("MINUTE")), ToInt(req.Param("SECOND"))};
+    if (!DateTimeOk(t[0], t[1], t[2], t[3], t[4], t[5])) return false;  // nothing changes
+    SetDeviceTime(t[0], t[1], t[2], t[3], t[4], t[5]);
+  }
   if (req.Param("CHFORMAT") == "1") date_settings["FORMAT"] = ToInt(req.Param("FORMAT"));
   if (req.Param("CHDAYLIGHT") == "1")
     date_settings["DAYLIGHTSAVING"] = ToInt(req.Param("DAYLIGHTSAVING"));
@@ -264,6 +283,7 @@ void Device::Impl::SetDate(const Request& req) {
                           "STARTMINUTE", "ENDWEEKINDEX", "ENDDAYOFWEEK", "ENDMONTH", "ENDHOUR",
                           "ENDMINUTE", "ADJUSTHOUR", "ADJUSTMINUTE"})
       if (req.Has(k)) date_settings[k] = ToInt(req.Param(k));
+  return true;
 }
 
 std::string Device::Impl::RecordReply() {
@@ -501,7 +521,9 @@ void Device::Impl::HandleRequest(int fd, Request& req, const std::string& leftov
 
   if (path == "/Getdeviceinfo.cgi") {
     Fault f;
-    if (TakeFault(Fault::Kind::kDeviceInfoFail, "", &f))
+    if (!ChannelArgumentOk(req, "CH"))
+      status = kBadArgument;
+    else if (TakeFault(Fault::Kind::kDeviceInfoFail, "", &f))
       status = f.status ? f.status : 500;
     else
       body = DeviceInfo(s, req);
@@ -522,7 +544,10 @@ void Device::Impl::HandleRequest(int fd, Request& req, const std::string& leftov
       }
     }
   } else if (path == "/SetChannel.cgi") {
-    s.channel = std::clamp(ToInt(req.Param("CH"), s.channel), 0, channels);
+    if (ChannelArgumentOk(req, "CH"))
+      s.channel = std::clamp(ToInt(req.Param("CH"), s.channel), 0, channels);
+    else
+      status = kBadArgument;
   } else if (path == "/Setresolution.cgi") {
     s.resolution = std::clamp(ToInt(req.Param("RES"), s.resolution), 0, 2);
   } else if (path == "/Setquality.cgi") {
@@ -555,16 +580,20 @@ void Device::Impl::HandleRequest(int fd, Request& req, const std::string& leftov
   } else if (path == "/GetDvrDate.cgi") {
     body = DateReply();
   } else if (path == "/SetDvrDate.cgi") {
-    SetDate(req);
+    if (!SetDate(req)) status = kBadArgument;
   } else if (path == "/GetRecordSetting.cgi") {
     body = RecordReply();
   } else if (path == "/SetRecordSetting.cgi") {
     SetRecord(req);
   } else if (path == "/SyncTime.cgi") {
     if (req.Param("Mode") == "0") {
-      SetDeviceTime(ToInt(req.Param("Year")), ToInt(req.Param("Month")), ToInt(req.Param("Day")),
-                    ToInt(req.Param("Hour")), ToInt(req.Param("Minute")),
-                    ToInt(req.Param("Second")));
+      const int t[6] = {ToInt(req.Param("Year")),   ToInt(req.Param("Month")),
+                        ToInt(req.Param("Day")),    ToInt(req.Param("Hour")),
+                        ToInt(req.Param("Minute")), ToInt(req.Param("Second"))};
+      if (DateTimeOk(t[0], t[1], t[2], t[3], t[4], t[5]))
+        SetDeviceTime(t[0], t[1], t[2], t[3], t[4], t[5]);
+      else
+        status = kBadArgument;
     } else {
       auto& sntp = blocks["SNTP"];
       sntp[2] = static_cast<uint8_t>(static_cast<int8_t>(ToInt(req.Param("Hour"))));

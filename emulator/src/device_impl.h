@@ -157,7 +157,7 @@ struct Device::Impl {
   std::string LogPage(Session& s, const std::string& state);
   std::string SearchPage(Session& s, const Request& req);
   std::string DateReply();
-  void SetDate(const Request& req);
+  bool SetDate(const Request& req);  // false (nothing set) for a date the device cannot hold
   std::string RecordReply();
   void SetRecord(const Request& req);
   std::string PtzReply();

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 #include "device_impl.h"
 #include "net.h"
@@ -61,12 +62,20 @@ void Device::Impl::DiscoveryLoop() {
   ParseMac(config.mac, mac);
   for (;;) {
     if (detail::WaitReadable(udp_fd, stop_pipe[0], -1) != 1) return;
-    uint8_t in[512];
+    // Each datagram is read into a buffer of exactly its own length (the
+    // peek reports the full length, whatever buffer it is given), so no
+    // field below can be read past the bytes that arrived.
+    uint8_t probe = 0;
+    const ssize_t length = ::recv(udp_fd, &probe, 1, MSG_PEEK | MSG_TRUNC);
+    if (length < 0) continue;
+    std::vector<uint8_t> packet(static_cast<size_t>(length));
     sockaddr_in from{};
     socklen_t from_len = sizeof from;
-    const ssize_t n =
-        ::recvfrom(udp_fd, in, sizeof in, 0, reinterpret_cast<sockaddr*>(&from), &from_len);
-    if (n != static_cast<ssize_t>(kPacketSize)) continue;
+    const ssize_t n = ::recvfrom(udp_fd, packet.data(), packet.size(), MSG_TRUNC,
+                                 reinterpret_cast<sockaddr*>(&from), &from_len);
+    // Only whole packets of the one size the device knows are read.
+    if (n != static_cast<ssize_t>(kPacketSize) || packet.size() != kPacketSize) continue;
+    const uint8_t* in = packet.data();
     const uint8_t kind = in[16];
     if (kind < 1 || kind > 3) continue;
     // Set-address and reset are broadcast too: only the device whose MAC

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 
 namespace emu::detail {
@@ -43,6 +44,14 @@ long ParseRequestHead(const std::string& head, Request& req) {
   if (cl == std::string::npos) return 0;
   const long n = std::strtol(head.c_str() + cl + 16, nullptr, 10);
   return std::max(0L, n);
+}
+
+int QueryInt(const std::string& value, int fallback) {
+  if (value.empty()) return fallback;
+  char* end = nullptr;
+  const long v = std::strtol(value.c_str(), &end, 10);
+  if (end == value.c_str()) return fallback;
+  return static_cast<int>(std::clamp<long>(v, INT_MIN, INT_MAX));
 }
 
 const char* ReasonText(int status) {

@@ -22,6 +22,10 @@ struct ReplyStyle {
   bool short_length = false;       // announces half the body; all of it is sent
 };
 
+// The leading decimal number of a query value (`fallback` when there is
+// none); values beyond the int range are held at its ends.
+int QueryInt(const std::string& value, int fallback = 0);
+
 std::string BuildReply(int status, const std::string& body, const ReplyStyle& style = {});
 const char* ReasonText(int status);
 

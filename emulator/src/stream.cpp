@@ -9,6 +9,7 @@
 
 #include "device_impl.h"
 #include "frames.h"
+#include "http.h"
 #include "net.h"
 #include "picture.h"
 
@@ -196,12 +197,20 @@ void Device::Impl::ServeStream(int fd, const Request& req, std::shared_ptr<Sessi
 }
 
 void Device::Impl::ServeBackup(int fd, const Request& req, std::shared_ptr<Session> session) {
+  // Disk and size cannot be negative, the channel (counted from 0) is one of
+  // 16: anything else is refused before it is used.
+  const int disk = detail::QueryInt(req.Param("Num"));
+  const int ch = detail::QueryInt(req.Param("CH"));
+  const int size = detail::QueryInt(req.Param("Size"));
+  if (disk < 0 || ch < 0 || ch > 15 || size < 0) {
+    detail::SendAll(fd, detail::BuildReply(400, ""));
+    return;
+  }
   std::unique_lock lock(mu);
   Fault fault;
   const bool faulty = TakeFault(Fault::Kind::kBackup, "", &fault);
-  const int disk = std::atoi(req.Param("Num").c_str());
-  const int channel = std::atoi(req.Param("CH").c_str()) + 1;
-  const long megabytes = std::clamp(std::atol(req.Param("Size").c_str()), 1L, 500L);
+  const int channel = ch + 1;
+  const long megabytes = std::clamp(static_cast<long>(size), 1L, 500L);
   const bool has_data =
       disk >= 0 && disk < 32 && ((config.disks >> disk) & 1) && !(faulty && fault.mode == "nodata");
   const size_t total = has_data ? std::min<size_t>(megabytes << 20, config.backup_bytes) : 0;

@@ -14,6 +14,7 @@
 #include "archive/user_record.h"
 #include "archive_test_util.h"
 #include "w32/kernel.h"
+#include "w32/testkit_fs.h"
 
 namespace {
 using archive_test::U32;
@@ -195,7 +196,7 @@ TEST_F(RecorderTest, AlarmFinishesOnTheEndOfTheStreamAndOnExitRecord) {
     ASSERT_EQ(w32::WaitForSingleObject(alarm().m_hThread, w32::INFINITE), w32::WAIT_OBJECT_0);
     EXPECT_EQ(alarm().m_hRecordFile, 0u);
     EXPECT_EQ(alarm().m_fRecording, 0);
-    EXPECT_FALSE(alarm().m_Writer.IsOpen());
+    EXPECT_FALSE(alarm().m_File.IsOpen());
     ASSERT_FALSE(AlarmList().empty());
     EXPECT_EQ(AlarmList().back().dwFrames, 4u);
     if (!endOfStream) {
@@ -205,28 +206,103 @@ TEST_F(RecorderTest, AlarmFinishesOnTheEndOfTheStreamAndOnExitRecord) {
   }
 }
 
-TEST_F(RecorderTest, AlarmRefusesAFolderThatCannotTakeTheFileAndTriesAgainLater) {
+TEST_F(RecorderTest, AlarmWithoutAFileIsReadyForTheNextAlarm) {
   CString missing = "C:\\nowhere";
   EXPECT_EQ(alarm().StartRecord(missing, 0), 0);
   EXPECT_EQ(missing, CString("C:\\nowhere\\"));
   EXPECT_EQ(alarm().m_hRecordFile, 0u);
+  // The alarm counts as triggered, so the parser does not retry it on every
+  // frame; its end makes the recorder ready again without any wait.
+  EXPECT_EQ(alarm().m_fTriggered, 1);
+  Put(0, 2);  // the idle recorder does not hold the pool
+  EXPECT_EQ(alarm().StopRecord(), 1);
   EXPECT_EQ(alarm().m_fTriggered, 0);
-  EXPECT_EQ(alarm().StopRecord(), 1);  // no file: returns without waiting
-  Put(0, 2);                           // the idle recorder does not hold the pool
+  EXPECT_TRUE(AlarmList().empty());
   EXPECT_EQ(StartAlarm(), 1);
   Put(2, 3);
   Settle(alarm());
   alarm().StopRecord();
-  EXPECT_EQ(AlarmList().size(), 1u);
+  ASSERT_EQ(AlarmList().size(), 1u);
+  EXPECT_EQ(AlarmList()[0].dwFrames, 3u);  // two pre-alarm frames and the waking one
 }
 
-TEST_F(RecorderTest, AlarmStoppedBeforeAnyFrameLeavesNoFileAndNoEntry) {
+TEST_F(RecorderTest, RecordingsStoppedBeforeAnyFrameAreValidEmptyFiles) {
   ASSERT_EQ(StartAlarm(), 1);
   alarm().StopRecord();
-  EXPECT_TRUE(Files().empty());
-  EXPECT_TRUE(AlarmList().empty());
-  Put(0, 3);  // the writer is not held by the finished recording
+  ASSERT_EQ(StartUser(), 1);
+  user().StopRecord();
+  const auto files = Files();
+  ASSERT_EQ(files.size(), 2u);
+  for (const std::string& path : files) {
+    const RecordedFile f = ReadRecordFile(path);
+    EXPECT_EQ(f.headerCount, 0u) << path;
+    EXPECT_EQ(f.trailerCount, 0u) << path;
+  }
+  const auto list = AlarmList();
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].dwFrames, 0u);
+  EXPECT_NE(list[0].stStart.wYear, 0);  // the time the file was made
+  Put(0, 3);                            // the writer is not held by the finished recordings
   EXPECT_EQ(alarm().m_fRecording, 0);
+  EXPECT_EQ(user().m_fRecording, 0);
+}
+
+TEST_F(RecorderTest, AFullDiskStopsTheRecordingWithACompleteFile) {
+  static std::vector<std::string> status;
+  status.clear();
+  CRecorderResources::s_pfnSetStatusText = [](const char* text) { status.push_back(text); };
+  for (bool alarmRecording : {true, false}) {
+    SCOPED_TRACE(alarmRecording);
+    for (const std::string& f : Files()) std::filesystem::remove(f);
+    CRecorderResources& recorder = alarmRecording ? static_cast<CRecorderResources&>(alarm())
+                                                  : static_cast<CRecorderResources&>(user());
+    app().C_PreAlarmBuffer.m_wWriteIndex = 0;
+    Relogin();
+    ASSERT_EQ(alarmRecording ? StartAlarm() : StartUser(), 1);
+    Put(0, 3);
+    Settle(recorder);
+    {
+      // Room for the index trailer and an alarm-list entry, not for a frame
+      // of 5000 bytes.
+      w32::testkit::DiskFull full(500);
+      const std::vector<w32::BYTE> big(5000, 0xEE);
+      ASSERT_EQ(app().C_PreAlarmBuffer.PutFrame(big.data(), 5000, 0, 0, {1, 320, 240}), 1);
+      Settle(recorder);
+      EXPECT_EQ(recorder.m_fRecording, 0);
+      Put(101, 103);  // the stopped recording holds nothing
+    }
+    const auto files = Files();
+    ASSERT_EQ(files.size(), 1u);
+    const RecordedFile f = ReadRecordFile(files[0]);  // checks the size against the trailer
+    EXPECT_EQ(f.headerCount, 3u);
+    EXPECT_EQ(f.trailerCount, 3u);
+    EXPECT_EQ(f.values, Range(0, 3));
+    ASSERT_EQ(status.size(), 1u);
+    EXPECT_EQ(status[0], "Write record file is failed.Recording is stopped");
+    status.clear();
+    if (alarmRecording) {
+      EXPECT_EQ(alarm().m_fTriggered, 0);
+      ASSERT_EQ(AlarmList().size(), 1u);
+      EXPECT_EQ(AlarmList()[0].dwFrames, 3u);
+    }
+  }
+  // No room for the trailer either: the file stays as one never closed.
+  for (const std::string& f : Files()) std::filesystem::remove(f);
+  ASSERT_EQ(StartUser(), 1);
+  Put(10, 12);
+  Settle(user());
+  {
+    w32::testkit::DiskFull full(0);
+    Put(12, 13);
+    Settle(user());
+  }
+  const auto files = Files();
+  ASSERT_EQ(files.size(), 1u);
+  std::ifstream in(files[0], std::ios::binary);
+  const std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(b.size(), 90u + (31 + 11) + (31 + 12));
+  EXPECT_EQ(U32(b, 48), 0u);
+  CRecorderResources::s_pfnSetStatusText = nullptr;
 }
 
 TEST_F(RecorderTest, LongAlarmRollsOverAndListsEveryFile) {
@@ -300,6 +376,33 @@ TEST_F(RecorderTest, ManualRecordingSurvivesALossOfTheStreamInOneFile) {
   const RecordedFile f = ReadRecordFile(files[0]);
   EXPECT_EQ(f.values, Range(0, 8));
   EXPECT_EQ(f.numbers, (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+}
+
+TEST_F(RecorderTest, ASuspendedRecordingNeverHoldsTheLivePicture) {
+  ASSERT_EQ(StartUser(), 1);
+  Put(0, 3);
+  Settle(user());
+  w32::SetEvent(app().h_EndofGetJpegImageEvent);
+  WaitThreads();
+  // New kernel objects, frames pooled before the recorder's thread exists:
+  // the writer neither waits for it nor hands it a frame.
+  w32::ResetEvent(app().h_EndofGetJpegImageEvent);
+  alarm().ExitThread();
+  user().ExitThread();
+  ASSERT_EQ(alarm().CreateResource(), 1);
+  ASSERT_EQ(user().CreateResource(), 1);
+  Put(3, 10);
+  EXPECT_EQ(user().ResumeRecord(), 1);  // before the thread: it takes over when it starts
+  ASSERT_EQ(alarm().CreateThread(0), 1);
+  ASSERT_EQ(user().CreateThread(0), 1);
+  Put(10, 12);
+  Settle(user());
+  user().StopRecord();
+  const RecordedFile f = ReadRecordFile(Files().at(0));
+  std::vector<int> expected = Range(0, 3);
+  for (int v : Range(10, 12)) expected.push_back(v);
+  EXPECT_EQ(f.values, expected);
+  EXPECT_EQ(f.numbers, (std::vector<std::uint32_t>{1, 2, 3, 4, 5}));
 }
 
 TEST_F(RecorderTest, ManualStopDuringTheOutageCompletesTheFile) {

@@ -488,6 +488,53 @@ TEST(EmulatorLifecycle, OversizedPromisesAreRefused) {
   EXPECT_TRUE(dev.Uploads().empty());
 }
 
+TEST(EmulatorCommands, ArgumentsNoFieldCanMeanAreRefusedAndChangeNothing) {
+  auto cfg = Config("614M");  // four channels
+  emu::Device dev(cfg);
+  dev.Start();
+  const uint16_t port = dev.WebPort();
+  const std::string c = Login(port, "admin", "admin");
+  const std::string dateBefore = Command(port, "/GetDvrDate.cgi?Cookie=" + c).body;
+  struct Case {
+    std::string target;
+    int status;
+  } cases[] = {
+      {"/SyncTime.cgi?Mode=0&Year=2024&Month=-2147483648&Day=1&Hour=0&Minute=0&Second=0", 400},
+      {"/SyncTime.cgi?Mode=0&Year=2024&Month=13&Day=1&Hour=0&Minute=0&Second=0", 400},
+      {"/SyncTime.cgi?Mode=0&Year=1899&Month=1&Day=1&Hour=0&Minute=0&Second=0", 400},
+      {"/SyncTime.cgi?Mode=0&Year=2024&Month=1&Day=1&Hour=-1&Minute=0&Second=0", 400},
+      {"/SetDvrDate.cgi?CHDATE=1&YEAR=-2147483648&MONTH=1&DAY=1&HOUR=0&MINUTE=0&SECOND=0", 400},
+      {"/SetDvrDate.cgi?CHDATE=1&YEAR=99999999999&MONTH=1&DAY=1&HOUR=0&MINUTE=0&SECOND=0", 400},
+      {"/SetDvrDate.cgi?CHDATE=1&YEAR=2024&MONTH=2&DAY=0&HOUR=0&MINUTE=0&SECOND=0&CHFORMAT=1"
+       "&FORMAT=2",
+       400},
+      {"/SetChannel.cgi?CH=17", 400},
+      {"/SetChannel.cgi?CH=-1", 400},
+      {"/SetChannel.cgi?CH=4294967298", 400},  // no longer wraps to 2
+      {"/Getdeviceinfo.cgi?CH=2147483647", 400},
+      {"/SetChannel.cgi?CH=16", 200},  // within the field: clamped to the model's four
+  };
+  for (const Case& k : cases) {
+    const std::string sep = k.target.find('?') == std::string::npos ? "?" : "&";
+    EXPECT_EQ(Command(port, k.target + sep + "Cookie=" + c).status, k.status) << k.target;
+  }
+  const std::string dateAfter = Command(port, "/GetDvrDate.cgi?Cookie=" + c).body;
+  EXPECT_EQ(Value(dateAfter, "YEAR"), Value(dateBefore, "YEAR"));
+  EXPECT_EQ(Value(dateAfter, "FORMAT"), "0");  // the refused request set nothing
+  const std::string table = Command(port, "/GetSysCfg.cgi?Option=ONLINE&Cookie=" + c).body;
+  ASSERT_GE(table.size(), 24u);
+  EXPECT_EQ(table[21], 4);  // CH=16 clamped to the model's channels
+
+  // A backup of a channel no recorder has is refused before anything is sent.
+  for (const char* query : {"CH=2147483647", "CH=16", "CH=-1", "Num=-1", "Size=-5"}) {
+    Conn bk(port);
+    bk.Send(RawHead("/NetworkBk.cgi?Cookie=" + c + "&Year=2024&Month=5&Day=1&" + query));
+    char status[13] = {};
+    ASSERT_TRUE(bk.Read(status, 12)) << query;
+    EXPECT_STREQ(status, "HTTP/1.1 400") << query;
+  }
+}
+
 // Discovery needs broadcasts, so it runs inside network (and, where the
 // system allows them, user) namespaces of its own, never on the machine's
 // real interfaces: the test program runs itself again under "unshare" with
@@ -534,6 +581,51 @@ std::vector<uint8_t> Packet(const char* keyword, uint8_t kind) {
   std::memcpy(p.data(), keyword, std::strlen(keyword));
   p[16] = kind;
   return p;
+}
+
+// Discovery packets of every length reach the device on loopback: only a
+// 76-byte packet is answered, and none is read past its end (the device
+// runs under AddressSanitizer in this build).
+TEST(EmulatorDiscovery, PacketsOfEveryLengthAreReadWithinTheDatagram) {
+  const int answers = UdpSocket("127.0.0.1", 0);
+  ASSERT_GE(answers, 0);
+  sockaddr_in me{};
+  socklen_t len = sizeof me;
+  ::getsockname(answers, reinterpret_cast<sockaddr*>(&me), &len);
+  auto cfg = Config();
+  cfg.discovery = true;
+  cfg.discovery_port = 0;
+  cfg.discovery_answer_port = ntohs(me.sin_port);
+  cfg.discovery_delay_ms = 0;
+  emu::Device dev(cfg);
+  dev.Start();
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(dev.DiscoveryPort());
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  auto send = [&](const std::vector<uint8_t>& p) {
+    ASSERT_EQ(::sendto(answers, p.data(), p.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to),
+              static_cast<ssize_t>(p.size()));
+  };
+  for (size_t length : {size_t{0}, size_t{1}, size_t{16}, size_t{17}, size_t{75}, size_t{77},
+                        size_t{512}, size_t{513}, size_t{65507}}) {
+    for (uint8_t kind : {1, 2, 3, 0xFF}) {
+      std::vector<uint8_t> p = Packet("NOANSWER", kind);
+      p.resize(length, 0xFF);
+      send(p);
+    }
+  }
+  // The device reads datagrams in order: the answer to this search comes
+  // only after every packet above was read, and is the only answer.
+  send(Packet("SEARCH", 1));
+  uint8_t in[1024];
+  const ssize_t n = ::recv(answers, in, sizeof in, 0);
+  ASSERT_EQ(n, 76);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(in), 6), "SEARCH");
+  timeval quick{0, 200000};
+  ::setsockopt(answers, SOL_SOCKET, SO_RCVTIMEO, &quick, sizeof quick);
+  EXPECT_LT(::recv(answers, in, sizeof in, 0), 0);
+  ::close(answers);
 }
 
 TEST(EmulatorDiscovery, SearchSetAddressAndScriptedAnswersInANamespace) {

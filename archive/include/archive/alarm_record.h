@@ -7,7 +7,7 @@
 #include <cstddef>
 
 #include "afx/cstring.h"
-#include "archive/record_file_writer.h"
+#include "archive/record_file.h"
 #include "archive/recorder_resources.h"
 
 class CAlarmRecord : public CRecorderResources {
@@ -26,9 +26,12 @@ class CAlarmRecord : public CRecorderResources {
   // Appends "\" to `folder` when it lacks one, creates the record file there,
   // opens the pending alarm-list entry and wakes the thread. 0 when ExitRecord
   // was called, while the previous recording is still closing, or when the
-  // file could not be created (nothing is started then); else 1.
+  // file could not be created: nothing is recorded then, the alarm counts as
+  // triggered, and its StopRecord makes the recorder ready for the next one.
+  // Else 1.
   int StartRecord(CString& folder, w32::BYTE unused);
-  // When a file is open: asks the thread to finish and waits up to 500 ms. 1.
+  // When a file is open: asks the thread to finish and waits up to 500 ms;
+  // otherwise clears the triggered flag at once. 1.
   int StopRecord();
   // As StopRecord, and the thread ends after the finish; clears the alarm
   // state of the parser and of the main window. 1.
@@ -42,6 +45,20 @@ class CAlarmRecord : public CRecorderResources {
   static inline void (*s_pfnClearAlarmData)() = nullptr;
   static inline void (*s_pfnClearAlarmText)() = nullptr;
 
+  // The record file's five writing operations, at the file's current position.
+  w32::DWORD WriteFileHeader() { return m_File.WriteFileHeader(); }
+  int SetFirstFrameTime(w32::DWORD timeStamp) { return m_File.SetFirstFrameTime(timeStamp); }
+  int UpdateFileHeader(w32::DWORD frameCount, w32::DWORD timeStamp) {
+    return m_File.UpdateFileHeader(frameCount, timeStamp);
+  }
+  w32::DWORD WriteFrame(const PreAlarmFrameDescriptor& descriptor, const w32::BYTE* data,
+                        w32::DWORD length) {
+    return m_File.WriteFrame(descriptor, data, length);
+  }
+  int WriteIndexTrailer(const w32::BYTE* indexTable, w32::DWORD bytes, w32::DWORD frameCount) {
+    return m_File.WriteIndexTrailer(indexTable, bytes, frameCount);
+  }
+
   // The thread's body (Alarm_Record_Thread runs it).
   w32::DWORD Run();
 
@@ -49,7 +66,7 @@ class CAlarmRecord : public CRecorderResources {
   w32::BYTE m_bInfoPending = 0xFF;
   // Header image, frame buffer, index table, frame number and file offset of
   // the file being written.
-  CRecordFileWriter m_Writer{CRecordFileWriter::kKindAlarm};
+  CRecordFile m_File{CRecordFile::kKindAlarm};
   w32::BYTE* m_lpFrameBuffer = nullptr;  // the writer's buffer, kFrameBufferSize
   w32::HANDLE m_hRecordFile = 0;         // 0 when no file is open
   volatile w32::LONG m_fTriggered = 0;   // set by StartRecord, cleared once closed
@@ -62,6 +79,10 @@ class CAlarmRecord : public CRecorderResources {
   void WriteNewestFrame();
   void WritePooled(int slot);
   void Finish();
+  // Appends the alarm-list entry of the file just finished, once.
+  void AddEntry(w32::DWORD frames);
+
+  bool m_fEntryOpen = false;  // an alarm-list entry was begun for the current file
 };
 
 w32::DWORD Alarm_Record_Thread(w32::LPVOID recorder);

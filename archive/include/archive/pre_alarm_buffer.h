@@ -47,8 +47,11 @@ struct PoolReader {
   w32::HANDLE* phPoolFree = nullptr;          // &m_hPoolFreeSemaphore
   w32::HANDLE* phFrameReady = nullptr;        // &m_hFrameReadySemaphore
   volatile w32::LONG* pfRecording = nullptr;  // &m_fRecording
-  w32::BYTE* pbInfoPending = nullptr;         // &m_bInfoPending (alarm, schedule)
-  w32::WORD* pwPooledFrames = nullptr;        // &m_wPooledFrames (alarm only)
+  // &m_fThreadActive: while it is 0 no thread takes frames, so the writer
+  // never waits for this recorder and gives it no frame (none: always active).
+  volatile w32::LONG* pfThreadActive = nullptr;
+  w32::BYTE* pbInfoPending = nullptr;   // &m_bInfoPending (alarm, schedule)
+  w32::WORD* pwPooledFrames = nullptr;  // &m_wPooledFrames (alarm only)
   // Called with the pooling time when the info byte is 0xFF while recording:
   // the alarm recorder stamps the alarm-list entry, the schedule recorder its
   // file-info block.
@@ -94,8 +97,9 @@ class CPreAlarmBuffer {
   void AttachReader(Reader which, const PoolReader& reader) { m_Readers[which] = reader; }
 
   // Pools one frame: waits for every recorder's pool-free semaphore (alarm,
-  // manual, schedule), copies the frame into the slot at the write index,
-  // fills its descriptor, advances the index and then hands the frame to each
+  // manual, schedule; a recorder whose thread is not running is not waited
+  // for), copies the frame into the slot at the write index, fills its
+  // descriptor, advances the index and then hands the frame to each
   // recording recorder (or gives an idle one its semaphore back). Returns 1;
   // 0, with nothing pooled and no semaphore touched, for a frame longer than
   // kMaxFrameBytes or when the pool is not allocated.

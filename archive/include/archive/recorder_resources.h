@@ -9,7 +9,7 @@
 #include <cstddef>
 
 #include "archive/pre_alarm_buffer.h"
-#include "archive/record_file_writer.h"
+#include "archive/record_file.h"
 #include "w32/base.h"
 #include "w32/kernel.h"
 
@@ -20,7 +20,10 @@ class CRecorderResources {
   static constexpr w32::DWORD kThreadEndWaitMs = 10;  // then the thread is terminated
   static constexpr w32::DWORD kTerminatedExitCode = 31;
 
-  explicit CRecorderResources(bool hasStartEvent) : m_fHasStartEvent(hasStartEvent) {}
+  static constexpr const char* kWriteFailedText =
+      "Write record file is failed.Recording is stopped";
+
+  explicit CRecorderResources(bool hasStartEvent);
   // Detaches from the pool, closes the handles and frees the index table.
   ~CRecorderResources();
   CRecorderResources(const CRecorderResources&) = delete;
@@ -38,6 +41,10 @@ class CRecorderResources {
   // 1 while the recorder thread exists and has not ended.
   bool ThreadRunning() const;
 
+  // Seam to the main window's status text, a no-op until set: a recording
+  // stopped by a failed write says so there.
+  static inline void (*s_pfnSetStatusText)(const char* text) = nullptr;
+
   w32::BYTE* m_lpIndexTable = nullptr;
   w32::HANDLE m_hThread = 0;
   w32::DWORD m_dwThreadId = 0;
@@ -49,6 +56,9 @@ class CRecorderResources {
   // Set by the recorder thread while a recording is open; the pool writer
   // reads it with interlocked calls.
   volatile w32::LONG m_fRecording = 0;
+  // Set from the creation of the recorder thread until it ends; the pool
+  // writer waits only for recorders whose thread runs.
+  volatile w32::LONG m_fThreadActive = 0;
 
  protected:
   // Connects the handshake members to the shared state's pool (once; the
@@ -58,8 +68,23 @@ class CRecorderResources {
   void DetachFromPool();
   CPreAlarmBuffer* Pool() const { return m_pPool; }
 
-  // Starts the recorder thread (ending one left from before). 1, or 0.
+  // Starts the recorder thread (ending one left from before), active from
+  // its creation. 1, or 0.
   int StartThread(w32::LPTHREAD_START_ROUTINE routine, std::size_t stackSize);
+  // Held by the thread's body for its whole life: the thread is no longer
+  // active once it returns or unwinds.
+  struct ActiveScope {
+    CRecorderResources* self;
+    ~ActiveScope() { w32::InterlockedExchange(&self->m_fThreadActive, 0); }
+  };
+  bool ThreadActive() { return w32::InterlockedCompareExchange(&m_fThreadActive, 0, 0) != 0; }
+  // Guards the thread's start against a caller that finishes a recording
+  // while no thread runs.
+  void LockThreadState() { w32::EnterCriticalSection(&m_csThread); }
+  void UnlockThreadState() { w32::LeaveCriticalSection(&m_csThread); }
+  static void ReportWriteFailure() {
+    if (s_pfnSetStatusText) s_pfnSetStatusText(kWriteFailedText);
+  }
   // Waits kThreadEndWaitMs for the thread to end, else terminates it; closes
   // the handle. True when the thread is known to have ended.
   bool EndThread();
@@ -77,7 +102,7 @@ class CRecorderResources {
   }
   // Hands the index table allocated at start-up to the writer for the next
   // file; the writer releases it when the file is closed.
-  void LendIndexTable(CRecordFileWriter& writer);
+  void LendIndexTable(CRecordFile& writer);
   void SetRecording(w32::LONG on) { w32::InterlockedExchange(&m_fRecording, on); }
   bool IsRecording() { return w32::InterlockedCompareExchange(&m_fRecording, 0, 0) != 0; }
   // The shared state's end-of-stream event, 0 when there is none.
@@ -93,6 +118,7 @@ class CRecorderResources {
 
  private:
   bool m_fHasStartEvent;
+  w32::CRITICAL_SECTION m_csThread;
   CPreAlarmBuffer* m_pPool = nullptr;
   CPreAlarmBuffer::Reader m_eReader = CPreAlarmBuffer::kAlarmReader;
 };

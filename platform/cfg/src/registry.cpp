@@ -4,6 +4,11 @@
 // File format, one key per block:
 //   [HKEY_CURRENT_USER\Software\Example]
 //   "value name"=<type>:<hex bytes>
+// In a value name a backslash escapes the next character: \" and \\ stand
+// for themselves, \n and \r for a line feed and a carriage return, so a name
+// of any bytes stays on its line. Files written before line breaks were
+// escaped never hold \n or \r, so they read as they always did. Key paths
+// cannot hold line breaks (they are refused when a key is created).
 // Key paths and value names compare ignoring case and keep the spelling of
 // their first creation.
 #include <sys/stat.h>
@@ -69,7 +74,12 @@ class Store {
         Value v;
         size_t i = 1;
         while (i < line.size() && line[i] != '"') {
-          if (line[i] == '\\' && i + 1 < line.size()) ++i;
+          if (line[i] == '\\' && i + 1 < line.size()) {
+            ++i;
+            v.name += line[i] == 'n' ? '\n' : line[i] == 'r' ? '\r' : line[i];
+            ++i;
+            continue;
+          }
           v.name += line[i++];
         }
         size_t eq = line.find('=', i), colon = line.find(':', i);
@@ -91,8 +101,14 @@ class Store {
       for (const auto& v : k.values) {
         out << '"';
         for (char c : v.name) {
-          if (c == '"' || c == '\\') out << '\\';
-          out << c;
+          if (c == '\n') {
+            out << "\\n";
+          } else if (c == '\r') {
+            out << "\\r";
+          } else {
+            if (c == '"' || c == '\\') out << '\\';
+            out << c;
+          }
         }
         out << "\"=" << v.type << ':';
         for (unsigned char c : v.data) out << hex[c >> 4] << hex[c & 15];
@@ -224,6 +240,8 @@ LONG RegCreateKeyEx(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM access,
   std::string path;
   REGSAM parentAccess;
   if (!FullPath(key, subKey, &path, &parentAccess)) return LONG(ERROR_INVALID_HANDLE);
+  // Key names are printable: a line break would split the key's line in the file.
+  if (path.find_first_of("\r\n") != std::string::npos) return LONG(ERROR_INVALID_PARAMETER);
   if (!Writable(path)) return LONG(ERROR_ACCESS_DENIED);
   std::lock_guard lk(g_regLock);
   Store store;
@@ -386,7 +404,8 @@ std::string DesktopFolder() {
   std::string line;
   while (std::getline(in, line)) {
     const std::string key = "XDG_DESKTOP_DIR=";
-    if (line.rfind(key, 0) != 0) continue;
+    // A folder name cannot hold a 0 byte: such a line names no folder.
+    if (line.rfind(key, 0) != 0 || line.find('\0') != std::string::npos) continue;
     std::string v = line.substr(key.size());
     if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
     if (v.rfind("$HOME", 0) == 0)

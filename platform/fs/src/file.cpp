@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -307,11 +309,38 @@ BOOL ReadFile(HANDLE h, LPVOID buf, DWORD toRead, LPDWORD read, LPVOID) {
   return TRUE;
 }
 
+namespace {
+// The test kit's full disk: bytes by which files may still grow, or -1.
+std::atomic<std::int64_t> g_writeBudget{-1};
+
+// Takes what a write of `n` bytes at the file's position adds to the file
+// from the budget; false, taking nothing, when that is more than is left.
+bool TakeWriteBudget(int fd, DWORD n) {
+  std::int64_t left = g_writeBudget.load();
+  if (left < 0) return true;
+  struct stat st = {};
+  const off_t pos = ::lseek(fd, 0, SEEK_CUR);
+  if (pos < 0 || ::fstat(fd, &st) != 0) return true;
+  const std::int64_t growth = std::max<std::int64_t>(0, std::int64_t(pos) + n - st.st_size);
+  for (;;) {
+    if (left < 0) return true;
+    if (growth > left) return false;
+    if (g_writeBudget.compare_exchange_weak(left, left - growth)) return true;
+  }
+}
+}  // namespace
+
+void fs::SetWriteBudget(std::int64_t bytes) { g_writeBudget.store(bytes < 0 ? -1 : bytes); }
+
 BOOL WriteFile(HANDLE h, LPCVOID buf, DWORD toWrite, LPDWORD written, LPVOID) {
   if (written) *written = 0;
   auto f = fs::detail::FileFor(h, fs::detail::Writes);
   if (!f) return FALSE;
   std::lock_guard lk(f->lock());
+  if (!TakeWriteBudget(f->fd(), toWrite)) {
+    SetLastError(ERROR_DISK_FULL);
+    return FALSE;
+  }
   if (!fs::detail::WriteAll(f->fd(), static_cast<const char*>(buf), toWrite)) return FALSE;
   if (written) *written = toWrite;
   return TRUE;

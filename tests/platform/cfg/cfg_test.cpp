@@ -9,7 +9,10 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "w32/fs.h"
 #include "w32/testkit_cfg.h"
@@ -226,6 +229,52 @@ TEST_F(Registry, AnUnreadableStoreIsNotReplaced) {
   RegCloseKey(key);
 }
 
+TEST_F(Registry, NamesOfAnyBytesRoundTripAndOlderFilesReadAsBefore) {
+  // A file as earlier versions wrote it: quotes and backslashes escaped,
+  // nothing else; "\\n" there is a backslash followed by "n".
+  std::filesystem::create_directories(home_.Root() + "/.config/nvrclient");
+  {
+    std::ofstream f(cfg::RegistryFilePath(), std::ios::binary);
+    f << "[HKEY_CURRENT_USER\\Software\\Old]\n\"a\\\\nb \\\"q\\\"\"=3:0102\n";
+  }
+  HKEY key = 0;
+  ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Old", 0, KEY_ALL_ACCESS, &key),
+            LONG(ERROR_SUCCESS));
+  BYTE data[8] = {};
+  DWORD size = sizeof data, type = 0;
+  EXPECT_EQ(RegQueryValueEx(key, "a\\nb \"q\"", nullptr, &type, data, &size), LONG(ERROR_SUCCESS));
+  EXPECT_EQ(size, 2u);
+
+  // Names holding line breaks and escapes, written and read back; the
+  // entries after them stay what they were.
+  const std::vector<std::string> names = {"line\nbreak", "cr\r", "\n[HKEY_LOCAL_MACHINE\\X]\n",
+                                          "back\\n\\", "\n\"z\"=1:00"};
+  for (size_t i = 0; i < names.size(); ++i) {
+    const BYTE v = BYTE(i + 10);
+    ASSERT_EQ(RegSetValueEx(key, names[i].c_str(), 0, REG_BINARY, &v, 1), LONG(ERROR_SUCCESS));
+  }
+  RegCloseKey(key);
+  ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Old", 0, KEY_READ, &key),
+            LONG(ERROR_SUCCESS));
+  for (size_t i = 0; i < names.size(); ++i) {
+    BYTE v = 0;
+    size = 1;
+    ASSERT_EQ(RegQueryValueEx(key, names[i].c_str(), nullptr, &type, &v, &size),
+              LONG(ERROR_SUCCESS))
+        << i;
+    EXPECT_EQ(v, BYTE(i + 10)) << i;
+  }
+  EXPECT_EQ(RegQueryValueEx(key, "z", nullptr, &type, nullptr, &size), LONG(ERROR_FILE_NOT_FOUND));
+  size = sizeof data;
+  EXPECT_EQ(RegQueryValueEx(key, "a\\nb \"q\"", nullptr, &type, data, &size), LONG(ERROR_SUCCESS));
+  RegCloseKey(key);
+  // A key name cannot hold a line break.
+  EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\a\nb", 0, nullptr, 0, KEY_ALL_ACCESS,
+                           nullptr, &key, nullptr),
+            LONG(ERROR_INVALID_PARAMETER));
+  EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "X", 0, KEY_READ, &key), LONG(ERROR_FILE_NOT_FOUND));
+}
+
 TEST_F(Registry, SetRegistryKeyStoresNothing) {
   SetRegistryKey("Ostrevan");
   EXPECT_EQ(GetRegistryKey(), "Software\\Ostrevan");
@@ -233,6 +282,7 @@ TEST_F(Registry, SetRegistryKeyStoresNothing) {
 }
 
 TEST_F(Registry, DesktopShellFolderFollowsTheUserDirectories) {
+  using namespace std::literals;
   const char* kKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders\\";
   auto desktop = [&]() -> std::string {
     HKEY key = 0;
@@ -245,19 +295,22 @@ TEST_F(Registry, DesktopShellFolderFollowsTheUserDirectories) {
     return r == LONG(ERROR_SUCCESS) && type == REG_SZ ? std::string(buf) : "<no value>";
   };
   struct Case {
-    const char* userDirs;  // null: no user-dirs.dirs
+    std::string_view userDirs;  // null: no user-dirs.dirs
     std::string desktop;
   };
   const Case cases[] = {
-      {nullptr, "C:\\Desktop"},
+      {{}, "C:\\Desktop"},
       {"# comment\nXDG_DESKTOP_DIR=\"$HOME/Bureau\"\n", "C:\\Bureau"},
       {"XDG_DESKTOP_DIR=\"/srv/desk/\"\n", "Z:\\srv\\desk"},
       {"XDG_DOWNLOAD_DIR=\"$HOME/dl\"\n", "C:\\Desktop"},
+      // A 0 byte cannot be part of a folder name: the line names none.
+      {"XDG_DESKTOP_DIR=\"/srv\0/desk\"\nXDG_DESKTOP_DIR=\"$HOME/D2\"\n"sv, "C:\\D2"},
+      {"XDG_DESKTOP_DIR=\"/srv\0\"\n"sv, "C:\\Desktop"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.desktop);
     std::filesystem::remove(home_.Root() + "/.config/user-dirs.dirs");
-    if (c.userDirs) home_.WriteUserDirs(c.userDirs);
+    if (c.userDirs.data()) home_.WriteUserDirs(std::string(c.userDirs));
     EXPECT_EQ(desktop(), c.desktop);
   }
   home_.LoseHome();

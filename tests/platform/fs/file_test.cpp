@@ -113,6 +113,27 @@ TEST_F(Files, ReadWriteSeekAndSetEnd) {
   CloseHandle(h);
 }
 
+TEST_F(Files, AFullDiskRefusesWritesThatGrowFilesPastIt) {
+  HANDLE h = CreateFile("C:\\full.bin", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, 0);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  DWORD put = 0;
+  {
+    testkit::DiskFull full(10);
+    EXPECT_TRUE(WriteFile(h, "abcdef", 6, &put, nullptr));
+    EXPECT_EQ(put, 6u);
+    EXPECT_FALSE(WriteFile(h, "ghijkl", 6, &put, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
+    EXPECT_EQ(put, 0u);
+    SetFilePointer(h, 4, nullptr, FILE_BEGIN);  // over existing bytes and 2 new ones
+    EXPECT_TRUE(WriteFile(h, "EFGH", 4, &put, nullptr));
+    EXPECT_TRUE(WriteFile(h, "ij", 2, &put, nullptr));
+    EXPECT_FALSE(WriteFile(h, "k", 1, &put, nullptr));
+  }
+  EXPECT_TRUE(WriteFile(h, "kl", 2, &put, nullptr));  // room again
+  CloseHandle(h);
+  EXPECT_EQ(drive_.Read("full.bin"), "abcdEFGHijkl");
+}
+
 TEST_F(Files, SharingModesBetweenOpens) {
   constexpr DWORD R = GENERIC_READ, W = GENERIC_WRITE, RW = R | W;
   constexpr DWORD SR = FILE_SHARE_READ, SW = FILE_SHARE_WRITE, SRW = SR | SW;

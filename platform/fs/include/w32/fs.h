@@ -29,6 +29,7 @@
 // mode says ("t" is accepted and ignored): no line-end translation happens.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -170,6 +171,10 @@ std::string GetDriveRoot(char letter);
 // Makes GetModuleFileName answer this Windows path ("" returns to the real
 // executable), so tests can place the program folder in a temporary folder.
 void OverrideModuleFileName(std::string winPath);
+// Test support (w32/testkit_fs.h DiskFull): files may grow by only this many
+// more bytes through WriteFile; a write that would grow them further writes
+// nothing and fails with ERROR_DISK_FULL. A negative budget ends the limit.
+void SetWriteBudget(std::int64_t bytes);
 
 // Windows-1252 text comparison ignoring letter case (ASCII and the Latin
 // letters of the code page), as file and profile names are compared.

@@ -58,4 +58,16 @@ class TempDrive {
   std::string previousFolder_;
 };
 
+// A full disk for the life of the object: files grow by `bytesLeft` more
+// bytes in all through WriteFile; a write that would grow them further
+// writes nothing and fails with ERROR_DISK_FULL (writes over existing bytes
+// still succeed).
+class DiskFull {
+ public:
+  explicit DiskFull(std::int64_t bytesLeft = 0) { fs::SetWriteBudget(bytesLeft); }
+  ~DiskFull() { fs::SetWriteBudget(-1); }
+  DiskFull(const DiskFull&) = delete;
+  DiskFull& operator=(const DiskFull&) = delete;
+};
+
 }  // namespace w32::testkit

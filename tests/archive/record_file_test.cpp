@@ -1,4 +1,4 @@
-#include "archive/record_file_writer.h"
+#include "archive/record_file.h"
 
 #include <gtest/gtest.h>
 
@@ -45,24 +45,24 @@ class RecordFileTest : public ::testing::Test {
 TEST(RecordFileNameTest, NamesCarryTheLocalTimeAndKind) {
   w32::SYSTEMTIME t = {};
   t.wYear = 2026, t.wMonth = 1, t.wDay = 2, t.wHour = 3, t.wMinute = 4, t.wSecond = 5;
-  EXPECT_EQ(CRecordFileWriter::MakeFileName(1, t, "abcdef"), "ALARM_MJPEG_260102T030405_abcd.qmk");
-  EXPECT_EQ(CRecordFileWriter::MakeFileName(1, t, "ab"), "ALARM_MJPEG_260102T030405_ab.qmk");
-  EXPECT_EQ(CRecordFileWriter::MakeFileName(1, t, ""), "ALARM_MJPEG_260102T030405_.qmk");
+  EXPECT_EQ(CRecordFile::MakeFileName(1, t, "abcdef"), "ALARM_MJPEG_260102T030405_abcd.qmk");
+  EXPECT_EQ(CRecordFile::MakeFileName(1, t, "ab"), "ALARM_MJPEG_260102T030405_ab.qmk");
+  EXPECT_EQ(CRecordFile::MakeFileName(1, t, ""), "ALARM_MJPEG_260102T030405_.qmk");
   // Characters of the device's cookie that cannot stand in a file name.
-  EXPECT_EQ(CRecordFileWriter::MakeFileName(1, t, "\\..\\x"), "ALARM_MJPEG_260102T030405__.._.qmk");
-  EXPECT_EQ(CRecordFileWriter::MakeFileName(1, t, "a/:*b"), "ALARM_MJPEG_260102T030405_a___.qmk");
+  EXPECT_EQ(CRecordFile::MakeFileName(1, t, "\\..\\x"), "ALARM_MJPEG_260102T030405__.._.qmk");
+  EXPECT_EQ(CRecordFile::MakeFileName(1, t, "a/:*b"), "ALARM_MJPEG_260102T030405_a___.qmk");
   t.wYear = 2105, t.wMonth = 12, t.wDay = 31, t.wHour = 23, t.wMinute = 59, t.wSecond = 58;
-  EXPECT_EQ(CRecordFileWriter::MakeFileName(0, t, "abcdef"), "USER_MJPEG_051231T235958_UR.qmk");
-  EXPECT_EQ(CRecordFileWriter::WithBackslash("C:\\rec"), "C:\\rec\\");
-  EXPECT_EQ(CRecordFileWriter::WithBackslash("C:\\rec\\"), "C:\\rec\\");
+  EXPECT_EQ(CRecordFile::MakeFileName(0, t, "abcdef"), "USER_MJPEG_051231T235958_UR.qmk");
+  EXPECT_EQ(CRecordFile::WithBackslash("C:\\rec"), "C:\\rec\\");
+  EXPECT_EQ(CRecordFile::WithBackslash("C:\\rec\\"), "C:\\rec\\");
 }
 
 TEST_F(RecordFileTest, FileLayoutByteForByte) {
-  CRecordFileWriter w(CRecordFileWriter::kKindAlarm);
+  CRecordFile w(CRecordFile::kKindAlarm);
   ASSERT_EQ(w.OpenFile("C:\\rec"), 1);
   w32::SYSTEMTIME now;
   w32::GetLocalTime(&now);
-  EXPECT_EQ(w.m_strFilePath, "C:\\rec\\" + CRecordFileWriter::MakeFileName(1, now, "abcd"));
+  EXPECT_EQ(w.m_strFilePath, "C:\\rec\\" + CRecordFile::MakeFileName(1, now, "abcd"));
   const w32::BYTE jpeg1[5] = {1, 2, 3, 4, 5};
   const w32::BYTE jpeg2[3] = {7, 8, 9};
   EXPECT_EQ(w.AppendFrame(Descriptor(1000), jpeg1, 5), 31u + 5);
@@ -154,7 +154,7 @@ TEST_F(RecordFileTest, HeaderAddressAndUserName) {
     SCOPED_TRACE(c.server);
     env_.App().C_SettingINI.m_strServerName = c.server;
     env_.App().C_SettingINI.m_strUsername = c.user;
-    CRecordFileWriter w(CRecordFileWriter::kKindManual);
+    CRecordFile w(CRecordFile::kKindManual);
     ASSERT_EQ(w.OpenFile("C:\\rec\\"), 1);
     const CString path = w.m_strFilePath;
     w.CloseFile();
@@ -169,7 +169,7 @@ TEST_F(RecordFileTest, HeaderAddressAndUserName) {
 }
 
 TEST_F(RecordFileTest, RollsOverAfter6000FramesKeepingEveryFile) {
-  CRecordFileWriter w(CRecordFileWriter::kKindAlarm);
+  CRecordFile w(CRecordFile::kKindAlarm);
   ASSERT_EQ(w.OpenFile("C:\\rec"), 1);
   const CString first = w.m_strFilePath;
   const w32::BYTE jpeg = 0xAB;
@@ -198,21 +198,21 @@ TEST_F(RecordFileTest, RollsOverAfter6000FramesKeepingEveryFile) {
 
 TEST_F(RecordFileTest, ManualRecordingNeverReplacesAFile) {
   const w32::BYTE jpeg[4] = {1, 2, 3, 4};
-  CRecordFileWriter w(CRecordFileWriter::kKindManual);
+  CRecordFile w(CRecordFile::kKindManual);
   ASSERT_EQ(w.OpenFile("C:\\rec"), 1);
   const CString first = w.m_strFilePath;
   EXPECT_EQ(first.Right(7), "_UR.qmk");
   w.AppendFrame(Descriptor(1), jpeg, 4);
   w.AppendFrame(Descriptor(2), jpeg, 4);
   w.CloseFile();
-  CRecordFileWriter other(CRecordFileWriter::kKindManual);
+  CRecordFile other(CRecordFile::kKindManual);
   ASSERT_EQ(other.OpenFile("C:\\rec"), 1);  // same second
   EXPECT_EQ(other.m_strFilePath.Right(9), "_UR_2.qmk");
   other.CloseFile();
   EXPECT_EQ(U32(Bytes(first), 48), 2u);
 
   // Alarm recordings restarting within one second keep every file too.
-  CRecordFileWriter alarm(CRecordFileWriter::kKindAlarm);
+  CRecordFile alarm(CRecordFile::kKindAlarm);
   std::vector<CString> paths;
   for (int i = 0; i < 3; ++i) {
     ASSERT_EQ(alarm.OpenFile("C:\\rec"), 1);
@@ -226,17 +226,22 @@ TEST_F(RecordFileTest, ManualRecordingNeverReplacesAFile) {
 }
 
 TEST_F(RecordFileTest, RefusesWhatDoesNotFitAndMissingFolders) {
-  CRecordFileWriter w(CRecordFileWriter::kKindAlarm);
+  CRecordFile w(CRecordFile::kKindAlarm);
   EXPECT_EQ(w.OpenFile("C:\\no such folder"), 0);
   EXPECT_FALSE(w.IsOpen());
   ASSERT_EQ(w.OpenFile("C:\\rec"), 1);
-  std::vector<w32::BYTE> big(CRecordFileWriter::kFrameBufferSize - 31);
+  // Header and frame must fit the 102400-byte frame buffer together.
+  std::vector<w32::BYTE> big(CRecordFile::kFrameBufferSize - 30);
   EXPECT_EQ(w.AppendFrame(Descriptor(1), big.data(), w32::DWORD(big.size())), 0u);
-  EXPECT_EQ(w.AppendFrame(Descriptor(1), big.data(), w32::DWORD(big.size() - 1)), big.size() + 30);
+  EXPECT_EQ(w.AppendFrame(Descriptor(1, kFrameFlagNoImage), big.data(), w32::DWORD(big.size() - 1)),
+            0u);
+  EXPECT_EQ(w.AppendFrame(Descriptor(1), big.data(), w32::DWORD(big.size() - 1)),
+            CRecordFile::kFrameBufferSize);
   EXPECT_EQ(w.m_dwFrameNumber, 1u);
+  EXPECT_FALSE(w.WriteFailed());
   const CString path = w.m_strFilePath;
   w.CloseFile();
-  EXPECT_EQ(Bytes(path).size(), 90u + CRecordFileWriter::kFrameBufferSize - 1 + 8 + 4);
+  EXPECT_EQ(Bytes(path).size(), 90u + CRecordFile::kFrameBufferSize + 8 + 4);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Writer of ".qmk" record files, shared by the alarm and the manual recorder
-// (they differ only in the file name and the kind byte).
+// One ".qmk" record file being written, shared by the alarm and the manual
+// recorder (they differ only in the file name and the kind byte); the
+// recorders' five writing operations call it.
 //
 // A file is: an 80-byte RecordFileHeader, an 8-byte extension block
 // (0xFFFFFFFF, 0) and 0xFFFF; then each frame behind a self-describing
@@ -37,7 +38,7 @@ static_assert(offsetof(RecordFileHeader, bDeviceAddress) == 52);
 static_assert(offsetof(RecordFileHeader, bKind) == 59);
 static_assert(offsetof(RecordFileHeader, dwFlags) == 76);
 
-class CRecordFileWriter {
+class CRecordFile {
  public:
   static constexpr w32::BYTE kKindManual = 0;
   static constexpr w32::BYTE kKindAlarm = 1;
@@ -49,11 +50,11 @@ class CRecordFileWriter {
   static constexpr w32::DWORD kMaxFramesPerFile = 6000;
   static constexpr w32::DWORD kMaxFrameHeaderBytes = 32;
 
-  explicit CRecordFileWriter(w32::BYTE kind);
+  explicit CRecordFile(w32::BYTE kind);
   // A file still open is completed (header, trailer) and closed.
-  ~CRecordFileWriter();
-  CRecordFileWriter(const CRecordFileWriter&) = delete;
-  CRecordFileWriter& operator=(const CRecordFileWriter&) = delete;
+  ~CRecordFile();
+  CRecordFile(const CRecordFile&) = delete;
+  CRecordFile& operator=(const CRecordFile&) = delete;
 
   // "ALARM_MJPEG_" YYMMDD "T" hhmmss "_" c ".qmk" (c: the first four
   // characters of the session cookie) or "USER_MJPEG_" YYMMDD "T" hhmmss
@@ -72,28 +73,36 @@ class CRecordFileWriter {
   int UpdateFileHeader(w32::DWORD frameCount, w32::DWORD timeStamp);
   // Writes the frame header and the frame in one write (numbered by the
   // descriptor copy; frame 1 also sets the first time stamp). Returns the
-  // bytes written; 0, writing nothing, when the frame does not fit the frame
-  // buffer.
+  // bytes written; 0 when the write failed, and 0, writing nothing, when
+  // header and frame together do not fit the frame buffer.
   w32::DWORD WriteFrame(const PreAlarmFrameDescriptor& descriptor, const w32::BYTE* data,
                         w32::DWORD length);
   // Writes the first `bytes` bytes of the index table, then the frame count. Returns 1.
   int WriteIndexTrailer(const w32::BYTE* indexTable, w32::DWORD bytes, w32::DWORD frameCount);
 
   // Opens a new file in the folder, named after the local time, and writes
-  // its header. An alarm file (and any roll-over file) replaces a file of
-  // that name; a manual recording never replaces one, and no file replaces
-  // the one this writer wrote last: such a name gets "_2", "_3", ... before
-  // ".qmk". Returns 1, or 0 when no file could be created (none is open then).
-  int OpenFile(const CString& folder, bool replace = false);
+  // its header. A new recording never replaces or reuses an existing file:
+  // when the name is taken (two recordings within one second) the next free
+  // name, with "_2", "_3", ... before ".qmk", is taken instead. Returns 1, or
+  // 0 when no file could be created or its header not written (none is open
+  // then).
+  int OpenFile(const CString& folder);
   // Numbers the frame in a copy of its descriptor, writes it and records its
   // offset. The 6001st frame of a file closes it and goes to a new file as
-  // frame 1. Returns the bytes written, 0 when nothing was written.
+  // frame 1. Returns the bytes written, 0 when nothing was written: a frame
+  // too long for the frame buffer is left out, a failed write closes the
+  // file (WriteFailed() tells).
   w32::DWORD AppendFrame(const PreAlarmFrameDescriptor& descriptor, const w32::BYTE* data,
                          w32::DWORD length);
-  // Completes the open file (frame count, last time stamp, index trailer),
-  // releases the index table and closes it. Returns 1.
+  // Completes the open file and closes it: the frames written whole stay,
+  // anything behind them is cut, then frame count, last time stamp and index
+  // trailer. When even that cannot be written the header's count is left at
+  // 0, as for a file never closed. Releases the index table. Returns 1 when
+  // the file was completed (or none was open), else 0.
   int CloseFile();
   bool IsOpen() const { return m_hRecordFile != 0; }
+  // A write to the current recording failed (cleared by OpenFile).
+  bool WriteFailed() const { return m_fWriteFailed; }
 
   w32::BYTE m_bKind;
   RecordFileHeader m_RecordHeader = {};
@@ -106,10 +115,14 @@ class CRecordFileWriter {
   w32::BYTE* m_lpIndexTable = nullptr;   // kIndexTableSize: entry k = offset of frame k + 1
   CString m_strFolder;                   // folder of the open file, for a roll-over
   CString m_strFilePath;                 // full path of the open (or last) file
+  w32::DWORD m_dwClosedFrames = 0;       // the frame count of the file closed last
 
  private:
-  CString m_strLastNamePath;  // the time-stamped path (before any "_2") last asked for
+  bool m_fWriteFailed = false;
 
-  void RewriteHeader();
+  bool Write(const void* data, w32::DWORD n);
+  bool RewriteHeader();
+  // Cuts the file behind the last frame written whole.
+  void CutToLastFrame();
   void SetIndexEntry(w32::DWORD k, w32::DWORD offset);
 };

@@ -1,4 +1,4 @@
-#include "archive/record_file_writer.h"
+#include "archive/record_file.h"
 
 #include <cstring>
 #include <mutex>
@@ -30,12 +30,6 @@ struct Packer {
   }
 };
 
-w32::DWORD Write(w32::HANDLE h, const void* data, w32::DWORD n) {
-  w32::DWORD put = 0;
-  w32::WriteFile(h, data, n, &put, nullptr);
-  return put;
-}
-
 w32::HANDLE CreateRecordFile(const CString& path, w32::DWORD disposition) {
   w32::HANDLE h = w32::CreateFile(path, w32::GENERIC_READ | w32::GENERIC_WRITE,
                                   w32::FILE_SHARE_READ | w32::FILE_SHARE_WRITE, nullptr,
@@ -44,17 +38,16 @@ w32::HANDLE CreateRecordFile(const CString& path, w32::DWORD disposition) {
 }
 }  // namespace
 
-CRecordFileWriter::CRecordFileWriter(w32::BYTE kind)
+CRecordFile::CRecordFile(w32::BYTE kind)
     : m_bKind(kind), m_lpFrameBuffer(new (std::nothrow) w32::BYTE[kFrameBufferSize]) {}
 
-CRecordFileWriter::~CRecordFileWriter() {
+CRecordFile::~CRecordFile() {
   CloseFile();
   delete[] m_lpFrameBuffer;
   delete[] m_lpIndexTable;
 }
 
-CString CRecordFileWriter::MakeFileName(w32::BYTE kind, const w32::SYSTEMTIME& t,
-                                        const char* cookie) {
+CString CRecordFile::MakeFileName(w32::BYTE kind, const w32::SYSTEMTIME& t, const char* cookie) {
   CString name = kind == kKindAlarm ? "ALARM_MJPEG_" : "USER_MJPEG_";
   name += FormatTwoDigits(t.wYear) + FormatTwoDigits(t.wMonth) + FormatTwoDigits(t.wDay);
   name += "T";
@@ -74,18 +67,31 @@ CString CRecordFileWriter::MakeFileName(w32::BYTE kind, const w32::SYSTEMTIME& t
   return name + ".qmk";
 }
 
-CString CRecordFileWriter::WithBackslash(const CString& folder) {
+CString CRecordFile::WithBackslash(const CString& folder) {
   if (folder.IsEmpty() || folder[folder.GetLength() - 1] != '\\') return folder + "\\";
   return folder;
 }
 
-void CRecordFileWriter::RewriteHeader() {
-  w32::SetFilePointer(m_hRecordFile, 0, nullptr, w32::FILE_BEGIN);
-  Write(m_hRecordFile, &m_RecordHeader, sizeof m_RecordHeader);
-  w32::SetFilePointer(m_hRecordFile, 0, nullptr, w32::FILE_END);
+bool CRecordFile::Write(const void* data, w32::DWORD n) {
+  w32::DWORD put = 0;
+  if (w32::WriteFile(m_hRecordFile, data, n, &put, nullptr) && put == n) return true;
+  m_fWriteFailed = true;
+  return false;
 }
 
-w32::DWORD CRecordFileWriter::WriteFileHeader() {
+bool CRecordFile::RewriteHeader() {
+  w32::SetFilePointer(m_hRecordFile, 0, nullptr, w32::FILE_BEGIN);
+  const bool ok = Write(&m_RecordHeader, sizeof m_RecordHeader);
+  w32::SetFilePointer(m_hRecordFile, 0, nullptr, w32::FILE_END);
+  return ok;
+}
+
+void CRecordFile::CutToLastFrame() {
+  w32::SetFilePointer(m_hRecordFile, w32::LONG(m_dwFileOffset), nullptr, w32::FILE_BEGIN);
+  w32::SetEndOfFile(m_hRecordFile);
+}
+
+w32::DWORD CRecordFile::WriteFileHeader() {
   RecordFileHeader& h = m_RecordHeader;
   h = RecordFileHeader{};
   h.wMagic = kMagic;
@@ -113,27 +119,28 @@ w32::DWORD CRecordFileWriter::WriteFileHeader() {
   pk.U32(0xFFFFFFFF);
   pk.U32(0);
   pk.U16(0xFFFF);
-  return Write(m_hRecordFile, &h, sizeof h) + Write(m_hRecordFile, block, pk.pos);
+  if (!Write(&h, sizeof h) || !Write(block, pk.pos)) return 0;
+  return sizeof h + pk.pos;
 }
 
-int CRecordFileWriter::SetFirstFrameTime(w32::DWORD timeStamp) {
+int CRecordFile::SetFirstFrameTime(w32::DWORD timeStamp) {
   m_RecordHeader.dwFirstTimeStamp = timeStamp;
-  RewriteHeader();
-  return 1;
+  return RewriteHeader() ? 1 : 0;
 }
 
-int CRecordFileWriter::UpdateFileHeader(w32::DWORD frameCount, w32::DWORD timeStamp) {
+int CRecordFile::UpdateFileHeader(w32::DWORD frameCount, w32::DWORD timeStamp) {
   m_RecordHeader.dwFrameCount = frameCount;
   m_RecordHeader.dwLastTimeStamp = timeStamp;
-  RewriteHeader();
-  return 1;
+  return RewriteHeader() ? 1 : 0;
 }
 
-w32::DWORD CRecordFileWriter::WriteFrame(const PreAlarmFrameDescriptor& d, const w32::BYTE* data,
-                                         w32::DWORD length) {
-  if (!m_lpFrameBuffer || length > kFrameBufferSize - kMaxFrameHeaderBytes || (length && !data))
-    return 0;
-  if (d.dwFrameNumber == 1) SetFirstFrameTime(d.dwTimeStamp);
+w32::DWORD CRecordFile::WriteFrame(const PreAlarmFrameDescriptor& d, const w32::BYTE* data,
+                                   w32::DWORD length) {
+  // The header and the frame are assembled in the frame buffer: a frame
+  // that leaves no room for its header is not written.
+  const w32::DWORD headerBytes = (d.dwFrameFlags & kFrameFlagNoImage) ? 32 : 31;
+  if (!m_lpFrameBuffer || length > kFrameBufferSize - headerBytes || (length && !data)) return 0;
+  if (d.dwFrameNumber == 1 && !SetFirstFrameTime(d.dwTimeStamp)) return 0;
 
   Packer pk{m_lpFrameBuffer, 4};  // the field mask goes in front
   m_dwFieldMask = 0;
@@ -172,28 +179,28 @@ w32::DWORD CRecordFileWriter::WriteFrame(const PreAlarmFrameDescriptor& d, const
   pk.U16(0xFFFF);
 
   if (length) std::memcpy(m_lpFrameBuffer + pk.pos, data, length);
-  return Write(m_hRecordFile, m_lpFrameBuffer, pk.pos + length);
+  return Write(m_lpFrameBuffer, pk.pos + length) ? pk.pos + length : 0;
 }
 
-int CRecordFileWriter::WriteIndexTrailer(const w32::BYTE* indexTable, w32::DWORD bytes,
-                                         w32::DWORD frameCount) {
-  if (indexTable && bytes) Write(m_hRecordFile, indexTable, bytes);
+int CRecordFile::WriteIndexTrailer(const w32::BYTE* indexTable, w32::DWORD bytes,
+                                   w32::DWORD frameCount) {
+  if (indexTable && bytes && !Write(indexTable, bytes)) return 0;
   w32::BYTE count[4];
   Packer pk{count};
   pk.U32(frameCount);
-  Write(m_hRecordFile, count, 4);
-  return 1;
+  return Write(count, 4) ? 1 : 0;
 }
 
-void CRecordFileWriter::SetIndexEntry(w32::DWORD k, w32::DWORD offset) {
+void CRecordFile::SetIndexEntry(w32::DWORD k, w32::DWORD offset) {
   if (k >= kIndexEntries) return;
   Packer pk{m_lpIndexTable + k * 8};
   pk.U32(offset);
   pk.U32(0);
 }
 
-int CRecordFileWriter::OpenFile(const CString& folder, bool replace) {
+int CRecordFile::OpenFile(const CString& folder) {
   if (IsOpen()) CloseFile();
+  m_fWriteFailed = false;
   if (!m_lpIndexTable) m_lpIndexTable = new (std::nothrow) w32::BYTE[kIndexTableSize];
   if (!m_lpIndexTable || !m_lpFrameBuffer) return 0;
 
@@ -202,22 +209,15 @@ int CRecordFileWriter::OpenFile(const CString& folder, bool replace) {
   w32::GetLocalTime(&now);
   const CString name = MakeFileName(m_bKind, now, GetSessionCookie());
   CString path = m_strFolder + name;
-  // A manual recording never replaces a file, and no recording replaces a
-  // file this writer wrote under the same name (restarts or roll-overs within
-  // one second): the next free name, with "_2", "_3", ... before ".qmk", is
-  // taken instead.
-  const bool sameNameAsLast = path.CompareNoCase(m_strLastNamePath) == 0;
-  m_strLastNamePath = path;
-  if ((m_bKind == kKindAlarm || replace) && !sameNameAsLast) {
-    m_hRecordFile = CreateRecordFile(path, w32::CREATE_ALWAYS);
-  } else {
-    const CString stem = path.Left(path.GetLength() - 4);
+  // Two recordings within one second (a restart, a roll-over, an alarm that
+  // stops and starts again) would share a name: the later one takes the next
+  // free name, so both are kept.
+  const CString stem = path.Left(path.GetLength() - 4);
+  m_hRecordFile = CreateRecordFile(path, w32::CREATE_NEW);
+  for (int n = 2; !m_hRecordFile && w32::GetLastError() == w32::ERROR_FILE_EXISTS && n < 1000;
+       ++n) {
+    path = stem + "_" + CString(std::to_string(n)) + ".qmk";
     m_hRecordFile = CreateRecordFile(path, w32::CREATE_NEW);
-    for (int n = 2; !m_hRecordFile && w32::GetLastError() == w32::ERROR_FILE_EXISTS && n < 100;
-         ++n) {
-      path = stem + "_" + CString(std::to_string(n)) + ".qmk";
-      m_hRecordFile = CreateRecordFile(path, w32::CREATE_NEW);
-    }
   }
   if (!m_hRecordFile) return 0;
 
@@ -226,22 +226,36 @@ int CRecordFileWriter::OpenFile(const CString& folder, bool replace) {
   m_dwFrameNumber = 0;
   m_dwLastTimeStamp = 0;
   m_dwFileOffset = WriteFileHeader();
+  if (!m_dwFileOffset) {
+    // Not even the header fits: no recording, and no file left behind.
+    w32::CloseHandle(m_hRecordFile);
+    m_hRecordFile = 0;
+    w32::DeleteFile(path);
+    return 0;
+  }
   SetIndexEntry(0, m_dwFileOffset);
   return 1;
 }
 
-w32::DWORD CRecordFileWriter::AppendFrame(const PreAlarmFrameDescriptor& descriptor,
-                                          const w32::BYTE* data, w32::DWORD length) {
-  if (!IsOpen() || length > kFrameBufferSize - kMaxFrameHeaderBytes) return 0;
+w32::DWORD CRecordFile::AppendFrame(const PreAlarmFrameDescriptor& descriptor,
+                                    const w32::BYTE* data, w32::DWORD length) {
+  if (!IsOpen()) return 0;
+  const w32::DWORD headerBytes = (descriptor.dwFrameFlags & kFrameFlagNoImage) ? 32 : 31;
+  if (length > kFrameBufferSize - headerBytes) return 0;
   if (m_dwFrameNumber >= kMaxFramesPerFile) {
     const CString folder = m_strFolder;
-    CloseFile();
-    if (!OpenFile(folder, true)) return 0;
+    if (!CloseFile() || !OpenFile(folder)) {
+      m_fWriteFailed = true;
+      return 0;
+    }
   }
   PreAlarmFrameDescriptor copy = descriptor;
   copy.dwFrameNumber = m_dwFrameNumber + 1;
   const w32::DWORD written = WriteFrame(copy, data, length);
-  if (!written) return 0;
+  if (!written) {
+    if (m_fWriteFailed) CloseFile();  // finished with the frames written whole
+    return 0;
+  }
   ++m_dwFrameNumber;
   m_dwLastTimeStamp = copy.dwTimeStamp;
   m_dwFileOffset += written;
@@ -249,10 +263,22 @@ w32::DWORD CRecordFileWriter::AppendFrame(const PreAlarmFrameDescriptor& descrip
   return written;
 }
 
-int CRecordFileWriter::CloseFile() {
+int CRecordFile::CloseFile() {
   if (!IsOpen()) return 1;
-  UpdateFileHeader(m_dwFrameNumber, m_dwLastTimeStamp);
-  WriteIndexTrailer(m_lpIndexTable, 8 * m_dwFrameNumber, m_dwFrameNumber);
+  const bool failedBefore = m_fWriteFailed;
+  // A frame written in part (a full disk) is cut off, which also frees room
+  // for the trailer.
+  if (failedBefore) CutToLastFrame();
+  bool complete = WriteIndexTrailer(m_lpIndexTable, 8 * m_dwFrameNumber, m_dwFrameNumber) &&
+                  UpdateFileHeader(m_dwFrameNumber, m_dwLastTimeStamp);
+  if (!complete) {
+    // No room for the trailer: the file is left as one never closed, its
+    // frames intact behind a header that counts none.
+    CutToLastFrame();
+    UpdateFileHeader(0, 0);
+  }
+  m_fWriteFailed = m_fWriteFailed || !complete;
+  m_dwClosedFrames = complete ? m_dwFrameNumber : 0;
   delete[] m_lpIndexTable;
   m_lpIndexTable = nullptr;
   w32::CloseHandle(m_hRecordFile);
@@ -260,5 +286,5 @@ int CRecordFileWriter::CloseFile() {
   m_dwFrameNumber = 0;
   m_dwLastTimeStamp = 0;
   m_dwFileOffset = 0;
-  return 1;
+  return complete ? 1 : 0;
 }

@@ -1,0 +1,188 @@
+// The recorders behind the real live picture: the emulator streams frames
+// with an alarm event on loopback, the receive thread's frame header parser
+// starts and stops the alarm recorder, the decode thread pools every frame,
+// and the files are read back with a reader of the record format's own.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "archive/alarm_record.h"
+#include "archive/system_config.h"
+#include "archive/user_record.h"
+#include "archive_test_util.h"
+#include "core/process_threads.h"
+#include "emu/device.h"
+#include "emu/faults.h"
+#include "w32/clock.h"
+#include "w32/kernel.h"
+
+namespace {
+using archive_test::U16;
+using archive_test::U32;
+
+// A record file as the player reads it: header, frames behind their
+// self-describing headers, the index trailer.
+struct Frame {
+  std::uint32_t number, length, timeStamp;
+  std::uint8_t channel;
+  bool jpeg;  // the data starts with a JPEG start-of-image marker
+};
+struct Recording {
+  std::uint32_t kind = 0, headerCount = 0, trailerCount = 0, firstStamp = 0, lastStamp = 0;
+  std::vector<Frame> frames;
+  bool indexMatches = true;
+};
+
+Recording ReadRecording(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Recording r;
+  EXPECT_GE(b.size(), 94u) << path;
+  if (b.size() < 94) return r;
+  EXPECT_EQ(U16(b, 0), 0x4B51u);
+  EXPECT_EQ(b.substr(4, 4), "652M");
+  r.firstStamp = U32(b, 40);
+  r.lastStamp = U32(b, 44);
+  r.headerCount = U32(b, 48);
+  r.kind = archive_test::U8(b, 59);
+  r.trailerCount = U32(b, b.size() - 4);
+  std::vector<std::uint32_t> offsets;
+  std::size_t at = 90;
+  for (std::uint32_t k = 0; k < r.headerCount && at + 31 <= b.size(); ++k) {
+    offsets.push_back(std::uint32_t(at));
+    const std::uint32_t mask = U32(b, at);
+    const std::size_t header = (mask & 0x800) ? 32 : 31;
+    Frame f{U32(b, at + 4), U32(b, at + 8), U32(b, at + 16), std::uint8_t(b[at + 20]), false};
+    f.jpeg = f.length >= 2 && std::uint8_t(b[at + header]) == 0xFF &&
+             std::uint8_t(b[at + header + 1]) == 0xD8;
+    r.frames.push_back(f);
+    at += header + f.length;
+  }
+  EXPECT_EQ(b.size(), at + 8 * r.headerCount + 4) << path;
+  for (std::size_t k = 0; k < offsets.size() && at + 8 * k + 4 <= b.size(); ++k)
+    r.indexMatches = r.indexMatches && U32(b, at + 8 * k) == offsets[k];
+  return r;
+}
+
+class RecorderLiveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    w32::clock::UseReal();  // the device streams in real time
+    emu::DeviceConfig config;
+    config.model = "652M";
+    config.fps = 0;  // as fast as the client reads
+    config.check_cookies = false;
+    // An alarm on frames 60 to 99 of the stream.
+    config.faults.push_back(emu::ParseFault("event mode=alarm bits=0x1 at=60 frames=40"));
+    device_ = std::make_unique<emu::Device>(config);
+    device_->Start();
+
+    CAppState& a = app();
+    a.str_ProductID = "652M";
+    a.C_SettingINI.m_strServerName = "127.0.0.1";
+    a.C_SettingINI.m_wWebPort = device_->WebPort();
+    a.C_SettingINI.m_strRecordPath = "C:\\rec";
+    a.C_SettingINI.m_bAlarmTriggerRecord = 1;
+    SetSessionCookie("live1234", 8);
+    ASSERT_EQ(AllocateSystemBuffer(), 1);
+    ASSERT_EQ(InitialSemaphore(), 1);
+    ASSERT_EQ(InitProcessResource(), 1);
+    ASSERT_EQ(InitLoginResource(), 1);
+    w32::SetEvent(a.h_StartToGetJpegImageEvent);
+  }
+  void TearDown() override {
+    ExitLoginResource();
+    ExitProcessResource();
+    FreeSemaphore();
+    FreeSystemBuffer();
+    g_SystemConfig.AlarmDB_CloseFile();
+    ClearSessionCookie();
+    device_->Stop();
+  }
+  std::vector<std::string> Files(const std::string& prefix) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(env_.Drive().Path("rec")))
+      if (e.path().filename().string().rfind(prefix, 0) == 0) names.push_back(e.path().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // The stream is torn down as on an image time-out: every recorder thread
+  // sees the end of the stream.
+  void EndStream() { ExitLoginResource(); }
+  CAppState& app() { return env_.App(); }
+
+  archive_test::AppOnTempDrive env_;
+  std::unique_ptr<emu::Device> device_;
+};
+
+TEST_F(RecorderLiveTest, AnAlarmInTheStreamIsRecordedWithItsPreAlarmFramesAndListed) {
+  // Long after the alarm's last frame (the device runs at most a few socket
+  // buffers ahead of the client).
+  ASSERT_TRUE(device_->WaitForFrames(400, std::chrono::seconds(60)));
+  EndStream();
+
+  const auto files = Files("ALARM_MJPEG_");
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_NE(files[0].find("_live.qmk"), std::string::npos);  // the cookie's first characters
+  const Recording r = ReadRecording(files[0]);
+  EXPECT_EQ(r.kind, 1u);
+  EXPECT_EQ(r.trailerCount, r.headerCount);
+  EXPECT_TRUE(r.indexMatches);
+  // 20 pre-alarm frames and the alarm's 40, give or take the frame or two
+  // that the receiver runs ahead of the decoder.
+  EXPECT_GE(r.headerCount, 57u);
+  EXPECT_LE(r.headerCount, 63u);
+  ASSERT_EQ(r.frames.size(), r.headerCount);
+  for (std::size_t k = 0; k < r.frames.size(); ++k) {
+    EXPECT_EQ(r.frames[k].number, k + 1);
+    EXPECT_TRUE(r.frames[k].jpeg) << k;
+    if (k) {
+      EXPECT_GE(r.frames[k].timeStamp, r.frames[k - 1].timeStamp) << k;  // in stream order
+    }
+  }
+  EXPECT_EQ(r.firstStamp, r.frames.front().timeStamp);
+  EXPECT_EQ(r.lastStamp, r.frames.back().timeStamp);
+
+  std::ifstream in(env_.Drive().Path("prog/AlarmData.dat"), std::ios::binary);
+  const std::string list((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(list.size(), 4 + sizeof(AlarmDbRecord));
+  EXPECT_EQ(U16(list, 0), 0x9987u);
+  EXPECT_EQ(U16(list, 2), 1u);
+  EXPECT_EQ(U32(list, 4 + 280), r.headerCount);
+  EXPECT_EQ(std::string(list.c_str() + 4 + 284), "127.0.0.1");
+  EXPECT_NE(U16(list, 4 + 4), 0u);  // start time stamped from the first pooled frame
+  EXPECT_TRUE(Files("USER_MJPEG_").empty());
+}
+
+TEST_F(RecorderLiveTest, AManualRecordingHoldsEveryFrameFromItsStartAndStaysOpenOverTheEnd) {
+  ASSERT_TRUE(device_->WaitForFrames(5, std::chrono::seconds(30)));
+  CString folder = app().C_SettingINI.m_strRecordPath;
+  ASSERT_EQ(app().C_UserRecord.StartRecord(folder, 0), 1);
+  const std::uint64_t sent = device_->FramesSent();
+  ASSERT_TRUE(device_->WaitForFrames(sent + 30, std::chrono::seconds(30)));
+  // The stream ends: the recording is suspended with its file open.
+  EndStream();
+  EXPECT_EQ(app().C_UserRecord.m_fRecording, 1);
+  ASSERT_NE(app().C_UserRecord.m_hRecordFile, 0u);
+  // A stop while suspended completes the file at once.
+  EXPECT_EQ(app().C_UserRecord.StopRecord(), 1);
+  EXPECT_EQ(app().C_UserRecord.m_hRecordFile, 0u);
+  const auto files = Files("USER_MJPEG_");
+  ASSERT_EQ(files.size(), 1u);
+  const Recording r = ReadRecording(files[0]);
+  EXPECT_EQ(r.kind, 0u);
+  EXPECT_GE(r.headerCount, 1u);
+  EXPECT_EQ(r.trailerCount, r.headerCount);
+  EXPECT_TRUE(r.indexMatches);
+  for (std::size_t k = 0; k < r.frames.size(); ++k) {
+    EXPECT_EQ(r.frames[k].number, k + 1);
+    EXPECT_TRUE(r.frames[k].jpeg) << k;
+  }
+}
+
+}  // namespace

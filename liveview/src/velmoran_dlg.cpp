@@ -11,6 +11,7 @@
 #include "liveview/snapshot.h"
 #include "liveview/window_messages.h"
 #include "w32/kernel.h"
+#include "w32/paint.h"
 
 using w32::BYTE;
 using w32::DWORD;
@@ -123,6 +124,20 @@ void CVelmoranDlg::ClearStatusTexts() {
 }
 
 int CVelmoranDlg::ShowToolPanel(int /*show*/) { return 1; }
+
+void CVelmoranDlg::UpdateControlButtons() { ++m_nControlButtonUpdates; }
+
+void CVelmoranDlg::ApplyLayout() { ++m_nLayoutsApplied; }
+
+void CVelmoranDlg::InvalidateAll() {
+  ++m_nRepaints;
+  if (m_hWnd) w32::InvalidateRect(m_hWnd, nullptr, w32::TRUE);
+}
+
+w32::BOOL CVelmoranDlg::ShowPtzControlOff() {
+  ++m_nPtzOffShown;
+  return w32::TRUE;
+}
 
 w32::HDC CVelmoranDlg::GetVideoDC() {
   return w32::gdi::CreateSurfaceDC(m_Surface, w32::RECT{0, 0, kWindowWidth, kWindowHeight});

@@ -55,7 +55,8 @@ constexpr DWORD ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
 // ---- creation ----
 HWND CreateDialogIndirectParam(HINSTANCE inst, const DialogTemplate* t, HWND parent, DLGPROC proc,
                                LPARAM param);
-HWND CreateDialogParam(HINSTANCE inst, LPCSTR templateName, HWND parent, DLGPROC proc, LPARAM param);
+HWND CreateDialogParam(HINSTANCE inst, LPCSTR templateName, HWND parent, DLGPROC proc,
+                       LPARAM param);
 inline HWND CreateDialog(HINSTANCE inst, LPCSTR templateName, HWND parent, DLGPROC proc) {
   return CreateDialogParam(inst, templateName, parent, proc, 0);
 }
@@ -111,6 +112,11 @@ void SetMessageFilter(MessageFilter filter);
 using CreationHook = void (*)(HWND dlg, void* context);
 void SetCreationHook(CreationHook hook, void* context);
 
+// Shows a dialog made by CreateDialog* and runs the modal loop for it
+// (owner disabled) until EndDialog; destroys it and answers the result
+// (-1 when it went away without EndDialog).
+INT_PTR RunModalDialog(HWND dlg, HWND owner);
+
 // Pixel size of a dialog-unit rectangle (fixed base units).
 RECT DialogUnitsToPixels(int x, int y, int cx, int cy);
 
@@ -119,6 +125,7 @@ RECT DialogUnitsToPixels(int x, int y, int cx, int cy);
 // framework's application object; idempotent.
 void UseDialogMessageBoxes();
 // The real box, whatever handler is installed.
-int ShowMessageBoxDialog(HWND owner, const std::string& text, const std::string& caption, UINT type);
+int ShowMessageBoxDialog(HWND owner, const std::string& text, const std::string& caption,
+                         UINT type);
 
 }  // namespace w32::dialogs

@@ -220,7 +220,9 @@ int ExitLoginResource() {
   StopThreadWithin(app->h_PlayAudioWavThread, 10);
   StopThreadWithin(app->h_ConnectionThread, 30);
   if (app->h_GetJpegImageThread) {
-    if (app->h_FeedBackForNotifyResetEvent)
+    // A receiver that already ended gives no answer to wait for.
+    if (app->h_FeedBackForNotifyResetEvent &&
+        w32::WaitForSingleObject(app->h_GetJpegImageThread, 0) != w32::WAIT_OBJECT_0)
       w32::WaitForSingleObject(app->h_FeedBackForNotifyResetEvent, 2000);
     StopThreadWithin(app->h_GetJpegImageThread, 500);
   }

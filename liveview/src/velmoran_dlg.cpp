@@ -94,6 +94,9 @@ constexpr char kStandInClass[] = "VelmoranLiveWindow";
 
 w32::LRESULT StandInProc(w32::HWND hwnd, w32::UINT msg, w32::WPARAM wParam, w32::LPARAM lParam) {
   auto* self = reinterpret_cast<CVelmoranDlg*>(w32::GetWindowLongPtr(hwnd, w32::GWLP_USERDATA));
+  // The system menu's close ends the process at once: no thread is
+  // stopped and the settings are not saved.
+  if (self && msg == w32::WM_CLOSE) std::exit(0);
   if (self && msg >= kWindowMessageUserBase && msg < kWindowMessageUserBase + 0x100)
     return self->WindowProc(msg, wParam, lParam);
   return w32::DefWindowProc(hwnd, msg, wParam, lParam);

@@ -18,11 +18,11 @@ struct OemKey {
 
 // The punctuation keys of the US layout: both symbols of each key.
 constexpr OemKey kOemKeys[] = {
-    {XK_semicolon, XK_colon, VK_OEM_1},         {XK_equal, XK_plus, VK_OEM_PLUS},
-    {XK_comma, XK_less, VK_OEM_COMMA},          {XK_minus, XK_underscore, VK_OEM_MINUS},
-    {XK_period, XK_greater, VK_OEM_PERIOD},     {XK_slash, XK_question, VK_OEM_2},
-    {XK_grave, XK_asciitilde, VK_OEM_3},        {XK_bracketleft, XK_braceleft, VK_OEM_4},
-    {XK_backslash, XK_bar, VK_OEM_5},           {XK_bracketright, XK_braceright, VK_OEM_6},
+    {XK_semicolon, XK_colon, VK_OEM_1},     {XK_equal, XK_plus, VK_OEM_PLUS},
+    {XK_comma, XK_less, VK_OEM_COMMA},      {XK_minus, XK_underscore, VK_OEM_MINUS},
+    {XK_period, XK_greater, VK_OEM_PERIOD}, {XK_slash, XK_question, VK_OEM_2},
+    {XK_grave, XK_asciitilde, VK_OEM_3},    {XK_bracketleft, XK_braceleft, VK_OEM_4},
+    {XK_backslash, XK_bar, VK_OEM_5},       {XK_bracketright, XK_braceright, VK_OEM_6},
     {XK_apostrophe, XK_quotedbl, VK_OEM_7},
 };
 
@@ -126,7 +126,8 @@ unsigned char CharacterOfKey(int vk, bool shift) {
   if (vk >= '0' && vk <= '9') {
     return static_cast<unsigned char>(shift ? kShiftedDigits[vk - '0'] : vk);
   }
-  if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9) return static_cast<unsigned char>('0' + vk - VK_NUMPAD0);
+  if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9)
+    return static_cast<unsigned char>('0' + vk - VK_NUMPAD0);
   for (const OemKey& k : kOemKeys) {
     if (vk == k.vk) return static_cast<unsigned char>(shift ? k.shifted : k.plain);
   }

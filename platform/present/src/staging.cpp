@@ -1,5 +1,6 @@
 #include "staging.h"
 
+#include <emmintrin.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -39,6 +40,29 @@ void MaskShift(unsigned long mask, int* shift, int* bits) {
   }
   *shift = std::countr_zero(mask);
   *bits = std::popcount(mask);
+}
+
+// Large copies go around the cache: the staging image is only read by the
+// server, and not reading it in first saves a third of the memory traffic.
+constexpr size_t kStreamingBytes = 4 * 1024 * 1024;
+
+void StreamRow(char* dst, const char* src, size_t bytes) {
+  const size_t head = std::min(bytes, (16 - (reinterpret_cast<std::uintptr_t>(dst) & 15)) & 15);
+  std::memcpy(dst, src, head);
+  dst += head;
+  src += head;
+  bytes -= head;
+  for (; bytes >= 64; bytes -= 64, dst += 64, src += 64) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 32));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 48));
+    _mm_stream_si128(reinterpret_cast<__m128i*>(dst), a);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(dst + 16), b);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(dst + 32), c);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(dst + 48), d);
+  }
+  std::memcpy(dst, src, bytes);
 }
 
 }  // namespace
@@ -171,10 +195,17 @@ void StagingImage::CopyFrom(const gdi::Surface& surface, const RECT& rc) {
   if (l >= r || t >= b) return;
   if (direct_) {
     const size_t bytes = static_cast<size_t>(r - l) * 4;
+    const bool streaming = bytes * (b - t) >= kStreamingBytes;
     for (int y = t; y < b; ++y) {
-      std::memcpy(image_->data + static_cast<size_t>(y) * image_->bytes_per_line + l * 4,
-                  surface.Row(y) + l, bytes);
+      char* dst = image_->data + static_cast<size_t>(y) * image_->bytes_per_line + l * 4;
+      const char* src = reinterpret_cast<const char*>(surface.Row(y) + l);
+      if (streaming) {
+        StreamRow(dst, src, bytes);
+      } else {
+        std::memcpy(dst, src, bytes);
+      }
     }
+    if (streaming) _mm_sfence();
     return;
   }
   auto scale = [](std::uint32_t v8, int bits) -> unsigned long {

@@ -32,6 +32,7 @@ class StagingImage {
 
   bool Valid() const { return image_ != nullptr; }
   bool Shared() const { return shared_; }
+  ShmSeg Segment() const { return shm_.shmseg; }
   int width() const { return width_; }
   int height() const { return height_; }
 

@@ -8,8 +8,8 @@
 // window system or locks a surface, holds a surface's lock only to copy
 // pixels into its staging image, and calls the window system only between
 // its X requests.
-#include <X11/Xatom.h>
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
@@ -25,10 +25,10 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
-#include <cstdarg>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -166,6 +166,7 @@ class X11Presenter::Impl {
   Inbox inbox;
   std::uint64_t syncWanted = 0;
   std::uint64_t syncDone = 0;
+  std::uint64_t framesShown = 0;
   bool threadEnded = false;
   std::unordered_map<HWND, Window> nativeIds;
   std::atomic<bool> connected{false};
@@ -198,11 +199,21 @@ class X11Presenter::Impl {
     Window xid = 0;
     user::TopLevelState state;  // as mirrored on the server
     Want want = Want::Withdrawn;
-    bool bypass = false;      // override-redirect
-    bool mapped = false;      // MapNotify seen and no UnmapNotify since
-    bool gone = false;        // destroyed by someone else
-    StagingImage staging;
-    int inFlight = 0;         // shared-memory puts not yet completed
+    bool bypass = false;  // override-redirect
+    bool mapped = false;  // MapNotify seen and no UnmapNotify since
+    bool gone = false;    // destroyed by someone else
+    // Two staging images in shared memory: one is copied into while the
+    // server still reads the other. Without shared memory only the first
+    // is used (XPutImage copies at once).
+    StagingImage staging[2];
+    int busy[2] = {0, 0};  // shared-memory puts of each not yet completed
+    int next = 0;          // the one to use next
+    int InFlight() const { return busy[0] + busy[1]; }
+    void DestroyStaging() {
+      staging[0].Destroy();
+      staging[1].Destroy();
+      busy[0] = busy[1] = 0;
+    }
     DamageSet damage;
     unsigned long geometrySerial = 0;  // our last move or resize
     unsigned long stateSerial = 0;     // our last map, unmap or iconify
@@ -229,14 +240,14 @@ class X11Presenter::Impl {
   Window focusSet_ = 0;
   bool grabbed_ = false;
   bool captureLost_ = false;  // the window system's capture ended without a word
-  bool restack_ = false;  // a window was mapped: the server's order needs redoing
+  bool restack_ = false;      // a window was mapped: the server's order needs redoing
   std::vector<long> icon_;
 
   struct Atoms {
     Atom wmProtocols, wmDeleteWindow, wmState, netWmPing, netWmName, netWmIconName, utf8String,
-        netWmPid, netWmIcon, netWmState, netWmStateAbove, netWmStateSkipTaskbar,
-        netWmWindowType, typeNormal, typeDialog, typeTooltip, typePopupMenu, motifWmHints,
-        netWorkarea, netCurrentDesktop, netSupportingWmCheck;
+        netWmPid, netWmIcon, netWmState, netWmStateAbove, netWmStateSkipTaskbar, netWmWindowType,
+        typeNormal, typeDialog, typeTooltip, typePopupMenu, motifWmHints, netWorkarea,
+        netCurrentDesktop, netSupportingWmCheck;
   } atoms_{};
 
   bool Open(std::string* why);
@@ -268,7 +279,12 @@ class X11Presenter::Impl {
   void FocusTop();
   void SetCursor(UINT_PTR id);
   Cursor CursorFor(UINT_PTR id);
-  void PresentDamage();
+  bool PresentDamage();  // true when something was sent
+  void FrameShown() {
+    std::lock_guard lock(mutex);
+    ++framesShown;
+    cv.notify_all();
+  }
   bool Outstanding() const;
   XWin* Find(Window xid) {
     auto it = byXid_.find(xid);
@@ -379,8 +395,8 @@ void X11Presenter::Impl::ReadFacts() {
     int format = 0;
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(dpy_, w, prop, 0, count, False, AnyPropertyType, &type, &format,
-                           &items, &after, &data) == Success &&
+    if (XGetWindowProperty(dpy_, w, prop, 0, count, False, AnyPropertyType, &type, &format, &items,
+                           &after, &data) == Success &&
         data) {
       if (format == 32) {
         const long* v = reinterpret_cast<const long*>(data);
@@ -447,7 +463,7 @@ void X11Presenter::Impl::Run(std::promise<std::string> started) {
 void X11Presenter::Impl::Teardown() {
   if (!lost_) {
     for (auto& [hwnd, w] : wins_) {
-      w->staging.Destroy();
+      w->DestroyStaging();
       if (!w->gone) XDestroyWindow(dpy_, w->xid);
     }
     for (auto& [id, c] : cursors_) XFreeCursor(dpy_, c);
@@ -455,7 +471,7 @@ void X11Presenter::Impl::Teardown() {
     XSync(dpy_, False);
   } else {
     // The connection answers nothing any more; only our own memory is freed.
-    for (auto& [hwnd, w] : wins_) w->staging.Destroy();
+    for (auto& [hwnd, w] : wins_) w->DestroyStaging();
     XFreeGC(dpy_, gc_);
   }
   wins_.clear();
@@ -498,9 +514,11 @@ void X11Presenter::Impl::Loop() {
         ReadEvents();
         // Everything sent has been processed: a put whose completion did not
         // come (its window went away) is no longer in flight.
-        for (auto& [hwnd, w] : wins_) w->inFlight = 0;
-        PresentDamage();
-        XSync(dpy_, False);
+        for (auto& [hwnd, w] : wins_) {
+          if (w->InFlight() > 0) FrameShown();
+          w->busy[0] = w->busy[1] = 0;
+        }
+        if (PresentDamage()) XSync(dpy_, False);
         synced = !Outstanding() || lost_;
       } else {
         synced = true;
@@ -538,7 +556,7 @@ void X11Presenter::Impl::Loop() {
 
 bool X11Presenter::Impl::Outstanding() const {
   for (const auto& [hwnd, w] : wins_) {
-    if (w->inFlight > 0 || (!w->damage.Empty() && w->mapped)) return true;
+    if (w->InFlight() > 0 || (!w->damage.Empty() && w->mapped)) return true;
   }
   return false;
 }
@@ -568,7 +586,13 @@ void X11Presenter::Impl::AddAction(const Action& a) {
 void X11Presenter::Impl::HandleEvent(XEvent& ev) {
   if (ev.type == shmCompletion_ && shmCompletion_ >= 0) {
     const auto& done = reinterpret_cast<XShmCompletionEvent&>(ev);
-    if (XWin* w = Find(done.drawable)) w->inFlight = std::max(0, w->inFlight - 1);
+    if (XWin* w = Find(done.drawable)) {
+      for (int b = 0; b < 2; ++b) {
+        if (w->busy[b] > 0 && w->staging[b].Segment() == done.shmseg && --w->busy[b] == 0) {
+          FrameShown();
+        }
+      }
+    }
     return;
   }
   if (ev.type == DestroyNotify) {
@@ -576,7 +600,7 @@ void X11Presenter::Impl::HandleEvent(XEvent& ev) {
     if (XWin* w = Find(ev.xdestroywindow.window)) {
       w->gone = true;
       w->mapped = false;
-      w->inFlight = 0;
+      w->busy[0] = w->busy[1] = 0;
     }
     return;
   }
@@ -711,8 +735,7 @@ void X11Presenter::Impl::HandleEvent(XEvent& ev) {
         } else if (what == atoms_.netWmPing) {
           XEvent reply = ev;
           reply.xclient.window = root_;
-          XSendEvent(dpy_, root_, False, SubstructureNotifyMask | SubstructureRedirectMask,
-                     &reply);
+          XSendEvent(dpy_, root_, False, SubstructureNotifyMask | SubstructureRedirectMask, &reply);
         }
       }
       break;
@@ -790,8 +813,8 @@ void X11Presenter::Impl::DeliverActions() {
         if (IsWindow(a.hwnd) && IsWindowEnabled(a.hwnd)) user::InjectSysCommand(a.hwnd, SC_CLOSE);
         break;
       case Action::Place:
-        SetWindowPos(a.hwnd, 0, a.rc.left, a.rc.top, a.rc.right - a.rc.left,
-                     a.rc.bottom - a.rc.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(a.hwnd, 0, a.rc.left, a.rc.top, a.rc.right - a.rc.left, a.rc.bottom - a.rc.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
         break;
       case Action::Show:
         user::InjectSysCommand(a.hwnd, a.value == SW_RESTORE ? SC_RESTORE : SC_MINIMIZE);
@@ -862,11 +885,11 @@ X11Presenter::Impl::XWin* X11Presenter::Impl::Create(const user::TopLevelState& 
   attrs.override_redirect = w.bypass;
   attrs.event_mask = kEventMask;
   attrs.cursor = cursor_;
-  w.xid = XCreateWindow(dpy_, root_, s.rect.left, s.rect.top, Width(s.rect), Height(s.rect), 0,
-                        CopyFromParent, InputOutput, CopyFromParent,
-                        CWBackPixmap | CWBorderPixel | CWBitGravity | CWOverrideRedirect |
-                            CWEventMask | CWCursor,
-                        &attrs);
+  w.xid = XCreateWindow(
+      dpy_, root_, s.rect.left, s.rect.top, Width(s.rect), Height(s.rect), 0, CopyFromParent,
+      InputOutput, CopyFromParent,
+      CWBackPixmap | CWBorderPixel | CWBitGravity | CWOverrideRedirect | CWEventMask | CWCursor,
+      &attrs);
 
   // Window-manager hints: no decoration (the layer draws its own frames),
   // the position we ask for, a close request instead of a kill, the process,
@@ -974,7 +997,7 @@ void X11Presenter::Impl::Destroy(HWND hwnd) {
   auto it = wins_.find(hwnd);
   if (it == wins_.end()) return;
   XWin& w = *it->second;
-  w.staging.Destroy();
+  w.DestroyStaging();
   if (!w.gone) XDestroyWindow(dpy_, w.xid);
   if (focusSet_ == w.xid) focusSet_ = 0;
   byXid_.erase(w.xid);
@@ -1143,10 +1166,10 @@ void X11Presenter::Impl::SetGrab(HWND top) {
   // server does by itself while a button is held.
   auto it = wins_.find(top);
   if (top && it != wins_.end() && !it->second->gone && it->second->mapped) {
-    const int rc = XGrabPointer(dpy_, it->second->xid, False,
-                                ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                                    EnterWindowMask | LeaveWindowMask,
-                                GrabModeAsync, GrabModeAsync, None, cursor_, CurrentTime);
+    const int rc = XGrabPointer(
+        dpy_, it->second->xid, False,
+        ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask,
+        GrabModeAsync, GrabModeAsync, None, cursor_, CurrentTime);
     grabbed_ = rc == GrabSuccess;
   } else if (grabbed_) {
     XUngrabPointer(dpy_, CurrentTime);
@@ -1206,18 +1229,25 @@ void X11Presenter::Impl::SetCursor(UINT_PTR id) {
   }
 }
 
-void X11Presenter::Impl::PresentDamage() {
+bool X11Presenter::Impl::PresentDamage() {
+  bool sent = false;
   for (auto& [hwnd, owned] : wins_) {
     XWin& w = *owned;
-    if (w.damage.Empty() || w.inFlight > 0) continue;
+    if (w.damage.Empty()) continue;
     if (w.gone || !w.mapped || !w.state.surface) {
       // Nothing shows it: the Expose that comes with mapping brings it back.
       w.damage.Clear();
       continue;
     }
+    // A free staging image; while both are read by the server the damage
+    // waits (and gathers what comes meanwhile).
+    int b = w.next;
+    if (w.busy[b] > 0) b = 1 - b;
+    if (w.busy[b] > 0) continue;
+    StagingImage& staging = w.staging[b];
     const int width = Width(w.state.rect), height = Height(w.state.rect);
-    if (!w.staging.Valid() || w.staging.width() != width || w.staging.height() != height) {
-      if (!w.staging.Create(dpy_, visual_, depth_, width, height, shm)) {
+    if (!staging.Valid() || staging.width() != width || staging.height() != height) {
+      if (!staging.Create(dpy_, visual_, depth_, width, height, shm)) {
         Say("no memory for a %dx%d staging image", width, height);
         w.damage.Clear();
         continue;
@@ -1227,13 +1257,20 @@ void X11Presenter::Impl::PresentDamage() {
     {
       const gdi::Surface& surface = *w.state.surface;
       std::lock_guard lock(surface.mutex());
-      for (const RECT& r : w.damage.Rects()) w.staging.CopyFrom(surface, r);
+      for (const RECT& r : w.damage.Rects()) staging.CopyFrom(surface, r);
     }
     for (const RECT& r : w.damage.Rects()) {
-      if (w.staging.Put(w.xid, gc_, r)) ++w.inFlight;
+      if (staging.Put(w.xid, gc_, r)) ++w.busy[b];
     }
+    if (staging.Shared()) {
+      w.next = 1 - b;
+    } else if (!w.damage.Empty()) {
+      FrameShown();  // XPutImage has copied the pixels into its requests
+    }
+    sent = sent || !w.damage.Empty();
     w.damage.Clear();
   }
+  return sent;
 }
 
 // ---------------------------------------------------------------------------
@@ -1299,9 +1336,19 @@ bool X11Presenter::Flush(DWORD realTimeoutMs) {
   std::unique_lock lock(impl_->mutex);
   const std::uint64_t ticket = ++impl_->syncWanted;
   impl_->Wake();
-  return impl_->cv.wait_for(lock, std::chrono::milliseconds(realTimeoutMs), [&] {
-    return impl_->syncDone >= ticket || impl_->threadEnded;
-  });
+  return impl_->cv.wait_for(lock, std::chrono::milliseconds(realTimeoutMs),
+                            [&] { return impl_->syncDone >= ticket || impl_->threadEnded; });
+}
+
+std::uint64_t X11Presenter::FramesShown() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->framesShown;
+}
+
+bool X11Presenter::WaitFramesShown(std::uint64_t count, DWORD realTimeoutMs) {
+  std::unique_lock lock(impl_->mutex);
+  return impl_->cv.wait_for(lock, std::chrono::milliseconds(realTimeoutMs),
+                            [&] { return impl_->framesShown >= count || impl_->threadEnded; });
 }
 
 unsigned long X11Presenter::NativeWindow(HWND hwnd) const {

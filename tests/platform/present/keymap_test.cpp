@@ -2,10 +2,9 @@
 #include "keymap.h"
 
 #include <X11/keysym.h>
+#include <gtest/gtest.h>
 
 #include <cstring>
-
-#include <gtest/gtest.h>
 
 #include "w32/input.h"
 

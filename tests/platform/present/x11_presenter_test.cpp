@@ -1,6 +1,7 @@
 // The X11 presenter against a private Xvfb server: what the server shows is
 // read back and compared with the windows' own surfaces; the user and the
 // window manager are played through XTEST and client messages.
+#include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
 
@@ -13,8 +14,8 @@
 #include <string>
 #include <thread>
 
-#include <gtest/gtest.h>
-
+#include "w32/controls.h"
+#include "w32/dialogs.h"
 #include "w32/gdi.h"
 #include "w32/present.h"
 #include "w32/surface.h"
@@ -29,13 +30,13 @@ using present::X11Presenter;
 namespace {
 
 // X key symbols used here (from X11/keysym.h, kept out of this file).
-constexpr unsigned long kXkA = 0x61, kXkB = 0x62, kXk1 = 0x31, kXkReturn = 0xff0d,
-                        kXkEacute = 0xe9;
+constexpr unsigned long kXkA = 0x61, kXkB = 0x62, kXk1 = 0x31, kXkReturn = 0xff0d, kXkEacute = 0xe9;
 
 // ---- the windows: a panel with a skin bitmap and two controls ----
 
 struct ControlLog {
   int clicks = 0;
+  int wheel = 0;
   std::string chars;
   std::vector<int> keys;
 };
@@ -109,6 +110,9 @@ LRESULT ControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_KEYDOWN:
       g_log[hwnd].keys.push_back(static_cast<int>(wp));
       return 0;
+    case WM_MOUSEWHEEL:
+      g_log[hwnd].wheel += static_cast<short>(HIWORD(wp));
+      return 0;
     case WM_CHAR:
       g_log[hwnd].chars += static_cast<char>(wp);
       return 0;
@@ -146,6 +150,51 @@ Panel MakePanel(const char* caption = "Panel", DWORD style = WS_POPUP) {
   SetWindowLongPtr(p.left, GWLP_USERDATA, RGB(200, 60, 60));
   SetWindowLongPtr(p.right, GWLP_USERDATA, RGB(60, 160, 80));
   return p;
+}
+
+// ---- a skinned dialog of the dialog manager ----
+
+constexpr int kBannerId = 100, kRecordId = 101, kNameId = 102;
+std::vector<int> g_commands;
+
+INT_PTR SkinnedDialogProc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
+  switch (msg) {
+    case WM_INITDIALOG:
+      SendDlgItemMessage(dlg, kBannerId, STM_SETIMAGE, IMAGE_BITMAP, static_cast<LPARAM>(g_skin));
+      return TRUE;
+    case WM_COMMAND:
+      g_commands.push_back(LOWORD(wp));
+      return TRUE;
+  }
+  return FALSE;
+}
+
+// 170 x 140 dialog units: 340 x 280 pixels; the banner is the skin's size.
+HWND MakeSkinnedDialog() {
+  RegisterClasses();
+  InitCommonControls();
+  DialogTemplate t;
+  t.caption = "Skinned";
+  t.style = WS_POPUP | DS_SETFONT;
+  t.x = 20;
+  t.y = 15;
+  t.cx = 170;
+  t.cy = 140;
+  t.items.push_back({WC_BUTTON,
+                     kRecordId,
+                     "Record",
+                     10,
+                     124,
+                     60,
+                     12,
+                     WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
+                     0,
+                     {}});
+  t.items.push_back(
+      {WC_EDIT, kNameId, "", 80, 124, 80, 12, WS_VISIBLE | WS_TABSTOP | WS_BORDER, 0, {}});
+  t.items.push_back(
+      {WC_STATIC, kBannerId, "", 5, 0, kPanelW / 2, kPanelH / 2, WS_VISIBLE | SS_BITMAP, 0, {}});
+  return CreateDialogIndirectParam(0, &t, 0, SkinnedDialogProc, 0);
 }
 
 // Pumps this thread's queue until every queue is idle twice in a row.
@@ -285,6 +334,61 @@ TEST_F(X11PresenterTest, PanelWithSkinAndControlsIsShownPixelForPixel) {
   ExpectShownAsSurface(p.top);
 }
 
+TEST_F(X11PresenterTest, SkinnedDialogIsShownPixelForPixelAndTakesInput) {
+  g_commands.clear();
+  HWND dlg = MakeSkinnedDialog();
+  ASSERT_NE(dlg, 0u);
+  user_windows_.push_back(dlg);
+  ShowWindow(dlg, SW_SHOW);
+  Settle();
+  ExpectShownAsSurface(dlg);
+  RECT banner;
+  GetWindowRect(GetDlgItem(dlg, kBannerId), &banner);
+  EXPECT_EQ(banner.right - banner.left, kPanelW);  // the skin, as big as it is
+
+  // A click on the button (which captures the pointer while pressed).
+  RECT rc;
+  GetWindowRect(GetDlgItem(dlg, kRecordId), &rc);
+  probe_->Click((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+  ASSERT_TRUE(PumpUntil([&] { return !g_commands.empty(); }));
+  EXPECT_EQ(g_commands, std::vector<int>{kRecordId});
+  Settle();
+  ExpectShownAsSurface(dlg);  // the button is drawn released again
+
+  // Typing into the edit after clicking it.
+  GetWindowRect(GetDlgItem(dlg, kNameId), &rc);
+  probe_->Click(rc.left + 4, (rc.top + rc.bottom) / 2);
+  ASSERT_TRUE(PumpUntil([&] { return GetFocus() == GetDlgItem(dlg, kNameId); }));
+  probe_->Key(kXkA);
+  probe_->Key(kXkB, /*shift=*/true);
+  probe_->Key(kXk1);
+  ASSERT_TRUE(PumpUntil([&] {
+    char text[32] = {};
+    GetDlgItemText(dlg, kNameId, text, sizeof text);
+    return std::string(text) == "aB1";
+  }));
+}
+
+TEST_F(X11PresenterTest, StackingFollowsTheWindowSystem) {
+  Panel a = Show("A");
+  Panel b = MakePanel("B");
+  user_windows_.push_back(b.top);
+  SetWindowPos(b.top, 0, kPanelX + 100, kPanelY + 80, kPanelW, kPanelH,
+               SWP_NOZORDER | SWP_SHOWWINDOW);
+  SetWindowLongPtr(b.left, GWLP_USERDATA, RGB(250, 200, 0));
+  Settle();
+  ExpectShownAsSurface(b.top);  // the newest is on top, over A
+  BringWindowToTop(a.top);
+  Settle();
+  ExpectShownAsSurface(a.top);
+  SetWindowPos(b.top, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  Settle();
+  ExpectShownAsSurface(b.top);
+  BringWindowToTop(a.top);  // stays below the topmost one
+  Settle();
+  ExpectShownAsSurface(b.top);
+}
+
 TEST_F(X11PresenterTest, ShapedWindowLeavesItsCornersToTheScreenBelow) {
   Panel p = MakePanel();
   user_windows_.push_back(p.top);
@@ -329,6 +433,29 @@ TEST_F(X11PresenterTest, KeysAndClicksFromTheServerReachTheRightControl) {
   EXPECT_EQ(std::count(keys.begin(), keys.end(), VK_RETURN), 1);
   EXPECT_TRUE(g_log[p.left].chars.empty());
   EXPECT_EQ(GetAsyncKeyState(VK_SHIFT) & 0x8000, 0);
+
+  // The wheel turns towards the user (button 5): one notch down.
+  probe_->Button(5, true);
+  probe_->Button(5, false);
+  ASSERT_TRUE(PumpUntil([&] { return g_log[p.right].wheel != 0; }));
+  EXPECT_EQ(g_log[p.right].wheel, -WHEEL_DELTA);
+}
+
+TEST_F(X11PresenterTest, CaptureKeepsThePointerWhenItLeavesTheWindow) {
+  Panel p = Show();
+  SetCapture(p.right);
+  Settle();
+  probe_->Click(900, 700);  // far outside the panel
+  ASSERT_TRUE(PumpUntil([&] { return g_log[p.right].clicks == 1; }));
+  ReleaseCapture();
+  Settle();
+  probe_->Click(900, 700);
+  Settle();
+  EXPECT_EQ(g_log[p.right].clicks, 1);  // the root window's now
+  RECT rc;
+  GetWindowRect(p.left, &rc);
+  probe_->Click(rc.left + 5, rc.top + 5);
+  ASSERT_TRUE(PumpUntil([&] { return g_log[p.left].clicks == 1; }));
 }
 
 TEST_F(X11PresenterTest, CloseRequestReachesWmCloseUnlessTheWindowIsDisabled) {
@@ -350,9 +477,10 @@ TEST_F(X11PresenterTest, CloseRequestReachesWmCloseUnlessTheWindowIsDisabled) {
   EXPECT_EQ(g_closes, 1);
 }
 
-TEST_F(X11PresenterTest, WindowManagerMovesAreFollowed) {
+TEST_F(X11PresenterTest, WindowManagerMovesAndResizesAreFollowed) {
   Panel p = Show();
-  probe_->Move(presenter_->NativeWindow(p.top), 200, 150);
+  const unsigned long xid = presenter_->NativeWindow(p.top);
+  probe_->Move(xid, 200, 150);
   ASSERT_TRUE(PumpUntil([&] {
     RECT rc;
     GetWindowRect(p.top, &rc);
@@ -361,6 +489,14 @@ TEST_F(X11PresenterTest, WindowManagerMovesAreFollowed) {
   RECT rc;
   GetWindowRect(p.top, &rc);
   EXPECT_EQ(rc.right - rc.left, kPanelW);
+  Settle();
+  ExpectShownAsSurface(p.top);
+
+  probe_->MoveResize(xid, 100, 80, 400, 300);
+  ASSERT_TRUE(PumpUntil([&] {
+    GetWindowRect(p.top, &rc);
+    return rc.left == 100 && rc.top == 80 && rc.right == 500 && rc.bottom == 380;
+  }));
   Settle();
   ExpectShownAsSurface(p.top);
 }
@@ -398,8 +534,8 @@ TEST_F(X11PresenterTest, StateCaptionAndHintsFollowTheWindowSystem) {
 
   // A tooltip bypasses the window manager and stays above.
   HWND tip = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "X11TestControl", "tip",
-                            WS_POPUP | WS_VISIBLE, kPanelX + 10, kPanelY + 10, 80, 20, p.top, 0,
-                            0, nullptr);
+                            WS_POPUP | WS_VISIBLE, kPanelX + 10, kPanelY + 10, 80, 20, p.top, 0, 0,
+                            nullptr);
   user_windows_.push_back(tip);
   SetWindowLongPtr(tip, GWLP_USERDATA, RGB(255, 255, 225));
   InvalidateRect(tip, nullptr, TRUE);
@@ -494,6 +630,42 @@ TEST(X11PresenterFallbackTest, WithoutSharedMemoryOrShapesPixelsStillArrive) {
   WaitIdle();
 }
 
+// ---- the desktop's facts ----
+
+TEST(X11PresenterScreenTest, WorkAreaAndDotsPerInchComeFromTheDesktop) {
+  XvfbServer server({}, 1280, 1024);
+  ASSERT_TRUE(server.Running()) << server.Error();
+  X11Presenter::Options options;
+  options.display = server.Display();
+  {
+    // A bare server: the whole screen, dots per inch from its millimetres.
+    auto presenter = X11Presenter::Connect(options);
+    ASSERT_TRUE(presenter);
+    const present::ScreenFacts& f = presenter->Screen();
+    EXPECT_EQ(f.width, 1280);
+    EXPECT_EQ(f.height, 1024);
+    EXPECT_EQ(f.workArea.right, 1280);
+    EXPECT_EQ(f.workArea.bottom, 1024);
+    EXPECT_GT(f.dpi, 24);
+    EXPECT_FALSE(f.windowManager);
+  }
+  XProbe probe(server.Display());
+  probe.SetWorkArea(0, 32, 1280, 960);  // a panel at the top
+  probe.SetResources("Xft.antialias:\t1\nXft.dpi:\t120\n");
+  auto presenter = X11Presenter::Connect(options);
+  ASSERT_TRUE(presenter);
+  presenter->Install();
+  RECT area;
+  ASSERT_TRUE(SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0));
+  EXPECT_EQ(area.top, 32);
+  EXPECT_EQ(area.bottom, 992);
+  EXPECT_EQ(user::GetScreenDpi(), 120);
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1280);
+  presenter.reset();
+  user::SetWorkArea(RECT{0, 0, 1024, 768});
+  user::SetScreenDpi(96);
+}
+
 // ---- the server going away ----
 
 TEST(X11PresenterLostTest, ServerGoingAwayStopsShowingWithoutHarm) {
@@ -526,8 +698,8 @@ TEST(X11PresenterLostTest, ServerGoingAwayStopsShowingWithoutHarm) {
     presenter->Flush(100);
     return !presenter->Connected();
   }));
-  HWND later = CreateWindowEx(0, "X11TestPanel", "later", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, 0,
-                              0, 0, nullptr);
+  HWND later = CreateWindowEx(0, "X11TestPanel", "later", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, 0, 0,
+                              0, nullptr);
   ASSERT_TRUE(WaitIdle());
   EXPECT_TRUE(presenter->Flush());
   EXPECT_FALSE(presenter->SaveScreenPng("/tmp/never-written.png"));

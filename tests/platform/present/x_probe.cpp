@@ -22,7 +22,8 @@ std::vector<std::uint32_t> ReadImage(Display* dpy, Drawable d, int x, int y, int
   out.resize(static_cast<size_t>(w) * h);
   for (int yy = 0; yy < h; ++yy) {
     for (int xx = 0; xx < w; ++xx) {
-      out[static_cast<size_t>(yy) * w + xx] = static_cast<std::uint32_t>(XGetPixel(img, xx, yy)) & 0xFFFFFF;
+      out[static_cast<size_t>(yy) * w + xx] =
+          static_cast<std::uint32_t>(XGetPixel(img, xx, yy)) & 0xFFFFFF;
     }
   }
   XDestroyImage(img);
@@ -80,7 +81,8 @@ std::vector<long> XProbe::CardinalProperty(unsigned long window, const char* nam
   if (XGetWindowProperty(dpy_, window, prop, 0, 1 << 20, False, AnyPropertyType, &type, &format,
                          &items, &after, &data) == Success &&
       data) {
-    if (format == 32) out.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + items);
+    if (format == 32)
+      out.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + items);
     XFree(data);
   }
   return out;
@@ -163,6 +165,25 @@ void XProbe::SendDeleteWindow(unsigned long window) {
 
 void XProbe::Move(unsigned long window, int x, int y) {
   XMoveWindow(dpy_, window, x, y);
+  XSync(dpy_, False);
+}
+
+void XProbe::MoveResize(unsigned long window, int x, int y, int width, int height) {
+  XMoveResizeWindow(dpy_, window, x, y, width, height);
+  XSync(dpy_, False);
+}
+
+void XProbe::SetWorkArea(long x, long y, long width, long height) {
+  long area[4] = {x, y, width, height};
+  XChangeProperty(dpy_, DefaultRootWindow(dpy_), XInternAtom(dpy_, "_NET_WORKAREA", False),
+                  XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(area), 4);
+  XSync(dpy_, False);
+}
+
+void XProbe::SetResources(const std::string& text) {
+  XChangeProperty(dpy_, DefaultRootWindow(dpy_), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(text.data()),
+                  static_cast<int>(text.size()));
   XSync(dpy_, False);
 }
 

@@ -41,6 +41,11 @@ class XProbe {
   // The window manager: a close request, a move made by it.
   void SendDeleteWindow(unsigned long window);
   void Move(unsigned long window, int x, int y);
+  void MoveResize(unsigned long window, int x, int y, int width, int height);
+  // The desktop's work area (_NET_WORKAREA) and resource database
+  // (RESOURCE_MANAGER), as a desktop session sets them on the root window.
+  void SetWorkArea(long x, long y, long width, long height);
+  void SetResources(const std::string& text);
   void Sync();
 
  private:

@@ -19,6 +19,7 @@ class XvfbServer {
   bool Running() const { return pid_ > 0 && !display_.empty(); }
   const std::string& Display() const { return display_; }  // ":N"
   const std::string& Error() const { return error_; }
+  pid_t Pid() const { return pid_; }
   // Ends the server at once, as a crash or a closed session would.
   void Kill();
 

@@ -12,6 +12,7 @@
 // without holding any lock of the window system.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -31,10 +32,10 @@ struct ScreenFacts {
 class X11Presenter final : public user::Presenter {
  public:
   struct Options {
-    std::string display;    // empty: $DISPLAY
-    bool useShm = true;     // MIT-SHM when the server offers it
-    bool useShape = true;   // XShape when the server offers it
-    bool verbose = true;    // fall-backs and a lost server said on standard error
+    std::string display;   // empty: $DISPLAY
+    bool useShm = true;    // MIT-SHM when the server offers it
+    bool useShape = true;  // XShape when the server offers it
+    bool verbose = true;   // fall-backs and a lost server said on standard error
   };
 
   // Connects to the display and starts the presenter's thread; null (with the
@@ -60,6 +61,11 @@ class X11Presenter final : public user::Presenter {
   // Waits (real time) until everything the window system has told so far is
   // on the server; false on time-out. For tests, tools and benchmarks.
   bool Flush(DWORD realTimeoutMs = 10000);
+  // Frames on the server: batches of a window's damage sent and, with shared
+  // memory, read by the server. WaitFramesShown waits (real time) until the
+  // count reaches `count`; false on time-out. For benchmarks.
+  std::uint64_t FramesShown() const;
+  bool WaitFramesShown(std::uint64_t count, DWORD realTimeoutMs = 10000);
   // The X window that shows a top-level window (0 when none yet).
   unsigned long NativeWindow(HWND hwnd) const;
   // Writes what the X screen shows (every client's windows) as a PNG file.

@@ -45,11 +45,12 @@ int CAlarmRecord::CreateThread(w32::BYTE /*streamKind*/) {
 int CAlarmRecord::StartRecord(CString& folder, w32::BYTE /*unused*/) {
   if (w32::InterlockedCompareExchange(&m_fExit, 0, 0)) return 0;
   if (LoadHandle(m_hRecordFile)) return 0;
-  folder = CRecordFile::WithBackslash(folder);
-  // A folder that cannot take the file starts nothing: the parser tries
-  // again at the next alarm.
+  // The caller's text is the shared "Record Path" setting, which the user
+  // interface thread reads meanwhile; this runs on the receive thread, so
+  // the folder is completed in a copy and the setting is left as it is.
+  const CString path = CRecordFile::WithBackslash(folder);
   LendIndexTable(m_File);
-  if (!m_File.OpenFile(folder)) {
+  if (!m_File.OpenFile(path)) {
     std::fputs("@@@@@@@@@@@ Open record file failed,error @@@@@@@@@@@@ \n", stdout);
     std::fflush(stdout);
     // This alarm goes unrecorded. The parser's stop at its end finds no file

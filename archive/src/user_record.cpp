@@ -34,7 +34,14 @@ int CUserRecord::StopRecord() {
   LockThreadState();
   if (ThreadActive()) {
     UnlockThreadState();
-    return SignalStop(LoadHandle(m_hRecordFile));
+    SignalStop(LoadHandle(m_hRecordFile));
+    // The stream may have ended before the thread saw the stop: then the
+    // recording is suspended, and finished here like one stopped later.
+    LockThreadState();
+    if (!LoadHandle(m_hRecordFile) || ThreadActive()) {
+      UnlockThreadState();
+      return 1;
+    }
   }
   // Suspended (the stream was lost, no thread runs): nobody else will finish
   // the file, so it is completed here and the resume after the next login

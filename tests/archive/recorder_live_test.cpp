@@ -30,7 +30,8 @@ using archive_test::U32;
 struct Frame {
   std::uint32_t number, length, timeStamp;
   std::uint8_t channel;
-  bool jpeg;  // the data starts with a JPEG start-of-image marker
+  bool jpeg;     // the data starts with a JPEG start-of-image marker
+  bool noImage;  // the 32-byte header with the no-image byte
 };
 struct Recording {
   std::uint32_t kind = 0, headerCount = 0, trailerCount = 0, firstStamp = 0, lastStamp = 0;
@@ -57,7 +58,14 @@ Recording ReadRecording(const std::string& path) {
     offsets.push_back(std::uint32_t(at));
     const std::uint32_t mask = U32(b, at);
     const std::size_t header = (mask & 0x800) ? 32 : 31;
-    Frame f{U32(b, at + 4), U32(b, at + 8), U32(b, at + 16), std::uint8_t(b[at + 20]), false};
+    Frame f{U32(b, at + 4),           U32(b, at + 8), U32(b, at + 16),
+            std::uint8_t(b[at + 20]), false,          header == 32};
+    if (f.noImage) {
+      EXPECT_EQ(mask, 0xE00008FFu);
+      EXPECT_EQ(std::uint8_t(b[at + 23]), 1u);
+    } else {
+      EXPECT_EQ(mask, 0xE00000FFu);
+    }
     f.jpeg = f.length >= 2 && std::uint8_t(b[at + header]) == 0xFF &&
              std::uint8_t(b[at + header + 1]) == 0xD8;
     r.frames.push_back(f);
@@ -78,13 +86,22 @@ class RecorderLiveTest : public ::testing::Test {
     config.fps = 0;  // as fast as the client reads
     config.check_cookies = false;
     // An alarm on frames 60 to 99 of the stream.
-    config.faults.push_back(emu::ParseFault("event mode=alarm bits=0x1 at=60 frames=40"));
+    if (MotionAndVideoLoss()) {
+      // Motion on frames 60 to 99, no picture on frames 70 to 79 of them.
+      config.faults.push_back(emu::ParseFault("event mode=motion bits=0x2 at=60 frames=40"));
+      config.faults.push_back(emu::ParseFault("event mode=video-loss bits=0x1 at=70 frames=10"));
+    } else {
+      config.faults.push_back(emu::ParseFault("event mode=alarm bits=0x1 at=60 frames=40"));
+    }
+    if (DropsTheFirstStream()) config.faults.push_back(emu::ParseFault("stream mode=drop at=150"));
     device_ = std::make_unique<emu::Device>(config);
     device_->Start();
 
     CAppState& a = app();
     a.str_ProductID = "652M";
     a.C_SettingINI.m_strServerName = "127.0.0.1";
+    a.C_SettingINI.m_strUsername = "admin";
+    a.C_SettingINI.m_strPassword = "admin";
     a.C_SettingINI.m_wWebPort = device_->WebPort();
     a.C_SettingINI.m_strRecordPath = "C:\\rec";
     a.C_SettingINI.m_bAlarmTriggerRecord = 1;
@@ -96,8 +113,11 @@ class RecorderLiveTest : public ::testing::Test {
     w32::SetEvent(a.h_StartToGetJpegImageEvent);
   }
   void TearDown() override {
-    ExitLoginResource();
+    device_->Stop();
+    // The process threads first, so that no time-out or re-login tears the
+    // live view down beside us.
     ExitProcessResource();
+    ExitLoginResource();
     FreeSemaphore();
     FreeSystemBuffer();
     g_SystemConfig.AlarmDB_CloseFile();
@@ -111,10 +131,17 @@ class RecorderLiveTest : public ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
-  // The stream is torn down as on an image time-out: every recorder thread
-  // sees the end of the stream.
-  void EndStream() { ExitLoginResource(); }
+  // The device goes away and the live view is torn down as on an image
+  // time-out: every recorder thread sees the end of the stream. The second
+  // message waits for the mailbox, which the first one frees once done.
+  void EndStream() {
+    device_->Stop();
+    PostKernelMessage(Get_Image_TimeOut_Message);
+    PostKernelMessage(0);
+  }
   CAppState& app() { return env_.App(); }
+  virtual bool DropsTheFirstStream() const { return false; }
+  virtual bool MotionAndVideoLoss() const { return false; }
 
   archive_test::AppOnTempDrive env_;
   std::unique_ptr<emu::Device> device_;
@@ -167,7 +194,7 @@ TEST_F(RecorderLiveTest, AManualRecordingHoldsEveryFrameFromItsStartAndStaysOpen
   ASSERT_TRUE(device_->WaitForFrames(sent + 30, std::chrono::seconds(30)));
   // The stream ends: the recording is suspended with its file open.
   EndStream();
-  EXPECT_EQ(app().C_UserRecord.m_fRecording, 1);
+  EXPECT_EQ(w32::InterlockedCompareExchange(&app().C_UserRecord.m_fRecording, 0, 0), 1);
   ASSERT_NE(app().C_UserRecord.m_hRecordFile, 0u);
   // A stop while suspended completes the file at once.
   EXPECT_EQ(app().C_UserRecord.StopRecord(), 1);
@@ -183,6 +210,73 @@ TEST_F(RecorderLiveTest, AManualRecordingHoldsEveryFrameFromItsStartAndStaysOpen
     EXPECT_EQ(r.frames[k].number, k + 1);
     EXPECT_TRUE(r.frames[k].jpeg) << k;
   }
+}
+
+class RecorderMotionTest : public RecorderLiveTest {
+ protected:
+  bool MotionAndVideoLoss() const override { return true; }
+};
+
+TEST_F(RecorderMotionTest, MotionIsRecordedAndFramesWithoutPictureKeepTheirMark) {
+  ASSERT_TRUE(device_->WaitForFrames(400, std::chrono::seconds(60)));
+  EndStream();
+  const auto files = Files("ALARM_MJPEG_");
+  ASSERT_EQ(files.size(), 1u);
+  const Recording r = ReadRecording(files[0]);
+  EXPECT_EQ(r.trailerCount, r.headerCount);
+  EXPECT_TRUE(r.indexMatches);
+  EXPECT_GE(r.headerCount, 57u);
+  EXPECT_LE(r.headerCount, 63u);
+  // The ten frames without picture, in one run, each still a (black) JPEG.
+  std::size_t first = r.frames.size(), count = 0;
+  for (std::size_t k = 0; k < r.frames.size(); ++k) {
+    EXPECT_TRUE(r.frames[k].jpeg) << k;
+    if (!r.frames[k].noImage) continue;
+    first = std::min(first, k);
+    ++count;
+  }
+  EXPECT_EQ(count, 10u);
+  for (std::size_t k = first; k < first + count && k < r.frames.size(); ++k)
+    EXPECT_TRUE(r.frames[k].noImage) << k;
+}
+
+// The device drops the first stream at its frame 150: the image time-out
+// tears the live view down, the re-login logs in again and builds it anew,
+// and the manual recording resumes in its file.
+class RecorderReloginTest : public RecorderLiveTest {
+ protected:
+  bool DropsTheFirstStream() const override { return true; }
+};
+
+TEST_F(RecorderReloginTest, AManualRecordingGoesOnInTheSameFileAfterTheReLogin) {
+  ASSERT_TRUE(device_->WaitForFrames(100, std::chrono::seconds(30)));
+  CString folder = app().C_SettingINI.m_strRecordPath;
+  ASSERT_EQ(app().C_UserRecord.StartRecord(folder, 0), 1);
+  // The second stream, after the re-login, runs on.
+  ASSERT_TRUE(
+      device_->WaitUntil([&] { return device_->Streams().size() >= 2; }, std::chrono::seconds(60)));
+  ASSERT_TRUE(device_->WaitForFrames(device_->FramesSent() + 60, std::chrono::seconds(30)));
+  EXPECT_EQ(w32::InterlockedCompareExchange(&app().C_UserRecord.m_fRecording, 0, 0), 1);
+  EXPECT_EQ(app().C_UserRecord.StopRecord(), 1);
+  EXPECT_EQ(app().C_UserRecord.m_hRecordFile, 0u);
+
+  const auto files = Files("USER_MJPEG_");
+  ASSERT_EQ(files.size(), 1u);
+  const Recording r = ReadRecording(files[0]);
+  EXPECT_EQ(r.trailerCount, r.headerCount);
+  EXPECT_TRUE(r.indexMatches);
+  // Frames of both streams, numbered on across the gap: the second stream's
+  // time stamps start again from its own beginning.
+  ASSERT_GE(r.frames.size(), 40u);
+  std::size_t restarts = 0;
+  for (std::size_t k = 0; k < r.frames.size(); ++k) {
+    EXPECT_EQ(r.frames[k].number, k + 1);
+    EXPECT_TRUE(r.frames[k].jpeg) << k;
+    if (k && r.frames[k].timeStamp < r.frames[k - 1].timeStamp) ++restarts;
+  }
+  EXPECT_EQ(restarts, 1u);
+  // The alarm of the first stream was finished by the time-out and listed.
+  EXPECT_FALSE(Files("ALARM_MJPEG_").empty());
 }
 
 }  // namespace

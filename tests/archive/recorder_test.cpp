@@ -209,7 +209,7 @@ TEST_F(RecorderTest, AlarmFinishesOnTheEndOfTheStreamAndOnExitRecord) {
 TEST_F(RecorderTest, AlarmWithoutAFileIsReadyForTheNextAlarm) {
   CString missing = "C:\\nowhere";
   EXPECT_EQ(alarm().StartRecord(missing, 0), 0);
-  EXPECT_EQ(missing, CString("C:\\nowhere\\"));
+  EXPECT_EQ(missing, CString("C:\\nowhere"));  // the shared setting is not written
   EXPECT_EQ(alarm().m_hRecordFile, 0u);
   // The alarm counts as triggered, so the parser does not retry it on every
   // frame; its end makes the recorder ready again without any wait.
@@ -326,6 +326,42 @@ TEST_F(RecorderTest, LongAlarmRollsOverAndListsEveryFile) {
   EXPECT_EQ(list[0].dwFrames, 6000u);
   EXPECT_EQ(list[1].dwFrames, 5u);
   EXPECT_STRNE(list[0].szPath, list[1].szPath);
+}
+
+TEST_F(RecorderTest, ManualRecordingRollsOverIntoFilesNamedByTheirOwnTime) {
+  auto name = [](const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+  };
+  w32::SYSTEMTIME start;
+  w32::GetLocalTime(&start);
+  ASSERT_EQ(StartUser(), 1);
+  Put(0, 6000);
+  Settle(user());
+  w32::clock::Advance(61 * 1000);  // the roll-overs come a minute and two minutes later
+  Put(6000, 12000);
+  Settle(user());
+  w32::clock::Advance(61 * 1000);
+  Put(12000, 12005);
+  Settle(user());
+  user().StopRecord();
+  const auto files = Files();
+  ASSERT_EQ(files.size(), 3u);
+  std::vector<std::uint32_t> counts;
+  for (const auto& path : files) {
+    const RecordedFile f = ReadRecordFile(path);
+    EXPECT_EQ(f.trailerCount, f.headerCount);
+    EXPECT_EQ(f.numbers.front(), 1u);
+    counts.push_back(f.headerCount);
+  }
+  EXPECT_EQ(counts, (std::vector<std::uint32_t>{6000, 6000, 5}));  // names sort by time
+  EXPECT_EQ(name(files[0]), CRecordFile::MakeFileName(0, start, ""));
+  w32::SYSTEMTIME t = start;
+  for (int i = 1; i < 3; ++i) {
+    t.wMinute = w32::WORD((start.wMinute + i) % 60);  // the manual clock starts at a full hour
+    t.wSecond = w32::WORD((start.wSecond + i) % 60);
+    EXPECT_EQ(name(files[i]), CRecordFile::MakeFileName(0, t, "")) << i;
+  }
+  EXPECT_EQ(ReadRecordFile(files[2]).values, Range(12000, 12005));
 }
 
 TEST_F(RecorderTest, ManualRecordingHoldsEveryFrameAfterTheStart) {

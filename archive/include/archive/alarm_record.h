@@ -23,7 +23,8 @@ class CAlarmRecord : public CRecorderResources {
   // Resets the recording state (m_bInfoPending 0xFF), clears the parser's
   // alarm state and starts Alarm_Record_Thread. 1, or 0 when it did not start.
   int CreateThread(w32::BYTE streamKind);
-  // Appends "\" to `folder` when it lacks one, creates the record file there,
+  // Creates the record file in `folder` ("\" appended in a copy when it
+  // lacks one; the caller's text, a shared setting, is not changed),
   // opens the pending alarm-list entry and wakes the thread. 0 when ExitRecord
   // was called, while the previous recording is still closing, or when the
   // file could not be created: nothing is recorded then, the alarm counts as

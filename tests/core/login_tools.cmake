@@ -11,3 +11,6 @@ nvr_add_test(core_device_search_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/device_search_test.cpp
   LIBS nvr_core nvr_resources dvr_emulator_lib platform_testkit
   LABELS threads)
+nvr_add_test(core_copy_program_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/copy_program_test.cpp
+  LIBS nvr_core nvr_resources platform_testkit)

@@ -498,6 +498,9 @@ void LoginDialog::OnPlayerButton() {
 }
 
 void LoginDialog::OnAddressBookButton() {
+  // What the operator typed is taken first, so the refresh after a pick
+  // keeps the password field as it stands.
+  UpdateData(w32::TRUE);
   CAddressBookDialog book;
   if (book.DoModal() != CAddressBookDialog::kSelected) return;
   m_strUserName = book.m_strUserName;

@@ -61,7 +61,8 @@ void RegisterTemplates() {
       Ellipse(mask, 2, 2, size - 2, size - 2);
       SelectObject(mask, white);
     });
-    DialogTemplate d = Template(IDD_DETECT_SERVER, "", WS_POPUP | DS_MODALFRAME | DS_CENTER, 180, 60);
+    DialogTemplate d =
+        Template(IDD_DETECT_SERVER, "", WS_POPUP | DS_MODALFRAME | DS_CENTER, 180, 60);
     d.items = {Item("Static", -1, "#157", 6, 6, 20, 20, SS_ICON),
                Item("Static", -1, "#157", 154, 6, 20, 20, SS_ICON),
                Item("Static", IDC_DETECT_TEXT, "", 32, 8, 118, 10, SS_LEFT),
@@ -98,8 +99,7 @@ void RegisterTemplates() {
 
     DialogTemplate l = Template(IDD_ADDRESS_LIST, "Address Book",
                                 WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 200, 120);
-    l.items = {Item("SysListView32", IDC_ADDRESS_LIST, "", 6, 6, 188, 108,
-                    WS_BORDER | LVS_REPORT)};
+    l.items = {Item("SysListView32", IDC_ADDRESS_LIST, "", 6, 6, 188, 108, WS_BORDER | LVS_REPORT)};
     RegisterDialogTemplate(l);
   });
 }
@@ -211,8 +211,8 @@ void CBuzzerTestDlg::OnPaint() {
   CPaintDC dc(this);
   const float scale = g_lpApp != nullptr ? g_lpApp->fl_UIScale : 1.0f;
   HFONT font = CreateFontA(static_cast<int>(-18 * scale), 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET,
-                          OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, PROOF_QUALITY,
-                          VARIABLE_PITCH | FF_SWISS, "Arial");
+                           OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, PROOF_QUALITY,
+                           VARIABLE_PITCH | FF_SWISS, "Arial");
   HGDIOBJ old = SelectObject(dc.m_hDC, font);
   SetBkMode(dc.m_hDC, TRANSPARENT);
   SelectObject(dc.m_hDC, old);
@@ -238,8 +238,8 @@ void CBuzzerTestDlg::Buzz(bool longBuzz) {
   CCgiRequest request(CGI_SET_BUZZER);
   const CString cookie = GetSessionCookie();
   auto send = [&] {
-    IxtalSendCommand(CGI_SET_BUZZER, request.GetBuffer(), nullptr, 0, nullptr, nullptr, 0,
-                     nullptr, 15, 15);
+    IxtalSendCommand(CGI_SET_BUZZER, request.GetBuffer(), nullptr, 0, nullptr, nullptr, 0, nullptr,
+                     15, 15);
   };
   if (m_byBuzzerState != 0) {
     // The long button names the time first, the short one the cookie first.
@@ -337,8 +337,8 @@ void CApplicationInfoDialog::OnPaint() {
   HDC mem = CreateCompatibleDC(dc.m_hDC);
   if (m_hBackground) {
     HGDIOBJ old = SelectObject(mem, m_hBackground);
-    StretchBlt(dc.m_hDC, 0, 0, 304, 238, mem, 0, 0, m_bmBackground.bmWidth,
-               m_bmBackground.bmHeight, SRCCOPY);
+    StretchBlt(dc.m_hDC, 0, 0, 304, 238, mem, 0, 0, m_bmBackground.bmWidth, m_bmBackground.bmHeight,
+               SRCCOPY);
     SelectObject(mem, old);
   }
   if (m_hLogo) {

@@ -78,10 +78,10 @@ TEST_F(UnreferencedDialogsTest, BuzzerRequests) {
     for (const auto& [name, value] : r.params) q += name + "=" + value + ";";
     queries.push_back(q);
   }
-  EXPECT_EQ(queries, (std::vector<std::string>{
-                         "time=long;Cookie=abc;", "time=stop;Cookie=abc;", "time=long;Cookie=abc;",
-                         "Cookie=abc;time=stop;", "time=short;Cookie=abc;", "time=stop;",
-                         "time=long;"}));
+  EXPECT_EQ(queries,
+            (std::vector<std::string>{"time=long;Cookie=abc;", "time=stop;Cookie=abc;",
+                                      "time=long;Cookie=abc;", "Cookie=abc;time=stop;",
+                                      "time=short;Cookie=abc;", "time=stop;", "time=long;"}));
   EXPECT_EQ(dlg.m_byBuzzerState, 1);
   PostMessage(h, WM_CLOSE, 0, 0);
   EXPECT_EQ(ui.Join(), IDCANCEL);

@@ -2,9 +2,15 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
+#include <string>
 
+#include "core/address_book.h"
 #include "core/app_state.h"
+#include "core/connect_dlg.h"
+#include "core/copy_program.h"
+#include "core/device_search.h"
 #include "core/login_exchange.h"
 #include "core/process_threads.h"
 #include "core/text_helpers.h"
@@ -491,13 +497,41 @@ void LoginDialog::OnPlayerButton() {
     AfxMessageBox(IDS_EXECUTE_PLAYER_PROGRAM_FAILED);
 }
 
-// The tools below open windows that are built later; until then each acts
-// as a tool closed without a choice.
-void LoginDialog::OnAddressBookButton() {}
+void LoginDialog::OnAddressBookButton() {
+  // What the operator typed is taken first, so the refresh after a pick
+  // keeps the password field as it stands.
+  UpdateData(w32::TRUE);
+  CAddressBookDialog book;
+  if (book.DoModal() != CAddressBookDialog::kSelected) return;
+  m_strUserName = book.m_strUserName;
+  m_strAddress = book.m_strAddress;
+  m_strPort = book.m_strPort;
+  UpdateData(w32::FALSE);
+}
 
-void LoginDialog::OnSearchButton() { UpdateData(w32::FALSE); }
+void LoginDialog::OnSearchButton() {
+  CDeviceSearchDlg search(this);
+  search.DoModal();
+  if (search.m_fResult) {
+    m_strPort.Format("%d", search.m_nWebPort);
+    std::lock_guard<std::mutex> g(SessionTextLock());
+    g_lpApp->C_SettingINI.m_wWebPort = static_cast<w32::WORD>(search.m_nWebPort);
+    g_lpApp->C_SettingINI.m_strServerName = search.m_strResultAddress;
+    m_strAddress = search.m_strResultAddress;
+  }
+  UpdateData(w32::FALSE);
+}
 
-void LoginDialog::OnCopyProgramButton() {}
+std::function<bool(CString*)> LoginDialog::s_chooseCopyFolder;
+
+void LoginDialog::OnCopyProgramButton() {
+  // The folder comes from the folder picker; without one nothing is copied.
+  CString folder;
+  if (!s_chooseCopyFolder || !s_chooseCopyFolder(&folder)) return;
+  w32::CreateDirectory(folder + "\\BMP", nullptr);
+  CCopyProgramDlg copy(this, g_lpApp->C_SettingINI.m_strProgramPath, folder);
+  copy.DoModal();
+}
 
 void LoginDialog::OnUpgradeFirmwareButton() {
   UpdateData(w32::TRUE);
@@ -505,5 +539,21 @@ void LoginDialog::OnUpgradeFirmwareButton() {
     AfxMessageBox(IDS_BAD_CREDENTIALS, w32::MB_OK);
     return;
   }
-  // The connect dialog comes with the login tools; closed, it ends here.
+  CConnectDlg connect(nullptr, this);
+  connect.m_strText = "Connect " + m_strAddress;
+  if (connect.DoModal() != 1) return;
+  CAppState* app = g_lpApp;
+  if (app->w_UserLevel != 30) {
+    AfxMessageBox("Only administrator could use upgrade firmware function", w32::MB_OK);
+    return;
+  }
+  const std::string product(static_cast<const char*>(app->str_ProductID));
+  const bool family626 = IsModel626MFamily(product);
+  if (!(family626 || IsModel652M(product) || IsModel351HFamily(product) || IsModel830T(product)) ||
+      (family626 && CompareFWVersion("1031", app->str_FWVersion) == 2)) {
+    AfxMessageBox("Device doesn't support network upgrade FW", w32::MB_OK);
+    return;
+  }
+  // The firmware upgrade dialog takes over from here once it exists; the
+  // session the connect dialog opened stays for it.
 }

@@ -5,6 +5,7 @@
 // after a successful login, 2 on Cancel or Escape.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "afx/afxcmn.h"
@@ -44,9 +45,8 @@ extern const LoginFieldIcon g_LoginFieldIcons[4];
 // Registers template 302 and the tool-tip strings of the buttons (once).
 void RegisterLoginDialogResources();
 
-// The dialog's stand-ins for the tools that later windows provide (address
-// book, device search, copy program, connect dialog and firmware upgrade):
-// each answers as a user who closes the tool without a choice.
+// The firmware upgrade stops after the connect dialog's login and its
+// checks until the upgrade window exists.
 class LoginDialog : public CDialog {
  public:
   explicit LoginDialog(CWnd* parent = nullptr);
@@ -76,6 +76,9 @@ class LoginDialog : public CDialog {
     w32::BITMAP info{};
   } m_FrameBitmaps[11], m_DigitBitmaps[11];
   std::unique_ptr<CToolTipCtrl> m_pToolTip;
+  // Chooses the copy program's target folder (the folder picker's place
+  // until it exists); false or unset: nothing is copied.
+  static std::function<bool(CString*)> s_chooseCopyFolder;
   CVtxButton m_Buttons[7];
   CVtxButton m_FieldIcons[4];
 

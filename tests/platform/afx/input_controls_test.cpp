@@ -79,6 +79,7 @@ TEST(InputControls, WrappersAndDataExchange) {
   testkit::UiThread ui([&] { return dlg.DoModal(); });
   HWND h = desk.WaitFor("#32770", "Input");
   ASSERT_NE(h, 0u);
+  desk.WaitIdle();  // focus and painting follow the showing
   EXPECT_EQ(SendDlgItemMessage(h, 1195, CB_GETCURSEL, 0, 0), 1);
   EXPECT_EQ(desk.Text(GetDlgItem(h, 1511)), "EVENT SEARCH");  // the first item starting so
   EXPECT_EQ(desk.Text(GetDlgItem(h, 1480)), "2026 / 03 / 07");
@@ -155,6 +156,7 @@ TEST(InputControls, TreeCtrlWrapper) {
   testkit::UiThread ui([&] { return dlg.DoModal(); });
   HWND h = desk.WaitFor("#32770", "Destination Path");
   ASSERT_NE(h, 0u);
+  desk.WaitIdle();  // focus and painting follow the showing
   desk.Press(VK_RETURN);
   EXPECT_EQ(ui.Join(), IDOK);
   EXPECT_EQ(dlg.m_selected, "Windows");  // "Users" sorted in before it

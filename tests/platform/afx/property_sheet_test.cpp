@@ -83,6 +83,7 @@ TEST_F(PropertySheetTest, ModalPagesMessagesRefusalAndButtons) {
   testkit::UiThread ui([&] { return sheet.DoModal(); });
   HWND h = desk_.WaitFor("#32770", "Settings");
   ASSERT_NE(h, 0u);
+  desk_.WaitIdle();  // focus and painting follow the showing
   // The stock buttons and the tab row; Help is hidden, Apply disabled.
   for (int id : {IDOK, IDCANCEL, ID_APPLY_NOW, IDHELP}) EXPECT_NE(GetDlgItem(h, id), 0u) << id;
   EXPECT_FALSE(IsWindowVisible(GetDlgItem(h, IDHELP)));
@@ -153,6 +154,7 @@ TEST_F(PropertySheetTest, CancelAndModelessRun) {
     testkit::UiThread ui([&] { return sheet.DoModal(); });
     HWND h = desk_.WaitFor("#32770", "Cancel me");
     ASSERT_NE(h, 0u);
+    desk_.WaitIdle();  // focus and painting follow the showing
     desk_.Press(VK_ESCAPE);
     EXPECT_EQ(ui.Join(), IDCANCEL);
     EXPECT_EQ(a.applied, 0);
@@ -173,6 +175,7 @@ TEST_F(PropertySheetTest, CancelAndModelessRun) {
   });
   HWND h = desk_.WaitFor("#32770", "Modeless");
   ASSERT_NE(h, 0u);
+  desk_.WaitIdle();  // focus and painting follow the showing
   EXPECT_TRUE(SendMessage(h, PSM_SETCURSEL, 1, 0));
   EXPECT_EQ(Current(h), b.m_hWnd);
   // Closing from the frame destroys a modeless sheet.
@@ -208,6 +211,7 @@ TEST_F(PropertySheetTest, KeyboardInsideAPage) {
   testkit::UiThread ui([&] { return sheet.DoModal(); });
   HWND h = desk_.WaitFor("#32770", "Keys");
   ASSERT_NE(h, 0u);
+  desk_.WaitIdle();  // focus and painting follow the showing
   desk_.Click(GetDlgItem(page.m_hWnd, 1252));
   // Arrows move within the page's group and check the radio reached.
   desk_.Press(VK_DOWN);

@@ -53,6 +53,7 @@ TEST(FileDialog, OpenListsFiltersAndEntersFolders) {
   testkit::UiThread ui([&] { return INT_PTR(GetOpenFileName(&ofn)); });
   HWND dlg = desk.WaitFor("#32770", "Open");
   ASSERT_NE(dlg, 0u);
+  desk.WaitIdle();  // focus and painting follow the showing
   // Folders first, then the files of the filter (ignoring case).
   EXPECT_EQ(ListItems(dlg), (std::vector<std::string>{"[..]", "[old]", "alarm.wav", "Bell.WAV"}));
   EXPECT_EQ(desk.Text(GetDlgItem(dlg, kFileFolderText)), "C:\\sounds\\");
@@ -93,6 +94,7 @@ TEST(FileDialog, SaveAddsTheExtensionAndAsksBeforeReplacing) {
   testkit::UiThread ui([&] { return INT_PTR(GetSaveFileName(&ofn)); });
   HWND dlg = desk.WaitFor("#32770", "Save As");
   ASSERT_NE(dlg, 0u);
+  desk.WaitIdle();  // focus and painting follow the showing
   desk.Click(GetDlgItem(dlg, kFileNameEdit));
   desk.Type("a\n");  // a.avi exists: No keeps the dialog
   EXPECT_TRUE(IsWindow(dlg));

@@ -12,6 +12,7 @@
 #include "liveview/snapshot.h"
 #include "liveview/window_messages.h"
 #include "w32/kernel.h"
+#include "w32/paint.h"
 #include "w32/user.h"
 
 using w32::BYTE;
@@ -93,6 +94,9 @@ constexpr char kStandInClass[] = "VelmoranLiveWindow";
 
 w32::LRESULT StandInProc(w32::HWND hwnd, w32::UINT msg, w32::WPARAM wParam, w32::LPARAM lParam) {
   auto* self = reinterpret_cast<CVelmoranDlg*>(w32::GetWindowLongPtr(hwnd, w32::GWLP_USERDATA));
+  // The system menu's close ends the process at once: no thread is
+  // stopped and the settings are not saved.
+  if (self && msg == w32::WM_CLOSE) std::exit(0);
   if (self && msg >= kWindowMessageUserBase && msg < kWindowMessageUserBase + 0x100)
     return self->WindowProc(msg, wParam, lParam);
   return w32::DefWindowProc(hwnd, msg, wParam, lParam);
@@ -231,6 +235,20 @@ void CVelmoranDlg::ClearStatusTexts() {
 }
 
 int CVelmoranDlg::ShowToolPanel(int /*show*/) { return 1; }
+
+void CVelmoranDlg::UpdateControlButtons() { ++m_nControlButtonUpdates; }
+
+void CVelmoranDlg::ApplyLayout() { ++m_nLayoutsApplied; }
+
+void CVelmoranDlg::InvalidateAll() {
+  ++m_nRepaints;
+  if (m_hWnd) w32::InvalidateRect(m_hWnd, nullptr, w32::TRUE);
+}
+
+w32::BOOL CVelmoranDlg::ShowPtzControlOff() {
+  ++m_nPtzOffShown;
+  return w32::TRUE;
+}
 
 w32::HDC CVelmoranDlg::GetVideoDC() {
   if (m_hWnd) return w32::GetDC(m_hWnd);

@@ -59,6 +59,20 @@ class CVelmoranDlg {
   // wParam for code 0). 0.
   w32::LRESULT OnShowStatus(w32::WPARAM wParam, w32::LPARAM lParam);
 
+  // What the re-login thread calls on the window after a successful login,
+  // in this order, then a repaint of the whole window. In this form they
+  // refresh nothing but count their calls.
+  void UpdateControlButtons();
+  void ApplyLayout();
+  void InvalidateAll();
+  // Gives the PTZ-control button (control 8312) its first image, PTZ off;
+  // FALSE when the window has no such button.
+  w32::BOOL ShowPtzControlOff();
+  int m_nControlButtonUpdates = 0;
+  int m_nLayoutsApplied = 0;
+  int m_nRepaints = 0;
+  int m_nPtzOffShown = 0;
+
   // The window's client device context for the frame drawing, and its
   // release. Any thread may draw through it.
   virtual w32::HDC GetVideoDC();

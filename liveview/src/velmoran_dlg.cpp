@@ -9,6 +9,7 @@
 #include "core/process_threads.h"
 #include "core/utilities.h"
 #include "imaging/resize.h"
+#include "liveview/main_window_tables.h"
 #include "liveview/snapshot.h"
 #include "liveview/window_messages.h"
 #include "w32/kernel.h"
@@ -60,7 +61,23 @@ void DrawPackedRows(w32::HDC hdc, int x, int y, const BYTE* rows, int width, int
   }
 }
 
+// The layout row of w_LayoutIndex (row 0 without shared state or out of range).
+const LayoutRow& CurrentRow() {
+  const int index = g_lpApp ? g_lpApp->w_LayoutIndex : 0;
+  return LayoutTable[index >= 0 && index < kLayoutRowCount ? index : 0];
+}
+
+w32::RECT StatusRect() {
+  const auto& w = CurrentRow().w;
+  return w32::RECT{w[16], w[17], w[18], w[19]};
+}
+
 }  // namespace
+
+w32::POINT CVelmoranDlg::VideoOrigin() const {
+  const auto& w = CurrentRow().w;
+  return {w[12], w[13]};
+}
 
 w32::HANDLE StatusTextSemaphore() {
   static w32::HANDLE semaphore = w32::CreateSemaphore(nullptr, 1, 1, nullptr);
@@ -78,6 +95,8 @@ CString LastDataRateText() {
 
 CVelmoranDlg::CVelmoranDlg()
     : m_Surface(std::make_shared<w32::gdi::Surface>(kWindowWidth, kWindowHeight)) {
+  // The status-text lock exists with the window, before any thread writes.
+  StatusTextSemaphore();
   if (g_lpApp) {
     g_lpApp->w_LayoutIndex = 0;
     g_lpApp->p_SystemSheet = nullptr;
@@ -166,7 +185,7 @@ w32::LRESULT CVelmoranDlg::OnShowStatus(w32::WPARAM wParam, w32::LPARAM lParam) 
     case 8:
       if (!m_bFullScreen && g_lpApp) {
         g_lpApp->f_StatusRepaint = 1;
-        const w32::RECT status{6, 63, 714, 83};
+        const w32::RECT status = StatusRect();
         if (m_hWnd) w32::InvalidateRect(m_hWnd, &status, w32::TRUE);
       }
       break;
@@ -218,14 +237,15 @@ int CVelmoranDlg::OnInitDialog() {
 
 int CVelmoranDlg::SetStatusText(const char* text) {
   if (m_bFullScreen) return 1;
+  // Every reader and writer holds the lock; nobody goes on without it.
   w32::HANDLE lock = StatusTextSemaphore();
-  const bool held = w32::WaitForSingleObject(lock, 5000) == w32::WAIT_OBJECT_0;
+  if (w32::WaitForSingleObject(lock, w32::INFINITE) != w32::WAIT_OBJECT_0) return 0;
   m_strStatusText = text;
   if (m_hWnd) {
-    const w32::RECT status{6, 63, 714, 83};  // layout row 0's status bar
+    const w32::RECT status = StatusRect();
     w32::InvalidateRect(m_hWnd, &status, w32::TRUE);
   }
-  if (held) w32::ReleaseSemaphore(lock, 1, nullptr);
+  w32::ReleaseSemaphore(lock, 1, nullptr);
   return 1;
 }
 

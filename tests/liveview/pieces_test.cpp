@@ -201,6 +201,25 @@ TEST_F(DrawingTest, FullWidthFramesAreLineDoubledExceptOnTheSensorUnit) {
   }
 }
 
+TEST_F(DrawingTest, PictureOriginFollowsTheLayoutRow) {
+  struct Case {
+    int row, x, y;
+  };
+  app_.str_ProductID = "830T";  // drawn as it is, without line doubling
+  for (const Case& c : {Case{6, 8, 86}, Case{13, 24, 84}, Case{1, 24, 90}, Case{0, 42, 96}}) {
+    SCOPED_TRACE(c.row);
+    app_.w_LayoutIndex = static_cast<w32::WORD>(c.row);
+    Frame(320, 240, 0, 0, 0);
+    Draw();
+    Frame(16, 16, 0x10, 0x20, 0xF0);
+    Draw();
+    EXPECT_EQ(w32::gdi::PixelFromColor(desktop_->Pixel(dlg_->m_hWnd, c.x, c.y)), 0xF02010u);
+    EXPECT_EQ(w32::gdi::PixelFromColor(desktop_->Pixel(dlg_->m_hWnd, c.x + 15, c.y + 15)),
+              0xF02010u);
+    EXPECT_EQ(w32::gdi::PixelFromColor(desktop_->Pixel(dlg_->m_hWnd, c.x + 16, c.y + 16)), 0u);
+  }
+}
+
 TEST_F(DrawingTest, RateTextsAlarmChannelVideoLossAndHeaderText) {
   app_.str_ProductID = "652M";
   Frame(320, 240, 1, 2, 3);

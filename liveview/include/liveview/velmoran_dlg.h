@@ -40,8 +40,10 @@ class CVelmoranDlg {
   // Takes the window out of the shared state again.
   void Detach();
 
-  // Replaces the status text under the status-text semaphore; nothing in
-  // full screen. Callable from any thread. 1.
+  // Replaces the status text under the status-text semaphore (always held;
+  // no time-out) and repaints the status bar of the layout row; nothing in
+  // full screen. Callable from any thread. 1, or 0 when the wait was
+  // interrupted (the thread is being ended).
   int SetStatusText(const char* text);
   // Empties the two status-area texts (header and alarm texts).
   void ClearStatusTexts();
@@ -78,7 +80,7 @@ class CVelmoranDlg {
   virtual w32::HDC GetVideoDC();
   virtual void ReleaseVideoDC(w32::HDC hdc);
   // The picture's origin in the client area: words 12 and 13 of the layout row.
-  virtual w32::POINT VideoOrigin() const { return {42, 96}; }
+  virtual w32::POINT VideoOrigin() const;
 
   // The image the picture is drawn into while there is no window.
   std::shared_ptr<w32::gdi::Surface> Surface() const { return m_Surface; }
@@ -102,7 +104,7 @@ class CVelmoranDlg {
 };
 
 // The status-text lock: a process-wide semaphore (initial and maximum 1),
-// created by its first user.
+// created once (thread-safe) with the first main window.
 w32::HANDLE StatusTextSemaphore();
 
 // Draws the hot-point mark into a bottom-up 24-bit image: a 17-pixel cross

@@ -220,6 +220,36 @@ TEST_F(DrawingTest, PictureOriginFollowsTheLayoutRow) {
   }
 }
 
+TEST_F(DrawingTest, PaintsFrameAroundPictureAlarmNumberAndAddressBox) {
+  auto count = [&](int l, int t, int r, int b, std::uint32_t colour) {
+    int n = 0;
+    for (int y = t; y < b; ++y)
+      for (int x = l; x < r; ++x)
+        if (w32::gdi::PixelFromColor(desktop_->Pixel(dlg_->m_hWnd, x, y)) == colour) ++n;
+    return n;
+  };
+  app_.w_LayoutIndex = 0;
+  app_.C_SettingINI.m_strServerName = "10.1.2.3";
+  dlg_->m_strAlarmText = "7";
+  w32::InvalidateRect(dlg_->m_hWnd, nullptr, w32::TRUE);
+  ASSERT_TRUE(desktop_->WaitIdle());
+  // Picture (42, 96)-(682, 552): dark grey above, grey right, white outside right.
+  EXPECT_EQ(w32::gdi::PixelFromColor(desktop_->Pixel(dlg_->m_hWnd, 300, 95)), 0x333333u);
+  EXPECT_EQ(w32::gdi::PixelFromColor(desktop_->Pixel(dlg_->m_hWnd, 682, 300)), 0x666666u);
+  EXPECT_EQ(w32::gdi::PixelFromColor(desktop_->Pixel(dlg_->m_hWnd, 683, 300)), 0xFFFFFFu);
+  EXPECT_EQ(w32::gdi::PixelFromColor(desktop_->Pixel(dlg_->m_hWnd, 300, 553)), 0xFFFFFFu);
+  EXPECT_GT(count(655, 65, 700, 83, 0xFF0000u), 0) << "alarm number in red";
+  EXPECT_GT(count(542, 7, 662, 21, 0x00FFFFu), 0) << "address in cyan";
+
+  // A host name is no address: the box stays empty; no alarm, no red.
+  app_.C_SettingINI.m_strServerName = "nvr.local";
+  dlg_->m_strAlarmText.Empty();
+  w32::InvalidateRect(dlg_->m_hWnd, nullptr, w32::TRUE);
+  ASSERT_TRUE(desktop_->WaitIdle());
+  EXPECT_EQ(count(542, 7, 662, 21, 0x00FFFFu), 0);
+  EXPECT_EQ(count(655, 65, 700, 83, 0xFF0000u), 0);
+}
+
 TEST_F(DrawingTest, RateTextsAlarmChannelVideoLossAndHeaderText) {
   app_.str_ProductID = "652M";
   Frame(320, 240, 1, 2, 3);

@@ -85,6 +85,16 @@ class CVelmoranDlg {
   // The image the picture is drawn into while there is no window.
   std::shared_ptr<w32::gdi::Surface> Surface() const { return m_Surface; }
 
+  // Loads the background, expanded background and status-bar bitmaps of
+  // layout modes 4, 1, 0, 5, 3, 2 and the online-user and alarm icons from
+  // "BMP\..." under the current folder; 0 at the first file that fails
+  // (the later ones stay empty).
+  int LoadBackgroundBitmaps();
+  // WM_PAINT: the background of the layout row, the status bar with its
+  // texts (the status text under the status-text lock), the alarm icon and
+  // number, the information box and the sunken frame around the picture.
+  void OnPaint();
+
   // Private messages received, in order (message, wParam).
   std::vector<std::pair<w32::UINT, w32::WPARAM>> ReceivedMessages();
   w32::LRESULT WindowProc(w32::UINT msg, w32::WPARAM wParam, w32::LPARAM lParam);
@@ -96,6 +106,17 @@ class CVelmoranDlg {
   w32::BOOL m_bFullScreen = 0;
   w32::BOOL m_bFullScreenPending = 0;
   w32::RECT m_rcWorkArea{0, 0, 1024, 768};
+  w32::BOOL m_bPanelExpanded = 0;
+  // 1: the information box shows the recorder's clock or name; 0: the address.
+  int m_nShowTime = 0;
+
+  // A skin bitmap with its size.
+  struct SkinBitmap {
+    w32::HBITMAP handle = 0;
+    int width = 0, height = 0;
+  };
+  SkinBitmap m_hBackground[6], m_hBackgroundExpanded[6], m_hStatusBarBitmap[6];
+  SkinBitmap m_hOnlineUserIcon, m_hAlarmIcon;
 
  protected:
   std::shared_ptr<w32::gdi::Surface> m_Surface;

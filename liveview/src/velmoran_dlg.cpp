@@ -378,6 +378,7 @@ int CVelmoranDlg::OnInitDialog() {
   LoadBackgroundBitmaps();  // a missing file leaves that area unpainted
   app->C_DisplayLayoutMode.ApplyResolutionSetting();
   app->C_ChannelBar.CreateButtons();
+  PlaceWindow();
   app->C_FrameTimer.Start(app->str_ProductID);
   if (app->h_StartToGetJpegImageEvent) w32::SetEvent(app->h_StartToGetJpegImageEvent);
   if (app->h_StartConnectionTimerEvent) w32::SetEvent(app->h_StartConnectionTimerEvent);
@@ -407,7 +408,21 @@ int CVelmoranDlg::ShowToolPanel(int /*show*/) { return 1; }
 
 void CVelmoranDlg::UpdateControlButtons() { ++m_nControlButtonUpdates; }
 
-void CVelmoranDlg::ApplyLayout() { ++m_nLayoutsApplied; }
+void CVelmoranDlg::ApplyLayout() {
+  ++m_nLayoutsApplied;
+  PlaceWindow();
+}
+
+void CVelmoranDlg::PlaceWindow() {
+  if (!m_hWnd) return;
+  // The row's window for the panel state, with round corners.
+  const auto& w = CurrentRow().w;
+  const int at = m_bPanelExpanded ? 4 : 0;
+  const int width = w[at + 2] - w[at], height = w[at + 3] - w[at + 1];
+  w32::SetWindowPos(m_hWnd, 0, 0, 0, width, height, w32::SWP_NOMOVE | w32::SWP_NOZORDER);
+  w32::SetWindowRgn(m_hWnd, w32::CreateRoundRectRgn(0, 0, width, height, 15, 15), w32::TRUE);
+  w32::InvalidateRect(m_hWnd, nullptr, w32::TRUE);
+}
 
 void CVelmoranDlg::InvalidateAll() {
   ++m_nRepaints;

@@ -295,7 +295,7 @@ void MainWindowSet() {
       Save(p, std::string("BMP/") + modes[m] + (expanded ? "_BG_EX" : "_BG") + ".bmp");
     }
     Picture bar(w[18] - w[16], w[19] - w[17]);
-    bar.Fill(0, 0, w[18] - w[16], w[19] - w[17], RGB(16, 24, 40));
+    bar.Fill(0, 0, w[18] - w[16], w[19] - w[17], RGB(200, 208, 222));
     Save(bar, m % 2 ? "BMP/StatusBar.bmp" : "BMP/VGA_Status_Bar.bmp");
     // The panel buttons of the mode.
     for (const char* dir : {"PANELUP", "PANELDOWN"})

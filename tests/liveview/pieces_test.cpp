@@ -128,6 +128,11 @@ class DrawingTest : public ::testing::Test {
     dlg_ = std::make_unique<CVelmoranDlg>();
     ASSERT_EQ(dlg_->Create(), 1);
     dlg_->OnInitDialog();
+    // The drawing tests use the large NTSC row: a 722 x 608 window, read
+    // to its edges, so without the rounded corners.
+    app_.w_LayoutIndex = 0;
+    dlg_->ApplyLayout();
+    w32::SetWindowRgn(dlg_->m_hWnd, 0, w32::TRUE);
     ASSERT_TRUE(desktop_->WaitIdle());  // the first paint is behind us
     app_.f_VideoActive = 1;
     app_.dw_StatStartTick = static_cast<w32::LONG>(w32::GetTickCount());
@@ -217,6 +222,23 @@ TEST_F(DrawingTest, PictureOriginFollowsTheLayoutRow) {
     EXPECT_EQ(w32::gdi::PixelFromColor(desktop_->Pixel(dlg_->m_hWnd, c.x + 15, c.y + 15)),
               0xF02010u);
     EXPECT_EQ(w32::gdi::PixelFromColor(desktop_->Pixel(dlg_->m_hWnd, c.x + 16, c.y + 16)), 0u);
+  }
+}
+
+TEST_F(DrawingTest, WindowTakesTheLayoutRowsSizeAndRoundCorners) {
+  struct Case {
+    int row, expanded, w, h;
+  };
+  for (const Case& c : {Case{1, 0, 370, 366}, Case{2, 0, 722, 705}, Case{3, 1, 370, 509},
+                        Case{0, 1, 722, 680}, Case{0, 0, 722, 608}}) {
+    SCOPED_TRACE(c.row);
+    app_.w_LayoutIndex = static_cast<w32::WORD>(c.row);
+    dlg_->m_bPanelExpanded = c.expanded;
+    dlg_->ApplyLayout();
+    ASSERT_TRUE(desktop_->WaitIdle());
+    const w32::RECT r = desktop_->WindowRect(dlg_->m_hWnd);
+    EXPECT_EQ(r.right - r.left, c.w);
+    EXPECT_EQ(r.bottom - r.top, c.h);
   }
 }
 

@@ -65,7 +65,11 @@ class CVelmoranDlg {
   // in this order, then a repaint of the whole window. In this form they
   // refresh nothing but count their calls.
   void UpdateControlButtons();
+  // Sizes and shapes the window by the layout row (see PlaceWindow).
   void ApplyLayout();
+  // Gives the window the layout row's size for the panel state and a
+  // rounded region (corner ellipse 15 x 15); repaints it.
+  void PlaceWindow();
   void InvalidateAll();
   // Gives the PTZ-control button (control 8312) its first image, PTZ off;
   // FALSE when the window has no such button.

@@ -39,7 +39,7 @@ echo "== AddressSanitizer + UndefinedBehaviorSanitizer build: every test"
 ctest --test-dir build/asan --output-on-failure --progress -j"$JOBS" || status=1
 # The whole client under a private Xvfb server: start, log in to the
 # emulator by XTEST key presses, the main window shows, its close key ends
-# it and "Setting.ini" is saved (screenshots in build/opt/run/screens).
+# it and "Setting.ini" is saved (screenshots in build/opt/screens).
 echo "== end to end: the client under Xvfb"
 NVR_RUN_ONCE=1 timeout 300 scripts/run-client.sh build/opt || status=1
 # The fuzz targets (clang, build/fuzz): a few seconds each from their seed

@@ -9,8 +9,8 @@ BUILD=$1; shift
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$(cd "$BUILD" && pwd)
 PROGRAM=$BUILD/nvr-client
-SCREENS=$BUILD/run/screens
-mkdir -p "$SCREENS" "$BUILD/run"
+SCREENS=$BUILD/screens
+mkdir -p "$SCREENS" "$BUILD/run-logs"
 PIDS=()
 cleanup() {
   for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do kill "${PIDS[i]}" 2>/dev/null; done
@@ -20,7 +20,7 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 # The login dialog's port field holds at most 9999: a free port below it.
-EMU_LOG=$BUILD/run/emulator.log
+EMU_LOG=$BUILD/run-logs/emulator.log
 PORT=
 for try in $(shuf -i 2000-9999 -n 20); do
   "$BUILD/emulator/dvr-emulator" --port "$try" "$@" >"$EMU_LOG" 2>&1 &
@@ -44,14 +44,14 @@ OWN_X=0
 if [ -z "${DISPLAY:-}" ] || [ "${NVR_RUN_ONCE:-0}" = 1 ]; then
   OWN_X=1
   for n in $(seq 90 140); do [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break; done
-  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$BUILD/run/xvfb.log" 2>&1 &
+  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$BUILD/run-logs/xvfb.log" 2>&1 &
   PIDS+=($!)
   export DISPLAY=":$n"
   for _ in $(seq 100); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
   echo "run: Xvfb on $DISPLAY"
 fi
 
-(cd "$PROGRAM" && exec ./nvr-client) >"$BUILD/run/client.log" 2>&1 &
+(cd "$PROGRAM" && exec ./nvr-client) >"$BUILD/run-logs/client.log" 2>&1 &
 CLIENT=$!
 PIDS+=($CLIENT)
 
@@ -73,7 +73,7 @@ xdotool key Return
 sleep 4
 shot 2-main-window
 if ! kill -0 "$CLIENT" 2>/dev/null; then
-  echo "run: the client ended"; cat "$BUILD/run/client.log"; exit 1
+  echo "run: the client ended"; cat "$BUILD/run-logs/client.log"; exit 1
 fi
 if [ "${NVR_RUN_ONCE:-0}" = 1 ]; then
   # The main window's close key: the orderly shut-down saves the settings.

@@ -1,5 +1,7 @@
 // Wrappers of the tab control, image lists and the tree view.
 
+#include <cstring>
+
 #include "afx/afxcmn.h"
 
 IMPLEMENT_DYNAMIC(CTabCtrl, CWnd)
@@ -184,7 +186,7 @@ BOOL CTreeCtrl::SetItemImage(HTREEITEM item, int image, int selectedImage) {
 
 BOOL CTreeCtrl::GetItemRect(HTREEITEM item, RECT* rc, BOOL textOnly) const {
   if (rc == nullptr) return FALSE;
-  *reinterpret_cast<HTREEITEM*>(rc) = item;
+  std::memcpy(static_cast<void*>(rc), &item, sizeof(item));
   return static_cast<BOOL>(SendMessage(TVM_GETITEMRECT, textOnly, reinterpret_cast<LPARAM>(rc)));
 }
 

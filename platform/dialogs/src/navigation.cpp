@@ -72,6 +72,14 @@ HWND GetNextDlgTabItem(HWND dlg, HWND ctl, BOOL previous) {
 }
 
 HWND GetNextDlgGroupItem(HWND dlg, HWND ctl, BOOL previous) {
+  // A control of a page inside the dialog groups with its page's controls.
+  for (HWND h = ctl; h != 0 && GetParent(h) != dlg && (StyleOf(h) & WS_CHILD); h = GetParent(h)) {
+    HWND parent = GetParent(h);
+    if (GetWindowLongPtr(parent, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) {
+      dlg = parent;
+      break;
+    }
+  }
   std::vector<HWND> kids = Children(dlg);
   int n = static_cast<int>(kids.size());
   ctl = ChildOf(dlg, ctl);

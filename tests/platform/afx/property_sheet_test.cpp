@@ -181,4 +181,46 @@ TEST_F(PropertySheetTest, CancelAndModelessRun) {
   EXPECT_FALSE(IsWindow(h));
 }
 
+TEST_F(PropertySheetTest, KeyboardInsideAPage) {
+  DialogTemplate t;
+  t.id = 9245;
+  t.caption = "Radios";
+  t.style = WS_CHILD;
+  t.cx = 200;
+  t.cy = 100;
+  auto radio = [](int id, int y, DWORD extra) {
+    DialogItemTemplate it;
+    it.className = "Button";
+    it.id = id;
+    it.text = "r";
+    it.x = 10;
+    it.y = y;
+    it.cx = 60;
+    it.cy = 10;
+    it.style = WS_VISIBLE | BS_AUTORADIOBUTTON | extra;
+    return it;
+  };
+  t.items = {radio(1252, 10, WS_GROUP | WS_TABSTOP), radio(1253, 24, 0), radio(1254, 38, 0)};
+  RegisterDialogTemplate(t);
+  CPropertyPage page(9245);
+  CPropertySheet sheet("Keys");
+  sheet.AddPage(&page);
+  testkit::UiThread ui([&] { return sheet.DoModal(); });
+  HWND h = desk_.WaitFor("#32770", "Keys");
+  ASSERT_NE(h, 0u);
+  desk_.Click(GetDlgItem(page.m_hWnd, 1252));
+  // Arrows move within the page's group and check the radio reached.
+  desk_.Press(VK_DOWN);
+  EXPECT_EQ(GetFocus(), GetDlgItem(page.m_hWnd, 1253));
+  EXPECT_EQ(IsDlgButtonChecked(page.m_hWnd, 1253), BST_CHECKED);
+  EXPECT_EQ(IsDlgButtonChecked(page.m_hWnd, 1252), BST_UNCHECKED);
+  // Tab leaves the page for the sheet's buttons.
+  desk_.Press(VK_TAB);
+  EXPECT_EQ(GetFocus(), GetDlgItem(h, IDOK));
+  desk_.Press(VK_TAB, {VK_SHIFT});
+  EXPECT_EQ(GetFocus(), GetDlgItem(page.m_hWnd, 1253));
+  desk_.Press(VK_ESCAPE);
+  EXPECT_EQ(ui.Join(), IDCANCEL);
+}
+
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "host.h"
 
 namespace w32::test {
@@ -49,7 +51,7 @@ std::string Walk(HWND tv) {
 
 RECT ItemRect(HWND tv, HTREEITEM item, bool label) {
   RECT rc;
-  *reinterpret_cast<HTREEITEM*>(&rc) = item;
+  std::memcpy(static_cast<void*>(&rc), &item, sizeof(item));
   EXPECT_TRUE(SendMessage(tv, TVM_GETITEMRECT, label, reinterpret_cast<LPARAM>(&rc)));
   return rc;
 }

@@ -76,6 +76,34 @@ w32::RECT StatusRect() {
 
 }  // namespace
 
+namespace {
+// Holds the status-text lock for a scope.
+class TextLock {
+ public:
+  TextLock()
+      : held_(w32::WaitForSingleObject(StatusTextSemaphore(), w32::INFINITE) ==
+              w32::WAIT_OBJECT_0) {}
+  ~TextLock() {
+    if (held_) w32::ReleaseSemaphore(StatusTextSemaphore(), 1, nullptr);
+  }
+  TextLock(const TextLock&) = delete;
+  TextLock& operator=(const TextLock&) = delete;
+
+ private:
+  bool held_;
+};
+}  // namespace
+
+void CVelmoranDlg::SetAlarmText(const CString& text) {
+  TextLock lock;
+  m_strAlarmText = text;
+}
+
+void CVelmoranDlg::SetHeaderText(const CString& text) {
+  TextLock lock;
+  m_strHeaderText = text;
+}
+
 w32::POINT CVelmoranDlg::VideoOrigin() const {
   const auto& w = CurrentRow().w;
   return {w[12], w[13]};
@@ -204,16 +232,19 @@ void CVelmoranDlg::OnPaint() {
     auto out = [hdc](int x, int y, const CString& text) {
       w32::TextOutA(hdc, x, y, text, text.GetLength());
     };
-    w32::HANDLE lock = StatusTextSemaphore();
-    const bool held = w32::WaitForSingleObject(lock, w32::INFINITE) == w32::WAIT_OBJECT_0;
-    const CString status = m_strStatusText;
-    if (held) w32::ReleaseSemaphore(lock, 1, nullptr);
+    CString status, header, alarm;
+    {
+      TextLock lock;
+      status = m_strStatusText;
+      header = m_strHeaderText;
+      alarm = m_strAlarmText;
+    }
     out(w[16] + 5, w[17] + 2, status);
-    if (!m_strHeaderText.IsEmpty()) out(w[16] + 160, w[17] + 2, m_strHeaderText);
-    if (!m_strAlarmText.IsEmpty()) {
+    if (!header.IsEmpty()) out(w[16] + 160, w[17] + 2, header);
+    if (!alarm.IsEmpty()) {
       Blit(hdc, m_hAlarmIcon, w[75] - 34, w[76], w[77] - w[75], w[78] - w[76]);
       w32::SetTextColor(hdc, RGB(255, 0, 0));
-      out(w[77] - 30, w[76] + 2, m_strAlarmText);
+      out(w[77] - 30, w[76] + 2, alarm);
     }
     if (status.Left(2) == "FR")
       Blit(hdc, m_hOnlineUserIcon, w[75], w[76], w[77] - w[75], w[78] - w[76]);
@@ -400,6 +431,7 @@ int CVelmoranDlg::SetStatusText(const char* text) {
 }
 
 void CVelmoranDlg::ClearStatusTexts() {
+  TextLock lock;
   m_strHeaderText.Empty();
   m_strAlarmText.Empty();
 }
@@ -515,12 +547,13 @@ int CVelmoranDlg::DrawVideoFrame() {
   // Texts: the alarm channel on every frame, the rates every two seconds.
   const DWORD now = w32::GetTickCount();
   const DWORD elapsed = now - static_cast<DWORD>(app->dw_StatStartTick);
-  m_strAlarmText.Empty();
+  CString alarmText;
   if (const w32::WORD alarm = app->C_RtphParser.AlarmData()) {
     int channel = 1;
     while (!(alarm & (1u << (channel - 1)))) ++channel;
-    m_strAlarmText.Format("%d", channel);
+    alarmText.Format("%d", channel);
   }
+  SetAlarmText(alarmText);
   if (elapsed >= kRatePeriodMs && elapsed < 0x80000000u) {
     const DWORD frames =
         static_cast<DWORD>(w32::InterlockedCompareExchange(&app->dw_StatFrames, 0, 0));
@@ -543,9 +576,8 @@ int CVelmoranDlg::DrawVideoFrame() {
     }
     w32::InterlockedExchange(&app->dw_StatStartTick, static_cast<w32::LONG>(now));
     if (IsModel626MFamily()) PostWindowMessage(m_hWnd, WM_UPDATETIMETEXT, 0, 0);
-    m_strHeaderText.Empty();
     const CString text = app->C_RtphParser.FrameText();
-    if (!text.IsEmpty()) m_strHeaderText = "HU: " + text;
+    SetHeaderText(text.IsEmpty() ? CString() : CString("HU: ") + text);
     if (app->dw_VideoLossFlag)
       SetStatusText("Video Loss!");
     else

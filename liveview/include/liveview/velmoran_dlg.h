@@ -45,6 +45,10 @@ class CVelmoranDlg {
   // full screen. Callable from any thread. 1, or 0 when the wait was
   // interrupted (the thread is being ended).
   int SetStatusText(const char* text);
+  // The alarm and header texts, written under the status-text lock (the
+  // painting reads all three texts under it). Callable from any thread.
+  void SetAlarmText(const CString& text);
+  void SetHeaderText(const CString& text);
   // Empties the two status-area texts (header and alarm texts).
   void ClearStatusTexts();
   // Draws the frame p_ShowImage (w_FrameWidth x w_FrameHeight, bottom-up

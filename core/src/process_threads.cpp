@@ -390,7 +390,7 @@ DWORD ReLoginThread(w32::LPVOID) {
   app->f_StatusRepaint = 0;
   app->f_Connected = 1;
   app->b_HotPointState = 1;
-  if (app->p_MainDialog) app->p_MainDialog->m_strAlarmText.Empty();
+  if (app->p_MainDialog) app->p_MainDialog->SetAlarmText(CString());
   PostStatus(window, 0, 1);
   if (!app->C_ControlD.IsCurrentDvr() && app->p_MainDialog) app->p_MainDialog->ShowPtzControlOff();
   app->C_ControlD.Reset();

@@ -4,11 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include "core/app_state.h"
 #include "core/process_threads.h"
 #include "core/utilities.h"
 #include "imaging/resize.h"
+#include "liveview/main_window_tables.h"
 #include "liveview/snapshot.h"
 #include "liveview/window_messages.h"
 #include "w32/kernel.h"
@@ -17,6 +19,7 @@
 
 using w32::BYTE;
 using w32::DWORD;
+using w32::RGB;
 
 namespace {
 
@@ -60,7 +63,51 @@ void DrawPackedRows(w32::HDC hdc, int x, int y, const BYTE* rows, int width, int
   }
 }
 
+// The layout row of w_LayoutIndex (row 0 without shared state or out of range).
+const LayoutRow& CurrentRow() {
+  const int index = g_lpApp ? g_lpApp->w_LayoutIndex : 0;
+  return LayoutTable[index >= 0 && index < kLayoutRowCount ? index : 0];
+}
+
+w32::RECT StatusRect() {
+  const auto& w = CurrentRow().w;
+  return w32::RECT{w[16], w[17], w[18], w[19]};
+}
+
 }  // namespace
+
+namespace {
+// Holds the status-text lock for a scope.
+class TextLock {
+ public:
+  TextLock()
+      : held_(w32::WaitForSingleObject(StatusTextSemaphore(), w32::INFINITE) ==
+              w32::WAIT_OBJECT_0) {}
+  ~TextLock() {
+    if (held_) w32::ReleaseSemaphore(StatusTextSemaphore(), 1, nullptr);
+  }
+  TextLock(const TextLock&) = delete;
+  TextLock& operator=(const TextLock&) = delete;
+
+ private:
+  bool held_;
+};
+}  // namespace
+
+void CVelmoranDlg::SetAlarmText(const CString& text) {
+  TextLock lock;
+  m_strAlarmText = text;
+}
+
+void CVelmoranDlg::SetHeaderText(const CString& text) {
+  TextLock lock;
+  m_strHeaderText = text;
+}
+
+w32::POINT CVelmoranDlg::VideoOrigin() const {
+  const auto& w = CurrentRow().w;
+  return {w[12], w[13]};
+}
 
 w32::HANDLE StatusTextSemaphore() {
   static w32::HANDLE semaphore = w32::CreateSemaphore(nullptr, 1, 1, nullptr);
@@ -78,6 +125,8 @@ CString LastDataRateText() {
 
 CVelmoranDlg::CVelmoranDlg()
     : m_Surface(std::make_shared<w32::gdi::Surface>(kWindowWidth, kWindowHeight)) {
+  // The status-text lock exists with the window, before any thread writes.
+  StatusTextSemaphore();
   if (g_lpApp) {
     g_lpApp->w_LayoutIndex = 0;
     g_lpApp->p_SystemSheet = nullptr;
@@ -87,6 +136,151 @@ CVelmoranDlg::CVelmoranDlg()
 CVelmoranDlg::~CVelmoranDlg() {
   Detach();
   DestroyStandIn();
+  for (int m = 0; m < 6; ++m)
+    for (SkinBitmap* b : {&m_hBackground[m], &m_hBackgroundExpanded[m], &m_hStatusBarBitmap[m]})
+      if (b->handle) w32::DeleteObject(b->handle);
+  for (SkinBitmap* b : {&m_hOnlineUserIcon, &m_hAlarmIcon})
+    if (b->handle) w32::DeleteObject(b->handle);
+}
+
+namespace {
+
+bool LoadSkin(const char* path, CVelmoranDlg::SkinBitmap& out) {
+  auto bitmap = static_cast<w32::HBITMAP>(
+      w32::LoadImageA(0, path, w32::IMAGE_BITMAP, 0, 0, w32::LR_LOADFROMFILE));
+  if (!bitmap) return false;
+  w32::BITMAP info{};
+  w32::GetObject(bitmap, sizeof info, &info);
+  out.handle = bitmap;
+  out.width = info.bmWidth;
+  out.height = info.bmHeight;
+  return true;
+}
+
+// Stretches a whole skin bitmap into (x, y, w, h) with a plain copy.
+void Blit(w32::HDC hdc, const CVelmoranDlg::SkinBitmap& b, int x, int y, int w, int h) {
+  if (!b.handle) return;
+  w32::HDC mem = w32::CreateCompatibleDC(hdc);
+  w32::HGDIOBJ old = w32::SelectObject(mem, b.handle);
+  w32::StretchBlt(hdc, x, y, w, h, mem, 0, 0, b.width, b.height, w32::SRCCOPY);
+  w32::SelectObject(mem, old);
+  w32::DeleteDC(mem);
+}
+
+// "IP:a.b.c.d" when the server name is a dotted number, else empty.
+CString AddressText(const CString& server) {
+  const std::string s = static_cast<const char*>(server);
+  if (s.empty() || s.find_first_not_of("0123456789.") != std::string::npos) return CString();
+  int part[4] = {0, 0, 0, 0};
+  std::size_t at = 0;
+  for (int i = 0; i < 4 && at <= s.size(); ++i) {
+    const std::size_t dot = s.find('.', at);
+    const std::string piece = s.substr(at, dot == std::string::npos ? std::string::npos : dot - at);
+    part[i] = piece.empty() ? 0 : std::atoi(piece.substr(0, 9).c_str());
+    if (dot == std::string::npos) break;
+    at = dot + 1;
+  }
+  CString text;
+  text.Format("IP:%d.%d.%d.%d", part[0], part[1], part[2], part[3]);
+  return text;
+}
+
+}  // namespace
+
+int CVelmoranDlg::LoadBackgroundBitmaps() {
+  static const char* const kFiles[6][3] = {
+      {"BMP\\N_VGA_BG.bmp", "BMP\\N_VGA_BG_EX.bmp", "BMP\\VGA_Status_Bar.bmp"},
+      {"BMP\\N_QVGA_BG.bmp", "BMP\\N_QVGA_BG_EX.bmp", "BMP\\StatusBar.bmp"},
+      {"BMP\\P_VGA_BG.bmp", "BMP\\P_VGA_BG_EX.bmp", "BMP\\VGA_Status_Bar.bmp"},
+      {"BMP\\P_QVGA_BG.bmp", "BMP\\P_QVGA_BG_EX.bmp", "BMP\\StatusBar.bmp"},
+      {"BMP\\N_QVGA_BG.bmp", "BMP\\N_QVGA_BG_EX.bmp", "BMP\\StatusBar.bmp"},
+      {"BMP\\P_QVGA_BG.bmp", "BMP\\P_QVGA_BG_EX.bmp", "BMP\\StatusBar.bmp"}};
+  for (int m : {4, 1, 0, 5, 3, 2}) {
+    if (!LoadSkin(kFiles[m][0], m_hBackground[m]) ||
+        !LoadSkin(kFiles[m][1], m_hBackgroundExpanded[m]) ||
+        !LoadSkin(kFiles[m][2], m_hStatusBarBitmap[m]))
+      return 0;
+  }
+  return LoadSkin("BMP\\Online_User_ICON.bmp", m_hOnlineUserIcon) &&
+                 LoadSkin("BMP\\alarm.bmp", m_hAlarmIcon)
+             ? 1
+             : 0;
+}
+
+void CVelmoranDlg::OnPaint() {
+  w32::PAINTSTRUCT ps{};
+  w32::HDC hdc = w32::BeginPaint(m_hWnd, &ps);
+  if (!hdc) return;
+  if (m_bFullScreen || w32::IsIconic(m_hWnd)) {
+    w32::EndPaint(m_hWnd, &ps);
+    return;
+  }
+  const auto& w = CurrentRow().w;
+  const int mode = LayoutModeOf(g_lpApp ? g_lpApp->w_LayoutIndex : 0);
+  if (m_bPanelExpanded)
+    Blit(hdc, m_hBackgroundExpanded[mode], w[4], w[5], w[6] - w[4], w[7] - w[5]);
+  else
+    Blit(hdc, m_hBackground[mode], w[8], w[9], w[10] - w[8], w[11] - w[9]);
+  Blit(hdc, m_hStatusBarBitmap[mode], w[16], w[17], w[18] - w[16], w[19] - w[17]);
+
+  w32::HFONT font =
+      w32::CreateFontA(-12, 0, 0, 0, 400, 0, 0, 0, w32::DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
+  if (font) {
+    w32::HGDIOBJ oldFont = w32::SelectObject(hdc, font);
+    w32::SetBkMode(hdc, w32::TRANSPARENT);
+    w32::SetTextColor(hdc, RGB(0, 0, 0));
+    auto out = [hdc](int x, int y, const CString& text) {
+      w32::TextOutA(hdc, x, y, text, text.GetLength());
+    };
+    CString status, header, alarm;
+    {
+      TextLock lock;
+      status = m_strStatusText;
+      header = m_strHeaderText;
+      alarm = m_strAlarmText;
+    }
+    out(w[16] + 5, w[17] + 2, status);
+    if (!header.IsEmpty()) out(w[16] + 160, w[17] + 2, header);
+    if (!alarm.IsEmpty()) {
+      Blit(hdc, m_hAlarmIcon, w[75] - 34, w[76], w[77] - w[75], w[78] - w[76]);
+      w32::SetTextColor(hdc, RGB(255, 0, 0));
+      out(w[77] - 30, w[76] + 2, alarm);
+    }
+    if (status.Left(2) == "FR")
+      Blit(hdc, m_hOnlineUserIcon, w[75], w[76], w[77] - w[75], w[78] - w[76]);
+    // The information box: the device name (626M family) while the time is
+    // shown, else the server's address.
+    const CString name = g_lpApp ? g_lpApp->str_DeviceName : CString();
+    if (m_nShowTime && !name.IsEmpty() && IsModel626MFamily()) {
+      w32::SetTextColor(hdc, RGB(255, 255, 0));
+      out(w[69], w[70], name);
+    } else if (!m_nShowTime && g_lpApp) {
+      w32::SetTextColor(hdc, RGB(0, 255, 255));
+      out(w[69], w[70], AddressText(g_lpApp->C_SettingINI.m_strServerName));
+    }
+    w32::SelectObject(hdc, oldFont);
+    w32::DeleteObject(font);
+
+    // The sunken frame around the picture.
+    const int L = w[12], T = w[13], R = w[14], B = w[15];
+    auto line = [hdc](w32::COLORREF c, int x0, int y0, int x1, int y1) {
+      w32::HPEN pen = w32::CreatePen(w32::PS_SOLID, 1, c);
+      w32::HGDIOBJ old = w32::SelectObject(hdc, pen);
+      w32::MoveToEx(hdc, x0, y0, nullptr);
+      w32::LineTo(hdc, x1, y1);
+      w32::SelectObject(hdc, old);
+      w32::DeleteObject(pen);
+    };
+    line(RGB(0, 0, 0), L - 2, T - 2, R + 2, T - 2);
+    line(RGB(0, 0, 0), L - 2, T - 2, L - 2, B + 2);
+    line(RGB(51, 51, 51), L - 1, T - 1, R + 1, T - 1);
+    line(RGB(51, 51, 51), L - 1, T - 1, L - 1, B + 1);
+    line(RGB(102, 102, 102), R, B, R, T - 1);
+    line(RGB(102, 102, 102), R, B, L - 1, B);
+    line(RGB(255, 255, 255), R + 1, B + 1, R + 1, T - 2);
+    line(RGB(255, 255, 255), R + 1, B + 1, L - 2, B + 1);
+  }
+  w32::EndPaint(m_hWnd, &ps);
 }
 
 namespace {
@@ -97,6 +291,10 @@ w32::LRESULT StandInProc(w32::HWND hwnd, w32::UINT msg, w32::WPARAM wParam, w32:
   // The system menu's close ends the process at once: no thread is
   // stopped and the settings are not saved.
   if (self && msg == w32::WM_CLOSE) std::exit(0);
+  if (self && msg == w32::WM_PAINT) {
+    self->OnPaint();
+    return 0;
+  }
   if (self && msg >= kWindowMessageUserBase && msg < kWindowMessageUserBase + 0x100)
     return self->WindowProc(msg, wParam, lParam);
   return w32::DefWindowProc(hwnd, msg, wParam, lParam);
@@ -166,7 +364,7 @@ w32::LRESULT CVelmoranDlg::OnShowStatus(w32::WPARAM wParam, w32::LPARAM lParam) 
     case 8:
       if (!m_bFullScreen && g_lpApp) {
         g_lpApp->f_StatusRepaint = 1;
-        const w32::RECT status{6, 63, 714, 83};
+        const w32::RECT status = StatusRect();
         if (m_hWnd) w32::InvalidateRect(m_hWnd, &status, w32::TRUE);
       }
       break;
@@ -208,8 +406,10 @@ int CVelmoranDlg::OnInitDialog() {
     const int h = m_rcWorkArea.bottom - m_rcWorkArea.top;
     app->p_DisplayBuffer = new BYTE[std::size_t(DibRowBytes24(w)) * h]();
   }
+  LoadBackgroundBitmaps();  // a missing file leaves that area unpainted
   app->C_DisplayLayoutMode.ApplyResolutionSetting();
   app->C_ChannelBar.CreateButtons();
+  PlaceWindow();
   app->C_FrameTimer.Start(app->str_ProductID);
   if (app->h_StartToGetJpegImageEvent) w32::SetEvent(app->h_StartToGetJpegImageEvent);
   if (app->h_StartConnectionTimerEvent) w32::SetEvent(app->h_StartConnectionTimerEvent);
@@ -218,18 +418,20 @@ int CVelmoranDlg::OnInitDialog() {
 
 int CVelmoranDlg::SetStatusText(const char* text) {
   if (m_bFullScreen) return 1;
+  // Every reader and writer holds the lock; nobody goes on without it.
   w32::HANDLE lock = StatusTextSemaphore();
-  const bool held = w32::WaitForSingleObject(lock, 5000) == w32::WAIT_OBJECT_0;
+  if (w32::WaitForSingleObject(lock, w32::INFINITE) != w32::WAIT_OBJECT_0) return 0;
   m_strStatusText = text;
   if (m_hWnd) {
-    const w32::RECT status{6, 63, 714, 83};  // layout row 0's status bar
+    const w32::RECT status = StatusRect();
     w32::InvalidateRect(m_hWnd, &status, w32::TRUE);
   }
-  if (held) w32::ReleaseSemaphore(lock, 1, nullptr);
+  w32::ReleaseSemaphore(lock, 1, nullptr);
   return 1;
 }
 
 void CVelmoranDlg::ClearStatusTexts() {
+  TextLock lock;
   m_strHeaderText.Empty();
   m_strAlarmText.Empty();
 }
@@ -238,7 +440,21 @@ int CVelmoranDlg::ShowToolPanel(int /*show*/) { return 1; }
 
 void CVelmoranDlg::UpdateControlButtons() { ++m_nControlButtonUpdates; }
 
-void CVelmoranDlg::ApplyLayout() { ++m_nLayoutsApplied; }
+void CVelmoranDlg::ApplyLayout() {
+  ++m_nLayoutsApplied;
+  PlaceWindow();
+}
+
+void CVelmoranDlg::PlaceWindow() {
+  if (!m_hWnd) return;
+  // The row's window for the panel state, with round corners.
+  const auto& w = CurrentRow().w;
+  const int at = m_bPanelExpanded ? 4 : 0;
+  const int width = w[at + 2] - w[at], height = w[at + 3] - w[at + 1];
+  w32::SetWindowPos(m_hWnd, 0, 0, 0, width, height, w32::SWP_NOMOVE | w32::SWP_NOZORDER);
+  w32::SetWindowRgn(m_hWnd, w32::CreateRoundRectRgn(0, 0, width, height, 15, 15), w32::TRUE);
+  w32::InvalidateRect(m_hWnd, nullptr, w32::TRUE);
+}
 
 void CVelmoranDlg::InvalidateAll() {
   ++m_nRepaints;
@@ -331,12 +547,13 @@ int CVelmoranDlg::DrawVideoFrame() {
   // Texts: the alarm channel on every frame, the rates every two seconds.
   const DWORD now = w32::GetTickCount();
   const DWORD elapsed = now - static_cast<DWORD>(app->dw_StatStartTick);
-  m_strAlarmText.Empty();
+  CString alarmText;
   if (const w32::WORD alarm = app->C_RtphParser.AlarmData()) {
     int channel = 1;
     while (!(alarm & (1u << (channel - 1)))) ++channel;
-    m_strAlarmText.Format("%d", channel);
+    alarmText.Format("%d", channel);
   }
+  SetAlarmText(alarmText);
   if (elapsed >= kRatePeriodMs && elapsed < 0x80000000u) {
     const DWORD frames =
         static_cast<DWORD>(w32::InterlockedCompareExchange(&app->dw_StatFrames, 0, 0));
@@ -359,9 +576,8 @@ int CVelmoranDlg::DrawVideoFrame() {
     }
     w32::InterlockedExchange(&app->dw_StatStartTick, static_cast<w32::LONG>(now));
     if (IsModel626MFamily()) PostWindowMessage(m_hWnd, WM_UPDATETIMETEXT, 0, 0);
-    m_strHeaderText.Empty();
     const CString text = app->C_RtphParser.FrameText();
-    if (!text.IsEmpty()) m_strHeaderText = "HU: " + text;
+    SetHeaderText(text.IsEmpty() ? CString() : CString("HU: ") + text);
     if (app->dw_VideoLossFlag)
       SetStatusText("Video Loss!");
     else

@@ -4,12 +4,20 @@
 // into; the look is plain: a dark blue frame, light panels, round button
 // faces in three states (normal, hover, pressed) with a letter glyph.
 //
+// The main window's set follows its skin tables: the backgrounds and status
+// bars of each layout mode, the title, power and panel buttons, and every
+// model-button path of every device type at the size of its rectangle.
+//
 //   nvr_gen_skins <output folder>
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "liveview/main_window_tables.h"
 #include "w32/gdi.h"
 
 namespace {
@@ -231,6 +239,111 @@ void LoginSet() {
   FieldIcon("port", "#");
 }
 
+// A skin path of the tables ("BMP\\x.bmp") as a path under the output folder.
+std::string Rel(const std::string& path) {
+  std::string r = path;
+  for (char& c : r)
+    if (c == '\\') c = '/';
+  return r;
+}
+
+// A flat face with a caption; the look follows the file's role: mouse-over
+// files are lighter, disabled-look files grey.
+void FlatButton(const std::string& path, int w, int h, const std::string& caption) {
+  if (w <= 0 || h <= 0) return;
+  COLORREF face = kFace;
+  if (path.find("_over") != std::string::npos || path.find("_OVER") != std::string::npos ||
+      path.find("_a.bmp") != std::string::npos)
+    face = kFaceHover;
+  if (path.find("_dis") != std::string::npos || path.find("_DIS") != std::string::npos ||
+      path.find("_n_") != std::string::npos || path.find("_p_") != std::string::npos)
+    face = RGB(150, 150, 150);
+  Picture p(w, h);
+  p.Fill(0, 0, w, h, kFrameDark);
+  p.RoundFace(0, 0, w, h, face, kFrameLight, std::min(w, h) / 3);
+  p.Text(caption, std::max(7, std::min(h * 2 / 3, 12)), kGlyph);
+  Save(p, Rel(path));
+}
+
+// A caption for a bitmap: the first letters of its name after the folder.
+std::string CaptionOf(const std::string& path) {
+  std::string name = path.substr(path.find_last_of("\\/") + 1);
+  name = name.substr(0, name.find('.'));
+  for (const char* prefix :
+       {"Second_Col_", "2Col_", "N_QVGA_", "P_QVGA_", "N_VGA_", "P_VGA_", "QVGA_", "VGA_"})
+    if (name.rfind(prefix, 0) == 0) name = name.substr(std::string(prefix).size());
+  std::string caption;
+  for (char c : name) {
+    if (c == '_') break;
+    if (caption.size() < 3)
+      caption += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  return caption;
+}
+
+void MainWindowSet() {
+  // Per layout mode 0-5: background collapsed and expanded, then the status bar.
+  const char* const modes[6] = {"N_VGA", "N_QVGA", "P_VGA", "P_QVGA", "N_QVGA", "P_QVGA"};
+  for (int m = 0; m < 4; ++m) {
+    const auto& w = LayoutTable[m].w;
+    for (int expanded = 0; expanded < 2; ++expanded) {
+      const int width = expanded ? w[6] : w[2], height = expanded ? w[7] : w[3];
+      Picture p(width, height);
+      p.Gradient(kFrameLight, kFrameDark);
+      p.Fill(w[12] - 2, w[13] - 2, w[14] + 2, w[15] + 2, RGB(0, 0, 0));
+      if (expanded) p.Fill(4, w[3] - 4, width - 4, height - 6, kPanel);
+      Save(p, std::string("BMP/") + modes[m] + (expanded ? "_BG_EX" : "_BG") + ".bmp");
+    }
+    Picture bar(w[18] - w[16], w[19] - w[17]);
+    bar.Fill(0, 0, w[18] - w[16], w[19] - w[17], RGB(200, 208, 222));
+    Save(bar, m % 2 ? "BMP/StatusBar.bmp" : "BMP/VGA_Status_Bar.bmp");
+    // The panel buttons of the mode.
+    for (const char* dir : {"PANELUP", "PANELDOWN"})
+      for (const char* over : {"", "_OVER"})
+        FlatButton(std::string("BMP/") + modes[m] + "_" + dir + over + ".bmp", w[26], w[27],
+                   dir[5] == 'U' ? "v" : "^");
+    // The turbo arrows of the mode.
+    for (const char* arrow : {"LEFT", "UP", "DOWN", "RIGHT"})
+      for (const char* over : {"", "_OVER"})
+        FlatButton(std::string("BMP/") + modes[m] + "_" + arrow + "_TURBO" + over + ".bmp", 21, 23,
+                   std::string(1, arrow[0]) + "+");
+  }
+  {
+    const auto& w = LayoutTable[0].w;
+    Picture alarm(w[77] - w[75], w[78] - w[76]);
+    alarm.Fill(0, 0, w[77] - w[75], w[78] - w[76], RGB(200, 30, 30));
+    alarm.Text("!", 12, kGlyph);
+    Save(alarm, "BMP/alarm.bmp");
+    Picture online(w[77] - w[75], w[78] - w[76]);
+    online.Fill(0, 0, w[77] - w[75], w[78] - w[76], RGB(40, 160, 60));
+    online.Text("U", 11, kGlyph);
+    Save(online, "BMP/Online_User_ICON.bmp");
+    const struct {
+      const char* name;
+      const char* glyph;
+    } titles[] = {{"Hide", "_"}, {"Fullscreen", "o"}, {"Close", "x"}};
+    for (const auto& t : titles)
+      for (const char* over : {"", "_a"})
+        FlatButton(std::string("BMP/Title_Bar_") + t.name + over + ".bmp", w[34], w[35], t.glyph);
+    for (const char* state : {"", "_over", "_down"})
+      FlatButton(std::string("BMP/power") + state + ".bmp", w[20], w[21], "P");
+  }
+  for (const char* name : {"zoom_turbo_in", "zoom_turbo_out", "focus_turbo_in", "focus_turbo_out"})
+    for (const char* over : {"", "_a"})
+      FlatButton(std::string("BMP/2Col_") + name + over + ".bmp", 26, 23, "T");
+  // Every model-button path of every type, at the size of its mode's rectangle.
+  std::set<std::string> drawn;
+  const ModelButtonBlock* blocks = ModelButtonTable();
+  for (int t = 0; t < kDeviceTypeCount; ++t)
+    for (const ModelButtonEntry& e : blocks[t].entries)
+      for (int i = 0; i < 12; ++i) {
+        if (!e.bitmaps[i] || !drawn.insert(e.bitmaps[i]).second) continue;
+        const int mode = e.kind == kMbKindTwoImage ? (i < 6 ? 0 : 2) : i / 3;
+        const w32::RECT& r = e.rect[mode];
+        FlatButton(e.bitmaps[i], r.right - r.left, r.bottom - r.top, CaptionOf(e.bitmaps[i]));
+      }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -240,5 +353,6 @@ int main(int argc, char** argv) {
   }
   g_root = argv[1];
   LoginSet();
+  MainWindowSet();
   return g_ok ? 0 : 1;
 }

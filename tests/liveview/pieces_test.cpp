@@ -128,6 +128,11 @@ class DrawingTest : public ::testing::Test {
     dlg_ = std::make_unique<CVelmoranDlg>();
     ASSERT_EQ(dlg_->Create(), 1);
     dlg_->OnInitDialog();
+    // The drawing tests use the large NTSC row: a 722 x 608 window, read
+    // to its edges, so without the rounded corners.
+    app_.w_LayoutIndex = 0;
+    dlg_->ApplyLayout();
+    w32::SetWindowRgn(dlg_->m_hWnd, 0, w32::TRUE);
     ASSERT_TRUE(desktop_->WaitIdle());  // the first paint is behind us
     app_.f_VideoActive = 1;
     app_.dw_StatStartTick = static_cast<w32::LONG>(w32::GetTickCount());
@@ -199,6 +204,72 @@ TEST_F(DrawingTest, FullWidthFramesAreLineDoubledExceptOnTheSensorUnit) {
       EXPECT_EQ(At(5, c.drawnRows), 0u);
     }
   }
+}
+
+TEST_F(DrawingTest, PictureOriginFollowsTheLayoutRow) {
+  struct Case {
+    int row, x, y;
+  };
+  app_.str_ProductID = "830T";  // drawn as it is, without line doubling
+  for (const Case& c : {Case{6, 8, 86}, Case{13, 24, 84}, Case{1, 24, 90}, Case{0, 42, 96}}) {
+    SCOPED_TRACE(c.row);
+    app_.w_LayoutIndex = static_cast<w32::WORD>(c.row);
+    Frame(320, 240, 0, 0, 0);
+    Draw();
+    Frame(16, 16, 0x10, 0x20, 0xF0);
+    Draw();
+    EXPECT_EQ(w32::gdi::PixelFromColor(desktop_->Pixel(dlg_->m_hWnd, c.x, c.y)), 0xF02010u);
+    EXPECT_EQ(w32::gdi::PixelFromColor(desktop_->Pixel(dlg_->m_hWnd, c.x + 15, c.y + 15)),
+              0xF02010u);
+    EXPECT_EQ(w32::gdi::PixelFromColor(desktop_->Pixel(dlg_->m_hWnd, c.x + 16, c.y + 16)), 0u);
+  }
+}
+
+TEST_F(DrawingTest, WindowTakesTheLayoutRowsSizeAndRoundCorners) {
+  struct Case {
+    int row, expanded, w, h;
+  };
+  for (const Case& c : {Case{1, 0, 370, 366}, Case{2, 0, 722, 705}, Case{3, 1, 370, 509},
+                        Case{0, 1, 722, 680}, Case{0, 0, 722, 608}}) {
+    SCOPED_TRACE(c.row);
+    app_.w_LayoutIndex = static_cast<w32::WORD>(c.row);
+    dlg_->m_bPanelExpanded = c.expanded;
+    dlg_->ApplyLayout();
+    ASSERT_TRUE(desktop_->WaitIdle());
+    const w32::RECT r = desktop_->WindowRect(dlg_->m_hWnd);
+    EXPECT_EQ(r.right - r.left, c.w);
+    EXPECT_EQ(r.bottom - r.top, c.h);
+  }
+}
+
+TEST_F(DrawingTest, PaintsFrameAroundPictureAlarmNumberAndAddressBox) {
+  auto count = [&](int l, int t, int r, int b, std::uint32_t colour) {
+    int n = 0;
+    for (int y = t; y < b; ++y)
+      for (int x = l; x < r; ++x)
+        if (w32::gdi::PixelFromColor(desktop_->Pixel(dlg_->m_hWnd, x, y)) == colour) ++n;
+    return n;
+  };
+  app_.w_LayoutIndex = 0;
+  app_.C_SettingINI.m_strServerName = "10.1.2.3";
+  dlg_->m_strAlarmText = "7";
+  w32::InvalidateRect(dlg_->m_hWnd, nullptr, w32::TRUE);
+  ASSERT_TRUE(desktop_->WaitIdle());
+  // Picture (42, 96)-(682, 552): dark grey above, grey right, white outside right.
+  EXPECT_EQ(w32::gdi::PixelFromColor(desktop_->Pixel(dlg_->m_hWnd, 300, 95)), 0x333333u);
+  EXPECT_EQ(w32::gdi::PixelFromColor(desktop_->Pixel(dlg_->m_hWnd, 682, 300)), 0x666666u);
+  EXPECT_EQ(w32::gdi::PixelFromColor(desktop_->Pixel(dlg_->m_hWnd, 683, 300)), 0xFFFFFFu);
+  EXPECT_EQ(w32::gdi::PixelFromColor(desktop_->Pixel(dlg_->m_hWnd, 300, 553)), 0xFFFFFFu);
+  EXPECT_GT(count(655, 65, 700, 83, 0xFF0000u), 0) << "alarm number in red";
+  EXPECT_GT(count(542, 7, 662, 21, 0x00FFFFu), 0) << "address in cyan";
+
+  // A host name is no address: the box stays empty; no alarm, no red.
+  app_.C_SettingINI.m_strServerName = "nvr.local";
+  dlg_->m_strAlarmText.Empty();
+  w32::InvalidateRect(dlg_->m_hWnd, nullptr, w32::TRUE);
+  ASSERT_TRUE(desktop_->WaitIdle());
+  EXPECT_EQ(count(542, 7, 662, 21, 0x00FFFFu), 0);
+  EXPECT_EQ(count(655, 65, 700, 83, 0xFF0000u), 0);
 }
 
 TEST_F(DrawingTest, RateTextsAlarmChannelVideoLossAndHeaderText) {

@@ -90,7 +90,7 @@ class PipelineTest : public ::testing::Test {
   // Whether any pixel of the picture area differs from the empty window.
   bool PictureDrawn(int width, int height) {
     for (int y = 96; y < 96 + height && y < 608; y += 7)
-      for (int x = 42; x < 42 + width && x < 722; x += 5)
+      for (int x = 42; x < 42 + width && x < 682; x += 5)  // inside the picture's frame
         if (desktop_->Pixel(dlg_->m_hWnd, x, y) != 0) return true;
     return false;
   }

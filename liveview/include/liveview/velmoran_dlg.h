@@ -40,9 +40,15 @@ class CVelmoranDlg {
   // Takes the window out of the shared state again.
   void Detach();
 
-  // Replaces the status text under the status-text semaphore; nothing in
-  // full screen. Callable from any thread. 1.
+  // Replaces the status text under the status-text semaphore (always held;
+  // no time-out) and repaints the status bar of the layout row; nothing in
+  // full screen. Callable from any thread. 1, or 0 when the wait was
+  // interrupted (the thread is being ended).
   int SetStatusText(const char* text);
+  // The alarm and header texts, written under the status-text lock (the
+  // painting reads all three texts under it). Callable from any thread.
+  void SetAlarmText(const CString& text);
+  void SetHeaderText(const CString& text);
   // Empties the two status-area texts (header and alarm texts).
   void ClearStatusTexts();
   // Draws the frame p_ShowImage (w_FrameWidth x w_FrameHeight, bottom-up
@@ -63,7 +69,11 @@ class CVelmoranDlg {
   // in this order, then a repaint of the whole window. In this form they
   // refresh nothing but count their calls.
   void UpdateControlButtons();
+  // Sizes and shapes the window by the layout row (see PlaceWindow).
   void ApplyLayout();
+  // Gives the window the layout row's size for the panel state and a
+  // rounded region (corner ellipse 15 x 15); repaints it.
+  void PlaceWindow();
   void InvalidateAll();
   // Gives the PTZ-control button (control 8312) its first image, PTZ off;
   // FALSE when the window has no such button.
@@ -78,10 +88,20 @@ class CVelmoranDlg {
   virtual w32::HDC GetVideoDC();
   virtual void ReleaseVideoDC(w32::HDC hdc);
   // The picture's origin in the client area: words 12 and 13 of the layout row.
-  virtual w32::POINT VideoOrigin() const { return {42, 96}; }
+  virtual w32::POINT VideoOrigin() const;
 
   // The image the picture is drawn into while there is no window.
   std::shared_ptr<w32::gdi::Surface> Surface() const { return m_Surface; }
+
+  // Loads the background, expanded background and status-bar bitmaps of
+  // layout modes 4, 1, 0, 5, 3, 2 and the online-user and alarm icons from
+  // "BMP\..." under the current folder; 0 at the first file that fails
+  // (the later ones stay empty).
+  int LoadBackgroundBitmaps();
+  // WM_PAINT: the background of the layout row, the status bar with its
+  // texts (the status text under the status-text lock), the alarm icon and
+  // number, the information box and the sunken frame around the picture.
+  void OnPaint();
 
   // Private messages received, in order (message, wParam).
   std::vector<std::pair<w32::UINT, w32::WPARAM>> ReceivedMessages();
@@ -94,6 +114,17 @@ class CVelmoranDlg {
   w32::BOOL m_bFullScreen = 0;
   w32::BOOL m_bFullScreenPending = 0;
   w32::RECT m_rcWorkArea{0, 0, 1024, 768};
+  w32::BOOL m_bPanelExpanded = 0;
+  // 1: the information box shows the recorder's clock or name; 0: the address.
+  int m_nShowTime = 0;
+
+  // A skin bitmap with its size.
+  struct SkinBitmap {
+    w32::HBITMAP handle = 0;
+    int width = 0, height = 0;
+  };
+  SkinBitmap m_hBackground[6], m_hBackgroundExpanded[6], m_hStatusBarBitmap[6];
+  SkinBitmap m_hOnlineUserIcon, m_hAlarmIcon;
 
  protected:
   std::shared_ptr<w32::gdi::Surface> m_Surface;
@@ -102,7 +133,7 @@ class CVelmoranDlg {
 };
 
 // The status-text lock: a process-wide semaphore (initial and maximum 1),
-// created by its first user.
+// created once (thread-safe) with the first main window.
 w32::HANDLE StatusTextSemaphore();
 
 // Draws the hot-point mark into a bottom-up 24-bit image: a 17-pixel cross

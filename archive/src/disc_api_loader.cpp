@@ -300,8 +300,11 @@ DriveList* NeroGetAvailableDrives(int type, void* reserved) {
   ENTRY(NeroGetAvailableDrives, discapi::NeroGetAvailableDrives_t);
   if (!fn) return nullptr;
   DriveList* list = fn(type, reserved);
-  if (list && NeroGetAPIVersion() < 5555) return ConvertDriveListToNewLayout(list);
-  return list;
+  if (!list || NeroGetAPIVersion() >= 5555) return list;
+  // The caller frees the converted list: the library's own is freed here.
+  DriveList* converted = ConvertDriveListToNewLayout(list);
+  NeroFreeMem(list);
+  return converted;
 }
 
 DriveList* NeroGetAvailableDrivesEx(std::uint32_t mediaMask, void* reserved) {

@@ -83,9 +83,10 @@ void BurnProgressProc(int kind, int value) {
 CDiscBurner::CDiscBurner() = default;
 
 CDiscBurner::~CDiscBurner() {
+  // A list without drives is kept too, though the library did not start.
+  NeroFreeMem(m_pDriveInfos);
+  m_pDriveInfos = nullptr;
   if (m_bStarted) {
-    NeroFreeMem(m_pDriveInfos);
-    m_pDriveInfos = nullptr;
     NeroClearErrors();
     if (NeroDone()) AfxMessageBox("Detected memory leaks");
     UnloadNeroApiLibrary();

@@ -489,7 +489,8 @@ __attribute__((visibility("default"))) DiscInfo* NeroGetCDInfo(void* device, uin
   bool blank = PseudoBlank(d), closed = PseudoClosed(d);
   uint32_t next = PseudoNextBlock(d);
   info->capacityBlocks = d.capacityBlocks;
-  info->freeBlocks = closed || next >= d.capacityBlocks ? 0 : d.capacityBlocks - next;
+  // A closed medium keeps its unrecorded blocks; it only takes nothing more.
+  info->freeBlocks = next >= d.capacityBlocks ? 0 : d.capacityBlocks - next;
   info->writable = closed ? 0 : 1;
   info->firstTrack = blank ? 0 : 1;
   info->lastTrack = blank ? 0 : 1;

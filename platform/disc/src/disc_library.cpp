@@ -39,8 +39,8 @@ namespace discapi::lib {
 using namespace discapi;
 
 State& S() {
-  static State* state = new State();  // lives until the process ends
-  return *state;
+  static State state;  // ends with the library
+  return state;
 }
 
 void* Track(void* p, Kind kind) {

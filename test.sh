@@ -7,7 +7,7 @@ set -uo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh || exit 1
 
-JOBS=$(nproc)
+JOBS=${JOBS:-$(nproc)}
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"

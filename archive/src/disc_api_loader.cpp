@@ -66,8 +66,7 @@ void CopyText(std::uint8_t* dst, const std::uint8_t* src, std::size_t srcSize, s
 
 // Field offsets of the two drive-entry layouts.
 struct Layout {
-  std::size_t name, nameMax, second, secondMax, values[7], speedA, speedB, third, thirdMax,
-      value7;
+  std::size_t name, nameMax, second, secondMax, values[7], speedA, speedB, third, thirdMax, value7;
 };
 constexpr Layout kNew{0, 63, 64, 3, {72, 76, 80, 84, 88, 1388, 0}, 92, 740, 1392, 63, 1456};
 constexpr Layout kOld{0, 31, 32, 7, {40, 44, 48, 52, 56, 228, 0}, 60, 144, 232, 31, 264};
@@ -252,7 +251,8 @@ std::uint8_t* ConvertDriveEntryToOldLayout(const DriveEntry* entry) {
     std::uint32_t newCount = std::min(Get32(e + from), kNewSpeeds);
     std::uint32_t speeds = std::min(newCount, kOldSpeeds);
     Put32(o + to, speeds);
-    for (std::uint32_t k = 0; k < speeds; ++k) Put32(o + to + 4 + 4 * k, Get32(e + from + 264 + 4 * k));
+    for (std::uint32_t k = 0; k < speeds; ++k)
+      Put32(o + to + 4 + 4 * k, Get32(e + from + 264 + 4 * k));
     // A list cut to 20 keeps its last value.
     if (speeds) Put32(o + to + 4 + 4 * (speeds - 1), Get32(e + from + 264 + 4 * (newCount - 1)));
   }
@@ -397,7 +397,7 @@ int NeroBurn(void* device, int kind, void* record, std::uint32_t flags, std::uin
 }
 
 IsoTrack* NeroCreateIsoTrackEx(IsoItem* root, const void* name, std::uint32_t flags) {
-  ENTRY(NeroCreateIsoTrackEx, IsoTrack* (*)(IsoItem*, const void*, std::uint32_t));
+  ENTRY(NeroCreateIsoTrackEx, IsoTrack * (*)(IsoItem*, const void*, std::uint32_t));
   if (!fn) return nullptr;
   std::uint16_t v[4];
   bool read = VersionParts(v);
@@ -435,7 +435,8 @@ void NeroFreeIsoTrack(IsoTrack* track) {
 
 int NeroWaitForDisc(void* device, std::uint32_t mediaMask, std::uint32_t flags, void* texts) {
   ENTRY(NeroWaitForDisc, int (*)(void*, std::uint32_t, std::uint32_t, void*));
-  return fn ? fn(device, mediaMask, flags, texts) : NeroWaitForMedia(device, mediaMask, flags, texts);
+  return fn ? fn(device, mediaMask, flags, texts)
+            : NeroWaitForMedia(device, mediaMask, flags, texts);
 }
 
 int NeroEraseDisc(void* device, int mode) {
@@ -462,15 +463,15 @@ char* NeroGetTypeNameOfMedia(std::uint32_t mediaMask, void* reserved) {
 
 // ---- plain forwarders ----
 
-#define FORWARD_VOID(name, params, args)           \
-  void name params {                              \
-    ENTRY(name, void(*) params);                  \
-    if (fn) fn args;                              \
+#define FORWARD_VOID(name, params, args) \
+  void name params {                     \
+    ENTRY(name, void(*) params);         \
+    if (fn) fn args;                     \
   }
 #define FORWARD(type, name, params, args, missing) \
-  type name params {                              \
-    ENTRY(name, type(*) params);                  \
-    return fn ? fn args : missing;                \
+  type name params {                               \
+    ENTRY(name, type(*) params);                   \
+    return fn ? fn args : missing;                 \
   }
 
 FORWARD_VOID(NeroFreeMem, (void* mem), (mem))
@@ -530,5 +531,4 @@ FORWARD(int, NeroUnregisterDriveStatusCallback,
         (int type, const DriveEntry* drive, void* callback, void* user),
         (type, drive, callback, user), -1)
 FORWARD(int, NeroRegisterDriveChangeCallback, (void* callback, void* user), (callback, user), -1)
-FORWARD(int, NeroUnregisterDriveChangeCallback, (void* callback, void* user), (callback, user),
-        -1)
+FORWARD(int, NeroUnregisterDriveChangeCallback, (void* callback, void* user), (callback, user), -1)

@@ -55,9 +55,7 @@ void FreeItemTexts(IsoItem* item) {
   }
 }
 
-CString ProgramFolder() {
-  return g_lpApp ? g_lpApp->C_SettingINI.m_strProgramPath : CString();
-}
+CString ProgramFolder() { return g_lpApp ? g_lpApp->C_SettingINI.m_strProgramPath : CString(); }
 
 bool AppendPlayer() { return g_lpApp && g_lpApp->C_SettingINI.m_dwAppendPlayer; }
 
@@ -223,8 +221,7 @@ int CDiscBurner::CheckTarget() {
   void* stamp = nullptr;
   discapi::ImportInfo importInfo{sizeof(discapi::ImportInfo), 0, nullptr};
   int result = 0;
-  IsoItem* tree =
-      NeroImportDataTrack(m_hDevice, info->lastTrack, &stamp, &importInfo, 0, &result);
+  IsoItem* tree = NeroImportDataTrack(m_hDevice, info->lastTrack, &stamp, &importInfo, 0, &result);
   NeroFreeMem(info);
   NeroFreeMem(importInfo.volumeName);
   if (stamp) NeroFreeCDStamp(stamp);
@@ -420,15 +417,14 @@ end:
   delete m_pWriteCD;
   m_pWriteCD = nullptr;
   if (burned && result != 0) {
-    static const char* const kResults[] = {
-        nullptr,
-        "Write CD Error : unknown CD format",
-        "Write CD Error : invalid drive",
-        "Write CD Error : burn failed",
-        "Write CD Error : function not allowed",
-        "Write CD Error : drive not allowed",
-        "Write CD Error : user aborted",
-        "Write CD Error : bad message file"};
+    static const char* const kResults[] = {nullptr,
+                                           "Write CD Error : unknown CD format",
+                                           "Write CD Error : invalid drive",
+                                           "Write CD Error : burn failed",
+                                           "Write CD Error : function not allowed",
+                                           "Write CD Error : drive not allowed",
+                                           "Write CD Error : user aborted",
+                                           "Write CD Error : bad message file"};
     AfxMessageBox(result >= 1 && result <= 7 ? kResults[result] : "Write CD Error : unknown error");
   }
   return 1;
@@ -442,7 +438,9 @@ int CDiscBurner::IdleProc(void* user) {
   return static_cast<CDiscBurner*>(user)->m_bAbort.load();
 }
 
-int CDiscBurner::AbortedProc(void* user) { return static_cast<CDiscBurner*>(user)->m_bAbort.load(); }
+int CDiscBurner::AbortedProc(void* user) {
+  return static_cast<CDiscBurner*>(user)->m_bAbort.load();
+}
 
 int CDiscBurner::UserDialogProc(void*, int request, void* data) {
   switch (request) {

@@ -72,8 +72,7 @@ discapi::IsoTrack* NeroCreateIsoTrackEx(discapi::IsoItem* root, const void* name
 void NeroFreeIsoTrack(discapi::IsoTrack* track);
 void NeroFreeCDStamp(void* stamp);
 discapi::IsoItem* NeroImportDataTrack(void* device, std::uint32_t track, void** stamp,
-                                      discapi::ImportInfo* info, std::uint32_t flags,
-                                      int* result);
+                                      discapi::ImportInfo* info, std::uint32_t flags, int* result);
 char* NeroGetLocalizedWaitCDTexts(int type);
 
 // ---- the library's remaining entries ----

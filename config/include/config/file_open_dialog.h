@@ -10,8 +10,8 @@
 #include "w32/base.h"
 
 // IDOK with the chosen full path in *path, else IDCANCEL.
-using FileOpenDialogHandler =
-    std::function<int(w32::HWND parent, const char* defaultName, const char* filter, CString* path)>;
+using FileOpenDialogHandler = std::function<int(w32::HWND parent, const char* defaultName,
+                                                const char* filter, CString* path)>;
 
 int RunFileOpenDialog(w32::HWND parent, const char* defaultName, const char* filter, CString* path);
 // Installs a handler; returns the previous one.

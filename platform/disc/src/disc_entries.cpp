@@ -1,11 +1,12 @@
 // The library's entry points, exported under their C names.
 #include <stdint.h>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
+// The libraries' headers expect the fixed-width types declared above.
 #include <libburn/libburn.h>
 #include <libisofs/libisofs.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -92,6 +93,63 @@ Device* AsDevice(void* p) {
   return it != S().live.end() && it->second == Kind::kDevice ? static_cast<Device*>(p) : nullptr;
 }
 
+burn_drive* RealDrive(const Device& dev) {
+  return dev.grabbed ? static_cast<burn_drive_info*>(dev.grabbed)[0].drive : nullptr;
+}
+
+// Media mask of a real drive's medium from its profile.
+uint32_t MaskOfProfile(int profile) {
+  switch (profile) {
+    case 0x09:
+    case 0x0A:
+      return kMediaCD;
+    case 0x11:
+      return kMediaDVDMinusR;
+    case 0x13:
+    case 0x14:
+      return kMediaDVDMinusRW;
+    case 0x1A:
+      return kMediaDVDPlusRW;
+    case 0x1B:
+      return kMediaDVDPlusR;
+    case 0x12:
+      return kMediaDVDRam;
+    case 0x2B:
+      return kMediaDVDPlusRDL;
+    case 0x15:
+    case 0x16:
+      return kMediaDVDMinusRDL;
+    default:
+      return kMediaClosed;  // read-only or unknown media take nothing
+  }
+}
+
+uint32_t TrackCount(burn_drive* drive) {
+  burn_disc* disc = burn_drive_get_disc(drive);
+  if (!disc) return 0;
+  int sessions = 0, total = 0;
+  burn_session** list = burn_disc_get_sessions(disc, &sessions);
+  for (int i = 0; i < sessions; ++i) {
+    int tracks = 0;
+    burn_session_get_tracks(list[i], &tracks);
+    total += tracks;
+  }
+  burn_disc_free(disc);
+  return uint32_t(total);
+}
+
+// A data source reading a real drive's blocks.
+int RealOpen(IsoDataSource*) { return 1; }
+int RealClose(IsoDataSource*) { return 1; }
+int RealRead(IsoDataSource* src, uint32_t lba, uint8_t* buffer) {
+  off_t count = 0;
+  return burn_read_data(static_cast<burn_drive*>(src->data), off_t(lba) * kBlock,
+                        reinterpret_cast<char*>(buffer), kBlock, &count, 2) == 1
+             ? 1
+             : int(ISO_DATA_SOURCE_FAILURE);
+}
+void RealFree(IsoDataSource*) {}
+
 IsoItem* NewItem() {
   return static_cast<IsoItem*>(Track(std::calloc(1, sizeof(IsoItem)), Kind::kItem));
 }
@@ -118,21 +176,38 @@ void FreeTree(IsoItem* item) {
 
 // ---- reading the last session ----
 
-// Opens the session a drive holds for libisofs: on an image file the head
-// of the file points at the newest session.
-int OpenSource(const Drive& d, IsoDataSource** src) {
-  if (d.kind != Drive::kPseudo) return ISO_ERROR;
-  return iso_data_source_new_from_file(d.path.c_str(), src);
+// Opens what a drive holds for libisofs and says where its last session
+// starts: on an image file the head of the file points at the newest
+// session; a real disc's last session starts where libburn says.
+int OpenSource(const Device& dev, IsoDataSource** src, uint32_t* start) {
+  *start = 0;
+  if (dev.drive.kind == Drive::kPseudo)
+    return iso_data_source_new_from_file(dev.drive.path.c_str(), src);
+  burn_drive* drive = RealDrive(dev);
+  int msc1 = 0;
+  if (!drive || burn_disc_get_msc1(drive, &msc1) != 1 || msc1 < 0) return ISO_ERROR;
+  *start = uint32_t(msc1);
+  auto* real = static_cast<IsoDataSource*>(std::calloc(1, sizeof(IsoDataSource)));
+  if (!real) return ISO_OUT_OF_MEM;
+  real->refcount = 1;
+  real->open = RealOpen;
+  real->close = RealClose;
+  real->read_block = RealRead;
+  real->free_data = RealFree;
+  real->data = drive;
+  *src = real;
+  return 1;
 }
 
-int ImportInto(IsoImage* image, const Drive& d) {
+int ImportInto(IsoImage* image, const Device& dev) {
   IsoDataSource* src = nullptr;
-  int r = OpenSource(d, &src);
+  uint32_t start = 0;
+  int r = OpenSource(dev, &src, &start);
   if (r < 0) return r;
   IsoReadOpts* ropts = nullptr;
   r = iso_read_opts_new(&ropts, 0);
   if (r >= 0) {
-    iso_read_opts_set_start_block(ropts, 0);
+    iso_read_opts_set_start_block(ropts, start);
     r = iso_image_import(image, src, ropts, nullptr);
     iso_read_opts_free(ropts);
   }
@@ -219,6 +294,7 @@ bool ApplyChain(IsoImage* image, IsoDir* dir, const IsoItem* first) {
 }
 
 struct BurnJob {
+  const Device* device = nullptr;
   Drive drive;
   std::string target;  // file written through libburn's "stdio:"
   bool append = false;
@@ -239,7 +315,7 @@ int RunBurn(const BurnJob& job, IsoTrack* track, Progress* progress) {
   IsoImage* image = nullptr;
   if (iso_image_new(track->GetName(), &image) < 0) return kBurnFailed;
   int result = kBurnOk;
-  if (job.append && ImportInto(image, job.drive) < 0) {
+  if (job.append && ImportInto(image, *job.device) < 0) {
     LogLine("the last session cannot be read");
     iso_image_unref(image);
     return kBurnFailed;
@@ -268,15 +344,19 @@ int RunBurn(const BurnJob& job, IsoTrack* track, Progress* progress) {
     return kBurnFailed;
   }
 
+  // A real drive is held by the open device; an image file is a libburn
+  // "stdio:" drive for the length of the burn.
   burn_drive_info* info = nullptr;
+  burn_drive* drive = job.drive.kind == Drive::kReal ? RealDrive(*job.device) : nullptr;
   std::string adr = "stdio:" + job.target;
-  if (burn_drive_scan_and_grab(&info, const_cast<char*>(adr.c_str()), 0) != 1) {
+  if (!drive && (job.drive.kind == Drive::kReal ||
+                 burn_drive_scan_and_grab(&info, const_cast<char*>(adr.c_str()), 0) != 1)) {
     source->cancel(source);
     burn_source_free(source);
     iso_image_unref(image);
     return kBurnInvalidDrive;
   }
-  burn_drive* drive = info[0].drive;
+  if (info) drive = info[0].drive;
   burn_disc* disc = burn_disc_create();
   burn_session* session = burn_session_create();
   burn_disc_add_session(disc, session, BURN_POS_END);
@@ -286,12 +366,14 @@ int RunBurn(const BurnJob& job, IsoTrack* track, Progress* progress) {
   burn_session_add_track(session, btrack, BURN_POS_END);
   burn_write_opts* opts = burn_write_opts_new(drive);
   burn_write_opts_set_perform_opc(opts, 0);
+  if (job.drive.kind == Drive::kReal) burn_write_opts_set_multi(opts, job.keepOpen ? 1 : 0);
   char reasons[BURN_REASONS_LEN];
   if (burn_write_opts_auto_write_type(opts, disc, reasons, 0) == BURN_WRITE_NONE) {
     LogLine(reasons);
     result = kBurnFunctionNotAllowed;
   } else {
-    burn_write_opts_set_start_byte(opts, off_t(job.startBlock) * kBlock);
+    if (job.drive.kind != Drive::kReal)
+      burn_write_opts_set_start_byte(opts, off_t(job.startBlock) * kBlock);
     burn_drive_set_speed(drive, 0, 0);
     burn_disc_write(opts, disc);
     // libburn writes on its own thread; its status is polled here, on the
@@ -332,10 +414,36 @@ int RunBurn(const BurnJob& job, IsoTrack* track, Progress* progress) {
   burn_track_free(btrack);
   burn_session_free(session);
   burn_disc_free(disc);
-  burn_drive_release(drive, 0);
-  burn_drive_info_free(info);
+  if (info) {
+    burn_drive_release(drive, 0);
+    burn_drive_info_free(info);
+  }
   iso_image_unref(image);
   return result;
+}
+
+DiscInfo* RealDiscInfo(const Device& dev) {
+  burn_drive* drive = RealDrive(dev);
+  if (!drive) return nullptr;
+  burn_disc_status status = burn_disc_get_status(drive);
+  if (status != BURN_DISC_BLANK && status != BURN_DISC_APPENDABLE && status != BURN_DISC_FULL)
+    return nullptr;
+  auto* info = static_cast<DiscInfo*>(Track(std::calloc(1, sizeof(DiscInfo)), Kind::kMemory));
+  if (!info) return nullptr;
+  int profile = 0;
+  char name[80] = {};
+  burn_disc_get_profile(drive, &profile, name);
+  std::strncpy(info->mediumText, name, sizeof info->mediumText - 1);
+  bool writable = status != BURN_DISC_FULL;
+  info->mediaMask = writable ? MaskOfProfile(profile) : kMediaClosed;
+  info->writable = writable && info->mediaMask != kMediaClosed;
+  off_t space = writable ? burn_disc_available_space(drive, nullptr) : 0;
+  info->freeBlocks = uint32_t(std::min<off_t>(space / kBlock, 0xFFFFFFFF));
+  info->trackCount = status == BURN_DISC_BLANK ? 0 : TrackCount(drive);
+  info->firstTrack = info->trackCount ? 1 : 0;
+  info->lastTrack = info->trackCount;
+  DrainMessages();
+  return info;
 }
 
 }  // namespace
@@ -365,8 +473,8 @@ __attribute__((visibility("default"))) int NeroSetExpectedAPIVersionEx(uint16_t 
                                                                        uint16_t minor,
                                                                        uint16_t release,
                                                                        uint16_t build, void*) {
-  uint64_t want = (uint64_t(major) << 48) | (uint64_t(minor) << 32) | (uint64_t(release) << 16) |
-                  build;
+  uint64_t want =
+      (uint64_t(major) << 48) | (uint64_t(minor) << 32) | (uint64_t(release) << 16) | build;
   uint64_t have = (uint64_t(kVersionMajor) << 48) | (uint64_t(kVersionMinor) << 32) |
                   (uint64_t(kVersionRelease) << 16) | kVersionBuild;
   return want <= have ? 1 : 0;
@@ -443,7 +551,8 @@ __attribute__((visibility("default"))) DriveList* NeroGetAvailableDrivesEx(uint3
   for (size_t i = 0; i < fit.size(); ++i) {
     auto* e = const_cast<DriveEntry*>(DriveAt(list, uint32_t(i)));
     std::strncpy(e->name, fit[i]->name.c_str(), sizeof(e->name) - 1);
-    std::strncpy(e->kindText, fit[i]->kind == Drive::kImage ? "IMG" : "CDR", sizeof(e->kindText) - 1);
+    std::strncpy(e->kindText, fit[i]->kind == Drive::kImage ? "IMG" : "CDR",
+                 sizeof(e->kindText) - 1);
     e->id = uint32_t(fit[i] - S().drives.data());
     e->mediaMask = fit[i]->dvd ? kMediaAnyDVD : kMediaCD;
   }
@@ -459,13 +568,29 @@ __attribute__((visibility("default"))) void* NeroOpenDevice(const DriveEntry* en
   if (!entry || !S().initialized || entry->id >= S().drives.size() ||
       S().drives[entry->id].name.compare(0, sizeof(entry->name) - 1, entry->name) != 0)
     return nullptr;
-  return Track(new Device{S().drives[entry->id]}, Kind::kDevice);
+  auto* device = new Device{S().drives[entry->id]};
+  if (device->drive.kind == Drive::kReal) {
+    burn_drive_info* info = nullptr;
+    if (burn_drive_scan_and_grab(&info, const_cast<char*>(device->drive.path.c_str()), 1) != 1) {
+      DrainMessages();
+      delete device;
+      return nullptr;
+    }
+    device->grabbed = info;
+  }
+  return Track(device, Kind::kDevice);
 }
 
 __attribute__((visibility("default"))) void NeroCloseDevice(void* device) {
   Guard g(S().lock);
   if (Device* d = AsDevice(device)) {
     Untrack(d);
+    if (d->grabbed) {
+      auto* info = static_cast<burn_drive_info*>(d->grabbed);
+      burn_drive_release(info[0].drive, 0);
+      burn_drive_info_free(info);
+      DrainMessages();
+    }
     delete d;
   }
 }
@@ -475,7 +600,8 @@ __attribute__((visibility("default"))) DiscInfo* NeroGetCDInfo(void* device, uin
   Device* dev = AsDevice(device);
   if (!dev) return nullptr;
   const Drive& d = dev->drive;
-  if (d.kind == Drive::kReal || (d.kind == Drive::kPseudo && d.noMedium)) return nullptr;
+  if (d.kind == Drive::kPseudo && d.noMedium) return nullptr;
+  if (d.kind == Drive::kReal) return RealDiscInfo(*dev);
   auto* info = static_cast<DiscInfo*>(Track(std::calloc(1, sizeof(DiscInfo)), Kind::kMemory));
   if (!info) return nullptr;
   if (d.kind == Drive::kImage) {
@@ -512,16 +638,19 @@ __attribute__((visibility("default"))) IsoItem* NeroImportDataTrack(void* device
   Device* dev = AsDevice(device);
   if (!dev) return answer(kImportDrive);
   const Drive& d = dev->drive;
-  if (d.kind != Drive::kPseudo || d.noMedium || PseudoBlank(d) || track != 1)
+  if (d.kind == Drive::kImage || track == 0) return answer(kImportBadTrack);
+  if (d.kind == Drive::kPseudo && (d.noMedium || PseudoBlank(d) || track != 1))
     return answer(kImportBadTrack);
+  if (d.kind == Drive::kReal && track != TrackCount(RealDrive(*dev)))
+    return answer(kImportBadTrack);  // only the last session is read
   IsoImage* image = nullptr;
   if (iso_image_new("import", &image) < 0) return answer(kImportGeneric);
-  int r = ImportInto(image, d);
+  int r = ImportInto(image, *dev);
   if (r < 0) {
     iso_image_unref(image);
     DrainMessages();
     return answer(r == int(ISO_FILE_ERROR) || r == int(ISO_FILE_READ_ERROR) ? kImportRead
-                                                                        : kImportFileSystem);
+                                                                            : kImportFileSystem);
   }
   IsoItem* first = ItemsOf(iso_image_get_root(image));
   if (info && info->size >= sizeof(ImportInfo)) {
@@ -529,7 +658,7 @@ __attribute__((visibility("default"))) IsoItem* NeroImportDataTrack(void* device
     info->volumeName = NewText(vol ? vol : "");
   }
   iso_image_unref(image);
-  if (stamp) *stamp = Track(new Stamp{d.path, false}, Kind::kStamp);
+  if (stamp) *stamp = Track(new Stamp{d.path, d.kind == Drive::kReal, 0}, Kind::kStamp);
   if (result) *result = kImportOk;
   return first;
 }
@@ -602,8 +731,20 @@ __attribute__((visibility("default"))) int NeroBurn(void* device, int kind, void
     job.headRewrite = true;
     job.append = write->stamp && S().live.count(write->stamp) && !PseudoBlank(d);
   } else {
-    return kBurnDriveNotAllowed;
+    burn_drive* drive = RealDrive(*dev);
+    if (!drive) return kBurnInvalidDrive;
+    burn_disc_status status = burn_disc_get_status(drive);
+    if (status != BURN_DISC_BLANK && status != BURN_DISC_APPENDABLE) return kBurnDriveNotAllowed;
+    // The new session starts at the drive's next writable address.
+    burn_write_opts* probe = burn_write_opts_new(drive);
+    int lba = 0, nwa = 0;
+    int ok = burn_disc_track_lba_nwa(drive, probe, 0, &lba, &nwa);
+    burn_write_opts_free(probe);
+    if (ok <= 0 || nwa < 0) return kBurnDriveNotAllowed;
+    job.startBlock = uint32_t(nwa);
+    job.append = write->stamp && S().live.count(write->stamp) && status == BURN_DISC_APPENDABLE;
   }
+  job.device = dev;
   int result = RunBurn(job, write->isoTrack, progress);
   if (result == kBurnOk && d.kind == Drive::kPseudo) {
     if (!job.keepOpen) {

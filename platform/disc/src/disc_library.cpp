@@ -12,12 +12,13 @@
 // of libburn and libisofs are collected in the error log.
 #include <fcntl.h>
 #include <stdint.h>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
+// The libraries' headers expect the fixed-width types declared above.
 #include <libburn/libburn.h>
 #include <libisofs/libisofs.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>

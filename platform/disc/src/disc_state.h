@@ -27,12 +27,14 @@ enum class Kind { kMemory, kItem, kTrack, kDevice, kStamp };
 
 struct Device {
   Drive drive;
+  void* grabbed = nullptr;  // a real drive's libburn drive list while open
 };
 
 // The session an import came from: a burn appends behind it.
 struct Stamp {
   std::string path;  // pseudo-drive image file or real drive address
   bool real = false;
+  std::uint32_t sessionStart = 0;  // block of the imported session
 };
 
 struct State {

@@ -1,5 +1,7 @@
 // The disc-writing library's loader and forwarders against mock libraries
 // of the current and of older versions.
+#include "archive/disc_api_loader.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -7,13 +9,12 @@
 #include <cstring>
 #include <fstream>
 
-#include "archive/disc_api_loader.h"
 #include "archive/iso_track_adapters.h"
 #include "disc_fixture.h"
 
-using disctest::DiscFixture;
 using discapi::DriveEntry;
 using discapi::IsoTrack;
+using disctest::DiscFixture;
 
 namespace {
 
@@ -283,8 +284,8 @@ TEST(DiscApiLoader, BurnAdaptsTheRecordAndTheTrackOfOlderLibraries) {
     const char* GetSystemId() override { return ""; }
     const char* GetVolumeSetId() override { return ""; }
     int Default28() override { return 0; }
-    void Default29(std::uint32_t*, std::uint32_t*, std::uint32_t*, std::uint32_t*,
-                   std::uint32_t*, std::uint32_t*, std::uint32_t*, std::uint32_t*) override {}
+    void Default29(std::uint32_t*, std::uint32_t*, std::uint32_t*, std::uint32_t*, std::uint32_t*,
+                   std::uint32_t*, std::uint32_t*, std::uint32_t*) override {}
     int* d_;
   };
   auto* track = new Track(&deleted);
@@ -295,7 +296,7 @@ TEST(DiscApiLoader, BurnAdaptsTheRecordAndTheTrackOfOlderLibraries) {
   EXPECT_EQ(NeroBurn(nullptr, 0, &record, 20, 0, nullptr), 3);
   MockControl* m = f.Mock();
   EXPECT_EQ(m->burnMaskSeen, 0xCu);
-  EXPECT_EQ(record.mediaMask, 0xCu);  // stays adapted
+  EXPECT_EQ(record.mediaMask, 0xCu);                       // stays adapted
   EXPECT_NE(m->burnTrackSeen, static_cast<void*>(track));  // an adapter of the older table
   EXPECT_STREQ(m->burnTrackNameSeen, "mine");
   EXPECT_STREQ(m->burnAbstractSeen, "mine21");  // older 13 reaches newer 21
@@ -386,8 +387,8 @@ TEST(DiscApiLoader, FolderInPathList) {
     const char* list;
     const char* folder;
     int expected;
-  } cases[] = {{"C:\\A;D:\\B", "d:\\b", 1},   {"C:\\A\\", "C:\\A", 1},    {"C:\\A", "C:\\A\\", 1},
-               {";;C:\\AB", "C:\\A", 0},      {"C:\\A", "C:\\AB", 0},     {"", "C:\\A", 0},
+  } cases[] = {{"C:\\A;D:\\B", "d:\\b", 1}, {"C:\\A\\", "C:\\A", 1}, {"C:\\A", "C:\\A\\", 1},
+               {";;C:\\AB", "C:\\A", 0},    {"C:\\A", "C:\\AB", 0},  {"", "C:\\A", 0},
                {"\\;C:\\A", "C:\\A", 1}};
   for (const Case& c : cases)
     EXPECT_EQ(IsFolderInPathList(c.list, c.folder), c.expected) << c.list << " / " << c.folder;

@@ -1,11 +1,12 @@
 // The disc writer against mock libraries: start-up, the target check, the
 // burn's requests and reports, the callbacks and the progress bar.
+#include "archive/disc_burner.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <fstream>
 
-#include "archive/disc_burner.h"
 #include "config/file_open_dialog.h"
 #include "disc_fixture.h"
 
@@ -32,7 +33,7 @@ TEST(DiscBurner, StartUpFailuresAreReported) {
     EXPECT_EQ(f.Burner().Init("", BurnProgressProc), 0);
     EXPECT_EQ(f.Burner().Init("C:\\a.dvr", BurnProgressProc), 0);
     EXPECT_EQ(f.boxes.Texts(), (std::vector<std::string>{"File name is not valid",
-                                                          "You should download nero first."}));
+                                                         "You should download nero first."}));
   }
   struct Case {
     int initResult, listMode, result;
@@ -94,7 +95,8 @@ TEST(DiscBurner, TargetCheckOfNameSpaceAndMedia) {
     f.Burner().m_strBurnPath = c.name;
     f.Burner().m_dwSourceBytes = c.bytes;
     EXPECT_EQ(f.Burner().CheckTarget(), c.result) << c.name << " " << c.freeBlocks << " " << c.mask;
-    EXPECT_EQ(f.boxes.Texts(), c.text ? std::vector<std::string>{c.text} : std::vector<std::string>{});
+    EXPECT_EQ(f.boxes.Texts(),
+              c.text ? std::vector<std::string>{c.text} : std::vector<std::string>{});
     if (c.result) {
       EXPECT_EQ(f.Burner().m_dwMediaType, c.mediaType);
       EXPECT_EQ(f.Mock()->importTrackSeen, 1u);
@@ -124,8 +126,8 @@ TEST(DiscBurner, NameOfTheLastSessionIsRefusedInAnyCase) {
   EXPECT_EQ(f.Burner().CheckTarget(), 0);
   f.Burner().m_strBurnPath = "C:\\x\\CH01_0002.dvr";
   EXPECT_EQ(f.Burner().CheckTarget(), 1);
-  EXPECT_EQ(f.boxes.Texts(),
-            std::vector<std::string>{"FileName is tha same as other existed file,please modify it"});
+  EXPECT_EQ(f.boxes.Texts(), std::vector<std::string>{
+                                 "FileName is tha same as other existed file,please modify it"});
 }
 
 TEST(DiscBurner, ImageRecorderSkipsSpaceAndMediaTests) {
@@ -186,10 +188,10 @@ TEST(DiscBurner, BurnMergesTheLastSessionAndAppendsThePlayer) {
 
 TEST(DiscBurner, BurnAndImportResultsAreReported) {
   const std::vector<std::pair<int, std::string>> burns = {
-      {1, "Write CD Error : unknown CD format"},    {2, "Write CD Error : invalid drive"},
-      {3, "Write CD Error : burn failed"},          {4, "Write CD Error : function not allowed"},
-      {5, "Write CD Error : drive not allowed"},    {6, "Write CD Error : user aborted"},
-      {7, "Write CD Error : bad message file"},     {9, "Write CD Error : unknown error"}};
+      {1, "Write CD Error : unknown CD format"}, {2, "Write CD Error : invalid drive"},
+      {3, "Write CD Error : burn failed"},       {4, "Write CD Error : function not allowed"},
+      {5, "Write CD Error : drive not allowed"}, {6, "Write CD Error : user aborted"},
+      {7, "Write CD Error : bad message file"},  {9, "Write CD Error : unknown error"}};
   for (const auto& [result, text] : burns) {
     BurnerTest f;
     ASSERT_EQ(f.Start(), 1);
@@ -200,7 +202,7 @@ TEST(DiscBurner, BurnAndImportResultsAreReported) {
     EXPECT_EQ(f.Burner().m_bAbort, 0);
   }
   const std::vector<std::pair<int, std::string>> imports = {
-      {1, "a generic error"}, {2, "a drive error"},          {3, "a read error"},
+      {1, "a generic error"},    {2, "a drive error"},           {3, "a read error"},
       {4, "a filesystem error"}, {5, "an invalid track number"}, {7, "an unknown error"}};
   for (const auto& [result, text] : imports) {
     BurnerTest f;
@@ -247,8 +249,8 @@ TEST(DiscBurner, ImageFileNameIsAskedAndBoundedByTheLibrarysBuffer) {
   BurnerTest f;
   ASSERT_EQ(f.Start("Image Recorder"), 1);
   std::string defaultName, filter, answer = "C:\\image.iso";
-  auto previous = SetFileOpenDialogHandler(
-      [&](w32::HWND, const char* name, const char* flt, CString* path) {
+  auto previous =
+      SetFileOpenDialogHandler([&](w32::HWND, const char* name, const char* flt, CString* path) {
         defaultName = name;
         filter = flt;
         *path = answer.c_str();

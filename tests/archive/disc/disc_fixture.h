@@ -95,7 +95,8 @@ class DiscFixture {
   // The installed mock's controls; the fixture keeps the library open, so
   // what is set here stays through the writer's loads.
   MockControl* Mock() {
-    if (!mockHandle_) mockHandle_ = ::dlopen((Lib() + "/NeroAPI.dll").c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!mockHandle_)
+      mockHandle_ = ::dlopen((Lib() + "/NeroAPI.dll").c_str(), RTLD_NOW | RTLD_LOCAL);
     auto fn = reinterpret_cast<MockDiscFn>(::dlsym(mockHandle_, "MockDisc"));
     MockControl* m = fn();
     std::strncpy(m->libraryFolder, Lib().c_str(), sizeof m->libraryFolder - 1);

@@ -50,7 +50,9 @@ std::string RandomBytes(size_t n, unsigned seed) {
 void WriteFile(const std::string& path, const std::string& content, time_t mtime = 0) {
   std::ofstream(path, std::ios::binary) << content;
   if (mtime) {
-    struct utimbuf t{mtime, mtime};
+    struct utimbuf t {
+      mtime, mtime
+    };
     ::utime(path.c_str(), &t);
   }
 }
@@ -150,8 +152,8 @@ TEST(DiscLibrary, SessionsAppendAndTheImageReadsAsOneDisc) {
 
   // The same name again, in other letter case, is refused.
   EXPECT_EQ(f.CheckAndBurn("ch01_0001.dvr", "CH01_0001.dvr", kCD), -1);
-  EXPECT_EQ(f.boxes.Texts(),
-            std::vector<std::string>{"FileName is tha same as other existed file,please modify it"});
+  EXPECT_EQ(f.boxes.Texts(), std::vector<std::string>{
+                                 "FileName is tha same as other existed file,please modify it"});
   // A second session keeps the first one's file.
   ASSERT_EQ(f.CheckAndBurn("ch02_0001.dvr", "ch02_0001.dvr", kCD), 1);
   EXPECT_EQ(f.boxes.Count(), 1u);

@@ -1,10 +1,10 @@
 // The two ISO track adapters: slot mapping through the tables themselves,
 // ownership, empty adapters and the default operations.
+#include "archive/iso_track_adapters.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
-
-#include "archive/iso_track_adapters.h"
 
 using discapi::IsoItem;
 using discapi::IsoTrack;

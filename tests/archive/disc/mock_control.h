@@ -7,28 +7,28 @@
 
 struct MockControl {
   // ---- what the library answers ----
-  int version = 6609;                        // NeroGetAPIVersion
-  std::uint16_t parts[4] = {6, 6, 0, 14};    // NeroGetAPIVersionEx (full library only)
-  int acceptVersion = 1;                     // NeroSetExpectedAPIVersion(Ex)
+  int version = 6609;                      // NeroGetAPIVersion
+  std::uint16_t parts[4] = {6, 6, 0, 14};  // NeroGetAPIVersionEx (full library only)
+  int acceptVersion = 1;                   // NeroSetExpectedAPIVersion(Ex)
   int initResult = 0;
-  int driveListMode = 0;                     // 0 a list, 1 none, 2 an empty list
+  int driveListMode = 0;  // 0 a list, 1 none, 2 an empty list
   int driveCount = 1;
   char driveNames[4][64] = {"Mock Writer"};
-  std::uint32_t oldSpeedCount = 0;           // speeds in each list of an old (360-byte) entry
+  std::uint32_t oldSpeedCount = 0;  // speeds in each list of an old (360-byte) entry
   int noDiscInfo = 0;
   std::uint32_t mediaMask = 0x1;
   std::uint32_t freeBlocks = 100000;
   std::uint32_t lastTrack = 1;
-  int importCount = 0;                       // imported items, named importNames
+  int importCount = 0;  // imported items, named importNames
   char importNames[4][64] = {};
   int importResult = 0;
   int burnResult = 0;
-  int dialogCodes[8] = {};                   // asked through the user-dialog callback by NeroBurn
+  int dialogCodes[8] = {};  // asked through the user-dialog callback by NeroBurn
   int dialogCount = 0;
-  std::uint32_t progressSteps[8] = {};       // reported through the progress record by NeroBurn
+  std::uint32_t progressSteps[8] = {};  // reported through the progress record by NeroBurn
   int progressCount = 0;
   int doneResult = 0;
-  int trackNull = 0;                         // NeroCreateIsoTrackEx answers no track
+  int trackNull = 0;  // NeroCreateIsoTrackEx answers no track
   int waitForMediaResult = 77;
   int eraseCDRWResult = 78;
 
@@ -39,8 +39,8 @@ struct MockControl {
   int drivesCalls = 0;
   std::uint32_t drivesMaskSeen = 0;
   int drivesTypeSeen = -1;
-  int hiddenModuleSeen = -1;                 // 1 when "DVDR._DLL" existed during the call
-  char libraryFolder[512] = {};              // Linux folder where DVDR.DLL lies
+  int hiddenModuleSeen = -1;     // 1 when "DVDR._DLL" existed during the call
+  char libraryFolder[512] = {};  // Linux folder where DVDR.DLL lies
   std::uint8_t openedEntry[1720] = {};
   int openedOldLayout = -1;
   std::uint32_t optionValueSeen = 0;
@@ -53,7 +53,7 @@ struct MockControl {
   int burnKindSeen = -1;
   void* burnTrackSeen = nullptr;
   char burnTrackNameSeen[64] = {};
-  const char* burnAbstractSeen = nullptr;    // through the track's text operation
+  const char* burnAbstractSeen = nullptr;  // through the track's text operation
   void* burnStampSeen = nullptr;
   char burnItemNames[8][64] = {};
   int burnItemCount = 0;
@@ -62,7 +62,7 @@ struct MockControl {
   std::uint32_t trackFlagsSeen = 0;
   std::uint8_t trackArgsSeen[20] = {};
   int trackArgsGiven = 0;
-  int tracksAlive = 0;                       // mock tracks not yet deleted
+  int tracksAlive = 0;  // mock tracks not yet deleted
   int tracksDeleted = 0;
   int freeTrackCalls = 0;
   char settingsSoftware[64] = {};

@@ -292,8 +292,8 @@ EXPORT int NeroBurn(void*, int kind, void* record, std::uint32_t flags, std::uin
   for (int i = 0; i < g_control.dialogCount; ++i) {
     const Callback& ask = g_settings.userDialog;
     char buffer[kImagePathSize] = {};
-    void* data = g_control.dialogCodes[i] == 15 ? reinterpret_cast<void*>(std::intptr_t(3))
-                                                  : buffer;
+    void* data =
+        g_control.dialogCodes[i] == 15 ? reinterpret_cast<void*>(std::intptr_t(3)) : buffer;
     g_control.dialogAnswers[i] =
         ask.fn ? reinterpret_cast<UserDialogFn>(ask.fn)(ask.user, g_control.dialogCodes[i], data)
                : -1;

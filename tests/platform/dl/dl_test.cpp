@@ -1,5 +1,7 @@
 // Run-time loading: Windows paths, bare names through the program folder and
 // "PATH", missing entries, freeing, and the absent version resources.
+#include "w32/dl.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -8,7 +10,6 @@
 #include <string>
 
 #include "w32/cfg.h"
-#include "w32/dl.h"
 #include "w32/fs.h"
 #include "w32/testkit_fs.h"
 

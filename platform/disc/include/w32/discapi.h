@@ -34,7 +34,7 @@ constexpr std::uint32_t kMediaAnyDVD = 0xC001C;
 constexpr std::uint32_t kMediaClosed = 0x20;
 
 // ---- callbacks ----
-using IdleFn = int (*)(void* user);                               // non-zero: abort
+using IdleFn = int (*)(void* user);                                 // non-zero: abort
 using UserDialogFn = int (*)(void* user, int request, void* data);  // answer code
 using ProgressFn = int (*)(void* user, std::uint32_t percent);
 using AbortedFn = int (*)(void* user);
@@ -88,12 +88,12 @@ struct DriveEntry {
   std::uint32_t value3;  // 80
   std::uint8_t value4;   // 84
   std::uint8_t pad[3];
-  std::uint32_t value5;          // 88
-  std::uint8_t readSpeeds[648];  // 92
+  std::uint32_t value5;           // 88
+  std::uint8_t readSpeeds[648];   // 92
   std::uint8_t writeSpeeds[648];  // 740
-  std::uint32_t mediaMask;       // 1388
-  char address[64];              // 1392
-  std::uint32_t value7;          // 1456
+  std::uint32_t mediaMask;        // 1388
+  char address[64];               // 1392
+  std::uint32_t value7;           // 1456
   std::uint8_t reserved[kDriveEntrySize - 1460];
 };
 static_assert(sizeof(DriveEntry) == kDriveEntrySize);
@@ -125,15 +125,15 @@ static_assert(offsetof(DiscInfo, mediaMask) == 152);
 
 // ---- ISO items (592 bytes; made with NeroCreateIsoItemOfSize) ----
 struct IsoItem {
-  IsoItem* next;                // 0
-  IsoItem* subDirFirst;         // 8: a folder's first item
-  std::uint32_t isDirectory;    // 16
-  std::uint32_t isReference;    // 20: data of an earlier session, found by the stamp
-  char* sourceFilePath;         // 24: malloc'd; the file to write
-  char* longFileName;           // 32: malloc'd; the name when set
-  std::int64_t entryTime;       // 40: seconds since 1970 (UTC)
-  std::uint32_t hasEntryTime;   // 48
-  std::uint32_t reserved0;      // 52
+  IsoItem* next;                 // 0
+  IsoItem* subDirFirst;          // 8: a folder's first item
+  std::uint32_t isDirectory;     // 16
+  std::uint32_t isReference;     // 20: data of an earlier session, found by the stamp
+  char* sourceFilePath;          // 24: malloc'd; the file to write
+  char* longFileName;            // 32: malloc'd; the name when set
+  std::int64_t entryTime;        // 40: seconds since 1970 (UTC)
+  std::uint32_t hasEntryTime;    // 48
+  std::uint32_t reserved0;       // 52
   std::uint64_t dataStartBlock;  // 56: reference: where its data lies
   std::uint64_t dataLength;      // 64: reference: its size in bytes
   char fileName[256];            // 72: the name when longFileName is null
@@ -152,19 +152,33 @@ struct ImportInfo {
 };
 
 // Import results.
-enum ImportResult { kImportOk = 0, kImportGeneric = 1, kImportDrive = 2, kImportRead = 3,
-                    kImportFileSystem = 4, kImportBadTrack = 5 };
+enum ImportResult {
+  kImportOk = 0,
+  kImportGeneric = 1,
+  kImportDrive = 2,
+  kImportRead = 3,
+  kImportFileSystem = 4,
+  kImportBadTrack = 5
+};
 
 // ---- burn ----
 // Burn results.
-enum BurnResult { kBurnOk = 0, kBurnUnknownFormat = 1, kBurnInvalidDrive = 2, kBurnFailed = 3,
-                  kBurnFunctionNotAllowed = 4, kBurnDriveNotAllowed = 5, kBurnUserAbort = 6,
-                  kBurnBadMessageFile = 7, kBurnImageError = 9 };
+enum BurnResult {
+  kBurnOk = 0,
+  kBurnUnknownFormat = 1,
+  kBurnInvalidDrive = 2,
+  kBurnFailed = 3,
+  kBurnFunctionNotAllowed = 4,
+  kBurnDriveNotAllowed = 5,
+  kBurnUserAbort = 6,
+  kBurnBadMessageFile = 7,
+  kBurnImageError = 9
+};
 // Burn kinds (second argument of NeroBurn): 0 a data disc with an ISO track.
 constexpr int kBurnKindIsoData = 0;
 // Burn flags.
-constexpr std::uint32_t kBurnWrite = 0x4;       // really write
-constexpr std::uint32_t kBurnKeepOpen = 0x10;   // leave the medium appendable
+constexpr std::uint32_t kBurnWrite = 0x4;      // really write
+constexpr std::uint32_t kBurnKeepOpen = 0x10;  // leave the medium appendable
 // Track flags (NeroCreateIsoTrackEx).
 constexpr std::uint32_t kTrackIso = 0x1;
 constexpr std::uint32_t kTrackJoliet = 0x2;
@@ -175,10 +189,10 @@ class IsoTrack;
 // The write record of kind 0 (956 bytes, zeroed by the caller).
 #pragma pack(push, 4)
 struct WriteRecord {
-  const char* artist;       // 0
-  IsoTrack* isoTrack;       // 8
-  void* stamp;              // 16: from NeroImportDataTrack: the session to append to
-  std::uint32_t mediaMask;  // 24
+  const char* artist;             // 0
+  IsoTrack* isoTrack;             // 8
+  void* stamp;                    // 16: from NeroImportDataTrack: the session to append to
+  std::uint32_t mediaMask;        // 24
   std::uint32_t audioTrackCount;  // 28
   const char* title;              // 32
   const char* extra;              // 40
@@ -196,38 +210,38 @@ static_assert(sizeof(WriteRecord) == 956 && offsetof(WriteRecord, isoTrack) == 8
 // default answers. Texts belong to the track.
 class IsoTrack {
  public:
-  virtual void Destroy() = 0;                        // 0
-  virtual const char* GetName() = 0;                 // 1: volume name
-  virtual const IsoItem* GetRoot() = 0;              // 2: first item of the tree
-  virtual std::uint32_t GetFlags() = 0;              // 3
-  virtual const char* GetPublisher() = 0;            // 4
-  virtual int Default5() = 0;                        // 5
-  virtual int Default6() = 0;                        // 6
-  virtual int Default7(void* arg) = 0;               // 7
-  virtual int Default8() = 0;                        // 8
+  virtual void Destroy() = 0;              // 0
+  virtual const char* GetName() = 0;       // 1: volume name
+  virtual const IsoItem* GetRoot() = 0;    // 2: first item of the tree
+  virtual std::uint32_t GetFlags() = 0;    // 3
+  virtual const char* GetPublisher() = 0;  // 4
+  virtual int Default5() = 0;              // 5
+  virtual int Default6() = 0;              // 6
+  virtual int Default7(void* arg) = 0;     // 7
+  virtual int Default8() = 0;              // 8
   virtual std::uint32_t* Default9(std::uint32_t* a, std::uint32_t* b) = 0;  // 9
-  virtual int UseJoliet() = 0;                       // 10
-  virtual int UseRockRidge() = 0;                    // 11
-  virtual int Default12() = 0;                       // 12
-  virtual int Default13(void* arg) = 0;              // 13
-  virtual int Default14() = 0;                       // 14
-  virtual int Default15() = 0;                       // 15
-  virtual int Default16() = 0;                       // 16
-  virtual int Default17() = 0;                       // 17
-  virtual int Default18() = 0;                       // 18
-  virtual int Default19() = 0;                       // 19
-  virtual int Default20() = 0;                       // 20
-  virtual const char* GetAbstract() = 0;             // 21
-  virtual const char* GetBibliographic() = 0;        // 22
-  virtual const char* GetCopyright() = 0;            // 23
-  virtual const char* GetDataPreparer() = 0;         // 24
-  virtual const char* GetApplicationId() = 0;        // 25
-  virtual const char* GetSystemId() = 0;             // 26
-  virtual const char* GetVolumeSetId() = 0;          // 27
-  virtual int Default28() = 0;                       // 28
+  virtual int UseJoliet() = 0;                                              // 10
+  virtual int UseRockRidge() = 0;                                           // 11
+  virtual int Default12() = 0;                                              // 12
+  virtual int Default13(void* arg) = 0;                                     // 13
+  virtual int Default14() = 0;                                              // 14
+  virtual int Default15() = 0;                                              // 15
+  virtual int Default16() = 0;                                              // 16
+  virtual int Default17() = 0;                                              // 17
+  virtual int Default18() = 0;                                              // 18
+  virtual int Default19() = 0;                                              // 19
+  virtual int Default20() = 0;                                              // 20
+  virtual const char* GetAbstract() = 0;                                    // 21
+  virtual const char* GetBibliographic() = 0;                               // 22
+  virtual const char* GetCopyright() = 0;                                   // 23
+  virtual const char* GetDataPreparer() = 0;                                // 24
+  virtual const char* GetApplicationId() = 0;                               // 25
+  virtual const char* GetSystemId() = 0;                                    // 26
+  virtual const char* GetVolumeSetId() = 0;                                 // 27
+  virtual int Default28() = 0;                                              // 28
   virtual void Default29(std::uint32_t* a, std::uint32_t* b, std::uint32_t* c, std::uint32_t* d,
                          std::uint32_t* e, std::uint32_t* f, std::uint32_t* g,
-                         std::uint32_t* h) = 0;      // 29
+                         std::uint32_t* h) = 0;  // 29
 
  protected:
   ~IsoTrack() = default;
@@ -237,26 +251,26 @@ class IsoTrack {
 // newer table's 21 to 27.
 class OldIsoTrack {
  public:
-  virtual void Destroy() = 0;                        // 0
-  virtual const char* GetName() = 0;                 // 1
-  virtual const IsoItem* GetRoot() = 0;              // 2
-  virtual std::uint32_t GetFlags() = 0;              // 3
-  virtual const char* GetPublisher() = 0;            // 4
-  virtual int Default5() = 0;                        // 5
-  virtual int Default6() = 0;                        // 6
-  virtual int Default7(void* arg) = 0;               // 7
-  virtual int Default8() = 0;                        // 8
+  virtual void Destroy() = 0;                                               // 0
+  virtual const char* GetName() = 0;                                        // 1
+  virtual const IsoItem* GetRoot() = 0;                                     // 2
+  virtual std::uint32_t GetFlags() = 0;                                     // 3
+  virtual const char* GetPublisher() = 0;                                   // 4
+  virtual int Default5() = 0;                                               // 5
+  virtual int Default6() = 0;                                               // 6
+  virtual int Default7(void* arg) = 0;                                      // 7
+  virtual int Default8() = 0;                                               // 8
   virtual std::uint32_t* Default9(std::uint32_t* a, std::uint32_t* b) = 0;  // 9
-  virtual int UseJoliet() = 0;                       // 10
-  virtual int UseRockRidge() = 0;                    // 11
-  virtual int Default12() = 0;                       // 12
-  virtual const char* GetAbstract() = 0;             // 13
-  virtual const char* GetBibliographic() = 0;        // 14
-  virtual const char* GetCopyright() = 0;            // 15
-  virtual const char* GetDataPreparer() = 0;         // 16
-  virtual const char* GetApplicationId() = 0;        // 17
-  virtual const char* GetSystemId() = 0;             // 18
-  virtual const char* GetVolumeSetId() = 0;          // 19
+  virtual int UseJoliet() = 0;                                              // 10
+  virtual int UseRockRidge() = 0;                                           // 11
+  virtual int Default12() = 0;                                              // 12
+  virtual const char* GetAbstract() = 0;                                    // 13
+  virtual const char* GetBibliographic() = 0;                               // 14
+  virtual const char* GetCopyright() = 0;                                   // 15
+  virtual const char* GetDataPreparer() = 0;                                // 16
+  virtual const char* GetApplicationId() = 0;                               // 17
+  virtual const char* GetSystemId() = 0;                                    // 18
+  virtual const char* GetVolumeSetId() = 0;                                 // 19
 
  protected:
   ~OldIsoTrack() = default;
@@ -265,8 +279,7 @@ class OldIsoTrack {
 // ---- entry points (extern "C" in the library; looked up by these names) ----
 using NeroGetAPIVersion_t = int (*)();
 using NeroGetAPIVersionEx_t = int (*)(std::uint16_t* major, std::uint16_t* minor,
-                                      std::uint16_t* release, std::uint16_t* build,
-                                      void* reserved);
+                                      std::uint16_t* release, std::uint16_t* build, void* reserved);
 using NeroSetExpectedAPIVersion_t = int (*)(int version);
 using NeroSetExpectedAPIVersionEx_t = int (*)(std::uint16_t major, std::uint16_t minor,
                                               std::uint16_t release, std::uint16_t build,

@@ -301,6 +301,7 @@ struct BurnJob {
   bool headRewrite = false;
   uint32_t startBlock = 0;
   bool keepOpen = true;
+  uint32_t capacityBlocks = 0;  // an emulated medium's size; 0: no limit
 };
 
 // Asks the caller whether to stop: its aborted callback, then the idle one.
@@ -340,6 +341,14 @@ int RunBurn(const BurnJob& job, IsoTrack* track, Progress* progress) {
   auto* source = reinterpret_cast<burn::burn_source*>(isoSource);
   iso_write_opts_free(wopts);
   if (r < 0) {
+    iso_image_unref(image);
+    return kBurnFailed;
+  }
+  if (job.capacityBlocks &&
+      uint64_t(job.startBlock) + uint64_t(source->get_size(source)) / kBlock > job.capacityBlocks) {
+    LogLine("the session does not fit on the medium");
+    source->cancel(source);
+    burn_source_free(source);
     iso_image_unref(image);
     return kBurnFailed;
   }
@@ -729,6 +738,7 @@ __attribute__((visibility("default"))) int NeroBurn(void* device, int kind, void
     job.target = d.path;
     job.startBlock = PseudoNextBlock(d);
     job.headRewrite = true;
+    job.capacityBlocks = d.capacityBlocks;
     job.append = write->stamp && S().live.count(write->stamp) && !PseudoBlank(d);
   } else {
     burn_drive* drive = RealDrive(*dev);
@@ -745,14 +755,18 @@ __attribute__((visibility("default"))) int NeroBurn(void* device, int kind, void
     job.append = write->stamp && S().live.count(write->stamp) && status == BURN_DISC_APPENDABLE;
   }
   job.device = dev;
+  struct stat before;
+  bool existed = d.kind == Drive::kPseudo && ::stat(d.path.c_str(), &before) == 0;
   int result = RunBurn(job, write->isoTrack, progress);
-  if (result == kBurnOk && d.kind == Drive::kPseudo) {
-    if (!job.keepOpen) {
-      FILE* f = std::fopen((d.path + ".closed").c_str(), "w");
-      if (f) std::fclose(f);
-    }
-    // The emulated medium's capacity bounds the image.
-    if (PseudoNextBlock(d) > d.capacityBlocks) LogLine("the medium is over its capacity");
+  if (d.kind == Drive::kPseudo && result != kBurnOk) {
+    // A failed or cancelled session leaves the emulated medium as it was.
+    if (existed && ::truncate(d.path.c_str(), before.st_size) != 0)
+      LogLine("the image file cannot be restored");
+    if (!existed) ::unlink(d.path.c_str());
+  }
+  if (result == kBurnOk && d.kind == Drive::kPseudo && !job.keepOpen) {
+    FILE* f = std::fopen((d.path + ".closed").c_str(), "w");
+    if (f) std::fclose(f);
   }
   DrainMessages();
   return result;

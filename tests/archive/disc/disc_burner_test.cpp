@@ -164,8 +164,13 @@ TEST(DiscBurner, BurnRequestsAndProgress) {
   using P = std::pair<w32::DWORD, w32::DWORD>;
   EXPECT_EQ(bar.Seen(), (std::vector<P>{{1, 0}, {2, 100}, {3, 10}, {3, 60}, {3, 100}, {4, 0}}));
   f.Burner().m_bCloseDisc = 1;
+  m->mediaMask = 0x10;  // a DVD: the record asks for any DVD
   EXPECT_EQ(f.Burner().Burn(), 1);
   EXPECT_EQ(m->burnFlagsSeen, 4u);
+  EXPECT_EQ(m->burnMaskSeen, 0xC001Cu);
+  m->mediaMask = 0x20000000;  // unknown kinds keep the type the disc had
+  EXPECT_EQ(f.Burner().Burn(), 1);
+  EXPECT_EQ(m->burnMaskSeen, 0xC001Cu);
 }
 
 TEST(DiscBurner, BurnMergesTheLastSessionAndAppendsThePlayer) {

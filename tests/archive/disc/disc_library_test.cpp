@@ -241,5 +241,31 @@ TEST(DiscLibrary, AbortStopsTheBurn) {
   EXPECT_EQ(f.boxes.Texts(), std::vector<std::string>{"Write CD Error : user aborted"});
   EXPECT_EQ(b.m_bAbort, 0);
   EXPECT_EQ(bar.Seen().back(), std::make_pair(w32::DWORD(4), w32::DWORD(0)));
-  EXPECT_EQ(Listing(f.Image()).find("a.dvr"), std::string::npos);
+  // The medium is as it was: still blank, so the next burn is a first session.
+  struct stat st;
+  EXPECT_NE(::stat(f.Image().c_str(), &st), 0);
+  WriteFile(f.home.Root() + "/rec/b.dvr", "b");
+  ASSERT_EQ(f.CheckAndBurn("b.dvr", "b.dvr", kCD), 1);
+  EXPECT_EQ(ReadBack(f.Image(), "b.dvr"), "b");
+  EXPECT_EQ(f.boxes.Count(), 1u);
+}
+
+TEST(DiscLibrary, SessionLargerThanTheMediumIsRefusedAndLeavesItAsItWas) {
+  LibraryTest f;
+  WriteFile(f.home.Root() + "/rec/a.dvr", "a");
+  ASSERT_EQ(f.CheckAndBurn("a.dvr", "a.dvr", kCD), 1);
+  struct stat before, after;
+  ASSERT_EQ(::stat(f.Image().c_str(), &before), 0);
+  // The writer's space test sees the download's size; the file is larger.
+  WriteFile(f.home.Root() + "/rec/big.dvr", "");
+  std::filesystem::resize_file(f.home.Root() + "/rec/big.dvr", 20000 * 2048);  // sparse
+  CDiscBurner& b = f.Burner();
+  b.Init("C:\\rec\\big.dvr", BurnProgressProc);
+  b.m_strBurnPath = "C:\\x\\big.dvr";
+  b.m_iDriveIndex = kCD;
+  ASSERT_EQ(b.Burn(), 1);
+  EXPECT_EQ(f.boxes.Texts(), std::vector<std::string>{"Write CD Error : burn failed"});
+  ASSERT_EQ(::stat(f.Image().c_str(), &after), 0);
+  EXPECT_EQ(after.st_size, before.st_size);
+  EXPECT_EQ(ReadBack(f.Image(), "a.dvr"), "a");
 }

@@ -267,13 +267,15 @@ void CDiscBurner::FreeItemChain() {
 
 namespace {
 
-// The item's time: its entry time, else its source file's last write; false
-// when the source cannot be read.
+// The item's time: its entry time, else (for a new item) its source file's
+// last write; false when the source cannot be read.
 bool ItemTime(const IsoItem* item, std::int64_t* time) {
+  *time = 0;
   if (item->hasEntryTime) {
     *time = item->entryTime;
     return true;
   }
+  if (item->isReference) return true;  // data of the disc: no file to ask
   struct stat st;
   if (!item->sourceFilePath || ::stat(item->sourceFilePath, &st) != 0) {
     CString text;

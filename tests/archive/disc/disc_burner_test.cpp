@@ -273,3 +273,18 @@ TEST(DiscBurner, ImageFileNameIsAskedAndBoundedByTheLibrarysBuffer) {
   EXPECT_EQ(m->dialogAnswers[0], 21);
   SetFileOpenDialogHandler(previous);
 }
+
+TEST(DiscBurner, MergeReportsASourceThatCannotBeRead) {
+  BurnerTest f;
+  ASSERT_EQ(f.Start(), 1);
+  ASSERT_EQ(f.Burner().Init("C:\\gone.dvr", BurnProgressProc), 1);
+  f.Burner().m_strBurnPath = "C:\\x\\gone.dvr";
+  MockControl* m = f.Mock();
+  m->importCount = 1;
+  std::strcpy(m->importNames[0], "GONE.DVR");
+  EXPECT_EQ(f.Burner().Burn(), 1);
+  EXPECT_EQ(f.boxes.Texts(),
+            std::vector<std::string>{"Could not open file: " + f.home.Root() + "/gone.dvr."});
+  ASSERT_EQ(m->burnItemCount, 1);  // the disc's copy stays
+  EXPECT_STREQ(m->burnItemNames[0], "GONE.DVR");
+}

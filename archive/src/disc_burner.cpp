@@ -19,6 +19,13 @@ using discapi::IsoItem;
 
 namespace {
 
+// Copies at most `max` characters of a text and terminates it.
+void CopyText(char* dst, const char* src, std::size_t max) {
+  std::size_t n = strnlen(src, max);
+  std::memcpy(dst, src, n);
+  dst[n] = 0;
+}
+
 constexpr char kPlayerSetup[] = "Videoplayer_setup.exe";
 constexpr char kTrackName[] = "QMBackup";
 constexpr std::uint32_t kTrackFlags =
@@ -144,8 +151,8 @@ int CDiscBurner::Init(const CString& path, BurnProgressFn progress) {
     m_ppDriveNames = new char*[count];
     for (int i = 0; i < count; ++i) {
       m_ppDriveNames[i] = new char[256]();
-      std::strncpy(m_ppDriveNames[i], discapi::DriveAt(m_pDriveInfos, std::uint32_t(i))->name,
-                   sizeof(discapi::DriveEntry::name) - 1);
+      CopyText(m_ppDriveNames[i], discapi::DriveAt(m_pDriveInfos, std::uint32_t(i))->name,
+               sizeof(discapi::DriveEntry::name) - 1);
     }
     m_nDriveCount = count;
   }

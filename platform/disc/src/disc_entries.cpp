@@ -31,6 +31,13 @@ using namespace burn;
 namespace discapi::lib {
 namespace {
 
+// Copies at most `max` characters of a text and terminates it.
+void CopyText(char* dst, const char* src, std::size_t max) {
+  std::size_t n = strnlen(src, max);
+  std::memcpy(dst, src, n);
+  dst[n] = 0;
+}
+
 constexpr std::uint32_t kBlock = 2048;
 
 // The track object the library makes: the chain stays the caller's until the
@@ -442,7 +449,7 @@ DiscInfo* RealDiscInfo(const Device& dev) {
   int profile = 0;
   char name[80] = {};
   burn_disc_get_profile(drive, &profile, name);
-  std::strncpy(info->mediumText, name, sizeof info->mediumText - 1);
+  CopyText(info->mediumText, name, sizeof info->mediumText - 1);
   bool writable = status != BURN_DISC_FULL;
   info->mediaMask = writable ? MaskOfProfile(profile) : kMediaClosed;
   info->writable = writable && info->mediaMask != kMediaClosed;
@@ -559,9 +566,8 @@ __attribute__((visibility("default"))) DriveList* NeroGetAvailableDrivesEx(uint3
   list->count = uint32_t(fit.size());
   for (size_t i = 0; i < fit.size(); ++i) {
     auto* e = const_cast<DriveEntry*>(DriveAt(list, uint32_t(i)));
-    std::strncpy(e->name, fit[i]->name.c_str(), sizeof(e->name) - 1);
-    std::strncpy(e->kindText, fit[i]->kind == Drive::kImage ? "IMG" : "CDR",
-                 sizeof(e->kindText) - 1);
+    CopyText(e->name, fit[i]->name.c_str(), sizeof(e->name) - 1);
+    CopyText(e->kindText, fit[i]->kind == Drive::kImage ? "IMG" : "CDR", sizeof(e->kindText) - 1);
     e->id = uint32_t(fit[i] - S().drives.data());
     e->mediaMask = fit[i]->dvd ? kMediaAnyDVD : kMediaCD;
   }

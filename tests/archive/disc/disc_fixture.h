@@ -32,6 +32,13 @@
 
 namespace disctest {
 
+// Copies at most `max` characters of a text and terminates it.
+inline void CopyText(char* dst, const char* src, std::size_t max) {
+  std::size_t n = strnlen(src, max);
+  std::memcpy(dst, src, n);
+  dst[n] = 0;
+}
+
 class SavedEnv {
  public:
   explicit SavedEnv(const char* name) : name_(name) {
@@ -99,7 +106,7 @@ class DiscFixture {
       mockHandle_ = ::dlopen((Lib() + "/NeroAPI.dll").c_str(), RTLD_NOW | RTLD_LOCAL);
     auto fn = reinterpret_cast<MockDiscFn>(::dlsym(mockHandle_, "MockDisc"));
     MockControl* m = fn();
-    std::strncpy(m->libraryFolder, Lib().c_str(), sizeof m->libraryFolder - 1);
+    CopyText(m->libraryFolder, Lib().c_str(), sizeof m->libraryFolder - 1);
     return m;
   }
 

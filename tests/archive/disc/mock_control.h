@@ -2,6 +2,7 @@
 // (mock_library.cpp), reached through their exported MockDisc().
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -31,6 +32,7 @@ struct MockControl {
   int trackNull = 0;  // NeroCreateIsoTrackEx answers no track
   int waitForMediaResult = 77;
   int eraseCDRWResult = 78;
+  int burnUntilAborted = 0;  // NeroBurn asks the aborted callback until it answers 1
 
   // ---- what the library saw ----
   int initCalls = 0, doneCalls = 0, burnCalls = 0, importCalls = 0, importIsoCalls = 0;
@@ -68,6 +70,7 @@ struct MockControl {
   char settingsSoftware[64] = {};
   char settingsFilesPath[64] = {};
   int waitTextsType = -1;
+  std::atomic<int> burnEntered{0};
 };
 
 using MockDiscFn = MockControl* (*)();

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "mock_control.h"
 #include "w32/discapi.h"
@@ -15,6 +16,13 @@ using namespace discapi;
 #define EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
+
+// Copies at most `max` characters of a text and terminates it.
+void CopyText(char* dst, const char* src, std::size_t max) {
+  std::size_t n = strnlen(src, max);
+  std::memcpy(dst, src, n);
+  dst[n] = 0;
+}
 
 MockControl g_control;
 
@@ -40,7 +48,7 @@ const char kAbstract[] = "abstract text";
 class MockTrack final : public IsoTrack {
  public:
   MockTrack(const char* name, const IsoItem* root) : root_(root) {
-    std::strncpy(name_, name ? name : "", sizeof name_ - 1);
+    CopyText(name_, name ? name : "", sizeof name_ - 1);
   }
   void Destroy() override {
     --g_control.tracksAlive;
@@ -87,7 +95,7 @@ class MockTrack final : public IsoTrack {
 class MockOldTrack final : public OldIsoTrack {
  public:
   MockOldTrack(const char* name, const IsoItem* root) : root_(root) {
-    std::strncpy(name_, name ? name : "", sizeof name_ - 1);
+    CopyText(name_, name ? name : "", sizeof name_ - 1);
   }
   void Destroy() override {
     --g_control.tracksAlive;
@@ -144,7 +152,7 @@ void* MakeList(int type) {
   std::memcpy(list, &count, 4);
   for (int i = 0; i < count; ++i) {
     std::uint8_t* e = list + 4 + entry * i;
-    std::strncpy(reinterpret_cast<char*>(e), g_control.driveNames[i], old ? 31 : 63);
+    CopyText(reinterpret_cast<char*>(e), g_control.driveNames[i], old ? 31 : 63);
     if (old) {
       std::uint32_t values[7] = {11, 12, 13, 14, 15, 16, 17};
       for (int k = 0; k < 3; ++k) std::memcpy(e + 40 + 4 * k, &values[k], 4);
@@ -180,8 +188,8 @@ EXPORT int NeroInit(const Settings* s, const char*) {
   ++g_control.initCalls;
   if (s) {
     g_settings = *s;
-    std::strncpy(g_control.settingsSoftware, s->software ? s->software : "", 63);
-    std::strncpy(g_control.settingsFilesPath, s->filesPath ? s->filesPath : "", 63);
+    CopyText(g_control.settingsSoftware, s->software ? s->software : "", 63);
+    CopyText(g_control.settingsFilesPath, s->filesPath ? s->filesPath : "", 63);
   }
   return g_control.initResult;
 }
@@ -244,7 +252,7 @@ EXPORT IsoTrack* NeroCreateIsoTrackEx(IsoItem* root, const void* arg, std::uint3
     g_control.trackArgsGiven = 1;
     std::memcpy(g_control.trackArgsSeen, arg, 20);
   } else {
-    std::strncpy(g_control.trackNameSeen, static_cast<const char*>(arg), 63);
+    CopyText(g_control.trackNameSeen, static_cast<const char*>(arg), 63);
   }
   if (g_control.trackNull) return nullptr;
   ++g_control.tracksAlive;
@@ -278,7 +286,7 @@ EXPORT int NeroBurn(void*, int kind, void* record, std::uint32_t flags, std::uin
     if (track) {
       const char* name = OldTrackLayout() ? static_cast<OldIsoTrack*>(track)->GetName()
                                           : static_cast<IsoTrack*>(track)->GetName();
-      std::strncpy(g_control.burnTrackNameSeen, name ? name : "", 63);
+      CopyText(g_control.burnTrackNameSeen, name ? name : "", 63);
       g_control.burnAbstractSeen = OldTrackLayout()
                                        ? static_cast<OldIsoTrack*>(track)->GetAbstract()
                                        : static_cast<IsoTrack*>(track)->GetAbstract();
@@ -286,7 +294,7 @@ EXPORT int NeroBurn(void*, int kind, void* record, std::uint32_t flags, std::uin
                                              : static_cast<IsoTrack*>(track)->GetRoot();
       g_control.burnItemCount = 0;
       for (; item && g_control.burnItemCount < 8; item = item->next)
-        std::strncpy(g_control.burnItemNames[g_control.burnItemCount++], ItemName(item), 63);
+        CopyText(g_control.burnItemNames[g_control.burnItemCount++], ItemName(item), 63);
     }
   }
   for (int i = 0; i < g_control.dialogCount; ++i) {
@@ -297,6 +305,11 @@ EXPORT int NeroBurn(void*, int kind, void* record, std::uint32_t flags, std::uin
     g_control.dialogAnswers[i] =
         ask.fn ? reinterpret_cast<UserDialogFn>(ask.fn)(ask.user, g_control.dialogCodes[i], data)
                : -1;
+  }
+  if (g_control.burnUntilAborted && progress && progress->aborted) {
+    g_control.burnEntered = 1;
+    while (!progress->aborted(progress->user)) std::this_thread::yield();
+    return kBurnUserAbort;
   }
   for (int i = 0; i < g_control.progressCount && progress && progress->progress; ++i)
     progress->progress(progress->user, g_control.progressSteps[i]);

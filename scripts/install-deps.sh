@@ -9,7 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libjpeg62-turbo-dev libpng-dev libfreetype-dev fonts-liberation fonts-dejavu-core
   libx11-dev iproute2
-  libburn-dev libisofs-dev genisoimage
+  libburn-dev libisofs-dev genisoimage pkg-config
 )
 
 missing=()

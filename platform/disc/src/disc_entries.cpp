@@ -320,15 +320,16 @@ bool StopRequested(Progress* progress) {
 }
 
 int RunBurn(const BurnJob& job, IsoTrack* track, Progress* progress) {
+  const char* volume = track->GetName() ? track->GetName() : "";
   IsoImage* image = nullptr;
-  if (iso_image_new(track->GetName(), &image) < 0) return kBurnFailed;
+  if (iso_image_new(volume, &image) < 0) return kBurnFailed;
   int result = kBurnOk;
   if (job.append && ImportInto(image, *job.device) < 0) {
     LogLine("the last session cannot be read");
     iso_image_unref(image);
     return kBurnFailed;
   }
-  iso_image_set_volume_id(image, track->GetName());
+  iso_image_set_volume_id(image, volume);
   if (!ApplyChain(image, iso_image_get_root(image), track->GetRoot())) {
     iso_image_unref(image);
     return kBurnFailed;
@@ -386,6 +387,7 @@ int RunBurn(const BurnJob& job, IsoTrack* track, Progress* progress) {
   char reasons[BURN_REASONS_LEN];
   if (burn_write_opts_auto_write_type(opts, disc, reasons, 0) == BURN_WRITE_NONE) {
     LogLine(reasons);
+    source->cancel(source);  // stops the image writer that nobody reads
     result = kBurnFunctionNotAllowed;
   } else {
     if (job.drive.kind != Drive::kReal)
@@ -400,7 +402,7 @@ int RunBurn(const BurnJob& job, IsoTrack* track, Progress* progress) {
     while (burn_drive_get_status(drive, &p) != BURN_DRIVE_IDLE) {
       if (p.sectors > 0) {
         int percent = int(std::min<int64_t>(100, int64_t(p.sector) * 100 / p.sectors));
-        if (percent != lastPercent && progress && progress->progress) {
+        if (percent > lastPercent && progress && progress->progress) {
           progress->progress(progress->user, uint32_t(percent));
           lastPercent = percent;
         }
@@ -411,6 +413,7 @@ int RunBurn(const BurnJob& job, IsoTrack* track, Progress* progress) {
       }
       ::usleep(10000);
     }
+    if (!burn_drive_wrote_well(drive)) source->cancel(source);
     if (cancelled || (!burn_drive_wrote_well(drive) && StopRequested(progress))) {
       result = kBurnUserAbort;
     } else if (!burn_drive_wrote_well(drive)) {

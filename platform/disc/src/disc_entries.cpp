@@ -466,6 +466,32 @@ DiscInfo* RealDiscInfo(const Device& dev) {
 }
 
 }  // namespace
+
+void ReleaseLiveObject(void* p, Kind kind) {
+  switch (kind) {
+    case Kind::kMemory:
+    case Kind::kItem:  // the block only: what it points to is the caller's
+      std::free(p);
+      break;
+    case Kind::kTrack:
+      static_cast<IsoTrack*>(p)->Destroy();
+      break;
+    case Kind::kDevice: {
+      auto* d = static_cast<Device*>(p);
+      if (d->grabbed) {
+        auto* info = static_cast<burn_drive_info*>(d->grabbed);
+        burn_drive_release(info[0].drive, 0);
+        burn_drive_info_free(info);
+      }
+      delete d;
+      break;
+    }
+    case Kind::kStamp:
+      delete static_cast<Stamp*>(p);
+      break;
+  }
+}
+
 }  // namespace discapi::lib
 
 using namespace discapi;

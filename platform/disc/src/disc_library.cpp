@@ -39,6 +39,14 @@ namespace discapi::lib {
 
 using namespace discapi;
 
+State::~State() {
+  while (!live.empty()) {
+    auto [p, kind] = *live.begin();
+    live.erase(live.begin());
+    ReleaseLiveObject(p, kind);
+  }
+}
+
 State& S() {
   static State state;  // ends with the library
   return state;

@@ -38,6 +38,9 @@ struct Stamp {
 };
 
 struct State {
+  // Objects still handed out when the library is unloaded go with it.
+  ~State();
+
   std::recursive_mutex lock;
   bool initialized = false;
   bool librariesUp = false;
@@ -50,6 +53,8 @@ struct State {
 };
 
 State& S();
+// Frees one object the library handed out, whatever became of its owner.
+void ReleaseLiveObject(void* p, Kind kind);
 void* Track(void* p, Kind kind);
 bool Untrack(void* p);
 void LogLine(const std::string& line);

@@ -269,3 +269,39 @@ TEST(DiscLibrary, SessionLargerThanTheMediumIsRefusedAndLeavesItAsItWas) {
   EXPECT_EQ(after.st_size, before.st_size);
   EXPECT_EQ(ReadBack(f.Image(), "a.dvr"), "a");
 }
+
+TEST(DiscLibrary, NullDevicesRecordsAndTracksGetFailures) {
+  LibraryTest f;
+  ASSERT_TRUE(f.Start());
+  EXPECT_EQ(NeroGetAPIVersion(), 6609);
+  EXPECT_EQ(NeroOpenDevice(nullptr), nullptr);
+  EXPECT_EQ(NeroGetCDInfo(nullptr, 0), nullptr);
+  int result = -1;
+  void* stamp = &result;
+  EXPECT_EQ(NeroImportDataTrack(nullptr, 1, &stamp, nullptr, 0, &result), nullptr);
+  EXPECT_EQ(result, discapi::kImportDrive);
+  EXPECT_EQ(stamp, nullptr);
+  EXPECT_EQ(NeroBurn(nullptr, 0, nullptr, 4, 0, nullptr), discapi::kBurnInvalidDrive);
+  void* device = NeroOpenDevice(discapi::DriveAt(f.Burner().m_pDriveInfos, kCD));
+  ASSERT_NE(device, nullptr);
+  EXPECT_EQ(NeroBurn(device, 0, nullptr, 4, 0, nullptr), discapi::kBurnUnknownFormat);
+  discapi::WriteRecord record{};
+  EXPECT_EQ(NeroBurn(device, 0, &record, 4, 0, nullptr), discapi::kBurnUnknownFormat);
+  NeroCloseDevice(device);
+  NeroCloseDevice(device);  // a second close of the same device is ignored
+  NeroFreeIsoTrack(nullptr);
+  NeroFreeIsoItemTree(nullptr);
+  NeroFreeCDStamp(nullptr);
+  NeroFreeMem(nullptr);
+  f.app.reset();
+  EXPECT_TRUE(f.boxes.Texts().empty());
+}
+
+TEST(DiscLibrary, EndReportsObjectsStillInUse) {
+  LibraryTest f;
+  ASSERT_TRUE(f.Start());
+  void* device = NeroOpenDevice(discapi::DriveAt(f.Burner().m_pDriveInfos, kCD));
+  ASSERT_NE(device, nullptr);
+  f.app.reset();  // ends the library while the device is open
+  EXPECT_EQ(f.boxes.Texts(), std::vector<std::string>{"Detected memory leaks"});
+}

@@ -160,7 +160,11 @@ void ScanDrives() {
   if (scan && S().burnUp) {
     burn_drive_info* infos = nullptr;
     unsigned int count = 0;
-    if (burn_drive_scan(&infos, &count) == 1) {
+    // The scan runs in the background: it is asked again until it is done
+    // (at most 30 s).
+    int r = 0;
+    for (int i = 0; i < 3000 && (r = burn_drive_scan(&infos, &count)) == 0; ++i) ::usleep(10000);
+    if (r > 0) {
       for (unsigned int i = 0; i < count; ++i) {
         char adr[BURN_DRIVE_ADR_LEN] = {};
         if (burn_drive_d_get_adr(infos[i].drive, adr) <= 0) continue;

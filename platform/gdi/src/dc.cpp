@@ -13,6 +13,7 @@ namespace w32::gdi::detail {
 namespace {
 std::atomic<int> g_screenW{1920};
 std::atomic<int> g_screenH{1080};
+std::atomic<int> g_screenDpi{96};
 }  // namespace
 
 POINT DeviceOrigin(const DCObj& dc) {
@@ -212,7 +213,7 @@ int GetDeviceCaps(HDC hdc, int index) {
         return -1;
       case LOGPIXELSX:
       case LOGPIXELSY:
-        return 96;
+        return g_screenDpi.load();
       case RASTERCAPS:
         return 0x0001 | 0x0008 | 0x0800 | 0x0200;  // BITBLT, BITMAP64, STRETCHBLT, DI_BITMAP
       default:
@@ -542,6 +543,8 @@ std::shared_ptr<Surface> GetBitmapSurface(HBITMAP bmp) {
   auto b = Find<BitmapObj>(bmp, Kind::Bitmap);
   return b ? b->surface : nullptr;
 }
+
+void SetScreenDpi(int dpi) { g_screenDpi = dpi > 0 ? dpi : 96; }
 
 void SetScreenSize(int width, int height) {
   g_screenW = width;

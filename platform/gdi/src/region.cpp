@@ -495,6 +495,15 @@ int GetRgnBox(HRGN rgn, RECT* rc) {
   return r->rgn.Complexity();
 }
 
+std::vector<RECT> gdi::GetRegionRects(HRGN rgn) {
+  std::vector<RECT> out;
+  auto r = Rgn(rgn);
+  if (!r) return out;
+  for (const auto& band : r->rgn.bands())
+    for (const auto& span : band.spans) out.push_back(RECT{span.x0, band.y0, span.x1, band.y1});
+  return out;
+}
+
 BOOL EqualRgn(HRGN a, HRGN b) {
   auto ra = Rgn(a), rb = Rgn(b);
   if (!ra || !rb) return ERROR;

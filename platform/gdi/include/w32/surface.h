@@ -80,9 +80,15 @@ BOOL SetSurfaceDCVisibleRegion(HDC hdc, HRGN visible);
 std::shared_ptr<Surface> GetDCSurface(HDC hdc);
 std::shared_ptr<Surface> GetBitmapSurface(HBITMAP bmp);
 
+// The rectangles of a region, top to bottom and left to right (empty for
+// an empty region or a bad handle).
+std::vector<RECT> GetRegionRects(HRGN rgn);
+
 // Size of the screen reported by GetDeviceCaps (HORZRES, VERTRES); the window
 // module sets it from the display. Default 1920 x 1080.
 void SetScreenSize(int width, int height);
+// Dots per inch reported by GetDeviceCaps (LOGPIXELSX, LOGPIXELSY); default 96.
+void SetScreenDpi(int dpi);
 
 // Writes the image as an 8-bit RGB PNG file (a POSIX path). false on failure.
 bool WritePng(const Surface& surface, const std::string& path);

@@ -1,0 +1,103 @@
+// Nested modal message loops.
+#include <algorithm>
+
+#include "internal.h"
+#include "w32/kernel.h"
+
+namespace w32::user {
+
+using namespace detail;
+
+INT_PTR RunModalLoop(HWND hwnd, HWND owner, const ModalFilter& filter) {
+  auto& s = S();
+  auto q = SelfQueue();
+  auto frame = std::make_shared<ModalFrame>();
+  frame->hwnd = hwnd;
+  {
+    std::lock_guard lk(s.lock);
+    if (!Find(hwnd)) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return -1;
+    }
+    q->modal.push_back(frame);
+  }
+  bool disabled = false;
+  if (owner && IsWindow(owner) && IsWindowEnabled(owner)) {
+    EnableWindow(owner, FALSE);
+    disabled = true;
+  }
+  // Whatever way the loop ends (also a terminated thread), the owner is
+  // enabled again and the frame removed.
+  struct Restore {
+    Queue& q;
+    std::shared_ptr<ModalFrame> frame;
+    HWND hwnd, owner;
+    bool disabled;
+    ~Restore() {
+      {
+        std::lock_guard lk(S().lock);
+        auto& v = q.modal;
+        v.erase(std::remove(v.begin(), v.end(), frame), v.end());
+      }
+      if (disabled && IsWindow(owner)) {
+        EnableWindow(owner, TRUE);
+        HWND active = GetActiveWindow();
+        if (!active || active == hwnd || !IsWindow(hwnd) || !IsWindowVisible(hwnd))
+          if (IsWindowVisible(owner)) SetActiveWindow(owner);
+      }
+    }
+  } restore{*q, frame, hwnd, owner, disabled};
+  std::unique_lock lk(s.lock);
+  for (;;) {
+    if (frame->ended) return frame->result;
+    if (!Find(hwnd)) return frame->result ? frame->result : -1;
+    MSG msg;
+    if (!PeekCore(lk, *q, &msg, 0, 0, 0, PM_REMOVE)) {
+      WaitQueue(lk, *q, UINT64_MAX);
+      continue;
+    }
+    lk.unlock();
+    struct Relock {
+      std::unique_lock<std::mutex>& lk;
+      ~Relock() {
+        if (!lk.owns_lock()) lk.lock();
+      }
+    } relock{lk};
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      return -1;
+    }
+    if (filter && filter(msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+  }
+}
+
+BOOL EndModalLoop(HWND hwnd, INT_PTR result) {
+  auto& s = S();
+  std::lock_guard lk(s.lock);
+  for (auto& [id, wq] : s.queues) {
+    auto q = wq.lock();
+    if (!q) continue;
+    for (auto it = q->modal.rbegin(); it != q->modal.rend(); ++it)
+      if ((*it)->hwnd == hwnd && !(*it)->ended) {
+        (*it)->ended = true;
+        (*it)->result = result;
+        Wake(*q);
+        return TRUE;
+      }
+  }
+  return FALSE;
+}
+
+bool InModalLoop(HWND hwnd) {
+  auto& s = S();
+  std::lock_guard lk(s.lock);
+  for (auto& [id, wq] : s.queues)
+    if (auto q = wq.lock())
+      for (auto& f : q->modal)
+        if (f->hwnd == hwnd && !f->ended) return true;
+  return false;
+}
+
+}  // namespace w32::user

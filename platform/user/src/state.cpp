@@ -1,0 +1,97 @@
+// The window-manager state, queues of threads and small helpers.
+#include <algorithm>
+#include <cctype>
+
+#include "internal.h"
+#include "w32/kernel.h"
+
+namespace w32::user::detail {
+
+State& S() {
+  static State* s = new State();  // lives as long as the process: windows may outlive main
+  return *s;
+}
+
+DWORD Now32() { return static_cast<DWORD>(clock::NowMs()); }
+
+std::string Lower(std::string_view s) {
+  std::string r(s);
+  for (auto& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return r;
+}
+
+HRGN NewRectRgn(const RECT& r) { return CreateRectRgn(r.left, r.top, r.right, r.bottom); }
+
+HRGN CopyRgn(HRGN src) {
+  HRGN r = CreateRectRgn(0, 0, 0, 0);
+  if (src) CombineRgn(r, src, 0, RGN_COPY);
+  return r;
+}
+
+bool RgnEmpty(HRGN r) {
+  RECT box;
+  return !r || GetRgnBox(r, &box) == NULLREGION;
+}
+
+Window::~Window() {
+  if (region) DeleteObject(region);
+  if (update) DeleteObject(update);
+}
+
+Queue::~Queue() {
+  if (wake) CloseHandle(wake);
+}
+
+namespace {
+
+// Ends with the thread: its windows, timers and pending sends go with it.
+struct QueueHolder {
+  QueuePtr q;
+  ~QueueHolder() {
+    if (!q) return;
+    auto& s = S();
+    std::unique_lock lk(s.lock);
+    q->alive = false;
+    DestroyThreadWindows(*q);
+    s.timers.erase(std::remove_if(s.timers.begin(), s.timers.end(),
+                                  [&](const Timer& t) { return t.threadId == q->threadId; }),
+                   s.timers.end());
+    for (auto& m : q->sent) {
+      m->done = true;
+      if (m->sender) Wake(*m->sender);
+    }
+    q->sent.clear();
+    for (auto& m : q->handling) {
+      m->done = true;
+      if (m->sender) Wake(*m->sender);
+    }
+    q->handling.clear();
+    s.queues.erase(q->threadId);
+    s.idleCv.notify_all();
+  }
+};
+thread_local QueueHolder t_queue;
+
+}  // namespace
+
+QueuePtr SelfQueueLocked() {
+  if (!t_queue.q) {
+    auto q = std::make_shared<Queue>();
+    q->threadId = GetCurrentThreadId();
+    q->wake = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+    S().queues[q->threadId] = q;
+    t_queue.q = q;
+  }
+  return t_queue.q;
+}
+
+QueuePtr SelfQueue() {
+  std::lock_guard lk(S().lock);
+  return SelfQueueLocked();
+}
+
+void Wake(Queue& q) {
+  if (q.wake) SetEvent(q.wake);
+}
+
+}  // namespace w32::user::detail

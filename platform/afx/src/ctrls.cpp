@@ -6,6 +6,7 @@ IMPLEMENT_DYNAMIC(CButton, CWnd)
 IMPLEMENT_DYNAMIC(CStatic, CWnd)
 IMPLEMENT_DYNAMIC(CEdit, CWnd)
 IMPLEMENT_DYNAMIC(CListBox, CWnd)
+IMPLEMENT_DYNAMIC(CComboBox, CWnd)
 IMPLEMENT_DYNAMIC(CScrollBar, CWnd)
 IMPLEMENT_DYNAMIC(CProgressCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CSliderCtrl, CWnd)
@@ -61,6 +62,17 @@ void CListBox::GetText(int index, CString& text) const {
   }
   char* buf = text.GetBuffer(n + 1);
   GetText(index, buf);
+  text.ReleaseBuffer();
+}
+
+void CComboBox::GetLBText(int index, CString& text) const {
+  int n = GetLBTextLen(index);
+  if (n < 0) {
+    text.Empty();
+    return;
+  }
+  char* buf = text.GetBuffer(n + 1);
+  GetLBText(index, buf);
   text.ReleaseBuffer();
 }
 

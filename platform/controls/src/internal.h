@@ -95,6 +95,7 @@ void RegisterButton();
 void RegisterStatic();
 void RegisterEdit();
 void RegisterListBox();
+void RegisterComboBox();
 void RegisterScrollBar();
 void RegisterProgress();
 void RegisterTrackbar();

@@ -13,6 +13,7 @@ void InitCommonControls() {
     controls::RegisterStatic();
     controls::RegisterEdit();
     controls::RegisterListBox();
+    controls::RegisterComboBox();
     controls::RegisterScrollBar();
     controls::RegisterProgress();
     controls::RegisterTrackbar();

@@ -114,6 +114,31 @@ class CListBox : public CWnd {
   }
 };
 
+class CComboBox : public CWnd {
+  DECLARE_DYNAMIC(CComboBox)
+
+ public:
+  int AddString(w32::LPCSTR s) { return static_cast<int>(SendMessage(w32::CB_ADDSTRING, 0, reinterpret_cast<w32::LPARAM>(s))); }
+  int InsertString(int index, w32::LPCSTR s) {
+    return static_cast<int>(SendMessage(w32::CB_INSERTSTRING, static_cast<w32::WPARAM>(index), reinterpret_cast<w32::LPARAM>(s)));
+  }
+  int DeleteString(w32::UINT index) { return static_cast<int>(SendMessage(w32::CB_DELETESTRING, index)); }
+  void ResetContent() { SendMessage(w32::CB_RESETCONTENT); }
+  int GetCount() const { return static_cast<int>(SendMessage(w32::CB_GETCOUNT)); }
+  int GetCurSel() const { return static_cast<int>(SendMessage(w32::CB_GETCURSEL)); }
+  int SetCurSel(int index) { return static_cast<int>(SendMessage(w32::CB_SETCURSEL, static_cast<w32::WPARAM>(index))); }
+  int GetLBText(int index, w32::LPSTR buf) const {
+    return static_cast<int>(SendMessage(w32::CB_GETLBTEXT, static_cast<w32::WPARAM>(index), reinterpret_cast<w32::LPARAM>(buf)));
+  }
+  void GetLBText(int index, CString& text) const;
+  int GetLBTextLen(int index) const { return static_cast<int>(SendMessage(w32::CB_GETLBTEXTLEN, static_cast<w32::WPARAM>(index))); }
+  int FindStringExact(int after, w32::LPCSTR s) const {
+    return static_cast<int>(SendMessage(w32::CB_FINDSTRINGEXACT, static_cast<w32::WPARAM>(after), reinterpret_cast<w32::LPARAM>(s)));
+  }
+  void ShowDropDown(w32::BOOL show = w32::TRUE) { SendMessage(w32::CB_SHOWDROPDOWN, show); }
+  w32::BOOL GetDroppedState() const { return static_cast<w32::BOOL>(SendMessage(w32::CB_GETDROPPEDSTATE)); }
+};
+
 class CScrollBar : public CWnd {
   DECLARE_DYNAMIC(CScrollBar)
 

@@ -4,6 +4,7 @@
 //   w32/ctl_static.h     static texts, frames and images
 //   w32/ctl_edit.h       single-line and multi-line edits
 //   w32/ctl_listbox.h    list box
+//   w32/ctl_combobox.h   combo box (drop-down list)
 //   w32/ctl_scrollbar.h  scroll bar control and SCROLLINFO
 //   w32/ctl_progress.h   progress bar
 //   w32/ctl_trackbar.h   trackbar
@@ -12,6 +13,7 @@
 #pragma once
 
 #include "w32/ctl_button.h"
+#include "w32/ctl_combobox.h"
 #include "w32/ctl_common.h"
 #include "w32/ctl_edit.h"
 #include "w32/ctl_listbox.h"

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <string>
 
+#include "afx/afxwin.h"
 #include "archive/disc_api_loader.h"
 #include "config/file_open_dialog.h"
 #include "config/progress_request.h"
@@ -441,10 +442,35 @@ end:
 
 // ---- the library's callbacks ----
 
+namespace {
+
+// Lets one message of the calling thread through, as its message loop
+// would; false when it is the application's end (WM_QUIT, left in the
+// queue for the loop).
+bool PumpOneMessage() {
+  w32::MSG msg;
+  if (!w32::GetMessage(&msg, 0, 0, 0)) {
+    w32::PostQuitMessage(int(msg.wParam));
+    return false;
+  }
+  CWinApp* app = AfxGetApp();
+  if (!app || !app->PreTranslateMessage(&msg)) {
+    w32::TranslateMessage(&msg);
+    w32::DispatchMessage(&msg);
+  }
+  return true;
+}
+
+}  // namespace
+
+// The library works on the calling thread: what waits in that thread's
+// queue is let through meanwhile.
 int CDiscBurner::IdleProc(void* user) {
-  // The download thread that burns owns no window, so there is no message
-  // to let through while the library works: only the abort request counts.
-  return static_cast<CDiscBurner*>(user)->m_bAbort.load();
+  auto* self = static_cast<CDiscBurner*>(user);
+  w32::MSG msg;
+  while (!self->m_bAbort && w32::PeekMessage(&msg, 0, 0, 0, w32::PM_NOREMOVE))
+    if (!PumpOneMessage()) break;
+  return self->m_bAbort.load();
 }
 
 int CDiscBurner::AbortedProc(void* user) {

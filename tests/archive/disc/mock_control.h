@@ -32,7 +32,9 @@ struct MockControl {
   int trackNull = 0;  // NeroCreateIsoTrackEx answers no track
   int waitForMediaResult = 77;
   int eraseCDRWResult = 78;
-  int burnUntilAborted = 0;  // NeroBurn asks the aborted callback until it answers 1
+  int burnUntilAborted = 0;
+  int callIdle = 0;  // NeroBurn asks the idle callback once
+  int idleAnswer = -1;  // NeroBurn asks the aborted callback until it answers 1
 
   // ---- what the library saw ----
   int initCalls = 0, doneCalls = 0, burnCalls = 0, importCalls = 0, importIsoCalls = 0;

@@ -306,6 +306,8 @@ EXPORT int NeroBurn(void*, int kind, void* record, std::uint32_t flags, std::uin
         ask.fn ? reinterpret_cast<UserDialogFn>(ask.fn)(ask.user, g_control.dialogCodes[i], data)
                : -1;
   }
+  if (g_control.callIdle && g_settings.idle.fn)
+    g_control.idleAnswer = reinterpret_cast<IdleFn>(g_settings.idle.fn)(g_settings.idle.user);
   if (g_control.burnUntilAborted && progress && progress->aborted) {
     g_control.burnEntered = 1;
     while (!progress->aborted(progress->user)) std::this_thread::yield();

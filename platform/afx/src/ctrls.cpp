@@ -112,7 +112,8 @@ int CListCtrl::InsertColumn(int col, LPCSTR heading, int format, int width, int 
     c.mask |= LVCF_SUBITEM;
     c.iSubItem = subItem;
   }
-  return static_cast<int>(SendMessage(LVM_INSERTCOLUMNA, static_cast<WPARAM>(col), reinterpret_cast<LPARAM>(&c)));
+  return static_cast<int>(
+      SendMessage(LVM_INSERTCOLUMNA, static_cast<WPARAM>(col), reinterpret_cast<LPARAM>(&c)));
 }
 
 int CListCtrl::InsertItem(int index, LPCSTR text) {
@@ -127,7 +128,8 @@ BOOL CListCtrl::SetItemText(int item, int subItem, LPCSTR text) {
   LVITEMA it;
   it.iSubItem = subItem;
   it.pszText = const_cast<LPSTR>(text);
-  return static_cast<BOOL>(SendMessage(LVM_SETITEMTEXTA, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&it)));
+  return static_cast<BOOL>(
+      SendMessage(LVM_SETITEMTEXTA, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&it)));
 }
 
 CString CListCtrl::GetItemText(int item, int subItem) const {
@@ -144,7 +146,8 @@ BOOL CListCtrl::SetItemState(int item, UINT state, UINT mask) {
   LVITEMA it;
   it.state = state;
   it.stateMask = mask;
-  return static_cast<BOOL>(SendMessage(LVM_SETITEMSTATE, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&it)));
+  return static_cast<BOOL>(
+      SendMessage(LVM_SETITEMSTATE, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&it)));
 }
 
 BOOL CListCtrl::SetItemData(int item, DWORD_PTR data) {
@@ -164,8 +167,8 @@ DWORD_PTR CListCtrl::GetItemData(int item) const {
 }
 
 BOOL CToolTipCtrl::Create(CWnd* parent, DWORD style) {
-  return CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, TOOLTIPS_CLASS, nullptr, WS_POPUP | style, 0, 0, 0, 0,
-                  parent != nullptr ? parent->m_hWnd : 0, 0);
+  return CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, TOOLTIPS_CLASS, nullptr, WS_POPUP | style, 0, 0,
+                  0, 0, parent != nullptr ? parent->m_hWnd : 0, 0);
 }
 
 void CToolTipCtrl::FillInToolInfo(TOOLINFOA& ti, CWnd* wnd, UINT_PTR toolId) const {

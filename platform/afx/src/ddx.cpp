@@ -78,7 +78,8 @@ void ExchangeNumber(CDataExchange* dx, int id, T& value, long long lo, long long
 template <class T>
 void CheckRange(CDataExchange* dx, T value, T lo, T hi, UINT prompt) {
   if (!dx->m_bSaveAndValidate) return;
-  if (value < lo || value > hi) FailWith(dx, Prompt(prompt, std::to_string(lo), std::to_string(hi)));
+  if (value < lo || value > hi)
+    FailWith(dx, Prompt(prompt, std::to_string(lo), std::to_string(hi)));
 }
 
 }  // namespace
@@ -124,8 +125,10 @@ BOOL CWnd::UpdateData(BOOL saveAndValidate) {
 void DDX_Text(CDataExchange* dx, int id, CString& value) {
   HWND h = dx->PrepareEditCtrl(id);
   if (h == 0) return;
-  if (dx->m_bSaveAndValidate) value = ControlText(h);
-  else SetIfDifferent(h, value.GetString());
+  if (dx->m_bSaveAndValidate)
+    value = ControlText(h);
+  else
+    SetIfDifferent(h, value.GetString());
 }
 
 void DDX_Text(CDataExchange* dx, int id, int& value) {
@@ -135,15 +138,16 @@ void DDX_Text(CDataExchange* dx, int id, UINT& value) {
   ExchangeNumber(dx, id, value, 0, UINT_MAX, AFX_IDP_PARSE_UINT);
 }
 void DDX_Text(CDataExchange* dx, int id, long& value) {
-  ExchangeNumber(dx, id, value, LONG_MIN < INT_MIN ? INT_MIN : LONG_MIN, LONG_MAX > INT_MAX ? INT_MAX : LONG_MAX,
-                 AFX_IDP_PARSE_INT);
+  ExchangeNumber(dx, id, value, LONG_MIN < INT_MIN ? INT_MIN : LONG_MIN,
+                 LONG_MAX > INT_MAX ? INT_MAX : LONG_MAX, AFX_IDP_PARSE_INT);
 }
 void DDX_Text(CDataExchange* dx, int id, BYTE& value) {
   HWND h = dx->PrepareEditCtrl(id);
   if (h == 0) return;
   if (dx->m_bSaveAndValidate) {
     long long v = 0;
-    if (!ParseWhole(ControlText(h), true, &v) || v < 0 || v > 255) FailWith(dx, Prompt(AFX_IDP_PARSE_BYTE));
+    if (!ParseWhole(ControlText(h), true, &v) || v < 0 || v > 255)
+      FailWith(dx, Prompt(AFX_IDP_PARSE_BYTE));
     value = static_cast<BYTE>(v);
   } else {
     SetIfDifferent(h, std::to_string(static_cast<unsigned>(value)));
@@ -159,8 +163,10 @@ void DDX_Text(CDataExchange* dx, int id, short& value) {
 void DDX_Check(CDataExchange* dx, int id, int& value) {
   HWND h = dx->PrepareCtrl(id);
   if (h == 0) return;
-  if (dx->m_bSaveAndValidate) value = static_cast<int>(SendMessage(h, BM_GETCHECK, 0, 0));
-  else SendMessage(h, BM_SETCHECK, static_cast<WPARAM>(value), 0);
+  if (dx->m_bSaveAndValidate)
+    value = static_cast<int>(SendMessage(h, BM_GETCHECK, 0, 0));
+  else
+    SendMessage(h, BM_SETCHECK, static_cast<WPARAM>(value), 0);
 }
 
 void DDX_Radio(CDataExchange* dx, int id, int& value) {
@@ -183,22 +189,28 @@ void DDX_Radio(CDataExchange* dx, int id, int& value) {
 void DDX_LBIndex(CDataExchange* dx, int id, int& value) {
   HWND h = dx->PrepareCtrl(id);
   if (h == 0) return;
-  if (dx->m_bSaveAndValidate) value = static_cast<int>(SendMessage(h, LB_GETCURSEL, 0, 0));
-  else SendMessage(h, LB_SETCURSEL, static_cast<WPARAM>(value), 0);
+  if (dx->m_bSaveAndValidate)
+    value = static_cast<int>(SendMessage(h, LB_GETCURSEL, 0, 0));
+  else
+    SendMessage(h, LB_SETCURSEL, static_cast<WPARAM>(value), 0);
 }
 
 void DDX_Slider(CDataExchange* dx, int id, int& value) {
   HWND h = dx->PrepareCtrl(id);
   if (h == 0) return;
-  if (dx->m_bSaveAndValidate) value = static_cast<int>(SendMessage(h, TBM_GETPOS, 0, 0));
-  else SendMessage(h, TBM_SETPOS, TRUE, value);
+  if (dx->m_bSaveAndValidate)
+    value = static_cast<int>(SendMessage(h, TBM_GETPOS, 0, 0));
+  else
+    SendMessage(h, TBM_SETPOS, TRUE, value);
 }
 
 void DDX_Scroll(CDataExchange* dx, int id, int& value) {
   HWND h = dx->PrepareCtrl(id);
   if (h == 0) return;
-  if (dx->m_bSaveAndValidate) value = GetScrollPos(h, SB_CTL);
-  else SetScrollPos(h, SB_CTL, value, TRUE);
+  if (dx->m_bSaveAndValidate)
+    value = GetScrollPos(h, SB_CTL);
+  else
+    SetScrollPos(h, SB_CTL, value, TRUE);
 }
 
 void DDX_Control(CDataExchange* dx, int id, CWnd& control) {
@@ -230,7 +242,8 @@ void DDV_MinMaxShort(CDataExchange* dx, short value, short minVal, short maxVal)
 
 void DDV_MaxChars(CDataExchange* dx, const CString& value, int maxChars) {
   if (dx->m_bSaveAndValidate) {
-    if (value.GetLength() > maxChars) FailWith(dx, Prompt(AFX_IDP_PARSE_STRING_SIZE, std::to_string(maxChars)));
+    if (value.GetLength() > maxChars)
+      FailWith(dx, Prompt(AFX_IDP_PARSE_STRING_SIZE, std::to_string(maxChars)));
   } else if (dx->m_bEditLastControl && dx->m_idLastControl != 0) {
     HWND h = ::GetDlgItem(dx->m_pDlgWnd->m_hWnd, dx->m_idLastControl);
     if (h != 0) SendMessage(h, EM_LIMITTEXT, static_cast<WPARAM>(maxChars), 0);

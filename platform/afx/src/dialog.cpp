@@ -17,7 +17,8 @@ void AttachDialog(HWND hwnd, void* context) {
   auto* dlg = static_cast<CDialog*>(context);
   if (!dlg->Attach(hwnd)) return;
   dlg->PreSubclassWindow();
-  auto old = reinterpret_cast<WNDPROC>(SetWindowLongPtr(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AfxWndProc)));
+  auto old = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtr(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AfxWndProc)));
   *dlg->GetSuperWndProcAddr() = old;
 }
 
@@ -35,9 +36,12 @@ INT_PTR AfxDlgProc(HWND hwnd, UINT msg, WPARAM, LPARAM) {
 CDialog::CDialog() = default;
 
 CDialog::CDialog(UINT templateId, CWnd* parent)
-    : m_lpszTemplateName(MAKEINTRESOURCE(templateId)), m_nIDHelp(templateId), m_pParentWnd(parent) {}
+    : m_lpszTemplateName(MAKEINTRESOURCE(templateId)),
+      m_nIDHelp(templateId),
+      m_pParentWnd(parent) {}
 
-CDialog::CDialog(LPCSTR templateName, CWnd* parent) : m_lpszTemplateName(templateName), m_pParentWnd(parent) {}
+CDialog::CDialog(LPCSTR templateName, CWnd* parent)
+    : m_lpszTemplateName(templateName), m_pParentWnd(parent) {}
 
 CDialog::~CDialog() {
   if (m_hWnd != 0 && FromHandlePermanent(m_hWnd) == this && IsWindow(m_hWnd) &&
@@ -81,7 +85,9 @@ INT_PTR CDialog::DoModal() {
   return dialogs::RunModalDialog(m_hWnd, owner);
 }
 
-BOOL CDialog::Create(UINT templateId, CWnd* parent) { return Create(MAKEINTRESOURCE(templateId), parent); }
+BOOL CDialog::Create(UINT templateId, CWnd* parent) {
+  return Create(MAKEINTRESOURCE(templateId), parent);
+}
 
 BOOL CDialog::Create(LPCSTR templateName, CWnd* parent) {
   m_lpszTemplateName = templateName;
@@ -114,6 +120,6 @@ void CDialog::OnOK() {
 void CDialog::OnCancel() { EndDialog(IDCANCEL); }
 
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
-  ON_COMMAND(IDOK, &CDialog::OnOK)
-  ON_COMMAND(IDCANCEL, &CDialog::OnCancel)
+ON_COMMAND(IDOK, &CDialog::OnOK)
+ON_COMMAND(IDCANCEL, &CDialog::OnCancel)
 END_MESSAGE_MAP()

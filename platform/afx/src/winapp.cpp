@@ -114,7 +114,8 @@ int AfxWinMain(LPCSTR cmdLine, int cmdShow) {
   app->m_lpCmdLine = cmdLine != nullptr ? cmdLine : "";
   app->m_nCmdShow = cmdShow;
   if (!app->InitInstance()) {
-    if (app->m_pMainWnd != nullptr && app->m_pMainWnd->m_hWnd != 0) app->m_pMainWnd->DestroyWindow();
+    if (app->m_pMainWnd != nullptr && app->m_pMainWnd->m_hWnd != 0)
+      app->m_pMainWnd->DestroyWindow();
     return app->ExitInstance();
   }
   return app->Run();

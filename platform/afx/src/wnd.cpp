@@ -16,7 +16,12 @@ using namespace w32;
 namespace {
 
 std::mutex g_mapLock;
-std::map<HWND, CWnd*> g_permanent;
+// Built on first use: the application object may be constructed before
+// this file's globals.
+std::map<HWND, CWnd*>& PermanentMap() {
+  static auto* m = new std::map<HWND, CWnd*>;
+  return *m;
+}
 thread_local std::map<HWND, std::unique_ptr<CWnd>> t_temporary;
 // The object whose window is being created on this thread.
 thread_local CWnd* t_creating = nullptr;
@@ -37,8 +42,8 @@ CWnd::~CWnd() {
 CWnd* CWnd::FromHandlePermanent(HWND hwnd) {
   if (hwnd == 0) return nullptr;
   std::lock_guard<std::mutex> g(g_mapLock);
-  auto it = g_permanent.find(hwnd);
-  return it == g_permanent.end() ? nullptr : it->second;
+  auto it = PermanentMap().find(hwnd);
+  return it == PermanentMap().end() ? nullptr : it->second;
 }
 
 CWnd* CWnd::FromHandle(HWND hwnd) {
@@ -48,8 +53,10 @@ CWnd* CWnd::FromHandle(HWND hwnd) {
   if (it != t_temporary.end()) return it->second.get();
   if (t_temporary.size() > 256) {  // forget wrappers of windows that are gone
     for (auto i = t_temporary.begin(); i != t_temporary.end();) {
-      if (!IsWindow(i->first)) i = t_temporary.erase(i);
-      else ++i;
+      if (!IsWindow(i->first))
+        i = t_temporary.erase(i);
+      else
+        ++i;
     }
   }
   auto wrapper = std::make_unique<CWnd>(hwnd);
@@ -66,8 +73,8 @@ void CWnd::DeleteTempMap() {
 BOOL CWnd::Attach(HWND hwnd) {
   if (hwnd == 0 || m_hWnd != 0) return FALSE;
   std::lock_guard<std::mutex> g(g_mapLock);
-  if (g_permanent.count(hwnd) != 0) return FALSE;
-  g_permanent[hwnd] = this;
+  if (PermanentMap().count(hwnd) != 0) return FALSE;
+  PermanentMap()[hwnd] = this;
   m_hWnd = hwnd;
   return TRUE;
 }
@@ -76,8 +83,8 @@ HWND CWnd::Detach() {
   HWND h = m_hWnd;
   if (h != 0) {
     std::lock_guard<std::mutex> g(g_mapLock);
-    auto it = g_permanent.find(h);
-    if (it != g_permanent.end() && it->second == this) g_permanent.erase(it);
+    auto it = PermanentMap().find(h);
+    if (it != PermanentMap().end() && it->second == this) PermanentMap().erase(it);
   }
   m_hWnd = 0;
   return h;
@@ -104,7 +111,8 @@ BOOL CWnd::SubclassDlgItem(UINT id, CWnd* parent) {
 
 HWND CWnd::UnsubclassWindow() {
   if (m_hWnd == 0) return 0;
-  if (m_pfnSuper != nullptr) SetWindowLongPtr(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
+  if (m_pfnSuper != nullptr)
+    SetWindowLongPtr(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
   m_pfnSuper = nullptr;
   return Detach();
 }
@@ -130,8 +138,9 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
   if (!PreCreateWindow(cs)) return FALSE;
   CWnd* outer = t_creating;
   t_creating = this;
-  HWND h = ::CreateWindowEx(cs.dwExStyle, cs.lpszClass, cs.lpszName, static_cast<DWORD>(cs.style), cs.x,
-                            cs.y, cs.cx, cs.cy, cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
+  HWND h = ::CreateWindowEx(cs.dwExStyle, cs.lpszClass, cs.lpszName, static_cast<DWORD>(cs.style),
+                            cs.x, cs.y, cs.cx, cs.cy, cs.hwndParent, cs.hMenu, cs.hInstance,
+                            cs.lpCreateParams);
   t_creating = outer;
   if (h == 0) {
     if (m_hWnd != 0 && !IsWindow(m_hWnd)) Detach();
@@ -142,11 +151,11 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
   return m_hWnd == h;
 }
 
-BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect,
-                    CWnd* parent, UINT id, LPVOID param) {
-  return CreateEx(exStyle, className, windowName, style, rect.left, rect.top, rect.right - rect.left,
-                  rect.bottom - rect.top, parent != nullptr ? parent->m_hWnd : 0,
-                  static_cast<HMENU>(id), param);
+BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style,
+                    const RECT& rect, CWnd* parent, UINT id, LPVOID param) {
+  return CreateEx(exStyle, className, windowName, style, rect.left, rect.top,
+                  rect.right - rect.left, rect.bottom - rect.top,
+                  parent != nullptr ? parent->m_hWnd : 0, static_cast<HMENU>(id), param);
 }
 
 BOOL CWnd::Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
@@ -201,8 +210,9 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
   auto ctl = static_cast<HWND>(lParam);
   if (ctl != 0) {
     // The control may handle its own notification first.
-    if (CWnd* child = FromHandlePermanent(ctl); child != nullptr && child != this &&
-                                                child->OnChildNotify(WM_COMMAND, wParam, lParam, nullptr))
+    if (CWnd* child = FromHandlePermanent(ctl);
+        child != nullptr && child != this &&
+        child->OnChildNotify(WM_COMMAND, wParam, lParam, nullptr))
       return TRUE;
   }
   LRESULT r = 0;
@@ -211,11 +221,11 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 BOOL CWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
   auto* hdr = reinterpret_cast<NMHDR*>(lParam);
-  if (CWnd* child = FromHandlePermanent(hdr->hwndFrom); child != nullptr && child != this &&
-                                                       child->OnChildNotify(WM_NOTIFY, wParam, lParam, result))
+  if (CWnd* child = FromHandlePermanent(hdr->hwndFrom);
+      child != nullptr && child != this && child->OnChildNotify(WM_NOTIFY, wParam, lParam, result))
     return TRUE;
-  return DispatchFromMap(WM_NOTIFY, hdr->code, static_cast<UINT>(hdr->idFrom), WM_NOTIFY, wParam, lParam,
-                         result)
+  return DispatchFromMap(WM_NOTIFY, hdr->code, static_cast<UINT>(hdr->idFrom), WM_NOTIFY, wParam,
+                         lParam, result)
              ? TRUE
              : FALSE;
 }
@@ -228,10 +238,12 @@ BOOL CWnd::ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
   LRESULT r = 0;
   bool handled = false;
   if (message == WM_COMMAND) {
-    handled = DispatchFromMap(WM_REFLECT_BASE + WM_COMMAND, HIWORD(wParam), 0, WM_COMMAND, wParam, lParam, &r);
+    handled = DispatchFromMap(WM_REFLECT_BASE + WM_COMMAND, HIWORD(wParam), 0, WM_COMMAND, wParam,
+                              lParam, &r);
   } else if (message == WM_NOTIFY) {
     auto* hdr = reinterpret_cast<NMHDR*>(lParam);
-    handled = DispatchFromMap(WM_REFLECT_BASE + WM_NOTIFY, hdr->code, 0, WM_NOTIFY, wParam, lParam, &r);
+    handled =
+        DispatchFromMap(WM_REFLECT_BASE + WM_NOTIFY, hdr->code, 0, WM_NOTIFY, wParam, lParam, &r);
   }
   if (handled && result != nullptr) *result = r;
   return handled ? TRUE : FALSE;
@@ -287,7 +299,8 @@ LPCSTR AfxRegisterWndClass(UINT classStyle, HCURSOR cursor, HBRUSH background, H
 
 BOOL AfxPreTranslateMessage(MSG* msg) {
   for (HWND h = msg->hwnd; h != 0;) {
-    if (CWnd* wnd = CWnd::FromHandlePermanent(h); wnd != nullptr && wnd->PreTranslateMessage(msg)) return TRUE;
+    if (CWnd* wnd = CWnd::FromHandlePermanent(h); wnd != nullptr && wnd->PreTranslateMessage(msg))
+      return TRUE;
     if (!(GetWindowLongPtr(h, GWL_STYLE) & WS_CHILD)) break;
     h = ::GetParent(h);
   }
@@ -311,16 +324,24 @@ int CWnd::GetDlgItemText(int id, CString& text) const {
   return text.GetLength();
 }
 
-void CWnd::ClientToScreen(RECT* rc) const { MapWindowPoints(nullptr, reinterpret_cast<POINT*>(rc), 2); }
+void CWnd::ClientToScreen(RECT* rc) const {
+  MapWindowPoints(nullptr, reinterpret_cast<POINT*>(rc), 2);
+}
 
-void CWnd::ScreenToClient(RECT* rc) const { ::MapWindowPoints(0, m_hWnd, reinterpret_cast<POINT*>(rc), 2); }
+void CWnd::ScreenToClient(RECT* rc) const {
+  ::MapWindowPoints(0, m_hWnd, reinterpret_cast<POINT*>(rc), 2);
+}
 
 BOOL CWnd::SetWindowPos(const CWnd* after, int x, int y, int cx, int cy, UINT flags) {
   HWND insert = HWND_TOP;
-  if (after == reinterpret_cast<const CWnd*>(static_cast<UINT_PTR>(HWND_TOPMOST))) insert = HWND_TOPMOST;
-  else if (after == reinterpret_cast<const CWnd*>(static_cast<UINT_PTR>(HWND_NOTOPMOST))) insert = HWND_NOTOPMOST;
-  else if (after == reinterpret_cast<const CWnd*>(static_cast<UINT_PTR>(HWND_BOTTOM))) insert = HWND_BOTTOM;
-  else if (after != nullptr) insert = after->m_hWnd;
+  if (after == reinterpret_cast<const CWnd*>(static_cast<UINT_PTR>(HWND_TOPMOST)))
+    insert = HWND_TOPMOST;
+  else if (after == reinterpret_cast<const CWnd*>(static_cast<UINT_PTR>(HWND_NOTOPMOST)))
+    insert = HWND_NOTOPMOST;
+  else if (after == reinterpret_cast<const CWnd*>(static_cast<UINT_PTR>(HWND_BOTTOM)))
+    insert = HWND_BOTTOM;
+  else if (after != nullptr)
+    insert = after->m_hWnd;
   return ::SetWindowPos(m_hWnd, insert, x, y, cx, cy, flags);
 }
 
@@ -357,7 +378,9 @@ BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT flags) {
   DWORD now = (style & ~remove) | add;
   if (now == style) return FALSE;
   SetWindowLongPtr(m_hWnd, GWL_STYLE, static_cast<LONG_PTR>(now));
-  if (flags != 0) ::SetWindowPos(m_hWnd, 0, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | flags);
+  if (flags != 0)
+    ::SetWindowPos(m_hWnd, 0, 0, 0, 0, 0,
+                   SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | flags);
   return TRUE;
 }
 
@@ -366,7 +389,9 @@ BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT flags) {
   DWORD now = (style & ~remove) | add;
   if (now == style) return FALSE;
   SetWindowLongPtr(m_hWnd, GWL_EXSTYLE, static_cast<LONG_PTR>(now));
-  if (flags != 0) ::SetWindowPos(m_hWnd, 0, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | flags);
+  if (flags != 0)
+    ::SetWindowPos(m_hWnd, 0, 0, 0, 0, 0,
+                   SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | flags);
   return TRUE;
 }
 
@@ -374,7 +399,9 @@ void CWnd::SetFont(CFont* font, BOOL redraw) {
   SendMessage(WM_SETFONT, font != nullptr ? static_cast<WPARAM>(font->m_hObject) : 0, redraw);
 }
 
-CFont* CWnd::GetFont() const { return CFont::FromHandle(static_cast<HFONT>(SendMessage(WM_GETFONT))); }
+CFont* CWnd::GetFont() const {
+  return CFont::FromHandle(static_cast<HFONT>(SendMessage(WM_GETFONT)));
+}
 
 HICON CWnd::SetIcon(HICON icon, BOOL big) {
   // Windows here show no icons in their frames; the handle is kept for the caller.
@@ -401,7 +428,8 @@ void CWnd::OnNcDestroy() {
   HWND h = m_hWnd;
   Default();
   if (m_hWnd == h) {
-    if (m_pfnSuper != nullptr && IsWindow(h)) SetWindowLongPtr(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
+    if (m_pfnSuper != nullptr && IsWindow(h))
+      SetWindowLongPtr(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
     m_pfnSuper = nullptr;
     Detach();
   }
@@ -460,8 +488,8 @@ int CWnd::OnMouseActivate(CWnd*, UINT, UINT) { return static_cast<int>(Default()
 void CWnd::OnMouseLeave() { Default(); }
 
 BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
-  ON_WM_DRAWITEM()
-  ON_WM_NCDESTROY()
+ON_WM_DRAWITEM()
+ON_WM_NCDESTROY()
 END_MESSAGE_MAP()
 
 // ---- window contexts ----
@@ -470,9 +498,13 @@ CPaintDC::~CPaintDC() {
   Detach();
   EndPaint(m_hWnd, &m_ps);
 }
-CClientDC::CClientDC(CWnd* wnd) : m_hWnd(wnd != nullptr ? wnd->m_hWnd : 0) { Attach(::GetDC(m_hWnd)); }
+CClientDC::CClientDC(CWnd* wnd) : m_hWnd(wnd != nullptr ? wnd->m_hWnd : 0) {
+  Attach(::GetDC(m_hWnd));
+}
 CClientDC::~CClientDC() { ::ReleaseDC(m_hWnd, Detach()); }
-CWindowDC::CWindowDC(CWnd* wnd) : m_hWnd(wnd != nullptr ? wnd->m_hWnd : 0) { Attach(::GetWindowDC(m_hWnd)); }
+CWindowDC::CWindowDC(CWnd* wnd) : m_hWnd(wnd != nullptr ? wnd->m_hWnd : 0) {
+  Attach(::GetWindowDC(m_hWnd));
+}
 CWindowDC::~CWindowDC() { ::ReleaseDC(m_hWnd, Detach()); }
 
 CWaitCursor::CWaitCursor() : m_previous(SetCursor(LoadCursor(0, IDC_WAIT))) {}

@@ -11,8 +11,14 @@ class Button : public Control {
 
   LRESULT Proc(UINT msg, WPARAM wParam, LPARAM lParam) override {
     LRESULT r = 0;
-    if (HandleFont(msg, wParam, lParam, &r)) return r;
+    if (HandleFont(msg, wParam, lParam, &r)) {
+      if (msg == WM_SETFONT) ShapeGroupBox();
+      return r;
+    }
     switch (msg) {
+      case WM_SIZE:
+        ShapeGroupBox();
+        return 0;
       case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd_, &ps);
@@ -24,6 +30,7 @@ class Button : public Control {
         return 1;  // the paint covers everything
       case WM_SETTEXT: {
         r = DefWindowProc(hwnd_, msg, wParam, lParam);
+        ShapeGroupBox();
         InvalidateRect(hwnd_, nullptr, TRUE);
         return r;
       }
@@ -115,14 +122,17 @@ class Button : public Control {
         // A checked radio button becomes the group's tab stop.
         if (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON) {
           LONG_PTR style = GetWindowLongPtr(hwnd_, GWL_STYLE);
-          if (v == BST_CHECKED) style |= WS_TABSTOP;
-          else style &= ~static_cast<LONG_PTR>(WS_TABSTOP);
+          if (v == BST_CHECKED)
+            style |= WS_TABSTOP;
+          else
+            style &= ~static_cast<LONG_PTR>(WS_TABSTOP);
           SetWindowLongPtr(hwnd_, GWL_STYLE, style);
         }
         return 0;
       }
       case BM_GETSTATE:
-        return static_cast<LRESULT>(check_ | (pushed_ ? BST_PUSHED : 0) | (focused_ ? BST_FOCUS : 0));
+        return static_cast<LRESULT>(check_ | (pushed_ ? BST_PUSHED : 0) |
+                                    (focused_ ? BST_FOCUS : 0));
       case BM_SETSTATE:
         SetPushed(wParam != 0);
         return 0;
@@ -152,6 +162,31 @@ class Button : public Control {
 
  private:
   DWORD Type() const { return Style() & BS_TYPEMASK; }
+
+  // A group box covers only its frame and its label, so the controls it
+  // surrounds show through (siblings above a window clip it).
+  void ShapeGroupBox() {
+    if (Type() != BS_GROUPBOX) return;
+    RECT rc;
+    GetClientRect(hwnd_, &rc);
+    HDC dc = CreateCompatibleDC(0);
+    HGDIOBJ old = SelectObject(dc, Font());
+    int h = FontHeight(dc);
+    std::string text = WindowText(hwnd_);
+    int w = text.empty() ? 0 : TextWidth(dc, text) + 4;
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    HRGN shape = CreateRectRgn(rc.left, rc.top + h / 2, rc.right, rc.bottom);
+    HRGN inner = CreateRectRgn(rc.left + 2, rc.top + h / 2 + 2, rc.right - 2, rc.bottom - 2);
+    CombineRgn(shape, shape, inner, RGN_DIFF);
+    if (w > 0) {
+      HRGN label = CreateRectRgn(rc.left + 8, rc.top, rc.left + 8 + w, rc.top + h);
+      CombineRgn(shape, shape, label, RGN_OR);
+      DeleteObject(label);
+    }
+    DeleteObject(inner);
+    SetWindowRgn(hwnd_, shape, TRUE);  // the window owns the region now
+  }
 
   LRESULT DlgCode() const {
     switch (Type()) {
@@ -243,23 +278,22 @@ class Button : public Control {
       dis.CtlType = ODT_BUTTON;
       dis.CtlID = static_cast<UINT>(Id());
       dis.itemAction = action;
-      dis.itemState = (pushed_ ? ODS_SELECTED : 0) | (focused_ ? ODS_FOCUS : 0) |
-                      (enabled ? 0 : ODS_DISABLED);
+      dis.itemState =
+          (pushed_ ? ODS_SELECTED : 0) | (focused_ ? ODS_FOCUS : 0) | (enabled ? 0 : ODS_DISABLED);
       dis.hwndItem = hwnd_;
       dis.hDC = dc;
       dis.rcItem = rc;
       HWND parent = GetParent(hwnd_);
-      if (parent != 0)
-        SendMessage(parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+      if (parent != 0) SendMessage(parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
       return;
     }
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
     SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-    HBRUSH bg = ParentBrush(hwnd_, dc, type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON
-                                           ? WM_CTLCOLORBTN
-                                           : WM_CTLCOLORSTATIC,
-                            COLOR_BTNFACE);
+    HBRUSH bg = ParentBrush(
+        hwnd_, dc,
+        type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC,
+        COLOR_BTNFACE);
     SetTextColor(dc, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
     HGDIOBJ oldFont = SelectObject(dc, Font());
     std::string text = WindowText(hwnd_);
@@ -276,7 +310,8 @@ class Button : public Control {
         RECT tr = Rect(rc.left + 8, rc.top, rc.left + 8 + w + 4, rc.top + h);
         FillRect(dc, &tr, bg);
         tr.left += 2;
-        DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &tr, DT_LEFT | DT_TOP | DT_SINGLELINE);
+        DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &tr,
+                  DT_LEFT | DT_TOP | DT_SINGLELINE);
       }
     } else {
       FillRect(dc, &rc, bg);
@@ -306,13 +341,15 @@ class Button : public Control {
     if (style & BS_MULTILINE) {
       // Word-wrapped and centred vertically as a block.
       RECT calc = rc;
-      DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &calc, fmt | DT_WORDBREAK | DT_CALCRECT);
+      DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &calc,
+                fmt | DT_WORDBREAK | DT_CALCRECT);
       int h = calc.bottom - calc.top;
       RECT r = rc;
       r.top = rc.top + (rc.bottom - rc.top - h) / 2;
       DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &r, fmt | DT_WORDBREAK);
     } else {
-      DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &rc, fmt | DT_VCENTER | DT_SINGLELINE);
+      DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &rc,
+                fmt | DT_VCENTER | DT_SINGLELINE);
     }
   }
 
@@ -379,8 +416,10 @@ class Button : public Control {
       }
     }
     RECT label = rc;
-    if (leftText) label.right = b.left - 4;
-    else label.left = b.right + 4;
+    if (leftText)
+      label.right = b.left - 4;
+    else
+      label.left = b.right + 4;
     UINT fmt = DT_LEFT | DT_VCENTER | DT_SINGLELINE;
     if (Style() & BS_MULTILINE) fmt = DT_LEFT | DT_WORDBREAK;
     DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &label, fmt);
@@ -388,8 +427,8 @@ class Button : public Control {
       RECT calc = label;
       DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &calc, fmt | DT_CALCRECT);
       int h = calc.bottom - calc.top;
-      RECT f = Rect(label.left - 1, rc.top + (rc.bottom - rc.top - h) / 2 - 1,
-                    calc.right + 1, rc.top + (rc.bottom - rc.top - h) / 2 + h + 1);
+      RECT f = Rect(label.left - 1, rc.top + (rc.bottom - rc.top - h) / 2 - 1, calc.right + 1,
+                    rc.top + (rc.bottom - rc.top - h) / 2 + h + 1);
       DrawFocusRect(dc, &f);
     }
   }
@@ -404,8 +443,6 @@ class Button : public Control {
 
 }  // namespace
 
-void RegisterButton() {
-  RegisterControlClass(WC_BUTTON, &ControlProc<Button>, CS_DBLCLKS, 0);
-}
+void RegisterButton() { RegisterControlClass(WC_BUTTON, &ControlProc<Button>, CS_DBLCLKS, 0); }
 
 }  // namespace w32::controls

@@ -53,12 +53,15 @@ std::string WindowText(HWND hwnd) {
   int n = static_cast<int>(SendMessage(hwnd, WM_GETTEXTLENGTH, 0, 0));
   if (n <= 0) return {};
   std::string s(static_cast<size_t>(n) + 1, '\0');
-  int got = static_cast<int>(SendMessage(hwnd, WM_GETTEXT, s.size(), reinterpret_cast<LPARAM>(s.data())));
+  int got =
+      static_cast<int>(SendMessage(hwnd, WM_GETTEXT, s.size(), reinterpret_cast<LPARAM>(s.data())));
   s.resize(static_cast<size_t>(got < 0 ? 0 : got));
   return s;
 }
 
-void FillSys(HDC hdc, const RECT& rc, int sysColor) { FillRect(hdc, &rc, GetSysColorBrush(sysColor)); }
+void FillSys(HDC hdc, const RECT& rc, int sysColor) {
+  FillRect(hdc, &rc, GetSysColorBrush(sysColor));
+}
 
 int TextWidth(HDC hdc, std::string_view s) {
   if (s.empty()) return 0;
@@ -91,17 +94,20 @@ void RegisterControlClass(const char* name, WNDPROC proc, UINT style, HCURSOR cu
 
 namespace {
 std::mutex g_clipLock;
-std::string g_clip;
+std::string& Clip() {
+  static auto* s = new std::string;
+  return *s;
+}
 }  // namespace
 
 void SetClipboardText(const std::string& text) {
   std::lock_guard<std::mutex> g(g_clipLock);
-  g_clip = text;
+  Clip() = text;
 }
 
 std::string GetClipboardText() {
   std::lock_guard<std::mutex> g(g_clipLock);
-  return g_clip;
+  return Clip();
 }
 
 }  // namespace w32::controls

@@ -145,8 +145,10 @@ class Edit : public Control {
         return static_cast<LRESULT>(limit_);
       case EM_SETREADONLY: {
         LONG_PTR style = GetWindowLongPtr(hwnd_, GWL_STYLE);
-        if (wParam) style |= ES_READONLY;
-        else style &= ~static_cast<LONG_PTR>(ES_READONLY);
+        if (wParam)
+          style |= ES_READONLY;
+        else
+          style &= ~static_cast<LONG_PTR>(ES_READONLY);
         SetWindowLongPtr(hwnd_, GWL_STYLE, style);
         Invalidate();
         return TRUE;
@@ -180,11 +182,20 @@ class Edit : public Control {
       case EM_SCROLL:
         if (!Multi()) return FALSE;
         switch (LOWORD(wParam)) {
-          case SB_LINEUP: ScrollLines(-1); break;
-          case SB_LINEDOWN: ScrollLines(1); break;
-          case SB_PAGEUP: ScrollLines(-VisibleLines()); break;
-          case SB_PAGEDOWN: ScrollLines(VisibleLines()); break;
-          default: return FALSE;
+          case SB_LINEUP:
+            ScrollLines(-1);
+            break;
+          case SB_LINEDOWN:
+            ScrollLines(1);
+            break;
+          case SB_PAGEUP:
+            ScrollLines(-VisibleLines());
+            break;
+          case SB_PAGEDOWN:
+            ScrollLines(VisibleLines());
+            break;
+          default:
+            return FALSE;
         }
         return TRUE;
       case EM_SCROLLCARET:
@@ -261,7 +272,8 @@ class Edit : public Control {
     RECT rc;
     GetClientRect(hwnd_, &rc);
     InflateRect(&rc, -kMargin, Multi() ? -1 : 0);
-    if (HasScrollBar()) rc.right = std::max(rc.left, rc.right + kMargin - GetSystemMetrics(SM_CXVSCROLL));
+    if (HasScrollBar())
+      rc.right = std::max(rc.left, rc.right + kMargin - GetSystemMetrics(SM_CXVSCROLL));
     return rc;
   }
   RECT ScrollRect() const {
@@ -328,8 +340,10 @@ class Edit : public Control {
         size_t lo = s + 1, hi = contentEnd;
         while (lo < hi) {
           size_t mid = (lo + hi + 1) / 2;
-          if (TextWidth(m.dc, std::string_view(text_).substr(s, mid - s)) <= width) lo = mid;
-          else hi = mid - 1;
+          if (TextWidth(m.dc, std::string_view(text_).substr(s, mid - s)) <= width)
+            lo = mid;
+          else
+            hi = mid - 1;
         }
         size_t brk = lo;
         size_t space = text_.rfind(' ', lo - 1);
@@ -422,17 +436,26 @@ class Edit : public Control {
       pt.y = GET_Y_LPARAM(lParam);
       ScrollParts parts = Parts();
       switch (HitScrollParts(parts, pt)) {
-        case ScrollHit::LineUp: ScrollLines(-1); break;
-        case ScrollHit::LineDown: ScrollLines(1); break;
-        case ScrollHit::PageUp: ScrollLines(-VisibleLines()); break;
-        case ScrollHit::PageDown: ScrollLines(VisibleLines()); break;
+        case ScrollHit::LineUp:
+          ScrollLines(-1);
+          break;
+        case ScrollHit::LineDown:
+          ScrollLines(1);
+          break;
+        case ScrollHit::PageUp:
+          ScrollLines(-VisibleLines());
+          break;
+        case ScrollHit::PageDown:
+          ScrollLines(VisibleLines());
+          break;
         case ScrollHit::Thumb:
           thumbDrag_ = true;
           tracking_ = true;
           dragGrab_ = pt.y - parts.thumb.top;
           SetCapture(hwnd_);
           break;
-        default: break;
+        default:
+          break;
       }
       return 0;
     }
@@ -479,22 +502,28 @@ class Edit : public Control {
     int line = LineOf(caret_, lines);
     switch (vk) {
       case VK_LEFT:
-        if (!shift && caret_ != anchor_) move(Selection().first);
-        else if (ctrl) move(WordLeft());
-        else move(caret_ > 0 ? caret_ - 1 : 0);
+        if (!shift && caret_ != anchor_)
+          move(Selection().first);
+        else if (ctrl)
+          move(WordLeft());
+        else
+          move(caret_ > 0 ? caret_ - 1 : 0);
         break;
       case VK_RIGHT:
-        if (!shift && caret_ != anchor_) move(Selection().second);
-        else if (ctrl) move(WordRight());
-        else move(caret_ + 1);
+        if (!shift && caret_ != anchor_)
+          move(Selection().second);
+        else if (ctrl)
+          move(WordRight());
+        else
+          move(caret_ + 1);
         break;
       case VK_HOME:
         move(Multi() && !ctrl ? lines[static_cast<size_t>(line)].start : 0);
         break;
       case VK_END:
-        move(Multi() && !ctrl ? lines[static_cast<size_t>(line)].start +
-                                    lines[static_cast<size_t>(line)].length
-                              : len);
+        move(Multi() && !ctrl
+                 ? lines[static_cast<size_t>(line)].start + lines[static_cast<size_t>(line)].length
+                 : len);
         break;
       case VK_UP:
       case VK_DOWN:
@@ -520,8 +549,10 @@ class Edit : public Control {
         }
         break;
       case VK_INSERT:
-        if (ctrl) Copy();
-        else if (shift && !ReadOnly()) Replace(GetClipboardText(), true);
+        if (ctrl)
+          Copy();
+        else if (shift && !ReadOnly())
+          Replace(GetClipboardText(), true);
         break;
       case 'A':
         if (ctrl) {
@@ -672,7 +703,8 @@ class Edit : public Control {
       int x = PrefixWidth(m.dc, shown, caret_);
       int total = TextWidth(m.dc, shown);
       int before = scrollX_;
-      if (x - scrollX_ > width - 1) scrollX_ = x - width + std::min(width / 4, std::max(0, total - x)) + 1;
+      if (x - scrollX_ > width - 1)
+        scrollX_ = x - width + std::min(width / 4, std::max(0, total - x)) + 1;
       if (x < scrollX_) scrollX_ = std::max(0, x - width / 4);
       if (total - scrollX_ < width) scrollX_ = std::max(0, total - width + 1);
       if (scrollX_ != before) NotifyParent(hwnd_, EN_HSCROLL);
@@ -681,8 +713,10 @@ class Edit : public Control {
     auto lines = Lines();
     int line = LineOf(caret_, lines);
     int visible = VisibleLines();
-    if (line < firstLine_) ScrollLines(line - firstLine_);
-    else if (line >= firstLine_ + visible) ScrollLines(line - visible + 1 - firstLine_);
+    if (line < firstLine_)
+      ScrollLines(line - firstLine_);
+    else if (line >= firstLine_ + visible)
+      ScrollLines(line - visible + 1 - firstLine_);
   }
 
   // ---- painting ----
@@ -735,8 +769,8 @@ class Edit : public Control {
       for (size_t i = static_cast<size_t>(firstLine_); i < lines.size() && y < tr.bottom; ++i) {
         drawRun(tr.left, y, lines[i].start, lines[i].length);
         if (focused_ && lo == hi && static_cast<int>(i) == LineOf(caret_, lines) && !ReadOnly()) {
-          int cx = tr.left + TextWidth(dc, std::string_view(shown).substr(
-                                               lines[i].start, caret_ - lines[i].start));
+          int cx = tr.left + TextWidth(dc, std::string_view(shown).substr(lines[i].start,
+                                                                          caret_ - lines[i].start));
           RECT caret = Rect(cx, y, cx + 1, y + lh);
           FillRect(dc, &caret, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
         }

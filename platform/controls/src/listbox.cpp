@@ -85,8 +85,10 @@ class ListBox : public Control {
         int i = static_cast<int>(wParam);
         if (!Valid(i)) return LB_ERR;
         items_.erase(items_.begin() + i);
-        if (sel_ == i) sel_ = -1;
-        else if (sel_ > i) --sel_;
+        if (sel_ == i)
+          sel_ = -1;
+        else if (sel_ > i)
+          --sel_;
         if (caret_ >= static_cast<int>(items_.size())) caret_ = static_cast<int>(items_.size()) - 1;
         SetTop(top_);
         Invalidate();
@@ -160,7 +162,8 @@ class ListBox : public Control {
       }
       case LB_GETSELCOUNT: {
         if (!Multiple()) return LB_ERR;
-        return std::count_if(items_.begin(), items_.end(), [](const Item& it) { return it.selected; });
+        return std::count_if(items_.begin(), items_.end(),
+                             [](const Item& it) { return it.selected; });
       }
       case LB_GETTOPINDEX:
         return top_;
@@ -260,7 +263,9 @@ class ListBox : public Control {
     GetClientRect(hwnd_, &rc);
     return std::max(1, static_cast<int>((rc.right - rc.left) / columnWidth_));
   }
-  int PageSize() const { return MultiColumn() ? RowsPerColumn() * VisibleColumns() : RowsPerColumn(); }
+  int PageSize() const {
+    return MultiColumn() ? RowsPerColumn() * VisibleColumns() : RowsPerColumn();
+  }
 
   RECT ItemRect(int i) const {
     RECT rc;
@@ -309,12 +314,16 @@ class ListBox : public Control {
     if (MultiColumn()) {
       int rows = RowsPerColumn();
       int col = i / rows, first = top_ / rows;
-      if (col < first) SetTop(col * rows);
-      else if (col >= first + VisibleColumns()) SetTop((col - VisibleColumns() + 1) * rows);
+      if (col < first)
+        SetTop(col * rows);
+      else if (col >= first + VisibleColumns())
+        SetTop((col - VisibleColumns() + 1) * rows);
       return;
     }
-    if (i < top_) SetTop(i);
-    else if (i >= top_ + RowsPerColumn()) SetTop(i - RowsPerColumn() + 1);
+    if (i < top_)
+      SetTop(i);
+    else if (i >= top_ + RowsPerColumn())
+      SetTop(i - RowsPerColumn() + 1);
   }
 
   int Find(int after, const std::string& s, bool exact) const {
@@ -324,7 +333,8 @@ class ListBox : public Control {
     for (int k = 1; k <= n; ++k) {
       int i = (start + k) % n;
       const std::string& t = items_[static_cast<size_t>(i)].text;
-      if (exact ? CompareNoCase(t, s) == 0 : (t.size() >= s.size() && CompareNoCase(t.substr(0, s.size()), s) == 0))
+      if (exact ? CompareNoCase(t, s) == 0
+                : (t.size() >= s.size() && CompareNoCase(t.substr(0, s.size()), s) == 0))
         return i;
     }
     return LB_ERR;
@@ -335,7 +345,8 @@ class ListBox : public Control {
     if (Style() & LBS_NOSEL) return;
     caret_ = i;
     if (Multiple()) {
-      if (toggle) items_[static_cast<size_t>(i)].selected = !items_[static_cast<size_t>(i)].selected;
+      if (toggle)
+        items_[static_cast<size_t>(i)].selected = !items_[static_cast<size_t>(i)].selected;
     } else {
       if (sel_ == i) {
         EnsureVisible(i);
@@ -356,14 +367,30 @@ class ListBox : public Control {
     int rows = RowsPerColumn();
     int next = cur;
     switch (vk) {
-      case VK_UP: next = cur < 0 ? 0 : cur - 1; break;
-      case VK_DOWN: next = cur < 0 ? 0 : cur + 1; break;
-      case VK_LEFT: next = MultiColumn() ? cur - rows : cur - 1; break;
-      case VK_RIGHT: next = MultiColumn() ? cur + rows : cur + 1; break;
-      case VK_PRIOR: next = cur - PageSize() + (MultiColumn() ? 0 : 1); break;
-      case VK_NEXT: next = cur + PageSize() - (MultiColumn() ? 0 : 1); break;
-      case VK_HOME: next = 0; break;
-      case VK_END: next = n - 1; break;
+      case VK_UP:
+        next = cur < 0 ? 0 : cur - 1;
+        break;
+      case VK_DOWN:
+        next = cur < 0 ? 0 : cur + 1;
+        break;
+      case VK_LEFT:
+        next = MultiColumn() ? cur - rows : cur - 1;
+        break;
+      case VK_RIGHT:
+        next = MultiColumn() ? cur + rows : cur + 1;
+        break;
+      case VK_PRIOR:
+        next = cur - PageSize() + (MultiColumn() ? 0 : 1);
+        break;
+      case VK_NEXT:
+        next = cur + PageSize() - (MultiColumn() ? 0 : 1);
+        break;
+      case VK_HOME:
+        next = 0;
+        break;
+      case VK_END:
+        next = n - 1;
+        break;
       case VK_SPACE:
         if (Multiple() && Valid(caret_)) UserSelect(caret_, true);
         return;

@@ -70,7 +70,8 @@ class ListView : public Control {
         // Sub-items follow their column.
         if (!columns_.empty() && at > 0)
           for (Row& row : rows_)
-            if (static_cast<int>(row.texts.size()) > at) row.texts.insert(row.texts.begin() + at, std::string());
+            if (static_cast<int>(row.texts.size()) > at)
+              row.texts.insert(row.texts.begin() + at, std::string());
         Invalidate();
         return at;
       }
@@ -111,7 +112,8 @@ class ListView : public Control {
       case LVM_SETCOLUMNWIDTH: {
         int i = static_cast<int>(wParam);
         if (i < 0 || i >= static_cast<int>(columns_.size())) return FALSE;
-        columns_[static_cast<size_t>(i)].width = std::max(0, static_cast<int>(static_cast<SHORT>(LOWORD(lParam))));
+        columns_[static_cast<size_t>(i)].width =
+            std::max(0, static_cast<int>(static_cast<SHORT>(LOWORD(lParam))));
         Invalidate();
         return TRUE;
       }
@@ -123,10 +125,12 @@ class ListView : public Control {
         int at = std::clamp(item->iItem, 0, static_cast<int>(rows_.size()));
         Row row;
         row.texts.resize(std::max<size_t>(1, columns_.size()));
-        if ((item->mask & LVIF_TEXT) && item->pszText != nullptr && item->pszText != LPSTR_TEXTCALLBACK)
+        if ((item->mask & LVIF_TEXT) && item->pszText != nullptr &&
+            item->pszText != LPSTR_TEXTCALLBACK)
           row.texts[0] = item->pszText;
         if (item->mask & LVIF_PARAM) row.param = item->lParam;
-        if (item->mask & LVIF_STATE) row.state = item->state & item->stateMask & (LVIS_SELECTED | LVIS_FOCUSED);
+        if (item->mask & LVIF_STATE)
+          row.state = item->state & item->stateMask & (LVIS_SELECTED | LVIS_FOCUSED);
         rows_.insert(rows_.begin() + at, row);
         if (mark_ >= at) ++mark_;
         Invalidate();
@@ -144,8 +148,10 @@ class ListView : public Control {
         NotifyParent(hwnd_, LVN_DELETEITEM, &nm.hdr);
         if (!Valid(i)) return FALSE;
         rows_.erase(rows_.begin() + i);
-        if (mark_ == i) mark_ = -1;
-        else if (mark_ > i) --mark_;
+        if (mark_ == i)
+          mark_ = -1;
+        else if (mark_ > i)
+          --mark_;
         SetTop(top_);
         Invalidate();
         return TRUE;
@@ -195,7 +201,8 @@ class ListView : public Control {
         if (item == nullptr || !Valid(static_cast<int>(wParam)) || item->pszText == nullptr ||
             item->cchTextMax <= 0)
           return 0;
-        lstrcpynA(item->pszText, Text(static_cast<int>(wParam), item->iSubItem).c_str(), item->cchTextMax);
+        lstrcpynA(item->pszText, Text(static_cast<int>(wParam), item->iSubItem).c_str(),
+                  item->cchTextMax);
         return lstrlenA(item->pszText);
       }
       case LVM_SETITEMSTATE: {
@@ -203,7 +210,8 @@ class ListView : public Control {
         if (item == nullptr) return FALSE;
         int i = static_cast<int>(wParam);
         if (i == -1) {
-          for (int k = 0; k < static_cast<int>(rows_.size()); ++k) SetState(k, item->state, item->stateMask);
+          for (int k = 0; k < static_cast<int>(rows_.size()); ++k)
+            SetState(k, item->state, item->stateMask);
           return TRUE;
         }
         if (!Valid(i)) return FALSE;
@@ -296,7 +304,8 @@ class ListView : public Control {
   }
 
   bool SetText(int item, int sub, LPCSTR text) {
-    if (!Valid(item) || sub < 0 || (sub > 0 && sub >= static_cast<int>(columns_.size()))) return false;
+    if (!Valid(item) || sub < 0 || (sub > 0 && sub >= static_cast<int>(columns_.size())))
+      return false;
     Row& row = rows_[static_cast<size_t>(item)];
     if (static_cast<int>(row.texts.size()) <= sub) row.texts.resize(static_cast<size_t>(sub) + 1);
     row.texts[static_cast<size_t>(sub)] = text != nullptr && text != LPSTR_TEXTCALLBACK ? text : "";
@@ -351,8 +360,10 @@ class ListView : public Control {
     }
   }
   void EnsureVisible(int i) {
-    if (i < top_) SetTop(i);
-    else if (i >= top_ + PerPage()) SetTop(i - PerPage() + 1);
+    if (i < top_)
+      SetTop(i);
+    else if (i >= top_ + PerPage())
+      SetTop(i - PerPage() + 1);
   }
 
   // Changes an item's state bits and reports the change (LVN_ITEMCHANGED),
@@ -366,11 +377,13 @@ class ListView : public Control {
     // One focused item; one selected item in single-selection mode.
     if ((now & LVIS_FOCUSED) && !(old & LVIS_FOCUSED)) {
       for (int k = 0; k < static_cast<int>(rows_.size()); ++k)
-        if (k != i && (rows_[static_cast<size_t>(k)].state & LVIS_FOCUSED)) SetState(k, 0, LVIS_FOCUSED);
+        if (k != i && (rows_[static_cast<size_t>(k)].state & LVIS_FOCUSED))
+          SetState(k, 0, LVIS_FOCUSED);
     }
     if (Single() && (now & LVIS_SELECTED) && !(old & LVIS_SELECTED)) {
       for (int k = 0; k < static_cast<int>(rows_.size()); ++k)
-        if (k != i && (rows_[static_cast<size_t>(k)].state & LVIS_SELECTED)) SetState(k, 0, LVIS_SELECTED);
+        if (k != i && (rows_[static_cast<size_t>(k)].state & LVIS_SELECTED))
+          SetState(k, 0, LVIS_SELECTED);
     }
     if (!Valid(i)) return;
     rows_[static_cast<size_t>(i)].state = now;
@@ -387,7 +400,8 @@ class ListView : public Control {
 
   void SelectOnly(int i) {
     for (int k = 0; k < static_cast<int>(rows_.size()); ++k) {
-      if (k != i && (rows_[static_cast<size_t>(k)].state & LVIS_SELECTED)) SetState(k, 0, LVIS_SELECTED);
+      if (k != i && (rows_[static_cast<size_t>(k)].state & LVIS_SELECTED))
+        SetState(k, 0, LVIS_SELECTED);
     }
     if (Valid(i)) {
       SetState(i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
@@ -433,7 +447,8 @@ class ListView : public Control {
     nm.iItem = i;
     nm.iSubItem = i >= 0 ? sub : 0;
     nm.ptAction = pt;
-    UINT code = msg == WM_LBUTTONDBLCLK ? NM_DBLCLK : (msg == WM_RBUTTONDOWN ? NM_RCLICK : NM_CLICK);
+    UINT code =
+        msg == WM_LBUTTONDBLCLK ? NM_DBLCLK : (msg == WM_RBUTTONDOWN ? NM_RCLICK : NM_CLICK);
     NotifyParent(hwnd_, code, &nm.hdr);
     return 0;
   }
@@ -446,13 +461,26 @@ class ListView : public Control {
       if (rows_[static_cast<size_t>(k)].state & LVIS_FOCUSED) cur = k;
     int next = cur;
     switch (vk) {
-      case VK_UP: next = cur - 1; break;
-      case VK_DOWN: next = cur + 1; break;
-      case VK_PRIOR: next = cur - PerPage() + 1; break;
-      case VK_NEXT: next = cur + PerPage() - 1; break;
-      case VK_HOME: next = 0; break;
-      case VK_END: next = n - 1; break;
-      default: return;
+      case VK_UP:
+        next = cur - 1;
+        break;
+      case VK_DOWN:
+        next = cur + 1;
+        break;
+      case VK_PRIOR:
+        next = cur - PerPage() + 1;
+        break;
+      case VK_NEXT:
+        next = cur + PerPage() - 1;
+        break;
+      case VK_HOME:
+        next = 0;
+        break;
+      case VK_END:
+        next = n - 1;
+        break;
+      default:
+        return;
     }
     SelectOnly(Clamp(next, 0, n - 1));
   }
@@ -474,7 +502,8 @@ class ListView : public Control {
         RECT t = h;
         InflateRect(&t, -6, 0);
         SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-        DrawTextA(dc, c.text.c_str(), static_cast<int>(c.text.size()), &t, Align(c.fmt) | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+        DrawTextA(dc, c.text.c_str(), static_cast<int>(c.text.size()), &t,
+                  Align(c.fmt) | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
         x += c.width;
       }
       if (x < rc.right) {
@@ -500,8 +529,9 @@ class ListView : public Control {
         RECT t = cell;
         InflateRect(&t, -6, 0);
         std::string text = c < r.texts.size() ? r.texts[c] : std::string();
-        DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &t,
-                  Align(columns_[c].fmt) | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+        DrawTextA(
+            dc, text.c_str(), static_cast<int>(text.size()), &t,
+            Align(columns_[c].fmt) | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
         if (exStyle_ & LVS_EX_GRIDLINES) FrameRect(dc, &cell, GetSysColorBrush(COLOR_3DLIGHT));
         x += columns_[c].width;
       }
@@ -531,6 +561,8 @@ class ListView : public Control {
 
 }  // namespace
 
-void RegisterListView() { RegisterControlClass(WC_LISTVIEW, &ControlProc<ListView>, CS_DBLCLKS, 0); }
+void RegisterListView() {
+  RegisterControlClass(WC_LISTVIEW, &ControlProc<ListView>, CS_DBLCLKS, 0);
+}
 
 }  // namespace w32::controls

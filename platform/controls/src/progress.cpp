@@ -100,7 +100,8 @@ class Progress : public Control {
     bool vertical = (Style() & PBS_VERTICAL) != 0;
     int length = vertical ? rc.bottom - rc.top : rc.right - rc.left;
     long long range = static_cast<long long>(high_) - low_;
-    int filled = range <= 0 ? 0 : static_cast<int>(static_cast<long long>(pos_ - low_) * length / range);
+    int filled =
+        range <= 0 ? 0 : static_cast<int>(static_cast<long long>(pos_ - low_) * length / range);
     HBRUSH bar = CreateSolidBrush(bar_ == CLR_INVALID ? GetSysColor(COLOR_HIGHLIGHT) : bar_);
     if (Style() & PBS_SMOOTH) {
       RECT f = vertical ? Rect(rc.left, rc.bottom - filled, rc.right, rc.bottom)

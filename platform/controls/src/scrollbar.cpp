@@ -6,7 +6,8 @@
 
 namespace w32::controls {
 
-ScrollParts ComputeScrollParts(const RECT& rc, bool vertical, int min, int max, UINT page, int pos) {
+ScrollParts ComputeScrollParts(const RECT& rc, bool vertical, int min, int max, UINT page,
+                               int pos) {
   ScrollParts p;
   int length = vertical ? rc.bottom - rc.top : rc.right - rc.left;
   int thickness = vertical ? rc.right - rc.left : rc.bottom - rc.top;
@@ -17,7 +18,8 @@ ScrollParts ComputeScrollParts(const RECT& rc, bool vertical, int min, int max, 
   int thumb = 0, thumbPos = trackStart;
   if (range > 0 && track >= 8) {
     thumb = page == 0 ? std::min(thickness, track)
-                      : static_cast<int>(std::min<long long>(track, track * static_cast<long long>(page) / range));
+                      : static_cast<int>(std::min<long long>(
+                            track, track * static_cast<long long>(page) / range));
     thumb = std::max(thumb, std::min(8, track));
     long long span = range - (page == 0 ? 1 : static_cast<long long>(page));
     if (span > 0) {
@@ -53,7 +55,8 @@ int ScrollPosFromOffset(const ScrollParts& p, bool vertical, int min, int max, U
                         int offset) {
   int track = vertical ? p.track.bottom - p.track.top : p.track.right - p.track.left;
   int room = track - p.thumbLength;
-  long long span = static_cast<long long>(max) - min + 1 - (page == 0 ? 1 : static_cast<long long>(page));
+  long long span =
+      static_cast<long long>(max) - min + 1 - (page == 0 ? 1 : static_cast<long long>(page));
   if (room <= 0 || span <= 0) return min;
   offset = Clamp(offset, 0, room);
   return min + static_cast<int>((static_cast<long long>(offset) * span + room / 2) / room);
@@ -64,8 +67,10 @@ namespace {
 void Arrow(HDC dc, const RECT& r, bool vertical, bool first, bool enabled, bool pressed) {
   RECT b = r;
   FillSys(dc, b, COLOR_BTNFACE);
-  if (pressed) FrameRect(dc, &b, GetSysColorBrush(COLOR_BTNSHADOW));
-  else DrawEdge(dc, &b, EDGE_RAISED, BF_RECT);
+  if (pressed)
+    FrameRect(dc, &b, GetSysColorBrush(COLOR_BTNSHADOW));
+  else
+    DrawEdge(dc, &b, EDGE_RAISED, BF_RECT);
   int cx = (r.left + r.right) / 2 + (pressed ? 1 : 0);
   int cy = (r.top + r.bottom) / 2 + (pressed ? 1 : 0);
   COLORREF c = GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
@@ -73,8 +78,10 @@ void Arrow(HDC dc, const RECT& r, bool vertical, bool first, bool enabled, bool 
   for (int i = 0; i < 4; ++i) {
     for (int j = -i; j <= i; ++j) {
       int a = (first ? -2 + i : 1 - i);
-      if (vertical) SetPixel(dc, cx + j, cy + a, c);
-      else SetPixel(dc, cx + a, cy + j, c);
+      if (vertical)
+        SetPixel(dc, cx + j, cy + a, c);
+      else
+        SetPixel(dc, cx + a, cy + j, c);
     }
   }
 }
@@ -191,13 +198,28 @@ class ScrollBar : public Control {
       case WM_KEYDOWN: {
         WORD code = 0xFFFF;
         switch (static_cast<int>(wParam)) {
-          case VK_UP: case VK_LEFT: code = SB_LINEUP; break;
-          case VK_DOWN: case VK_RIGHT: code = SB_LINEDOWN; break;
-          case VK_PRIOR: code = SB_PAGEUP; break;
-          case VK_NEXT: code = SB_PAGEDOWN; break;
-          case VK_HOME: code = SB_TOP; break;
-          case VK_END: code = SB_BOTTOM; break;
-          default: break;
+          case VK_UP:
+          case VK_LEFT:
+            code = SB_LINEUP;
+            break;
+          case VK_DOWN:
+          case VK_RIGHT:
+            code = SB_LINEDOWN;
+            break;
+          case VK_PRIOR:
+            code = SB_PAGEUP;
+            break;
+          case VK_NEXT:
+            code = SB_PAGEDOWN;
+            break;
+          case VK_HOME:
+            code = SB_TOP;
+            break;
+          case VK_END:
+            code = SB_BOTTOM;
+            break;
+          default:
+            break;
         }
         if (code != 0xFFFF) {
           Send(code, 0);
@@ -238,7 +260,8 @@ class ScrollBar : public Control {
         }
         if (si->fMask & SIF_PAGE) si->nPage = page_;
         if (si->fMask & SIF_POS) si->nPos = pos_;
-        if (si->fMask & SIF_TRACKPOS) si->nTrackPos = pressed_ && hit_ == ScrollHit::Thumb ? trackPos_ : pos_;
+        if (si->fMask & SIF_TRACKPOS)
+          si->nTrackPos = pressed_ && hit_ == ScrollHit::Thumb ? trackPos_ : pos_;
         return TRUE;
       }
       default:
@@ -261,11 +284,16 @@ class ScrollBar : public Control {
   }
   static WORD CodeOf(ScrollHit hit) {
     switch (hit) {
-      case ScrollHit::LineUp: return SB_LINEUP;
-      case ScrollHit::LineDown: return SB_LINEDOWN;
-      case ScrollHit::PageUp: return SB_PAGEUP;
-      case ScrollHit::PageDown: return SB_PAGEDOWN;
-      default: return SB_ENDSCROLL;
+      case ScrollHit::LineUp:
+        return SB_LINEUP;
+      case ScrollHit::LineDown:
+        return SB_LINEDOWN;
+      case ScrollHit::PageUp:
+        return SB_PAGEUP;
+      case ScrollHit::PageDown:
+        return SB_PAGEDOWN;
+      default:
+        return SB_ENDSCROLL;
     }
   }
   void EndPress() {
@@ -307,7 +335,9 @@ class ScrollBar : public Control {
 
 }  // namespace
 
-void RegisterScrollBar() { RegisterControlClass(WC_SCROLLBAR, &ControlProc<ScrollBar>, CS_DBLCLKS, 0); }
+void RegisterScrollBar() {
+  RegisterControlClass(WC_SCROLLBAR, &ControlProc<ScrollBar>, CS_DBLCLKS, 0);
+}
 
 }  // namespace w32::controls
 
@@ -315,7 +345,8 @@ namespace w32 {
 
 int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* si, BOOL redraw) {
   if (bar != SB_CTL || si == nullptr) return 0;
-  return static_cast<int>(SendMessage(hwnd, SBM_SETSCROLLINFO, redraw, reinterpret_cast<LPARAM>(si)));
+  return static_cast<int>(
+      SendMessage(hwnd, SBM_SETSCROLLINFO, redraw, reinterpret_cast<LPARAM>(si)));
 }
 
 BOOL GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* si) {
@@ -335,13 +366,15 @@ int GetScrollPos(HWND hwnd, int bar) {
 
 BOOL SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, BOOL redraw) {
   if (bar != SB_CTL) return FALSE;
-  SendMessage(hwnd, redraw ? SBM_SETRANGEREDRAW : SBM_SETRANGE, static_cast<WPARAM>(minPos), maxPos);
+  SendMessage(hwnd, redraw ? SBM_SETRANGEREDRAW : SBM_SETRANGE, static_cast<WPARAM>(minPos),
+              maxPos);
   return TRUE;
 }
 
 BOOL GetScrollRange(HWND hwnd, int bar, int* minPos, int* maxPos) {
   if (bar != SB_CTL) return FALSE;
-  SendMessage(hwnd, SBM_GETRANGE, reinterpret_cast<WPARAM>(minPos), reinterpret_cast<LPARAM>(maxPos));
+  SendMessage(hwnd, SBM_GETRANGE, reinterpret_cast<WPARAM>(minPos),
+              reinterpret_cast<LPARAM>(maxPos));
   return TRUE;
 }
 

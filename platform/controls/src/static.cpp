@@ -1,5 +1,7 @@
 // Static controls.
 
+#include <cstdlib>
+
 #include "internal.h"
 #include "w32/resources.h"
 
@@ -14,6 +16,16 @@ class Static : public Control {
     LRESULT r = 0;
     if (HandleFont(msg, wParam, lParam, &r)) return r;
     switch (msg) {
+      case WM_CREATE: {
+        // An icon static of a template names its icon: "#157" or a name.
+        auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
+        if ((cs->style & SS_TYPEMASK) == SS_ICON && cs->lpszName != nullptr && cs->lpszName[0] != '\0') {
+          LPCSTR name = cs->lpszName;
+          if (name[0] == '#') name = MAKEINTRESOURCE(static_cast<UINT_PTR>(std::atoi(name + 1)));
+          image_ = LoadIcon(cs->hInstance != 0 ? cs->hInstance : GetModuleHandle(nullptr), name);
+        }
+        return 0;
+      }
       case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd_, &ps);
@@ -136,7 +148,8 @@ class Static : public Control {
     UINT fmt = DT_LEFT | DT_WORDBREAK | DT_EXPANDTABS;
     if (type == SS_CENTER) fmt = DT_CENTER | DT_WORDBREAK | DT_EXPANDTABS;
     if (type == SS_RIGHT) fmt = DT_RIGHT | DT_WORDBREAK | DT_EXPANDTABS;
-    if (type == SS_SIMPLE || type == SS_LEFTNOWORDWRAP) fmt = DT_LEFT | DT_SINGLELINE | DT_EXPANDTABS;
+    if (type == SS_SIMPLE || type == SS_LEFTNOWORDWRAP)
+      fmt = DT_LEFT | DT_SINGLELINE | DT_EXPANDTABS;
     if (style & SS_CENTERIMAGE) fmt = (fmt & ~DT_WORDBREAK) | DT_SINGLELINE | DT_VCENTER;
     if (style & SS_NOPREFIX) fmt |= DT_NOPREFIX;
     DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &rc, fmt);

@@ -5,8 +5,8 @@
 #include <mutex>
 #include <vector>
 
-#include "internal.h"
 #include "afx/cstring.h"
+#include "internal.h"
 #include "w32/kernel.h"
 
 namespace w32::controls {
@@ -24,7 +24,12 @@ struct Subclass {
   std::vector<HWND> tips;
 };
 std::mutex g_subLock;
-std::map<HWND, Subclass> g_subclassed;
+// Built on first use: the application object may be constructed before
+// this file's globals.
+std::map<HWND, Subclass>& SubclassedMap() {
+  static auto* m = new std::map<HWND, Subclass>;
+  return *m;
+}
 
 LRESULT SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
@@ -71,9 +76,14 @@ class Tooltip : public Control {
             initial_ = v < 0 ? 500 : v;
             autopop_ = v < 0 ? 5000 : v * 10;
             break;
-          case TTDT_INITIAL: initial_ = v < 0 ? 500 : v; break;
-          case TTDT_AUTOPOP: autopop_ = v < 0 ? 5000 : v; break;
-          default: break;
+          case TTDT_INITIAL:
+            initial_ = v < 0 ? 500 : v;
+            break;
+          case TTDT_AUTOPOP:
+            autopop_ = v < 0 ? 5000 : v;
+            break;
+          default:
+            break;
         }
         return 0;
       }
@@ -105,7 +115,8 @@ class Tooltip : public Control {
         if (ti == nullptr) return 0;
         if (Tool* t = FindTool(ti->hwnd, ti->uId)) {
           SetText(t, *ti);
-          if (current_ == Index(t) && IsWindowVisible(hwnd_)) Show();  // a shown tip follows at once
+          if (current_ == Index(t) && IsWindowVisible(hwnd_))
+            Show();  // a shown tip follows at once
         }
         return 0;
       }
@@ -362,7 +373,7 @@ class Tooltip : public Control {
   void Hook(const Tool& t) {
     if (!(t.flags & TTF_SUBCLASS) || !IsWindow(t.window)) return;
     std::lock_guard<std::mutex> g(g_subLock);
-    Subclass& s = g_subclassed[t.window];
+    Subclass& s = SubclassedMap()[t.window];
     if (s.original == nullptr) {
       s.original = reinterpret_cast<WNDPROC>(GetWindowLongPtr(t.window, GWLP_WNDPROC));
       SetWindowLongPtr(t.window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SubclassProc));
@@ -375,8 +386,8 @@ class Tooltip : public Control {
     for (const Tool& other : tools_)
       if (&other != &t && other.window == t.window && (other.flags & TTF_SUBCLASS)) return;
     std::lock_guard<std::mutex> g(g_subLock);
-    auto it = g_subclassed.find(t.window);
-    if (it == g_subclassed.end()) return;
+    auto it = SubclassedMap().find(t.window);
+    if (it == SubclassedMap().end()) return;
     auto& tips = it->second.tips;
     tips.erase(std::remove(tips.begin(), tips.end(), hwnd_), tips.end());
     // The procedure stays in place: someone may have subclassed the window
@@ -393,7 +404,8 @@ class Tooltip : public Control {
     HGDIOBJ old = SelectObject(dc, Font());
     RECT t = rc;
     InflateRect(&t, -(kPadX + 1), -(kPadY + 1));
-    UINT fmt = (maxWidth_ > 0 ? DT_WORDBREAK : DT_SINGLELINE) | ((Style() & TTS_NOPREFIX) ? DT_NOPREFIX : 0);
+    UINT fmt = (maxWidth_ > 0 ? DT_WORDBREAK : DT_SINGLELINE) |
+               ((Style() & TTS_NOPREFIX) ? DT_NOPREFIX : 0);
     DrawTextA(dc, text_.c_str(), static_cast<int>(text_.size()), &t, fmt);
     SelectObject(dc, old);
   }
@@ -414,11 +426,11 @@ LRESULT SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   std::vector<HWND> tips;
   {
     std::lock_guard<std::mutex> g(g_subLock);
-    auto it = g_subclassed.find(hwnd);
-    if (it == g_subclassed.end()) return DefWindowProc(hwnd, msg, wParam, lParam);
+    auto it = SubclassedMap().find(hwnd);
+    if (it == SubclassedMap().end()) return DefWindowProc(hwnd, msg, wParam, lParam);
     original = it->second.original;
     tips = it->second.tips;
-    if (msg == WM_NCDESTROY) g_subclassed.erase(it);
+    if (msg == WM_NCDESTROY) SubclassedMap().erase(it);
   }
   if ((msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) || msg == WM_MOUSELEAVE) {
     MSG m;

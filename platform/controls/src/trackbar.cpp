@@ -72,7 +72,8 @@ class Trackbar : public Control {
           int a = Vertical() ? thumb.top : thumb.left;
           int b = Vertical() ? thumb.bottom : thumb.right;
           // Paging stops once the thumb has reached the pointer.
-          if ((pageCode_ == TB_PAGEUP && at < a) || (pageCode_ == TB_PAGEDOWN && at >= b)) Page(pageCode_);
+          if ((pageCode_ == TB_PAGEUP && at < a) || (pageCode_ == TB_PAGEDOWN && at >= b))
+            Page(pageCode_);
         }
         return 0;
       case WM_KEYDOWN:
@@ -80,8 +81,14 @@ class Trackbar : public Control {
         return 0;
       case WM_KEYUP:
         switch (static_cast<int>(wParam)) {
-          case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN:
-          case VK_PRIOR: case VK_NEXT: case VK_HOME: case VK_END:
+          case VK_LEFT:
+          case VK_RIGHT:
+          case VK_UP:
+          case VK_DOWN:
+          case VK_PRIOR:
+          case VK_NEXT:
+          case VK_HOME:
+          case VK_END:
             Notify(TB_ENDTRACK, 0);
             break;
           default:
@@ -148,7 +155,9 @@ class Trackbar : public Control {
 
  private:
   bool Vertical() const { return (Style() & TBS_VERT) != 0; }
-  int Along(LPARAM lParam) const { return Vertical() ? GET_Y_LPARAM(lParam) : GET_X_LPARAM(lParam); }
+  int Along(LPARAM lParam) const {
+    return Vertical() ? GET_Y_LPARAM(lParam) : GET_X_LPARAM(lParam);
+  }
 
   RECT ChannelRect() const {
     RECT rc;
@@ -184,7 +193,8 @@ class Trackbar : public Control {
     RECT rc;
     GetClientRect(hwnd_, &rc);
     int c = PixelOf(pos_);
-    if (Vertical()) return Rect(rc.left + 2, c - kThumbWidth / 2, rc.right - 2, c + kThumbWidth / 2 + 1);
+    if (Vertical())
+      return Rect(rc.left + 2, c - kThumbWidth / 2, rc.right - 2, c + kThumbWidth / 2 + 1);
     int h = rc.bottom - rc.top;
     int top = std::max(0, h / 2 - 10);
     int bottom = std::min(static_cast<int>(h), h / 2 + 10);
@@ -210,13 +220,28 @@ class Trackbar : public Control {
   void OnKey(int vk) {
     // Left and up lower the position, right and down raise it.
     switch (vk) {
-      case VK_LEFT: case VK_UP: Move(pos_ - line_, TB_LINEUP); break;
-      case VK_RIGHT: case VK_DOWN: Move(pos_ + line_, TB_LINEDOWN); break;
-      case VK_PRIOR: Move(pos_ - page_, TB_PAGEUP); break;
-      case VK_NEXT: Move(pos_ + page_, TB_PAGEDOWN); break;
-      case VK_HOME: Move(min_, TB_TOP); break;
-      case VK_END: Move(max_, TB_BOTTOM); break;
-      default: break;
+      case VK_LEFT:
+      case VK_UP:
+        Move(pos_ - line_, TB_LINEUP);
+        break;
+      case VK_RIGHT:
+      case VK_DOWN:
+        Move(pos_ + line_, TB_LINEDOWN);
+        break;
+      case VK_PRIOR:
+        Move(pos_ - page_, TB_PAGEUP);
+        break;
+      case VK_NEXT:
+        Move(pos_ + page_, TB_PAGEDOWN);
+        break;
+      case VK_HOME:
+        Move(min_, TB_TOP);
+        break;
+      case VK_END:
+        Move(max_, TB_BOTTOM);
+        break;
+      default:
+        break;
     }
   }
 
@@ -266,8 +291,10 @@ class Trackbar : public Control {
         int v = static_cast<int>(std::min<long long>(p, max_));
         int px = PixelOf(v);
         for (int i = 0; i < 3; ++i) {
-          if (Vertical()) SetPixel(dc, thumb.right + 1 + i, px, c);
-          else SetPixel(dc, px, thumb.bottom + 1 + i, c);
+          if (Vertical())
+            SetPixel(dc, thumb.right + 1 + i, px, c);
+          else
+            SetPixel(dc, px, thumb.bottom + 1 + i, c);
         }
         if (p >= max_) break;
       }

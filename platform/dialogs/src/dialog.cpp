@@ -17,7 +17,12 @@ constexpr int kBaseX = 8;
 constexpr int kBaseY = 16;
 
 std::mutex g_lock;
-std::map<HWND, std::shared_ptr<DialogState>> g_states;
+// Built on first use: the application object may be constructed before
+// this file's globals.
+std::map<HWND, std::shared_ptr<DialogState>>& StatesMap() {
+  static auto* m = new std::map<HWND, std::shared_ptr<DialogState>>;
+  return *m;
+}
 MessageFilter g_filter = nullptr;
 
 struct PendingCreation {
@@ -52,8 +57,9 @@ HFONT TemplateFont(const std::string& face, int points) {
   auto it = fonts.find(key);
   if (it != fonts.end()) return it->second;
   int height = -(points * 96 + 36) / 72;
-  HFONT f = CreateFontA(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, face.c_str());
+  HFONT f =
+      CreateFontA(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, face.c_str());
   fonts[key] = f;
   return f;
 }
@@ -70,7 +76,7 @@ LRESULT CALLBACK_DialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCCREATE && t_pending != nullptr) {
     {
       std::lock_guard<std::mutex> g(g_lock);
-      g_states[hwnd] = t_pending->state;
+      StatesMap()[hwnd] = t_pending->state;
     }
     if (t_hook != nullptr) {
       CreationHook hook = t_hook;
@@ -78,7 +84,8 @@ LRESULT CALLBACK_DialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       hook(hwnd, t_hookContext);
       // The hook may have replaced the window procedure; it sees this message too.
       auto proc = reinterpret_cast<WNDPROC>(GetWindowLongPtr(hwnd, GWLP_WNDPROC));
-      if (proc != nullptr && proc != &CALLBACK_DialogProc) return CallWindowProc(proc, hwnd, msg, wParam, lParam);
+      if (proc != nullptr && proc != &CALLBACK_DialogProc)
+        return CallWindowProc(proc, hwnd, msg, wParam, lParam);
     }
   }
   return DefDlgProc(hwnd, msg, wParam, lParam);
@@ -101,11 +108,13 @@ void SetDefaultButton(HWND dlg, DialogState& s, int id) {
   if (s.defId == id) return;
   HWND old = s.defId != 0 ? GetDlgItem(dlg, s.defId) : 0;
   if (old != 0 && (SendMessage(old, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON))
-    SendMessage(old, BM_SETSTYLE, BS_PUSHBUTTON | (GetWindowLongPtr(old, GWL_STYLE) & 0xFFF0), TRUE);
+    SendMessage(old, BM_SETSTYLE, BS_PUSHBUTTON | (GetWindowLongPtr(old, GWL_STYLE) & 0xFFF0),
+                TRUE);
   s.defId = id;
   HWND now = id != 0 ? GetDlgItem(dlg, id) : 0;
   if (now != 0 && (SendMessage(now, WM_GETDLGCODE, 0, 0) & DLGC_UNDEFPUSHBUTTON))
-    SendMessage(now, BM_SETSTYLE, BS_DEFPUSHBUTTON | (GetWindowLongPtr(now, GWL_STYLE) & 0xFFF0), TRUE);
+    SendMessage(now, BM_SETSTYLE, BS_DEFPUSHBUTTON | (GetWindowLongPtr(now, GWL_STYLE) & 0xFFF0),
+                TRUE);
 }
 
 LRESULT DefaultHandling(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -115,7 +124,8 @@ LRESULT DefaultHandling(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_ERASEBKGND: {
       HDC dc = static_cast<HDC>(wParam);
-      HBRUSH brush = static_cast<HBRUSH>(SendMessage(hwnd, WM_CTLCOLORDLG, wParam, static_cast<LPARAM>(hwnd)));
+      HBRUSH brush =
+          static_cast<HBRUSH>(SendMessage(hwnd, WM_CTLCOLORDLG, wParam, static_cast<LPARAM>(hwnd)));
       if (brush == 0) brush = GetSysColorBrush(COLOR_BTNFACE);
       RECT rc;
       GetClientRect(hwnd, &rc);
@@ -125,7 +135,8 @@ LRESULT DefaultHandling(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE: {
       HWND cancel = GetDlgItem(hwnd, IDCANCEL);
       if (cancel == 0 || IsWindowEnabled(cancel))
-        PostMessage(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), static_cast<LPARAM>(cancel));
+        PostMessage(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                    static_cast<LPARAM>(cancel));
       return 0;
     }
     case WM_SETFONT:
@@ -134,8 +145,10 @@ LRESULT DefaultHandling(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_GETFONT:
       return static_cast<LRESULT>(s.font);
     case WM_ACTIVATE:
-      if (LOWORD(wParam) == WA_INACTIVE) SaveFocus(hwnd, s);
-      else if (!HIWORD(wParam)) RestoreFocus(hwnd, s);
+      if (LOWORD(wParam) == WA_INACTIVE)
+        SaveFocus(hwnd, s);
+      else if (!HIWORD(wParam))
+        RestoreFocus(hwnd, s);
       return 0;
     case WM_SETFOCUS:
       RestoreFocus(hwnd, s);
@@ -150,15 +163,17 @@ LRESULT DefaultHandling(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case WM_NEXTDLGCTL: {
       HWND target;
-      if (LOWORD(lParam) != 0) target = static_cast<HWND>(wParam);
-      else target = GetNextDlgTabItem(hwnd, GetFocus(), wParam != 0);
+      if (LOWORD(lParam) != 0)
+        target = static_cast<HWND>(wParam);
+      else
+        target = GetNextDlgTabItem(hwnd, GetFocus(), wParam != 0);
       if (target != 0) DialogSetFocus(hwnd, target, LOWORD(lParam) == 0);
       return 0;
     }
     case WM_NCDESTROY: {
       LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
       std::lock_guard<std::mutex> g(g_lock);
-      g_states.erase(hwnd);
+      StatesMap().erase(hwnd);
       return r;
     }
     default:
@@ -178,8 +193,8 @@ POINT Origin(HWND owner) {
 
 std::shared_ptr<DialogState> StateOf(HWND dlg) {
   std::lock_guard<std::mutex> g(g_lock);
-  auto it = g_states.find(dlg);
-  return it == g_states.end() ? nullptr : it->second;
+  auto it = StatesMap().find(dlg);
+  return it == StatesMap().end() ? nullptr : it->second;
 }
 
 bool IsDialog(HWND hwnd) { return StateOf(hwnd) != nullptr; }
@@ -197,18 +212,22 @@ void DialogSetFocus(HWND dlg, HWND ctl, bool selectAll) {
     for (HWND h = GetWindow(dlg, GW_CHILD); h != 0; h = GetWindow(h, GW_HWNDNEXT)) {
       if (h == ctl) continue;
       if (SendMessage(h, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON)
-        SendMessage(h, BM_SETSTYLE, BS_PUSHBUTTON | (GetWindowLongPtr(h, GWL_STYLE) & 0xFFF0), TRUE);
+        SendMessage(h, BM_SETSTYLE, BS_PUSHBUTTON | (GetWindowLongPtr(h, GWL_STYLE) & 0xFFF0),
+                    TRUE);
     }
     if (code & DLGC_UNDEFPUSHBUTTON)
-      SendMessage(ctl, BM_SETSTYLE, BS_DEFPUSHBUTTON | (GetWindowLongPtr(ctl, GWL_STYLE) & 0xFFF0), TRUE);
+      SendMessage(ctl, BM_SETSTYLE, BS_DEFPUSHBUTTON | (GetWindowLongPtr(ctl, GWL_STYLE) & 0xFFF0),
+                  TRUE);
   } else {
     HWND def = s->defId != 0 ? GetDlgItem(dlg, s->defId) : 0;
     for (HWND h = GetWindow(dlg, GW_CHILD); h != 0; h = GetWindow(h, GW_HWNDNEXT)) {
       LRESULT c = SendMessage(h, WM_GETDLGCODE, 0, 0);
       if (h != def && (c & DLGC_DEFPUSHBUTTON))
-        SendMessage(h, BM_SETSTYLE, BS_PUSHBUTTON | (GetWindowLongPtr(h, GWL_STYLE) & 0xFFF0), TRUE);
+        SendMessage(h, BM_SETSTYLE, BS_PUSHBUTTON | (GetWindowLongPtr(h, GWL_STYLE) & 0xFFF0),
+                    TRUE);
       if (h == def && (c & DLGC_UNDEFPUSHBUTTON))
-        SendMessage(h, BM_SETSTYLE, BS_DEFPUSHBUTTON | (GetWindowLongPtr(h, GWL_STYLE) & 0xFFF0), TRUE);
+        SendMessage(h, BM_SETSTYLE, BS_DEFPUSHBUTTON | (GetWindowLongPtr(h, GWL_STYLE) & 0xFFF0),
+                    TRUE);
     }
   }
 }
@@ -268,7 +287,8 @@ HWND CreateDialogIndirectParam(HINSTANCE inst, const DialogTemplate* t, HWND par
   RegisterDialogClass();
   dialogs::UseDialogMessageBoxes();
   auto state = std::make_shared<DialogState>();
-  HFONT font = TemplateFont(t->fontFace.empty() ? "System" : t->fontFace, t->pointSize > 0 ? t->pointSize : 10);
+  HFONT font = TemplateFont(t->fontFace.empty() ? "System" : t->fontFace,
+                            t->pointSize > 0 ? t->pointSize : 10);
   state->font = font;
 
   // Client size from dialog units, window size from the frame.
@@ -298,7 +318,8 @@ HWND CreateDialogIndirectParam(HINSTANCE inst, const DialogTemplate* t, HWND par
   PendingCreation pending{state};
   PendingCreation* outer = t_pending;
   t_pending = &pending;
-  HWND dlg = CreateWindowEx(exStyle, WC_DIALOG, t->caption.c_str(), style, x, y, w, h, parent, 0, inst, nullptr);
+  HWND dlg = CreateWindowEx(exStyle, WC_DIALOG, t->caption.c_str(), style, x, y, w, h, parent, 0,
+                            inst, nullptr);
   t_pending = outer;
   if (dlg == 0) return 0;
   struct Cleanup {  // a failure or a terminated thread leaves no half-made dialog
@@ -348,7 +369,8 @@ HWND CreateDialogIndirectParam(HINSTANCE inst, const DialogTemplate* t, HWND par
   return dlg;
 }
 
-HWND CreateDialogParam(HINSTANCE inst, LPCSTR templateName, HWND parent, DLGPROC proc, LPARAM param) {
+HWND CreateDialogParam(HINSTANCE inst, LPCSTR templateName, HWND parent, DLGPROC proc,
+                       LPARAM param) {
   const DialogTemplate* t = FindDialogTemplate(templateName);
   if (t == nullptr) {
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
@@ -371,7 +393,8 @@ INT_PTR dialogs::RunModalDialog(HWND dlg, HWND owner) {
     ShowWindow(dlg, SW_SHOW);
     if (GetActiveWindow() == dlg) RestoreFocus(dlg, *state);
     user::RunModalLoop(dlg, owner, [dlg](MSG& msg) {
-      if (dialogs::MessageFilter f = dialogs::detail::CurrentFilter(); f != nullptr && f(&msg)) return true;
+      if (dialogs::MessageFilter f = dialogs::detail::CurrentFilter(); f != nullptr && f(&msg))
+        return true;
       return IsDialogMessage(dlg, &msg) != FALSE;
     });
   }
@@ -392,7 +415,8 @@ INT_PTR DialogBoxIndirectParam(HINSTANCE inst, const DialogTemplate* t, HWND own
   return dialogs::RunModalDialog(dlg, top);
 }
 
-INT_PTR DialogBoxParam(HINSTANCE inst, LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM param) {
+INT_PTR DialogBoxParam(HINSTANCE inst, LPCSTR templateName, HWND owner, DLGPROC proc,
+                       LPARAM param) {
   return DialogBoxIndirectParam(inst, FindDialogTemplate(templateName), owner, proc, param);
 }
 

@@ -28,22 +28,33 @@ struct ButtonSpec {
 
 std::vector<ButtonSpec> ButtonsOf(UINT type) {
   switch (type & MB_TYPEMASK) {
-    case MB_OKCANCEL: return {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
-    case MB_ABORTRETRYIGNORE: return {{IDABORT, "Abort"}, {IDRETRY, "Retry"}, {IDIGNORE, "Ignore"}};
-    case MB_YESNOCANCEL: return {{IDYES, "Yes"}, {IDNO, "No"}, {IDCANCEL, "Cancel"}};
-    case MB_YESNO: return {{IDYES, "Yes"}, {IDNO, "No"}};
-    case MB_RETRYCANCEL: return {{IDRETRY, "Retry"}, {IDCANCEL, "Cancel"}};
-    default: return {{IDOK, "OK"}};
+    case MB_OKCANCEL:
+      return {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
+    case MB_ABORTRETRYIGNORE:
+      return {{IDABORT, "Abort"}, {IDRETRY, "Retry"}, {IDIGNORE, "Ignore"}};
+    case MB_YESNOCANCEL:
+      return {{IDYES, "Yes"}, {IDNO, "No"}, {IDCANCEL, "Cancel"}};
+    case MB_YESNO:
+      return {{IDYES, "Yes"}, {IDNO, "No"}};
+    case MB_RETRYCANCEL:
+      return {{IDRETRY, "Retry"}, {IDCANCEL, "Cancel"}};
+    default:
+      return {{IDOK, "OK"}};
   }
 }
 
 LPCSTR IconOf(UINT type) {
   switch (type & MB_ICONMASK) {
-    case MB_ICONHAND: return IDI_HAND;
-    case MB_ICONQUESTION: return IDI_QUESTION;
-    case MB_ICONEXCLAMATION: return IDI_EXCLAMATION;
-    case MB_ICONASTERISK: return IDI_ASTERISK;
-    default: return nullptr;
+    case MB_ICONHAND:
+      return IDI_HAND;
+    case MB_ICONQUESTION:
+      return IDI_QUESTION;
+    case MB_ICONEXCLAMATION:
+      return IDI_EXCLAMATION;
+    case MB_ICONASTERISK:
+      return IDI_ASTERISK;
+    default:
+      return nullptr;
   }
 }
 
@@ -89,14 +100,16 @@ DialogTemplate BuildTemplate(const std::string& text, const std::string& caption
   t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
   t.exStyle = (type & MB_TOPMOST) ? WS_EX_TOPMOST : 0;
   // Measure in the dialog's own font.
-  HFONT font = CreateFontA(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, "System");
+  HFONT font =
+      CreateFontA(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, "System");
   HDC dc = CreateCompatibleDC(0);
   HGDIOBJ old = SelectObject(dc, font);
   RECT calc;
   SetRect(&calc, 0, 0, kMaxTextWidth, 0);
   std::string shown = text.empty() ? " " : text;
-  DrawTextA(dc, shown.c_str(), static_cast<int>(shown.size()), &calc, DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT | DT_EXPANDTABS);
+  DrawTextA(dc, shown.c_str(), static_cast<int>(shown.size()), &calc,
+            DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT | DT_EXPANDTABS);
   int textW = EvenUp(std::max(8, static_cast<int>(calc.right - calc.left)) + 2);
   int textH = EvenUp(std::max(16, static_cast<int>(calc.bottom - calc.top)));
   *buttons = ButtonsOf(type);
@@ -120,7 +133,8 @@ DialogTemplate BuildTemplate(const std::string& text, const std::string& caption
   clientW = std::max(clientW, 160);
   int clientH = kMargin + bodyH + kMargin + kButtonHeight + kMargin;
   // Pixels to dialog units: two pixels per unit each way.
-  auto item = [](std::string cls, int id, std::string txt, int x, int y, int w, int h, DWORD style) {
+  auto item = [](std::string cls, int id, std::string txt, int x, int y, int w, int h,
+                 DWORD style) {
     DialogItemTemplate it;
     it.className = std::move(cls);
     it.id = id;
@@ -135,13 +149,14 @@ DialogTemplate BuildTemplate(const std::string& text, const std::string& caption
   if (hasIcon) t.items.push_back(item(WC_STATIC, kIconId, "", kMargin, kMargin, 32, 32, SS_ICON));
   int textY = kMargin + (bodyH - textH) / 2;
   textY &= ~1;
-  t.items.push_back(item(WC_STATIC, kTextId, text, kMargin + iconW, textY, textW, textH, SS_LEFT | SS_NOPREFIX));
+  t.items.push_back(
+      item(WC_STATIC, kTextId, text, kMargin + iconW, textY, textW, textH, SS_LEFT | SS_NOPREFIX));
   int x = (clientW - rowW) / 2;
   x &= ~1;
   int y = kMargin + bodyH + kMargin;
   for (size_t i = 0; i < buttons->size(); ++i) {
-    t.items.push_back(item(WC_BUTTON, (*buttons)[i].id, (*buttons)[i].text, x, y, widths[i], kButtonHeight,
-                           BS_PUSHBUTTON | WS_TABSTOP | (i == 0 ? WS_GROUP : 0)));
+    t.items.push_back(item(WC_BUTTON, (*buttons)[i].id, (*buttons)[i].text, x, y, widths[i],
+                           kButtonHeight, BS_PUSHBUTTON | WS_TABSTOP | (i == 0 ? WS_GROUP : 0)));
     x += widths[i] + kGap;
   }
   t.cx = clientW / 2;
@@ -151,7 +166,8 @@ DialogTemplate BuildTemplate(const std::string& text, const std::string& caption
 
 }  // namespace
 
-int ShowMessageBoxDialog(HWND owner, const std::string& text, const std::string& caption, UINT type) {
+int ShowMessageBoxDialog(HWND owner, const std::string& text, const std::string& caption,
+                         UINT type) {
   std::vector<ButtonSpec> buttons;
   DialogTemplate t = BuildTemplate(text, caption, type, &buttons);
   BoxInfo info{type, DefaultMessageBoxAnswer(type)};

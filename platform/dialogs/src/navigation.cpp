@@ -106,7 +106,8 @@ BOOL IsDialogMessage(HWND dlg, MSG* msg) {
         int id = IDOK;
         HWND button = 0;
         if (focus != 0 && IsChild(dlg, focus) &&
-            (SendMessage(focus, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) {
+            (SendMessage(focus, WM_GETDLGCODE, 0, 0) &
+             (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) {
           button = focus;
           id = GetDlgCtrlID(focus);
         } else {

@@ -15,7 +15,7 @@ namespace {
 
 struct MessageBoxState {
   std::mutex lock;
-  MessageBoxHandler handler;  // empty: the default handler
+  MessageBoxHandler handler;   // empty: the default handler
   MessageBoxHandler fallback;  // empty: the standard error
   std::string appName;
 };
@@ -57,14 +57,16 @@ void SetDefaultMessageBoxHandler(MessageBoxHandler h) {
   s.fallback = std::move(h);
 }
 
-int ShowDefaultMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) {
+int ShowDefaultMessageBox(HWND owner, const std::string& text, const std::string& caption,
+                          UINT type) {
   MessageBoxHandler fallback;
   {
     MessageBoxState& s = TheState();
     std::lock_guard<std::mutex> g(s.lock);
     fallback = s.fallback;
   }
-  return fallback ? fallback(owner, text, caption, type) : DefaultHandler(owner, text, caption, type);
+  return fallback ? fallback(owner, text, caption, type)
+                  : DefaultHandler(owner, text, caption, type);
 }
 
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler h) {

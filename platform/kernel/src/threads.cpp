@@ -108,6 +108,21 @@ void ApplyPriority(const ThreadObject& t) {
   ::setpriority(PRIO_PROCESS, static_cast<id_t>(t.tid), nice);
 }
 
+std::mutex g_hookLock;
+std::vector<void (*)()>& Hooks() {
+  static auto* hooks = new std::vector<void (*)()>();
+  return *hooks;
+}
+
+void RunThreadEndHooks() {
+  std::vector<void (*)()> hooks;
+  {
+    std::lock_guard lk(g_hookLock);
+    hooks = Hooks();
+  }
+  for (auto* h : hooks) h();
+}
+
 void* ThreadEntry(void* arg) {
   auto* boxed = static_cast<std::shared_ptr<ThreadObject>*>(arg);
   std::shared_ptr<ThreadObject> self = std::move(*boxed);
@@ -126,6 +141,7 @@ void* ThreadEntry(void* arg) {
   } catch (const ThreadTerminated& t) {
     code = t.exitCode;
   }
+  RunThreadEndHooks();
   FinishThread(*self, code);
   return nullptr;
 }
@@ -409,3 +425,13 @@ BOOL TlsFree(DWORD index) {
 }
 
 }  // namespace w32
+
+namespace w32::kernel {
+
+void AddThreadEndHook(void (*hook)()) {
+  if (!hook) return;
+  std::lock_guard lk(detail::g_hookLock);
+  detail::Hooks().push_back(hook);
+}
+
+}  // namespace w32::kernel

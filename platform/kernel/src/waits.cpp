@@ -287,6 +287,13 @@ DWORD WaitForSingleObject(HANDLE h, DWORD milliseconds) {
 }
 
 DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds) {
+  return kernel::WaitUntil(count, handles, waitAll,
+                           milliseconds == INFINITE ? kernel::kForever
+                                                    : clock::NowMs() + milliseconds);
+}
+
+DWORD kernel::WaitUntil(DWORD count, const HANDLE* handles, BOOL waitAll,
+                        std::uint64_t deadline) {
   ThreadObject& self = kernel::detail::Self();
   // A failing wait is still a blocking point, so a thread that loops on a
   // failing wait can be terminated.
@@ -308,7 +315,6 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
       }
     }
   }
-  const std::uint64_t deadline = kernel::detail::DeadlineAfter(milliseconds);
   DWORD result = WAIT_TIMEOUT;
   auto ready = [&] {
     if (!waitAll) {

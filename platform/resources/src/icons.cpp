@@ -32,9 +32,9 @@ IconRegistry& Icons() {
 }
 
 HFONT GlyphFont() {
-  static HFONT f = CreateFontA(-24, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                               CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS,
-                               "Arial");
+  static HFONT f =
+      CreateFontA(-24, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, "Arial");
   return f;
 }
 
@@ -86,9 +86,12 @@ IconPainter StandardPainter(UINT id) {
     case 32515:  // exclamation: a yellow triangle with "!"
       return [](HDC dc, HDC mask, int) {
         POINT pts[3];
-        pts[0].x = 15; pts[0].y = 1;
-        pts[1].x = 30; pts[1].y = 29;
-        pts[2].x = 1; pts[2].y = 29;
+        pts[0].x = 15;
+        pts[0].y = 1;
+        pts[1].x = 30;
+        pts[1].y = 29;
+        pts[2].x = 1;
+        pts[2].y = 29;
         HBRUSH b = CreateSolidBrush(RGB(248, 200, 32));
         HPEN p = CreatePen(PS_SOLID, 1, RGB(96, 72, 0));
         HGDIOBJ ob = SelectObject(dc, b), op = SelectObject(dc, p);

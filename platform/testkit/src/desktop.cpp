@@ -257,12 +257,11 @@ bool KeyFor(char c, int* vk, bool* shift) {
     char plain, shifted;
     int vk;
   };
-  static const K keys[] = {{';', ':', VK_OEM_1},      {'=', '+', VK_OEM_PLUS},
-                           {',', '<', VK_OEM_COMMA},  {'-', '_', VK_OEM_MINUS},
-                           {'.', '>', VK_OEM_PERIOD}, {'/', '?', VK_OEM_2},
-                           {'`', '~', VK_OEM_3},      {'[', '{', VK_OEM_4},
-                           {'\\', '|', VK_OEM_5},     {']', '}', VK_OEM_6},
-                           {'\'', '"', VK_OEM_7}};
+  static const K keys[] = {
+      {';', ':', VK_OEM_1},     {'=', '+', VK_OEM_PLUS},   {',', '<', VK_OEM_COMMA},
+      {'-', '_', VK_OEM_MINUS}, {'.', '>', VK_OEM_PERIOD}, {'/', '?', VK_OEM_2},
+      {'`', '~', VK_OEM_3},     {'[', '{', VK_OEM_4},      {'\\', '|', VK_OEM_5},
+      {']', '}', VK_OEM_6},     {'\'', '"', VK_OEM_7}};
   for (const auto& k : keys) {
     if (c == k.plain) {
       *vk = k.vk;
@@ -275,10 +274,18 @@ bool KeyFor(char c, int* vk, bool* shift) {
     }
   }
   switch (c) {
-    case ' ': *vk = VK_SPACE; return true;
-    case '\n': *vk = VK_RETURN; return true;
-    case '\t': *vk = VK_TAB; return true;
-    case '\b': *vk = VK_BACK; return true;
+    case ' ':
+      *vk = VK_SPACE;
+      return true;
+    case '\n':
+      *vk = VK_RETURN;
+      return true;
+    case '\t':
+      *vk = VK_TAB;
+      return true;
+    case '\b':
+      *vk = VK_BACK;
+      return true;
   }
   return false;
 }
@@ -380,8 +387,7 @@ bool Desktop::SaveWindowPng(HWND hwnd, const std::string& path) const {
       GetWindowRect(top, &wr);
       GetWindowRect(hwnd, &r);
       OffsetRect(&r, -wr.left, -wr.top);
-      std::lock_guard lk(st.surface->mutex());
-      return gdi::WritePng(*st.surface, r, path);
+      return gdi::WritePng(*st.surface, r, path);  // reads under the surface's lock
     }
   return false;
 }

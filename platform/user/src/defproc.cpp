@@ -17,7 +17,7 @@ constexpr int kCloseW = 16;
 constexpr int kCloseH = 14;
 
 struct NcLayout {
-  RECT window;   // window coordinates (0, 0, w, h)
+  RECT window;  // window coordinates (0, 0, w, h)
   int frame = 0;
   bool caption = false;
   RECT captionRect;
@@ -39,8 +39,8 @@ NcLayout Layout(const Window* w) {
     l.captionRect = RECT{l.frame, l.frame, ww - l.frame, l.frame + 18};
     if (w->style & WS_SYSMENU) {
       int cy = l.captionRect.top + 2;
-      l.closeBox = RECT{l.captionRect.right - 2 - kCloseW, cy, l.captionRect.right - 2,
-                        cy + kCloseH};
+      l.closeBox =
+          RECT{l.captionRect.right - 2 - kCloseW, cy, l.captionRect.right - 2, cy + kCloseH};
     }
   }
   return l;
@@ -162,6 +162,7 @@ void MoveLoop(HWND h) {
   SendMessage(h, WM_ENTERSIZEMOVE, 0, 0);
   auto& s = S();
   auto q = SelfQueue();
+  POINT last = anchor;
   std::unique_lock lk(s.lock);
   for (;;) {
     MSG msg;
@@ -176,6 +177,11 @@ void MoveLoop(HWND h) {
       PostQuitMessage(static_cast<int>(msg.wParam));
       done = true;
     } else if (msg.message == WM_MOUSEMOVE && msg.hwnd == h) {
+      if (msg.pt.x == last.x && msg.pt.y == last.y) {
+        lk.lock();
+        continue;  // the pointer did not move
+      }
+      last = msg.pt;
       RECT r = orig;
       OffsetRect(&r, msg.pt.x - anchor.x, msg.pt.y - anchor.y);
       SendMessage(h, WM_MOVING, 0, reinterpret_cast<LPARAM>(&r));
@@ -292,7 +298,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         brush = w->cls->wc.hbrBackground;
       }
       if (!brush) return 0;
-      if (brush <= COLOR_GRADIENTINACTIVECAPTION + 1) brush = GetSysColorBrush(static_cast<int>(brush) - 1);
+      if (brush <= COLOR_GRADIENTINACTIVECAPTION + 1)
+        brush = GetSysColorBrush(static_cast<int>(brush) - 1);
       RECT rc;
       GetClientRect(hwnd, &rc);
       FillRect(static_cast<HDC>(wParam), &rc, brush);
@@ -303,10 +310,18 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_SYSCOMMAND:
       switch (wParam & 0xFFF0) {
-        case SC_CLOSE: SendMessage(hwnd, WM_CLOSE, 0, 0); break;
-        case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); break;
-        case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); break;
-        case SC_MOVE: MoveLoop(hwnd); break;
+        case SC_CLOSE:
+          SendMessage(hwnd, WM_CLOSE, 0, 0);
+          break;
+        case SC_MINIMIZE:
+          ShowWindow(hwnd, SW_MINIMIZE);
+          break;
+        case SC_RESTORE:
+          ShowWindow(hwnd, SW_RESTORE);
+          break;
+        case SC_MOVE:
+          MoveLoop(hwnd);
+          break;
       }
       return 0;
     case WM_NCLBUTTONDOWN:
@@ -349,13 +364,21 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       LRESULT hit = static_cast<SHORT>(LOWORD(lParam));
       switch (hit) {
         case HTLEFT:
-        case HTRIGHT: SetCursor(LoadCursor(0, IDC_SIZEWE)); return TRUE;
+        case HTRIGHT:
+          SetCursor(LoadCursor(0, IDC_SIZEWE));
+          return TRUE;
         case HTTOP:
-        case HTBOTTOM: SetCursor(LoadCursor(0, IDC_SIZENS)); return TRUE;
+        case HTBOTTOM:
+          SetCursor(LoadCursor(0, IDC_SIZENS));
+          return TRUE;
         case HTTOPLEFT:
-        case HTBOTTOMRIGHT: SetCursor(LoadCursor(0, IDC_SIZENWSE)); return TRUE;
+        case HTBOTTOMRIGHT:
+          SetCursor(LoadCursor(0, IDC_SIZENWSE));
+          return TRUE;
         case HTTOPRIGHT:
-        case HTBOTTOMLEFT: SetCursor(LoadCursor(0, IDC_SIZENESW)); return TRUE;
+        case HTBOTTOMLEFT:
+          SetCursor(LoadCursor(0, IDC_SIZENESW));
+          return TRUE;
         case HTCLIENT:
           if (cur) {
             SetCursor(cur);

@@ -30,8 +30,10 @@ RECT DefaultInsets(DWORD style, DWORD exStyle, bool child) {
 }
 
 RECT ClientRectOf(const Window* w) {
-  int cw = std::max(0, static_cast<int>(w->rect.right - w->rect.left - w->inset.left - w->inset.right));
-  int ch = std::max(0, static_cast<int>(w->rect.bottom - w->rect.top - w->inset.top - w->inset.bottom));
+  int cw =
+      std::max(0, static_cast<int>(w->rect.right - w->rect.left - w->inset.left - w->inset.right));
+  int ch =
+      std::max(0, static_cast<int>(w->rect.bottom - w->rect.top - w->inset.top - w->inset.bottom));
   return RECT{0, 0, cw, ch};
 }
 
@@ -318,9 +320,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         if (isTop) {
           // Topmost windows stay above the others.
           bool topmost = w->exStyle & WS_EX_TOPMOST;
-          auto firstNormal = std::find_if(sib.begin(), sib.end(), [](Window* t) {
-            return !(t->exStyle & WS_EX_TOPMOST);
-          });
+          auto firstNormal = std::find_if(sib.begin(), sib.end(),
+                                          [](Window* t) { return !(t->exStyle & WS_EX_TOPMOST); });
           if (topmost && pos > firstNormal) pos = firstNormal;
           if (!topmost && pos < firstNormal) pos = firstNormal;
         }
@@ -338,10 +339,11 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     }
     bool visibleNow = (w->style & WS_VISIBLE) != 0;
     if (!(flags & SWP_NOREDRAW) && visibleNow &&
-        (sized || shown || frame || insetChanged || (moved && !isTop) ||
-         !(flags & SWP_NOZORDER))) {
-      if (sized || shown || frame || insetChanged || (moved && !isTop)) InvalidateWhole(w.get());
-      else if (!isTop) InvalidateWhole(w.get());
+        (sized || shown || frame || insetChanged || (moved && !isTop) || !(flags & SWP_NOZORDER))) {
+      if (sized || shown || frame || insetChanged || (moved && !isTop))
+        InvalidateWhole(w.get());
+      else if (!isTop)
+        InvalidateWhole(w.get());
     }
     activate = isTop && visibleNow && !(flags & SWP_NOACTIVATE) && !w->messageOnly &&
                s.active != hwnd && !(w->style & WS_DISABLED);
@@ -357,10 +359,15 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   if (sized || (frame && !(flags & SWP_NOSIZE)))
     Notify(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
   if (hidden && isTop) ActivateNextAfter(hwnd);
-  if (hidden) {
-    std::lock_guard lk(s.lock);
-    auto* f = Find(s.focus);
-    if (f && IsDescendant(w.get(), f) && w->parent) s.focus = 0;  // focus goes nowhere
+  if (hidden && !isTop) {
+    // The focus inside a hidden child goes to its parent.
+    HWND parent = 0;
+    {
+      std::lock_guard lk(s.lock);
+      auto* f = Find(s.focus);
+      if (f && IsDescendant(w.get(), f) && w->parent) parent = w->parent->h;
+    }
+    if (parent) SetFocus(parent);
   }
   if (activate) Activate(hwnd, WA_ACTIVE);
   return TRUE;
@@ -573,38 +580,58 @@ int GetSystemMetrics(int index) {
   auto& s = S();
   std::lock_guard lk(s.lock);
   switch (index) {
-    case SM_CXSCREEN: return s.screenW;
-    case SM_CYSCREEN: return s.screenH;
-    case SM_CXFULLSCREEN: return s.workArea.right - s.workArea.left;
-    case SM_CYFULLSCREEN: return s.workArea.bottom - s.workArea.top - kCaption;
+    case SM_CXSCREEN:
+      return s.screenW;
+    case SM_CYSCREEN:
+      return s.screenH;
+    case SM_CXFULLSCREEN:
+      return s.workArea.right - s.workArea.left;
+    case SM_CYFULLSCREEN:
+      return s.workArea.bottom - s.workArea.top - kCaption;
     case SM_CXVSCROLL:
-    case SM_CYHSCROLL: return 16;
-    case SM_CYCAPTION: return kCaption;
+    case SM_CYHSCROLL:
+      return 16;
+    case SM_CYCAPTION:
+      return kCaption;
     case SM_CXBORDER:
-    case SM_CYBORDER: return 1;
+    case SM_CYBORDER:
+      return 1;
     case SM_CXDLGFRAME:
-    case SM_CYDLGFRAME: return 3;
+    case SM_CYDLGFRAME:
+      return 3;
     case SM_CXFRAME:
-    case SM_CYFRAME: return 4;
+    case SM_CYFRAME:
+      return 4;
     case SM_CXEDGE:
-    case SM_CYEDGE: return 2;
+    case SM_CYEDGE:
+      return 2;
     case SM_CXICON:
     case SM_CYICON:
     case SM_CXCURSOR:
-    case SM_CYCURSOR: return 32;
+    case SM_CYCURSOR:
+      return 32;
     case SM_CXSMICON:
-    case SM_CYSMICON: return 16;
-    case SM_CYMENU: return 19;
-    case SM_CXMIN: return 112;
-    case SM_CYMIN: return 27;
+    case SM_CYSMICON:
+      return 16;
+    case SM_CYMENU:
+      return 19;
+    case SM_CXMIN:
+      return 112;
+    case SM_CYMIN:
+      return 27;
     case SM_CXSIZE:
-    case SM_CYSIZE: return 18;
+    case SM_CYSIZE:
+      return 18;
     case SM_CXDOUBLECLK:
-    case SM_CYDOUBLECLK: return 4;
+    case SM_CYDOUBLECLK:
+      return 4;
     case SM_CXDRAG:
-    case SM_CYDRAG: return 4;
-    case SM_CMOUSEBUTTONS: return 3;
-    case SM_MOUSEWHEELPRESENT: return 1;
+    case SM_CYDRAG:
+      return 4;
+    case SM_CMOUSEBUTTONS:
+      return 3;
+    case SM_MOUSEWHEELPRESENT:
+      return 1;
   }
   return 0;
 }

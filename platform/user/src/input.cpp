@@ -40,11 +40,17 @@ void SetKeyWithSides(BYTE* keys, int vk, bool down) {
   SetKey(keys, vk, down);
   switch (vk) {
     case VK_LSHIFT:
-    case VK_RSHIFT: SetKey(keys, VK_SHIFT, down); break;
+    case VK_RSHIFT:
+      SetKey(keys, VK_SHIFT, down);
+      break;
     case VK_LCONTROL:
-    case VK_RCONTROL: SetKey(keys, VK_CONTROL, down); break;
+    case VK_RCONTROL:
+      SetKey(keys, VK_CONTROL, down);
+      break;
     case VK_LMENU:
-    case VK_RMENU: SetKey(keys, VK_MENU, down); break;
+    case VK_RMENU:
+      SetKey(keys, VK_MENU, down);
+      break;
   }
 }
 
@@ -57,6 +63,10 @@ Window* TopAt(POINT pt) {
 }
 
 void Enqueue(Window* top, InputEvent ev) {
+  auto& s = S();
+  ev.keyFlags = MouseKeyFlags(s.asyncKeys);
+  ev.alt = KeyDown(s.asyncKeys, VK_MENU);
+  ev.ctrl = KeyDown(s.asyncKeys, VK_CONTROL);
   ev.top = top->h;
   ev.time = Now32();
   top->queue->input.push_back(ev);
@@ -99,27 +109,48 @@ char VkToChar(int vk, bool shift, bool ctrl) {
   if (vk >= '0' && vk <= '9') return shift ? ")!@#$%^&*("[vk - '0'] : static_cast<char>(vk);
   if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9) return static_cast<char>('0' + vk - VK_NUMPAD0);
   switch (vk) {
-    case VK_SPACE: return ' ';
-    case VK_RETURN: return '\r';
-    case VK_BACK: return '\b';
-    case VK_TAB: return '\t';
-    case VK_ESCAPE: return 27;
-    case VK_OEM_1: return shift ? ':' : ';';
-    case VK_OEM_PLUS: return shift ? '+' : '=';
-    case VK_OEM_COMMA: return shift ? '<' : ',';
-    case VK_OEM_MINUS: return shift ? '_' : '-';
-    case VK_OEM_PERIOD: return shift ? '>' : '.';
-    case VK_OEM_2: return shift ? '?' : '/';
-    case VK_OEM_3: return shift ? '~' : '`';
-    case VK_OEM_4: return shift ? '{' : '[';
-    case VK_OEM_5: return shift ? '|' : '\\';
-    case VK_OEM_6: return shift ? '}' : ']';
-    case VK_OEM_7: return shift ? '"' : '\'';
-    case VK_MULTIPLY: return '*';
-    case VK_ADD: return '+';
-    case VK_SUBTRACT: return '-';
-    case VK_DECIMAL: return '.';
-    case VK_DIVIDE: return '/';
+    case VK_SPACE:
+      return ' ';
+    case VK_RETURN:
+      return '\r';
+    case VK_BACK:
+      return '\b';
+    case VK_TAB:
+      return '\t';
+    case VK_ESCAPE:
+      return 27;
+    case VK_OEM_1:
+      return shift ? ':' : ';';
+    case VK_OEM_PLUS:
+      return shift ? '+' : '=';
+    case VK_OEM_COMMA:
+      return shift ? '<' : ',';
+    case VK_OEM_MINUS:
+      return shift ? '_' : '-';
+    case VK_OEM_PERIOD:
+      return shift ? '>' : '.';
+    case VK_OEM_2:
+      return shift ? '?' : '/';
+    case VK_OEM_3:
+      return shift ? '~' : '`';
+    case VK_OEM_4:
+      return shift ? '{' : '[';
+    case VK_OEM_5:
+      return shift ? '|' : '\\';
+    case VK_OEM_6:
+      return shift ? '}' : ']';
+    case VK_OEM_7:
+      return shift ? '"' : '\'';
+    case VK_MULTIPLY:
+      return '*';
+    case VK_ADD:
+      return '+';
+    case VK_SUBTRACT:
+      return '-';
+    case VK_DECIMAL:
+      return '.';
+    case VK_DIVIDE:
+      return '/';
   }
   return 0;
 }
@@ -135,21 +166,37 @@ void UpdateSyncKeys(const MSG& msg) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
     case WM_NCLBUTTONDOWN:
-    case WM_NCLBUTTONDBLCLK: SetKey(s.syncKeys, VK_LBUTTON, true); break;
+    case WM_NCLBUTTONDBLCLK:
+      SetKey(s.syncKeys, VK_LBUTTON, true);
+      break;
     case WM_LBUTTONUP:
-    case WM_NCLBUTTONUP: SetKey(s.syncKeys, VK_LBUTTON, false); break;
+    case WM_NCLBUTTONUP:
+      SetKey(s.syncKeys, VK_LBUTTON, false);
+      break;
     case WM_RBUTTONDOWN:
     case WM_RBUTTONDBLCLK:
-    case WM_NCRBUTTONDOWN: SetKey(s.syncKeys, VK_RBUTTON, true); break;
+    case WM_NCRBUTTONDOWN:
+      SetKey(s.syncKeys, VK_RBUTTON, true);
+      break;
     case WM_RBUTTONUP:
-    case WM_NCRBUTTONUP: SetKey(s.syncKeys, VK_RBUTTON, false); break;
+    case WM_NCRBUTTONUP:
+      SetKey(s.syncKeys, VK_RBUTTON, false);
+      break;
     case WM_MBUTTONDOWN:
-    case WM_MBUTTONDBLCLK: SetKey(s.syncKeys, VK_MBUTTON, true); break;
-    case WM_MBUTTONUP: SetKey(s.syncKeys, VK_MBUTTON, false); break;
+    case WM_MBUTTONDBLCLK:
+      SetKey(s.syncKeys, VK_MBUTTON, true);
+      break;
+    case WM_MBUTTONUP:
+      SetKey(s.syncKeys, VK_MBUTTON, false);
+      break;
     case WM_KEYDOWN:
-    case WM_SYSKEYDOWN: SetKeyWithSides(s.syncKeys, static_cast<int>(msg.wParam), true); break;
+    case WM_SYSKEYDOWN:
+      SetKeyWithSides(s.syncKeys, static_cast<int>(msg.wParam), true);
+      break;
     case WM_KEYUP:
-    case WM_SYSKEYUP: SetKeyWithSides(s.syncKeys, static_cast<int>(msg.wParam), false); break;
+    case WM_SYSKEYUP:
+      SetKeyWithSides(s.syncKeys, static_cast<int>(msg.wParam), false);
+      break;
   }
 }
 
@@ -159,13 +206,12 @@ bool RouteInput(InputEvent& ev, MSG* out) {
   out->pt = ev.pt;
   if (ev.kind == InputEvent::Key || ev.kind == InputEvent::Char) {
     HWND target;
-    bool alt;
+    bool alt = ev.alt;
     {
       std::lock_guard lk(s.lock);
       target = s.focus ? s.focus : s.active;
       auto* w = Find(target);
       if (!w || w->threadId != GetCurrentThreadId()) return false;
-      alt = KeyDown(s.asyncKeys, VK_MENU);
     }
     out->hwnd = target;
     if (ev.kind == InputEvent::Char) {
@@ -176,12 +222,7 @@ bool RouteInput(InputEvent& ev, MSG* out) {
     }
     bool down = ev.raw == WM_KEYDOWN;
     bool sys = alt || ev.vk == VK_MENU || ev.vk == VK_F10;
-    bool ctrl;
-    {
-      std::lock_guard lk(s.lock);
-      ctrl = KeyDown(s.asyncKeys, VK_CONTROL);
-    }
-    if (ctrl && ev.vk != VK_MENU) sys = sys && !ctrl;
+    if (ev.ctrl && ev.vk != VK_MENU) sys = false;  // Control+Alt: plain keys
     out->message = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
     out->wParam = static_cast<WPARAM>(ev.vk);
     LPARAM lp = 1;
@@ -198,7 +239,7 @@ bool RouteInput(InputEvent& ev, MSG* out) {
     if (!w || w->threadId != GetCurrentThreadId()) return false;
     out->hwnd = target;
     out->message = WM_MOUSEWHEEL;
-    out->wParam = MAKEWPARAM(static_cast<int>(MouseKeyFlags(s.asyncKeys)), ev.wheel);
+    out->wParam = MAKEWPARAM(static_cast<int>(ev.keyFlags), ev.wheel);
     out->lParam = MAKELPARAM(ev.pt.x, ev.pt.y);
     return true;
   }
@@ -268,8 +309,8 @@ bool RouteInput(InputEvent& ev, MSG* out) {
   if (down) {
     bool dbl = (w->cls->wc.style & CS_DBLCLKS) || hit != HTCLIENT;
     if (dbl && s.lastClickHwnd == target && s.lastClickMsg == msg &&
-        ev.time - s.lastClickTime <= kDoubleClickMs &&
-        std::abs(ev.pt.x - s.lastClickPt.x) <= 2 && std::abs(ev.pt.y - s.lastClickPt.y) <= 2) {
+        ev.time - s.lastClickTime <= kDoubleClickMs && std::abs(ev.pt.x - s.lastClickPt.x) <= 2 &&
+        std::abs(ev.pt.y - s.lastClickPt.y) <= 2) {
       msg += 2;  // the DBLCLK message
       s.lastClickHwnd = 0;
     } else {
@@ -283,7 +324,7 @@ bool RouteInput(InputEvent& ev, MSG* out) {
   if (hit == HTCLIENT) {
     POINT o = ClientScreenOrigin(w);
     out->message = msg;
-    out->wParam = MouseKeyFlags(s.asyncKeys);
+    out->wParam = ev.keyFlags;
     out->lParam = MAKELPARAM(ev.pt.x - o.x, ev.pt.y - o.y);
   } else {
     out->message = ClientToNc(msg);
@@ -316,6 +357,19 @@ HWND Activate(HWND h, WORD how) {
     if (appChange) Notify(h, WM_ACTIVATEAPP, TRUE, 0);
     Notify(h, WM_NCACTIVATE, TRUE, 0);
     Notify(h, WM_ACTIVATE, MAKEWPARAM(how, IsIconic(h) ? 1 : 0), old);
+    // The focus stays inside the active window: when its WM_ACTIVATE gave
+    // it to none of its windows, the old focus window loses it.
+    HWND lost = 0;
+    {
+      std::lock_guard lk(s.lock);
+      auto* f = Find(s.focus);
+      auto* a = Find(s.active);
+      if (f && a && TopOf(f) != a) {
+        lost = s.focus;
+        s.focus = 0;
+      }
+    }
+    if (lost) Notify(lost, WM_KILLFOCUS, 0, 0);
   } else {
     HWND f;
     {
@@ -333,10 +387,10 @@ HWND Activate(HWND h, WORD how) {
         // Brought to the top of its band.
         auto& v = s.topLevels;
         v.erase(std::remove(v.begin(), v.end(), w), v.end());
-        auto pos = (w->exStyle & WS_EX_TOPMOST)
-                       ? v.begin()
-                       : std::find_if(v.begin(), v.end(),
-                                      [](Window* t) { return !(t->exStyle & WS_EX_TOPMOST); });
+        auto pos = (w->exStyle & WS_EX_TOPMOST) ? v.begin()
+                                                : std::find_if(v.begin(), v.end(), [](Window* t) {
+                                                    return !(t->exStyle & WS_EX_TOPMOST);
+                                                  });
         v.insert(pos, w);
         NotifyZOrder();
       }
@@ -515,8 +569,19 @@ HCURSOR LoadCursor(HINSTANCE inst, LPCSTR name) {
   if (inst || !IS_INTRESOURCE(name)) return 0;
   auto id = reinterpret_cast<UINT_PTR>(name);
   switch (id) {
-    case 32512: case 32513: case 32514: case 32515: case 32516: case 32642: case 32643:
-    case 32644: case 32645: case 32646: case 32648: case 32649: case 32650:
+    case 32512:
+    case 32513:
+    case 32514:
+    case 32515:
+    case 32516:
+    case 32642:
+    case 32643:
+    case 32644:
+    case 32645:
+    case 32646:
+    case 32648:
+    case 32649:
+    case 32650:
       return static_cast<HCURSOR>(0x00C00000 | id);  // the standard cursor's shared handle
   }
   return 0;
@@ -542,8 +607,7 @@ int ShowCursor(BOOL show) {
   auto& s = S();
   std::lock_guard lk(s.lock);
   s.cursorCount += show ? 1 : -1;
-  if (s.presenter)
-    s.presenter->CursorChanged(s.cursorCount >= 0 ? (s.cursorShape & 0xFFFF) : 0);
+  if (s.presenter) s.presenter->CursorChanged(s.cursorCount >= 0 ? (s.cursorShape & 0xFFFF) : 0);
   return s.cursorCount;
 }
 
@@ -632,8 +696,9 @@ void InjectMouseButton(MouseButton button, bool down, POINT pt) {
   auto& s = S();
   std::lock_guard lk(s.lock);
   s.cursor = pt;
-  int vk = button == MouseButton::Left ? VK_LBUTTON
-                                       : button == MouseButton::Right ? VK_RBUTTON : VK_MBUTTON;
+  int vk = button == MouseButton::Left    ? VK_LBUTTON
+           : button == MouseButton::Right ? VK_RBUTTON
+                                          : VK_MBUTTON;
   SetKey(s.asyncKeys, vk, down);
   UINT base = button == MouseButton::Left    ? WM_LBUTTONDOWN
               : button == MouseButton::Right ? WM_RBUTTONDOWN
@@ -693,8 +758,6 @@ void InjectChar(unsigned char c) {
   Enqueue(TopOf(target), ev);
 }
 
-void InjectSysCommand(HWND top, WPARAM command) {
-  PostMessage(top, WM_SYSCOMMAND, command, 0);
-}
+void InjectSysCommand(HWND top, WPARAM command) { PostMessage(top, WM_SYSCOMMAND, command, 0); }
 
 }  // namespace w32::user

@@ -72,7 +72,7 @@ struct SentMessage {
   UINT msg = 0;
   WPARAM wParam = 0;
   LPARAM lParam = 0;
-  std::shared_ptr<Queue> sender;  // null for SendNotifyMessage
+  std::shared_ptr<Queue> sender;  // the waiting thread
   bool done = false;
   LRESULT result = 0;
 };
@@ -80,14 +80,17 @@ struct SentMessage {
 // Raw input waiting in a queue, and its message once routed.
 struct InputEvent {
   enum Kind { Mouse, Key, Char } kind = Mouse;
-  UINT raw = 0;      // WM_MOUSEMOVE, WM_LBUTTONDOWN, ... WM_MOUSEWHEEL; WM_KEYDOWN/UP; WM_CHAR
-  POINT pt;          // screen
+  UINT raw = 0;  // WM_MOUSEMOVE, WM_LBUTTONDOWN, ... WM_MOUSEWHEEL; WM_KEYDOWN/UP; WM_CHAR
+  POINT pt;      // screen
   int vk = 0;
   int wheel = 0;
-  HWND top = 0;      // the top-level window it was queued for
+  WPARAM keyFlags = 0;  // MK_ flags when it happened
+  bool alt = false;     // Alt and Control held when it happened
+  bool ctrl = false;
+  HWND top = 0;  // the top-level window it was queued for
   DWORD time = 0;
   bool routed = false;
-  MSG msg;           // valid when routed
+  MSG msg;  // valid when routed
 };
 
 struct ModalFrame {
@@ -174,8 +177,8 @@ void Wake(Queue& q);
 // and exit; released around each call.
 bool DeliverSent(std::unique_lock<std::mutex>& lk, Queue& q);
 // Looks for a message (the platform's order); PeekMessage's work.
-bool PeekCore(std::unique_lock<std::mutex>& lk, Queue& q, MSG* out, HWND filter, UINT min,
-              UINT max, UINT flags);
+bool PeekCore(std::unique_lock<std::mutex>& lk, Queue& q, MSG* out, HWND filter, UINT min, UINT max,
+              UINT flags);
 // Blocks until something wakes the queue or the deadline passes (clock ms).
 void WaitQueue(std::unique_lock<std::mutex>& lk, Queue& q, std::uint64_t deadline);
 std::uint64_t NextTimerDue(Queue& q);
@@ -217,7 +220,7 @@ bool OnOwnerThread(HWND h);
 void InvalidateLocked(Window* w, HRGN rgn, bool erase, bool frame, bool allChildren,
                       bool noChildren);
 void ValidateLocked(Window* w, HRGN rgn, bool children);
-void InvalidateWhole(Window* w);                // client and frame, with erasing
+void InvalidateWhole(Window* w);  // client and frame, with erasing
 void InvalidateParentArea(Window* w, const RECT& rectInParent);
 
 // ---- input (lock NOT held) ----

@@ -50,7 +50,7 @@ INT_PTR RunModalLoop(HWND hwnd, HWND owner, const ModalFilter& filter) {
   std::unique_lock lk(s.lock);
   for (;;) {
     if (frame->ended) return frame->result;
-    if (!Find(hwnd)) return frame->result ? frame->result : -1;
+    if (!Find(hwnd)) return -1;
     MSG msg;
     if (!PeekCore(lk, *q, &msg, 0, 0, 0, PM_REMOVE)) {
       WaitQueue(lk, *q, UINT64_MAX);

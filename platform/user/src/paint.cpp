@@ -90,8 +90,8 @@ HDC MakeDC(Window* w, bool whole, HRGN extra, RECT* damage) {
   RECT bounds;
   if (whole) {
     POINT o = WindowSurfaceOrigin(w);
-    bounds = RECT{o.x, o.y, o.x + (w->rect.right - w->rect.left),
-                  o.y + (w->rect.bottom - w->rect.top)};
+    bounds =
+        RECT{o.x, o.y, o.x + (w->rect.right - w->rect.left), o.y + (w->rect.bottom - w->rect.top)};
   } else {
     POINT o = ClientSurfaceOrigin(w);
     RECT c = ClientRectOf(w);
@@ -231,8 +231,10 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rc, HRGN rgn, UINT flags) {
       return FALSE;
     }
     HRGN area = 0;
-    if (rgn) area = CopyRgn(rgn);
-    else if (rc) area = NewRectRgn(*rc);
+    if (rgn)
+      area = CopyRgn(rgn);
+    else if (rc)
+      area = NewRectRgn(*rc);
     if (flags & RDW_INVALIDATE)
       InvalidateLocked(w, area, (flags & RDW_ERASE) != 0, (flags & RDW_FRAME) != 0,
                        (flags & RDW_ALLCHILDREN) != 0, (flags & RDW_NOCHILDREN) != 0);

@@ -102,8 +102,8 @@ bool DeliverSent(std::unique_lock<std::mutex>& lk, Queue& q) {
   return any;
 }
 
-bool PeekCore(std::unique_lock<std::mutex>& lk, Queue& q, MSG* out, HWND filter, UINT min,
-              UINT max, UINT flags) {
+bool PeekCore(std::unique_lock<std::mutex>& lk, Queue& q, MSG* out, HWND filter, UINT min, UINT max,
+              UINT flags) {
   bool remove = (flags & PM_REMOVE) != 0;
   DeliverSent(lk, q);
   // Posted messages.
@@ -198,11 +198,7 @@ bool PeekCore(std::unique_lock<std::mutex>& lk, Queue& q, MSG* out, HWND filter,
 }
 
 void WaitQueue(std::unique_lock<std::mutex>& lk, Queue& q, std::uint64_t deadline) {
-  auto now = clock::NowMs();
   std::uint64_t until = std::min(deadline, NextTimerDue(q));
-  DWORD ms = until == UINT64_MAX ? INFINITE
-                                 : static_cast<DWORD>(std::min<std::uint64_t>(
-                                       until > now ? until - now : 0, 0xFFFFFFFEu));
   q.waiting = true;
   S().idleCv.notify_all();
   lk.unlock();
@@ -214,7 +210,7 @@ void WaitQueue(std::unique_lock<std::mutex>& lk, Queue& q, std::uint64_t deadlin
       q.waiting = false;
     }
   } relock{lk, q};
-  WaitForSingleObject(q.wake, ms);
+  kernel::WaitUntil(1, &q.wake, FALSE, until);
 }
 
 }  // namespace user::detail
@@ -335,14 +331,9 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll
       std::lock_guard lk(s.lock);
       if (wakeMask & QS_TIMER) wakeAt = std::min(wakeAt, NextTimerDue(*q));
     }
-    auto now = clock::NowMs();
-    DWORD ms = wakeAt == UINT64_MAX
-                   ? INFINITE
-                   : static_cast<DWORD>(std::min<std::uint64_t>(wakeAt > now ? wakeAt - now : 0,
-                                                                0xFFFFFFFEu));
     DWORD r;
     if (waitAll && count) {
-      r = WaitForMultipleObjects(count, handles, TRUE, ms);
+      r = kernel::WaitUntil(count, handles, TRUE, wakeAt);
       if (r == WAIT_TIMEOUT && clock::NowMs() < deadline) continue;
       return r;
     }
@@ -360,7 +351,7 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll
         q.waiting = false;
       }
     } clear{*q};
-    r = WaitForMultipleObjects(count + 1, all.data(), FALSE, ms);
+    r = kernel::WaitUntil(count + 1, all.data(), FALSE, wakeAt);
     if (r == WAIT_FAILED) return r;
     if (r < WAIT_OBJECT_0 + count) return r;
     if (r >= WAIT_ABANDONED_0 && r < WAIT_ABANDONED_0 + count) return r;
@@ -476,14 +467,10 @@ bool SendAcross(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, std::uint64_t
     }
     DeliverSent(lk, *self);
     if (m->done) continue;
-    auto now = clock::NowMs();
-    if (now >= deadline) {
+    if (clock::NowMs() >= deadline) {
       SetLastError(ERROR_TIMEOUT);
       return false;
     }
-    DWORD ms = deadline == UINT64_MAX
-                   ? INFINITE
-                   : static_cast<DWORD>(std::min<std::uint64_t>(deadline - now, 0xFFFFFFFEu));
     lk.unlock();
     struct Relock {
       std::unique_lock<std::mutex>& lk;
@@ -491,7 +478,7 @@ bool SendAcross(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, std::uint64_t
         if (!lk.owns_lock()) lk.lock();
       }
     } relock{lk};
-    WaitForSingleObject(self->wake, ms);
+    kernel::WaitUntil(1, &self->wake, FALSE, deadline);
   }
 }
 
@@ -511,69 +498,6 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   LRESULT r = 0;
   SendAcross(hwnd, msg, wParam, lParam, UINT64_MAX, &r);
   return r;
-}
-
-LRESULT SendMessageTimeout(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT,
-                           UINT timeoutMs, DWORD_PTR* result) {
-  WindowPtr w;
-  {
-    std::lock_guard lk(S().lock);
-    w = FindShared(hwnd);
-    if (!w) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return 0;
-    }
-  }
-  LRESULT r = 0;
-  if (w->threadId == GetCurrentThreadId()) {
-    r = CallProc(w, msg, wParam, lParam);
-  } else if (!SendAcross(hwnd, msg, wParam, lParam, clock::NowMs() + timeoutMs, &r)) {
-    return 0;
-  }
-  if (result) *result = static_cast<DWORD_PTR>(r);
-  return 1;
-}
-
-BOOL SendNotifyMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  WindowPtr w;
-  {
-    std::lock_guard lk(S().lock);
-    w = FindShared(hwnd);
-    if (!w) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return FALSE;
-    }
-    if (w->threadId != GetCurrentThreadId()) {
-      auto m = std::make_shared<SentMessage>();
-      m->hwnd = hwnd;
-      m->msg = msg;
-      m->wParam = wParam;
-      m->lParam = lParam;
-      w->queue->sent.push_back(m);
-      Wake(*w->queue);
-      return TRUE;
-    }
-  }
-  CallProc(w, msg, wParam, lParam);
-  return TRUE;
-}
-
-BOOL InSendMessage() {
-  auto q = SelfQueue();
-  std::lock_guard lk(S().lock);
-  return !q->handling.empty() && q->handling.back()->sender ? TRUE : FALSE;
-}
-
-BOOL ReplyMessage(LRESULT result) {
-  auto q = SelfQueue();
-  std::lock_guard lk(S().lock);
-  if (q->handling.empty()) return FALSE;
-  auto& m = q->handling.back();
-  if (m->done) return FALSE;
-  m->result = result;
-  m->done = true;
-  if (m->sender) Wake(*m->sender);
-  return TRUE;
 }
 
 // ---- timers ----

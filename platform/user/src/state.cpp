@@ -44,37 +44,49 @@ Queue::~Queue() {
 
 namespace {
 
-// Ends with the thread: its windows, timers and pending sends go with it.
+// The calling thread's windows, timers and pending sends go with it.
+void EndQueue(const QueuePtr& q) {
+  auto& s = S();
+  std::unique_lock lk(s.lock);
+  q->alive = false;
+  DestroyThreadWindows(*q);
+  s.timers.erase(std::remove_if(s.timers.begin(), s.timers.end(),
+                                [&](const Timer& t) { return t.threadId == q->threadId; }),
+                 s.timers.end());
+  for (auto& m : q->sent) {
+    m->done = true;
+    if (m->sender) Wake(*m->sender);
+  }
+  q->sent.clear();
+  for (auto& m : q->handling) {
+    m->done = true;
+    if (m->sender) Wake(*m->sender);
+  }
+  q->handling.clear();
+  s.queues.erase(q->threadId);
+  s.idleCv.notify_all();
+}
+
+// Threads of the layer end their queue before their handle is signalled
+// (the kernel's thread-end hook); other threads when their thread-local
+// storage goes.
 struct QueueHolder {
   QueuePtr q;
   ~QueueHolder() {
-    if (!q) return;
-    auto& s = S();
-    std::unique_lock lk(s.lock);
-    q->alive = false;
-    DestroyThreadWindows(*q);
-    s.timers.erase(std::remove_if(s.timers.begin(), s.timers.end(),
-                                  [&](const Timer& t) { return t.threadId == q->threadId; }),
-                   s.timers.end());
-    for (auto& m : q->sent) {
-      m->done = true;
-      if (m->sender) Wake(*m->sender);
-    }
-    q->sent.clear();
-    for (auto& m : q->handling) {
-      m->done = true;
-      if (m->sender) Wake(*m->sender);
-    }
-    q->handling.clear();
-    s.queues.erase(q->threadId);
-    s.idleCv.notify_all();
+    if (q) EndQueue(q);
   }
 };
 thread_local QueueHolder t_queue;
 
 }  // namespace
 
+void OnThreadEnd() {
+  if (auto q = std::move(t_queue.q)) EndQueue(q);
+}
+
 QueuePtr SelfQueueLocked() {
+  static bool hooked = (kernel::AddThreadEndHook(OnThreadEnd), true);
+  (void)hooked;
   if (!t_queue.q) {
     auto q = std::make_shared<Queue>();
     q->threadId = GetCurrentThreadId();

@@ -1,8 +1,8 @@
 // Window classes, creation and destruction, texts, longs, properties and
 // the window hierarchy.
-#include <algorithm>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "internal.h"
@@ -87,10 +87,7 @@ void Unlink(Window* w) {
       }
     }
     for (auto& m : q->modal)
-      if (m->hwnd == w->h) {
-        m->ended = true;
-        Wake(*q);
-      }
+      if (m->hwnd == w->h) Wake(*q);  // its modal loop ends
   }
   for (auto& [id, wq] : s.queues)
     if (auto q = wq.lock())
@@ -289,10 +286,14 @@ DWORD_PTR GetClassLongPtr(HWND hwnd, int index) {
     return 0;
   }
   switch (index) {
-    case GCL_HBRBACKGROUND: return w->cls->wc.hbrBackground;
-    case GCL_HCURSOR: return w->cls->wc.hCursor;
-    case GCL_HICON: return w->cls->wc.hIcon;
-    case GCL_STYLE: return w->cls->wc.style;
+    case GCL_HBRBACKGROUND:
+      return w->cls->wc.hbrBackground;
+    case GCL_HCURSOR:
+      return w->cls->wc.hCursor;
+    case GCL_HICON:
+      return w->cls->wc.hIcon;
+    case GCL_STYLE:
+      return w->cls->wc.style;
   }
   SetLastError(ERROR_INVALID_INDEX);
   return 0;
@@ -308,11 +309,25 @@ DWORD_PTR SetClassLongPtr(HWND hwnd, int index, LONG_PTR value) {
   auto& wc = w->cls->wc;
   DWORD_PTR old = 0;
   switch (index) {
-    case GCL_HBRBACKGROUND: old = wc.hbrBackground; wc.hbrBackground = static_cast<HBRUSH>(value); break;
-    case GCL_HCURSOR: old = wc.hCursor; wc.hCursor = static_cast<HCURSOR>(value); break;
-    case GCL_HICON: old = wc.hIcon; wc.hIcon = static_cast<HICON>(value); break;
-    case GCL_STYLE: old = wc.style; wc.style = static_cast<UINT>(value); break;
-    default: SetLastError(ERROR_INVALID_INDEX); return 0;
+    case GCL_HBRBACKGROUND:
+      old = wc.hbrBackground;
+      wc.hbrBackground = static_cast<HBRUSH>(value);
+      break;
+    case GCL_HCURSOR:
+      old = wc.hCursor;
+      wc.hCursor = static_cast<HCURSOR>(value);
+      break;
+    case GCL_HICON:
+      old = wc.hIcon;
+      wc.hIcon = static_cast<HICON>(value);
+      break;
+    case GCL_STYLE:
+      old = wc.style;
+      wc.style = static_cast<UINT>(value);
+      break;
+    default:
+      SetLastError(ERROR_INVALID_INDEX);
+      return 0;
   }
   return old;
 }
@@ -394,9 +409,8 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
       if (exStyle & WS_EX_TOPMOST) {
         v.insert(v.begin(), w.get());
       } else {
-        auto it = std::find_if(v.begin(), v.end(), [](Window* t) {
-          return !(t->exStyle & WS_EX_TOPMOST);
-        });
+        auto it = std::find_if(v.begin(), v.end(),
+                               [](Window* t) { return !(t->exStyle & WS_EX_TOPMOST); });
         v.insert(it, w.get());
       }
     } else {
@@ -453,9 +467,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     if (w->dead) return 0;
     origin = w->parent ? POINT{w->rect.left + w->inset.left, w->rect.top + w->inset.top}
                        : ClientScreenOrigin(w.get());
-    {
-      InvalidateWhole(w.get());
-    }
+    { InvalidateWhole(w.get()); }
   }
   CallProc(w, WM_MOVE, 0, MAKELPARAM(origin.x, origin.y));
   if (!IsWindow(h)) return 0;
@@ -558,7 +570,7 @@ BOOL SetWindowText(HWND hwnd, LPCSTR text) {
     return FALSE;
   }
   return SendMessage(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text ? text : "")) ? TRUE
-                                                                                     : FALSE;
+                                                                                      : FALSE;
 }
 
 int GetWindowText(HWND hwnd, LPSTR buf, int max) {
@@ -568,8 +580,8 @@ int GetWindowText(HWND hwnd, LPSTR buf, int max) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
   }
-  return static_cast<int>(SendMessage(hwnd, WM_GETTEXT, static_cast<WPARAM>(max),
-                                      reinterpret_cast<LPARAM>(buf)));
+  return static_cast<int>(
+      SendMessage(hwnd, WM_GETTEXT, static_cast<WPARAM>(max), reinterpret_cast<LPARAM>(buf)));
 }
 
 int GetWindowTextLength(HWND hwnd) {
@@ -590,13 +602,20 @@ LONG_PTR GetWindowLongPtr(HWND hwnd, int index) {
     return 0;
   }
   switch (index) {
-    case GWL_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
-    case GWL_HINSTANCE: return w->inst;
-    case GWL_HWNDPARENT: return w->parent ? w->parent->h : w->owner;
-    case GWL_ID: return static_cast<LONG_PTR>(w->id);
-    case GWL_STYLE: return static_cast<LONG_PTR>(w->style);
-    case GWL_EXSTYLE: return static_cast<LONG_PTR>(w->exStyle);
-    case GWL_USERDATA: return w->userData;
+    case GWL_WNDPROC:
+      return reinterpret_cast<LONG_PTR>(w->proc);
+    case GWL_HINSTANCE:
+      return w->inst;
+    case GWL_HWNDPARENT:
+      return w->parent ? w->parent->h : w->owner;
+    case GWL_ID:
+      return static_cast<LONG_PTR>(w->id);
+    case GWL_STYLE:
+      return static_cast<LONG_PTR>(w->style);
+    case GWL_EXSTYLE:
+      return static_cast<LONG_PTR>(w->exStyle);
+    case GWL_USERDATA:
+      return w->userData;
   }
   if (index < 0 || static_cast<std::size_t>(index) + sizeof(LONG_PTR) > w->extra.size()) {
     SetLastError(ERROR_INVALID_INDEX);
@@ -622,12 +641,18 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
         old = reinterpret_cast<LONG_PTR>(w->proc);
         w->proc = reinterpret_cast<WNDPROC>(value);
         return old;
-      case GWL_HINSTANCE: old = w->inst; w->inst = static_cast<HINSTANCE>(value); return old;
+      case GWL_HINSTANCE:
+        old = w->inst;
+        w->inst = static_cast<HINSTANCE>(value);
+        return old;
       case GWL_HWNDPARENT:
         old = w->parent ? w->parent->h : w->owner;
         if (!w->parent) w->owner = static_cast<HWND>(value);
         return old;
-      case GWL_ID: old = static_cast<LONG_PTR>(w->id); w->id = static_cast<UINT_PTR>(value); return old;
+      case GWL_ID:
+        old = static_cast<LONG_PTR>(w->id);
+        w->id = static_cast<UINT_PTR>(value);
+        return old;
       case GWL_STYLE: {
         old = static_cast<LONG_PTR>(w->style);
         // Visibility and enabling change only through their calls' effects.
@@ -641,7 +666,10 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
         w->exStyle = static_cast<DWORD>(value);
         topChanged = !w->parent;
         break;
-      case GWL_USERDATA: old = w->userData; w->userData = value; return old;
+      case GWL_USERDATA:
+        old = w->userData;
+        w->userData = value;
+        return old;
       default: {
         if (index < 0 || static_cast<std::size_t>(index) + sizeof(LONG_PTR) > w->extra.size()) {
           SetLastError(ERROR_INVALID_INDEX);
@@ -694,17 +722,26 @@ LONG SetWindowLong(HWND hwnd, int index, LONG value) {
     return old;
   }
   if (index == GWL_STYLE || index == GWL_EXSTYLE || index == GWL_ID)
-    return static_cast<LONG>(SetWindowLongPtr(hwnd, index, static_cast<LONG_PTR>(
-                                                               static_cast<DWORD>(value))));
+    return static_cast<LONG>(
+        SetWindowLongPtr(hwnd, index, static_cast<LONG_PTR>(static_cast<DWORD>(value))));
   return static_cast<LONG>(SetWindowLongPtr(hwnd, index, value));
 }
+
+namespace {
+// Property names ignore case; atoms are kept as "#<number>".
+std::string PropKey(LPCSTR name) {
+  if (!IS_INTRESOURCE(name)) return Lower(name);
+  std::string key(1, '#');
+  key += std::to_string(reinterpret_cast<UINT_PTR>(name));
+  return key;
+}
+}  // namespace
 
 BOOL SetProp(HWND hwnd, LPCSTR name, HANDLE data) {
   std::lock_guard lk(S().lock);
   auto* w = Find(hwnd);
   if (!w || !name) return FALSE;
-  w->props[IS_INTRESOURCE(name) ? "#" + std::to_string(reinterpret_cast<UINT_PTR>(name))
-                                : Lower(name)] = data;
+  w->props[PropKey(name)] = data;
   return TRUE;
 }
 
@@ -712,9 +749,7 @@ HANDLE GetProp(HWND hwnd, LPCSTR name) {
   std::lock_guard lk(S().lock);
   auto* w = Find(hwnd);
   if (!w || !name) return 0;
-  auto it = w->props.find(IS_INTRESOURCE(name)
-                              ? "#" + std::to_string(reinterpret_cast<UINT_PTR>(name))
-                              : Lower(name));
+  auto it = w->props.find(PropKey(name));
   return it == w->props.end() ? 0 : it->second;
 }
 
@@ -722,9 +757,7 @@ HANDLE RemoveProp(HWND hwnd, LPCSTR name) {
   std::lock_guard lk(S().lock);
   auto* w = Find(hwnd);
   if (!w || !name) return 0;
-  auto key = IS_INTRESOURCE(name) ? "#" + std::to_string(reinterpret_cast<UINT_PTR>(name))
-                                  : Lower(name);
-  auto it = w->props.find(key);
+  auto it = w->props.find(PropKey(name));
   if (it == w->props.end()) return 0;
   HANDLE v = it->second;
   w->props.erase(it);
@@ -773,12 +806,18 @@ HWND GetWindow(HWND hwnd, UINT cmd) {
   const auto& sib = w->parent ? w->parent->children : s.topLevels;
   auto it = std::find(sib.begin(), sib.end(), w);
   switch (cmd) {
-    case GW_HWNDFIRST: return sib.empty() ? 0 : sib.front()->h;
-    case GW_HWNDLAST: return sib.empty() ? 0 : sib.back()->h;
-    case GW_HWNDNEXT: return (it == sib.end() || it + 1 == sib.end()) ? 0 : (*(it + 1))->h;
-    case GW_HWNDPREV: return (it == sib.end() || it == sib.begin()) ? 0 : (*(it - 1))->h;
-    case GW_OWNER: return w->parent ? 0 : w->owner;
-    case GW_CHILD: return w->children.empty() ? 0 : w->children.front()->h;
+    case GW_HWNDFIRST:
+      return sib.empty() ? 0 : sib.front()->h;
+    case GW_HWNDLAST:
+      return sib.empty() ? 0 : sib.back()->h;
+    case GW_HWNDNEXT:
+      return (it == sib.end() || it + 1 == sib.end()) ? 0 : (*(it + 1))->h;
+    case GW_HWNDPREV:
+      return (it == sib.end() || it == sib.begin()) ? 0 : (*(it - 1))->h;
+    case GW_OWNER:
+      return w->parent ? 0 : w->owner;
+    case GW_CHILD:
+      return w->children.empty() ? 0 : w->children.front()->h;
   }
   SetLastError(ERROR_INVALID_PARAMETER);
   return 0;
@@ -806,8 +845,10 @@ HWND GetAncestor(HWND hwnd, UINT flags) {
   auto* w = Find(hwnd);
   if (!w) return 0;
   switch (flags) {
-    case GA_PARENT: return w->parent ? w->parent->h : GetDesktopWindow();
-    case GA_ROOT: return TopOf(w)->h;
+    case GA_PARENT:
+      return w->parent ? w->parent->h : GetDesktopWindow();
+    case GA_ROOT:
+      return TopOf(w)->h;
     case GA_ROOTOWNER: {
       Window* r = TopOf(w);
       while (r->owner) {

@@ -15,9 +15,9 @@
 namespace w32 {
 namespace {
 
-constexpr UINT kPlainDialog = 9001;    // OK (default) and Cancel, an edit, three radios
+constexpr UINT kPlainDialog = 9001;  // OK (default) and Cancel, an edit, three radios
 constexpr UINT kNoDefaultDialog = 9002;
-constexpr UINT kBrokenDialog = 9003;   // a control of a class that does not exist
+constexpr UINT kBrokenDialog = 9003;  // a control of a class that does not exist
 
 DialogItemTemplate Item(const char* cls, int id, const char* text, int x, int y, int cx, int cy,
                         DWORD style) {
@@ -100,24 +100,55 @@ TEST_F(DialogTest, ModalResultsFromButtonsAndKeys) {
     std::vector<int> commands;
   };
   std::vector<Case> cases = {
-      {"OK clicked", kPlainDialog, [](testkit::Desktop& d, HWND dlg) { d.Click(GetDlgItem(dlg, IDOK)); }, IDOK, {IDOK}},
-      {"Cancel clicked", kPlainDialog, [](testkit::Desktop& d, HWND dlg) { d.Click(GetDlgItem(dlg, IDCANCEL)); }, IDCANCEL, {IDCANCEL}},
-      {"Escape", kPlainDialog, [](testkit::Desktop& d, HWND) { d.Press(VK_ESCAPE); }, IDCANCEL, {IDCANCEL}},
-      {"Enter goes to the default button", kPlainDialog, [](testkit::Desktop& d, HWND) { d.Press(VK_RETURN); }, IDOK, {IDOK}},
-      {"Enter without a default button sends IDOK", kNoDefaultDialog, [](testkit::Desktop& d, HWND) { d.Press(VK_RETURN); }, IDOK, {IDOK}},
-      {"Enter on a focused push button clicks it", kPlainDialog,
+      {"OK clicked",
+       kPlainDialog,
+       [](testkit::Desktop& d, HWND dlg) { d.Click(GetDlgItem(dlg, IDOK)); },
+       IDOK,
+       {IDOK}},
+      {"Cancel clicked",
+       kPlainDialog,
+       [](testkit::Desktop& d, HWND dlg) { d.Click(GetDlgItem(dlg, IDCANCEL)); },
+       IDCANCEL,
+       {IDCANCEL}},
+      {"Escape",
+       kPlainDialog,
+       [](testkit::Desktop& d, HWND) { d.Press(VK_ESCAPE); },
+       IDCANCEL,
+       {IDCANCEL}},
+      {"Enter goes to the default button",
+       kPlainDialog,
+       [](testkit::Desktop& d, HWND) { d.Press(VK_RETURN); },
+       IDOK,
+       {IDOK}},
+      {"Enter without a default button sends IDOK",
+       kNoDefaultDialog,
+       [](testkit::Desktop& d, HWND) { d.Press(VK_RETURN); },
+       IDOK,
+       {IDOK}},
+      {"Enter on a focused push button clicks it",
+       kPlainDialog,
        [](testkit::Desktop& d, HWND) {
          d.Press(VK_TAB, {VK_SHIFT});  // from the edit back to Cancel
          d.Press(VK_RETURN);
        },
-       IDCANCEL, {IDCANCEL}},
-      {"close box", kPlainDialog,
-       [](testkit::Desktop& d, HWND dlg) { PostMessage(dlg, WM_SYSCOMMAND, SC_CLOSE, 0); d.WaitIdle(); }, IDCANCEL, {IDCANCEL}},
+       IDCANCEL,
+       {IDCANCEL}},
+      {"close box",
+       kPlainDialog,
+       [](testkit::Desktop& d, HWND dlg) {
+         PostMessage(dlg, WM_SYSCOMMAND, SC_CLOSE, 0);
+         d.WaitIdle();
+       },
+       IDCANCEL,
+       {IDCANCEL}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Log log;
-    testkit::UiThread ui([&] { return DialogBoxParam(0, MAKEINTRESOURCE(c.templ), 0, &RecordingProc, reinterpret_cast<LPARAM>(&log)); });
+    testkit::UiThread ui([&] {
+      return DialogBoxParam(0, MAKEINTRESOURCE(c.templ), 0, &RecordingProc,
+                            reinterpret_cast<LPARAM>(&log));
+    });
     HWND dlg = desk_.WaitFor("#32770");
     ASSERT_NE(dlg, 0u);
     c.act(desk_, dlg);
@@ -130,7 +161,10 @@ TEST_F(DialogTest, ModalResultsFromButtonsAndKeys) {
 TEST_F(DialogTest, TabOrderArrowGroupsAndInitialFocus) {
   Log log;
   std::atomic<HWND> dlgSeen{0};
-  testkit::UiThread ui([&] { return DialogBoxParam(0, MAKEINTRESOURCE(kPlainDialog), 0, &RecordingProc, reinterpret_cast<LPARAM>(&log)); });
+  testkit::UiThread ui([&] {
+    return DialogBoxParam(0, MAKEINTRESOURCE(kPlainDialog), 0, &RecordingProc,
+                          reinterpret_cast<LPARAM>(&log));
+  });
   HWND dlg = desk_.WaitFor("#32770", "Plain");
   ASSERT_NE(dlg, 0u);
   // TRUE from WM_INITDIALOG: the first tab stop (the edit) has the focus.
@@ -153,7 +187,8 @@ TEST_F(DialogTest, TabOrderArrowGroupsAndInitialFocus) {
   EXPECT_EQ(GetFocus(), GetDlgItem(dlg, 100));
   // Tab into an edit selects its text.
   DWORD lo = 9, hi = 9;
-  SendMessage(GetDlgItem(dlg, 100), EM_GETSEL, reinterpret_cast<WPARAM>(&lo), reinterpret_cast<LPARAM>(&hi));
+  SendMessage(GetDlgItem(dlg, 100), EM_GETSEL, reinterpret_cast<WPARAM>(&lo),
+              reinterpret_cast<LPARAM>(&hi));
   EXPECT_EQ(lo, 0u);
   EXPECT_EQ(hi, 3u);
   desk_.Press(VK_TAB, {VK_SHIFT});
@@ -164,7 +199,10 @@ TEST_F(DialogTest, TabOrderArrowGroupsAndInitialFocus) {
 
 TEST_F(DialogTest, ItemHelpers) {
   Log log;
-  testkit::UiThread ui([&] { return DialogBoxParam(0, MAKEINTRESOURCE(kPlainDialog), 0, &RecordingProc, reinterpret_cast<LPARAM>(&log)); });
+  testkit::UiThread ui([&] {
+    return DialogBoxParam(0, MAKEINTRESOURCE(kPlainDialog), 0, &RecordingProc,
+                          reinterpret_cast<LPARAM>(&log));
+  });
   HWND dlg = desk_.WaitFor("#32770", "Plain");
   ASSERT_NE(dlg, 0u);
   char buf[16];
@@ -220,7 +258,10 @@ TEST_F(DialogTest, BadTemplatesAndDoubleEnd) {
   // Ended twice from inside: the first result stands.
   Log log;
   log.endOn300 = 20;
-  testkit::UiThread ui([&] { return DialogBoxParam(0, MAKEINTRESOURCE(kNoDefaultDialog), 0, &RecordingProc, reinterpret_cast<LPARAM>(&log)); });
+  testkit::UiThread ui([&] {
+    return DialogBoxParam(0, MAKEINTRESOURCE(kNoDefaultDialog), 0, &RecordingProc,
+                          reinterpret_cast<LPARAM>(&log));
+  });
   HWND dlg = desk_.WaitFor("#32770", "NoDefault");
   ASSERT_NE(dlg, 0u);
   SendMessage(dlg, WM_COMMAND, 300, 0);

@@ -1,9 +1,10 @@
 // Message boxes shown as real dialogs.
 
+#include "w32/msgbox.h"
+
 #include <gtest/gtest.h>
 
 #include "w32/dialogs.h"
-#include "w32/msgbox.h"
 #include "w32/testkit_dialogs.h"
 #include "w32/testkit_msgbox.h"
 
@@ -26,16 +27,20 @@ TEST(MessageBoxDialog, ButtonsIconAndAnswers) {
                                          {MB_RETRYCANCEL | MB_ICONEXCLAMATION, "Retry", IDRETRY},
                                          {MB_ABORTRETRYIGNORE, "Ignore", IDIGNORE}}) {
     SCOPED_TRACE(c.type);
-    testkit::UiThread ui([&] { return static_cast<INT_PTR>(MessageBox(0, "Some text", "Caption", c.type)); });
+    testkit::UiThread ui(
+        [&] { return static_cast<INT_PTR>(MessageBox(0, "Some text", "Caption", c.type)); });
     HWND box = desk.WaitFor("#32770", "Caption");
     ASSERT_NE(box, 0u);
     EXPECT_NE(testkit::ChildByText(box, "Some text"), 0u);
-    if (c.click != nullptr) ASSERT_TRUE(testkit::ClickButton(desk, box, c.click));
-    else desk.Press(VK_ESCAPE);
+    if (c.click != nullptr)
+      ASSERT_TRUE(testkit::ClickButton(desk, box, c.click));
+    else
+      desk.Press(VK_ESCAPE);
     EXPECT_EQ(ui.Join(), c.expected);
   }
   // Escape does not answer a Yes/No question; Enter takes the default button.
-  testkit::UiThread ui([] { return static_cast<INT_PTR>(MessageBox(0, "Sure?", "Q", MB_YESNO | MB_DEFBUTTON2)); });
+  testkit::UiThread ui(
+      [] { return static_cast<INT_PTR>(MessageBox(0, "Sure?", "Q", MB_YESNO | MB_DEFBUTTON2)); });
   HWND box = desk.WaitFor("#32770", "Q");
   ASSERT_NE(box, 0u);
   desk.Press(VK_ESCAPE);
@@ -49,10 +54,12 @@ TEST(MessageBoxDialog, WorkerBoxLeavesTheUiThreadRunning) {
   dialogs::UseDialogMessageBoxes();
   // A window on this (the test's) thread keeps handling messages while a
   // worker's box waits for its answer.
-  testkit::UiThread worker([] { return static_cast<INT_PTR>(AfxMessageBox("From a worker", MB_OKCANCEL)); });
+  testkit::UiThread worker(
+      [] { return static_cast<INT_PTR>(AfxMessageBox("From a worker", MB_OKCANCEL)); });
   HWND box = desk.WaitFor("#32770");
   ASSERT_NE(box, 0u);
-  HWND mine = CreateWindowEx(0, "Static", "ui", WS_POPUP | WS_VISIBLE, 0, 0, 50, 20, 0, 0, 0, nullptr);
+  HWND mine =
+      CreateWindowEx(0, "Static", "ui", WS_POPUP | WS_VISIBLE, 0, 0, 50, 20, 0, 0, 0, nullptr);
   ASSERT_NE(mine, 0u);
   SetWindowText(mine, "still running");
   EXPECT_EQ(desk.Text(mine), "still running");
@@ -81,7 +88,8 @@ TEST(MessageBoxDialog, RecorderAnswersOrLetsTheBoxShow) {
 TEST(MessageBoxDialog, TerminatedThreadLeavesNoBox) {
   testkit::Desktop desk;
   dialogs::UseDialogMessageBoxes();
-  testkit::UiThread worker([] { return static_cast<INT_PTR>(MessageBox(0, "doomed", "T", MB_OK)); });
+  testkit::UiThread worker(
+      [] { return static_cast<INT_PTR>(MessageBox(0, "doomed", "T", MB_OK)); });
   HWND box = desk.WaitFor("#32770", "T");
   ASSERT_NE(box, 0u);
   ASSERT_TRUE(TerminateThread(worker.Handle(), 31));

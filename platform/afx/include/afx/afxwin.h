@@ -81,7 +81,8 @@ class CWnd : public CCmdTarget {
   // ---- creation and destruction ----
   virtual w32::BOOL PreCreateWindow(w32::CREATESTRUCT& cs);
   virtual w32::BOOL Create(w32::LPCSTR className, w32::LPCSTR windowName, w32::DWORD style,
-                           const w32::RECT& rect, CWnd* parent, w32::UINT id, void* context = nullptr);
+                           const w32::RECT& rect, CWnd* parent, w32::UINT id,
+                           void* context = nullptr);
   w32::BOOL CreateEx(w32::DWORD exStyle, w32::LPCSTR className, w32::LPCSTR windowName,
                      w32::DWORD style, int x, int y, int width, int height, w32::HWND parent,
                      w32::HMENU idOrMenu, w32::LPVOID param = nullptr);
@@ -149,11 +150,14 @@ class CWnd : public CCmdTarget {
   w32::BOOL IsWindowEnabled() const { return w32::IsWindowEnabled(m_hWnd); }
   w32::BOOL IsIconic() const { return w32::IsIconic(m_hWnd); }
   void Invalidate(w32::BOOL erase = w32::TRUE) { w32::InvalidateRect(m_hWnd, nullptr, erase); }
-  void InvalidateRect(const w32::RECT* rc, w32::BOOL erase = w32::TRUE) { w32::InvalidateRect(m_hWnd, rc, erase); }
+  void InvalidateRect(const w32::RECT* rc, w32::BOOL erase = w32::TRUE) {
+    w32::InvalidateRect(m_hWnd, rc, erase);
+  }
   void ValidateRect(const w32::RECT* rc) { w32::ValidateRect(m_hWnd, rc); }
   void UpdateWindow() { w32::UpdateWindow(m_hWnd); }
   w32::BOOL RedrawWindow(const w32::RECT* rc = nullptr, CRgn* rgn = nullptr,
-                         w32::UINT flags = w32::RDW_INVALIDATE | w32::RDW_UPDATENOW | w32::RDW_ERASE);
+                         w32::UINT flags = w32::RDW_INVALIDATE | w32::RDW_UPDATENOW |
+                                           w32::RDW_ERASE);
   w32::UINT_PTR SetTimer(w32::UINT_PTR id, w32::UINT elapse, w32::TIMERPROC proc = nullptr) {
     return w32::SetTimer(m_hWnd, id, elapse, proc);
   }
@@ -169,10 +173,16 @@ class CWnd : public CCmdTarget {
   CDC* GetDC();
   CDC* GetWindowDC();
   int ReleaseDC(CDC* dc);
-  int SetWindowRgn(w32::HRGN rgn, w32::BOOL redraw) { return w32::SetWindowRgn(m_hWnd, rgn, redraw); }
+  int SetWindowRgn(w32::HRGN rgn, w32::BOOL redraw) {
+    return w32::SetWindowRgn(m_hWnd, rgn, redraw);
+  }
   void CenterWindow(CWnd* alternateOwner = nullptr);
-  w32::DWORD GetStyle() const { return static_cast<w32::DWORD>(w32::GetWindowLongPtr(m_hWnd, w32::GWL_STYLE)); }
-  w32::DWORD GetExStyle() const { return static_cast<w32::DWORD>(w32::GetWindowLongPtr(m_hWnd, w32::GWL_EXSTYLE)); }
+  w32::DWORD GetStyle() const {
+    return static_cast<w32::DWORD>(w32::GetWindowLongPtr(m_hWnd, w32::GWL_STYLE));
+  }
+  w32::DWORD GetExStyle() const {
+    return static_cast<w32::DWORD>(w32::GetWindowLongPtr(m_hWnd, w32::GWL_EXSTYLE));
+  }
   w32::BOOL ModifyStyle(w32::DWORD remove, w32::DWORD add, w32::UINT flags = 0);
   w32::BOOL ModifyStyleEx(w32::DWORD remove, w32::DWORD add, w32::UINT flags = 0);
   void SetFont(CFont* font, w32::BOOL redraw = w32::TRUE);
@@ -191,12 +201,15 @@ class CWnd : public CCmdTarget {
   void SetDlgItemInt(int id, w32::UINT value, w32::BOOL isSigned = w32::TRUE) {
     w32::SetDlgItemInt(m_hWnd, id, value, isSigned);
   }
-  w32::UINT GetDlgItemInt(int id, w32::BOOL* translated = nullptr, w32::BOOL isSigned = w32::TRUE) const {
+  w32::UINT GetDlgItemInt(int id, w32::BOOL* translated = nullptr,
+                          w32::BOOL isSigned = w32::TRUE) const {
     return w32::GetDlgItemInt(m_hWnd, id, translated, isSigned);
   }
   void CheckDlgButton(int id, w32::UINT check) { w32::CheckDlgButton(m_hWnd, id, check); }
   w32::UINT IsDlgButtonChecked(int id) const { return w32::IsDlgButtonChecked(m_hWnd, id); }
-  void CheckRadioButton(int first, int last, int check) { w32::CheckRadioButton(m_hWnd, first, last, check); }
+  void CheckRadioButton(int first, int last, int check) {
+    w32::CheckRadioButton(m_hWnd, first, last, check);
+  }
   int GetCheckedRadioButton(int first, int last) const;
   w32::LRESULT SendDlgItemMessage(int id, w32::UINT m, w32::WPARAM w = 0, w32::LPARAM l = 0) const {
     return w32::SendDlgItemMessage(m_hWnd, id, m, w, l);

@@ -55,7 +55,8 @@ constexpr DWORD ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
 // ---- creation ----
 HWND CreateDialogIndirectParam(HINSTANCE inst, const DialogTemplate* t, HWND parent, DLGPROC proc,
                                LPARAM param);
-HWND CreateDialogParam(HINSTANCE inst, LPCSTR templateName, HWND parent, DLGPROC proc, LPARAM param);
+HWND CreateDialogParam(HINSTANCE inst, LPCSTR templateName, HWND parent, DLGPROC proc,
+                       LPARAM param);
 inline HWND CreateDialog(HINSTANCE inst, LPCSTR templateName, HWND parent, DLGPROC proc) {
   return CreateDialogParam(inst, templateName, parent, proc, 0);
 }
@@ -124,6 +125,7 @@ RECT DialogUnitsToPixels(int x, int y, int cx, int cy);
 // framework's application object; idempotent.
 void UseDialogMessageBoxes();
 // The real box, whatever handler is installed.
-int ShowMessageBoxDialog(HWND owner, const std::string& text, const std::string& caption, UINT type);
+int ShowMessageBoxDialog(HWND owner, const std::string& text, const std::string& caption,
+                         UINT type);
 
 }  // namespace w32::dialogs

@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "w32/base.h"
@@ -171,6 +172,17 @@ void CheckTermination();
 // POLLERR/POLLHUP), 0 on time-out, -1 on a poll error (errno kept, EBADF for
 // a closed fd); throws ThreadTerminated when the thread is terminated meanwhile.
 int WaitFd(int fd, short events, DWORD timeoutMs);
+
+// WaitForMultipleObjects with an absolute deadline on the layer's clock
+// (clock::NowMs() time; kForever: none), so a caller that computed the
+// deadline earlier does not lose the time that passed since.
+constexpr std::uint64_t kForever = ~std::uint64_t{0};
+DWORD WaitUntil(DWORD count, const HANDLE* handles, BOOL waitAll, std::uint64_t deadline);
+
+// Work that other modules finish on an ending thread of the layer before
+// its handle is signalled (the window module removes the thread's windows).
+// Hooks run on that thread, in the order they were added, and must not throw.
+void AddThreadEndHook(void (*hook)());
 
 // For tests: waits up to `realTimeoutMs` of real time until the thread with
 // the given id is blocked in one of the layer's waits (its deadline then is

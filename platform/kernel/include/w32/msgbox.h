@@ -65,7 +65,8 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler h);
 void SetDefaultMessageBoxHandler(MessageBoxHandler h);
 // Shows a box through the default, whatever handler is installed (a test
 // recorder uses it to let a real box appear).
-int ShowDefaultMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type);
+int ShowDefaultMessageBox(HWND owner, const std::string& text, const std::string& caption,
+                          UINT type);
 // The answer of the style's default button (MB_DEFBUTTONn of its buttons;
 // the first button when the style has fewer).
 int DefaultMessageBoxAnswer(UINT type);

@@ -35,17 +35,16 @@ class MessageBoxRecorder {
   // The handler shares the recorded state, so a box that another thread is
   // still showing when the recorder goes away touches no freed memory.
   MessageBoxRecorder() : state_(std::make_shared<State>()) {
-    previous_ = SetMessageBoxHandler(
-        [state = state_](HWND owner, const std::string& text, const std::string& caption,
-                         UINT type) {
-          int answer = state->Record(owner, text, caption, type);
-          bool real;
-          {
-            std::lock_guard<std::mutex> g(state->lock);
-            real = state->showReal;
-          }
-          return real ? ShowDefaultMessageBox(owner, text, caption, type) : answer;
-        });
+    previous_ = SetMessageBoxHandler([state = state_](HWND owner, const std::string& text,
+                                                      const std::string& caption, UINT type) {
+      int answer = state->Record(owner, text, caption, type);
+      bool real;
+      {
+        std::lock_guard<std::mutex> g(state->lock);
+        real = state->showReal;
+      }
+      return real ? ShowDefaultMessageBox(owner, text, caption, type) : answer;
+    });
   }
   ~MessageBoxRecorder() { SetMessageBoxHandler(std::move(previous_)); }
   MessageBoxRecorder(const MessageBoxRecorder&) = delete;

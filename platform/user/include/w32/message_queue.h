@@ -70,17 +70,6 @@ BOOL PostThreadMessage(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam);
 // destroyed or its thread ends before answering; a terminated sender
 // unwinds at once.
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-// Queued to another thread's window without waiting for the answer.
-BOOL SendNotifyMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-constexpr UINT SMTO_NORMAL = 0x0000;
-constexpr UINT SMTO_BLOCK = 0x0001;
-constexpr UINT SMTO_ABORTIFHUNG = 0x0002;
-// As SendMessage, giving up after `timeoutMs` (0 answered, ERROR_TIMEOUT).
-LRESULT SendMessageTimeout(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags,
-                           UINT timeoutMs, DWORD_PTR* result);
-// True while the calling thread handles a message sent by another thread.
-BOOL InSendMessage();
-BOOL ReplyMessage(LRESULT result);
 
 // ---- timers ----
 using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);

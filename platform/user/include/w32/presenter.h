@@ -26,12 +26,12 @@ namespace w32::user {
 // One top-level window as the presenter sees it.
 struct TopLevelState {
   HWND hwnd = 0;
-  RECT rect;                // screen coordinates; the surface is its size
-  bool visible = false;     // shown (minimised windows are not visible)
+  RECT rect;             // screen coordinates; the surface is its size
+  bool visible = false;  // shown (minimised windows are not visible)
   bool topmost = false;
   DWORD style = 0;
   DWORD exStyle = 0;
-  std::string caption;      // Windows-1252
+  std::string caption;  // Windows-1252
   std::string className;
   // The window's shape, rectangles in window coordinates; empty: the whole rect.
   std::vector<RECT> region;

@@ -99,15 +99,19 @@ TEST_F(ComboTest, DroppedListAndKeysNotifyTheParent) {
   EXPECT_LT(closed, 120);
   SendMessage(c, CB_SHOWDROPDOWN, TRUE, 0);
   EXPECT_EQ(SendMessage(c, CB_GETDROPPEDSTATE, 0, 0), TRUE);
-  EXPECT_EQ(Height(c), 120);  // the list below the field
+  EXPECT_EQ(Height(c), closed);  // the list is a popup below the field
+  RECT dropped{};
+  SendMessage(c, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+  EXPECT_EQ(dropped.bottom - dropped.top, 120);  // the template's height
   SendMessage(c, WM_KEYDOWN, VK_DOWN, 0);
   SendMessage(c, WM_KEYDOWN, VK_DOWN, 0);
   SendMessage(c, WM_KEYDOWN, VK_END, 0);
   SendMessage(c, WM_KEYDOWN, VK_DOWN, 0);  // already the last
-  EXPECT_EQ(SendMessage(c, CB_GETCURSEL, 0, 0), 2);
+  // Keys in the dropped list move its highlight; the choice is taken when it closes.
+  EXPECT_EQ(SendMessage(c, CB_GETCURSEL, 0, 0), CB_ERR);
   SendMessage(c, WM_KEYDOWN, VK_F4, 0);
   EXPECT_EQ(SendMessage(c, CB_GETDROPPEDSTATE, 0, 0), FALSE);
+  EXPECT_EQ(SendMessage(c, CB_GETCURSEL, 0, 0), 2);
   EXPECT_EQ(Height(c), closed);
-  EXPECT_EQ(codes, (std::vector<int>{CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELCHANGE, CBN_SELCHANGE,
-                                     CBN_SELENDOK, CBN_CLOSEUP}));
+  EXPECT_EQ(codes, (std::vector<int>{CBN_DROPDOWN, CBN_SELENDOK, CBN_CLOSEUP, CBN_SELCHANGE}));
 }

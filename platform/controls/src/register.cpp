@@ -22,6 +22,7 @@ void InitCommonControls() {
     controls::RegisterUpDown();
     controls::RegisterDateTimePicker();
     controls::RegisterIpAddress();
+    controls::RegisterTab();
   });
 }
 

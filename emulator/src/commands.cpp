@@ -328,6 +328,10 @@ void Device::Impl::FillEventLog() {
   static const uint32_t kOther[] = {0x1, 0x4, 0x10, 0x20, 0x100, 0x200, 0x1000, 0x10000};
   const bool is626 = model->family == Family::k626M;
   event_log.clear();
+  if (!config.log_entries.empty()) {
+    event_log = config.log_entries;
+    return;
+  }
   const std::time_t now = std::time(nullptr) + time_offset_s;
   for (int i = 0; i < config.log_records; ++i) {
     const std::time_t when = now - 600L * (i + 1);
@@ -362,7 +366,7 @@ std::string Device::Impl::LogPage(Session& s, const std::string& state) {
   if (state == "LAST") s.log_cursor = 0;
   std::string page;
   size_t i = s.log_cursor;
-  for (; i < event_log.size() && i < s.log_cursor + 30; ++i) {
+  for (; i < event_log.size() && i < s.log_cursor + static_cast<size_t>(std::max(config.log_page, 1)); ++i) {
     const LogEntry& e = event_log[i];
     std::vector<uint8_t> r(32, 0);
     Put32(r, 0, e.id);

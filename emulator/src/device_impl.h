@@ -48,13 +48,7 @@ struct Session {
 };
 
 // One record of the device's event log (32 bytes on the wire).
-struct LogEntry {
-  uint32_t id;
-  int year, month, day, hour, minute, second;
-  uint8_t channel;
-  std::string user;
-  uint8_t status;
-};
+using LogEntry = LogRecord;
 
 struct Device::Impl {
   explicit Impl(DeviceConfig c);

@@ -131,6 +131,8 @@ struct Device::Impl {
   // Keeps a connection open without a word until the peer closes it (or the
   // device stops or reboots).
   void HoldUntilClosed(int fd);
+  bool SendFragmented(int fd, const std::string& bytes);
+  void HoldBackup(int fd, Session& session);
   // Uses up one firing of the first fault that matches; false when none does.
   bool TakeFaultIf(const std::function<bool(const Fault&)>& match, Fault* out);
   bool TakeFault(Fault::Kind kind, const std::string& path, Fault* out);

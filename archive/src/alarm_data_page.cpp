@@ -39,6 +39,7 @@ void RegisterTemplate() {
   std::call_once(once, [] {
     const DWORD vis = WS_VISIBLE | WS_TABSTOP;
     DialogTemplate t;
+    t.id = 3001;  // named templates keep ids of their own: the registry is by id
     t.name = "Alarm List";
     t.caption = "Alarm List";
     t.style = DS_SETFONT | WS_CHILD | WS_CAPTION;

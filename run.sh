@@ -13,5 +13,7 @@ scripts/install-deps.sh
 cmake -S . -B build/run -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=Release -DNVR_SANITIZE=none \
   -DNVR_BUILD_BENCH=OFF >/dev/null
 # Only the programs run.sh starts; ./test.sh builds everything.
-cmake --build build/run -j"${JOBS:-$(nproc)}" --target dvr-emulator nvr-client nvr-xshot
+cmake --build build/run -j"${JOBS:-$(nproc)}" --target dvr-emulator nvr-client nvr-xshot nvr-disc-register
+# The disc-writing library is found through the registry store.
+build/run/platform/disc/nvr-disc-register build/run/disc || true
 exec scripts/run-client.sh build/run "$@"

@@ -327,6 +327,10 @@ void Device::Impl::FillEventLog() {
   static const uint32_t kOther[] = {0x1, 0x4, 0x10, 0x20, 0x100, 0x200, 0x1000, 0x10000};
   const bool is626 = model->family == Family::k626M;
   event_log.clear();
+  if (!config.log_entries.empty()) {
+    event_log = config.log_entries;
+    return;
+  }
   const std::time_t now = std::time(nullptr) + time_offset_s;
   for (int i = 0; i < config.log_records; ++i) {
     const std::time_t when = now - 600L * (i + 1);
@@ -361,7 +365,9 @@ std::string Device::Impl::LogPage(Session& s, const std::string& state) {
   if (state == "LAST") s.log_cursor = 0;
   std::string page;
   size_t i = s.log_cursor;
-  for (; i < event_log.size() && i < s.log_cursor + 30; ++i) {
+  for (;
+       i < event_log.size() && i < s.log_cursor + static_cast<size_t>(std::max(config.log_page, 1));
+       ++i) {
     const LogEntry& e = event_log[i];
     std::vector<uint8_t> r(32, 0);
     Put32(r, 0, e.id);
@@ -381,14 +387,25 @@ std::string Device::Impl::SearchPage(Session& s, const Request& req) {
   const int type = ToInt(req.Param("TYPE"), 8);
   if (req.Param("STATE") != "PREV") s.search_cursor = 0;
   std::vector<std::vector<uint8_t>> entries;
-  if (hdd >= 0 && hdd < 32 && (config.disks >> hdd) & 1) {
+  auto keep = [type](uint8_t code) {
+    return type == 8 || (type == 3 && code == 48) || (type == 15 && code == 240) ||
+           (type == 0 && code < 16) || (type == 1 && code >= 16 && code < 32);
+  };
+  if (!config.search_entries.empty()) {
+    for (const SearchEntry& se : config.search_entries) {
+      if (se.hdd != hdd || !keep(se.code)) continue;
+      std::vector<uint8_t> e(16, 0);
+      e[7] = se.code;
+      const int f[6] = {se.year - 2000, se.month, se.day, se.hour, se.minute, se.second};
+      for (int k = 0; k < 6; ++k) e[8 + k] = static_cast<uint8_t>(f[k]);
+      entries.push_back(e);
+    }
+  } else if (hdd >= 0 && hdd < 32 && (config.disks >> hdd) & 1) {
     static const uint8_t kCodes[] = {48, 16, 32, 0, 240, 17, 48, 2};
     const std::time_t now = std::time(nullptr) + time_offset_s;
     for (int i = 0; i < config.search_records; ++i) {
       const uint8_t code = kCodes[(i + hdd) % 8];
-      const bool keep = type == 8 || (type == 3 && code == 48) || (type == 15 && code == 240) ||
-                        (type == 0 && code < 16) || (type == 1 && code >= 16 && code < 32);
-      if (!keep) continue;
+      if (!keep(code)) continue;
       const std::time_t when = now - 900L * (i + 1);
       std::tm tm{};
       localtime_r(&when, &tm);
@@ -405,10 +422,11 @@ std::string Device::Impl::SearchPage(Session& s, const Request& req) {
   }
   std::vector<uint8_t> page(4, 0);
   size_t i = s.search_cursor;
-  for (; i < entries.size() && i < s.search_cursor + 16; ++i)
+  const size_t per_page = static_cast<size_t>(std::max(config.search_page, 1));
+  for (; i < entries.size() && i < s.search_cursor + per_page; ++i)
     page.insert(page.end(), entries[i].begin(), entries[i].end());
   s.search_cursor = i;
-  Put16(page, 2, static_cast<uint16_t>(page.size() - 4));
+  Put16(page, 2, static_cast<uint16_t>(page.size() - 4 + config.search_size_extra));
   return std::string(page.begin(), page.end());
 }
 

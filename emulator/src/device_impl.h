@@ -48,13 +48,7 @@ struct Session {
 };
 
 // One record of the device's event log (32 bytes on the wire).
-struct LogEntry {
-  uint32_t id;
-  int year, month, day, hour, minute, second;
-  uint8_t channel;
-  std::string user;
-  uint8_t status;
-};
+using LogEntry = LogRecord;
 
 struct Device::Impl {
   explicit Impl(DeviceConfig c);
@@ -137,6 +131,8 @@ struct Device::Impl {
   // Keeps a connection open without a word until the peer closes it (or the
   // device stops or reboots).
   void HoldUntilClosed(int fd);
+  bool SendFragmented(int fd, const std::string& bytes);
+  void HoldBackup(int fd, Session& session);
   // Uses up one firing of the first fault that matches; false when none does.
   bool TakeFaultIf(const std::function<bool(const Fault&)>& match, Fault* out);
   bool TakeFault(Fault::Kind kind, const std::string& path, Fault* out);

@@ -23,7 +23,7 @@ const KindName kKinds[] = {
     {Fault::Kind::kStream, "stream", "drop stall refuse fragment"},
     {Fault::Kind::kFrame, "frame", "app0 bad-start zero-size bad-version oversize mid-start short-size"},
     {Fault::Kind::kEvent, "event", "motion alarm third video-loss backup"},
-    {Fault::Kind::kBackup, "backup", "end6 stall unknown oversize nodata"},
+    {Fault::Kind::kBackup, "backup", "end6 stall unknown oversize nodata drop fragment hold"},
     {Fault::Kind::kUpload, "upload", "fail drop stall"},
     {Fault::Kind::kExpire, "expire", nullptr},
     {Fault::Kind::kDiscovery, "discovery", "silent duplicate status"},

@@ -1,5 +1,6 @@
 // The live stream and the network backup stream: raw byte streams without
 // an HTTP head.
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -200,6 +201,38 @@ void Device::Impl::ServeStream(int fd, const Request& req, std::shared_ptr<Sessi
   streams_info[info_index].open = false;
 }
 
+// A frame in pieces of 1, 7 and 100 bytes and the rest, so the reader meets
+// every kind of partial header and payload.
+bool Device::Impl::SendFragmented(int fd, const std::string& bytes) {
+  size_t at = 0;
+  for (size_t piece : {size_t(1), size_t(7), size_t(100), bytes.size()}) {
+    const size_t n = std::min(piece, bytes.size() - at);
+    if (n == 0) break;
+    if (!detail::SendAll(fd, bytes.data() + at, n)) return false;
+    at += n;
+    std::unique_lock lock(mu);
+    WaitMs(lock, 2);
+  }
+  return true;
+}
+
+// Pauses the backup until the session cancels it or the client goes away.
+void Device::Impl::HoldBackup(int fd, Session& session) {
+  for (;;) {
+    {
+      std::unique_lock lock(mu);
+      if (session.cancel_backup || session.ended || stopping) return;
+      WaitMs(lock, 20);
+      if (session.cancel_backup || session.ended || stopping) return;
+    }
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 0) > 0) {
+      char c;
+      if (recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) <= 0) return;  // closed
+    }
+  }
+}
+
 void Device::Impl::ServeBackup(int fd, const Request& req, std::shared_ptr<Session> session) {
   // Disk and size cannot be negative, the channel (counted from 0) is one of
   // 16: anything else is refused before it is used.
@@ -229,7 +262,9 @@ void Device::Impl::ServeBackup(int fd, const Request& req, std::shared_ptr<Sessi
     const uint32_t len = static_cast<uint32_t>(payload.size());
     std::memcpy(&out[0], &len, 4);  // the wire is little-endian, like the host
     std::memcpy(&out[4], &type, 4);
-    return detail::SendAll(fd, out + payload);
+    out += payload;
+    if (faulty && fault.mode == "fragment") return SendFragmented(fd, out);
+    return detail::SendAll(fd, out);
   };
   // Deterministic recorded data: text lines naming the channel, the start
   // time of the request and the block number.
@@ -265,6 +300,11 @@ void Device::Impl::ServeBackup(int fd, const Request& req, std::shared_ptr<Sessi
     payload.resize(n);
     ok = ok && frame(3, payload);
     sent += n;
+    if (ok && faulty && block == fault.at && fault.mode == "drop") {
+      ok = false;  // closed without the end frame
+      break;
+    }
+    if (ok && faulty && block == fault.at && fault.mode == "hold") HoldBackup(fd, *session);
   }
   if (ok) frame(1, "");
   lock.lock();

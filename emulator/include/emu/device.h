@@ -37,6 +37,22 @@ struct Account {
   int lifetime_minutes = -1;  // -1 = no limit
 };
 
+// One record of the device's event log.
+struct LogRecord {
+  uint32_t id = 0x1;
+  int year = 2026, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+  uint8_t channel = 0;
+  std::string user;  // the 16-byte text field (a remote login's name or address)
+  uint8_t status = 0;
+};
+
+// One recording of a disk's search list.
+struct SearchEntry {
+  int hdd = 0;        // disk bit number
+  uint8_t code = 48;  // 0..15 alarm, 16..31 motion, 32 timer, 48 manual, 240 system
+  int year = 2026, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+};
+
 struct DeviceConfig {
   std::string model = "626M";     // 626M 618M 614M 652M 830T 351H 353H 355H
   std::string firmware;           // four characters; empty = the newest of the model
@@ -65,8 +81,13 @@ struct DeviceConfig {
   int reboot_ms = 5000;                // how long a reboot keeps the device away
   bool check_cookies = true;           // commands with an unknown cookie get 401
   int log_records = 45;                // event log entries at start
+  std::vector<LogRecord> log_entries;  // the log at start, newest first (replaces log_records)
+  int log_page = 30;                   // records in one "/Getlog.cgi" page
   int search_records = 40;             // recordings listed per disk
-  uint32_t disks = 0x1;                // disk bitmap of "/GetDvrHDD.cgi"
+  std::vector<SearchEntry> search_entries;  // the lists of every disk (replaces search_records)
+  int search_page = 16;                     // entries in one "/GetSearchList.cgi" reply
+  int search_size_extra = 0;  // added to the size a search reply claims (beyond what is sent)
+  uint32_t disks = 0x1;       // disk bitmap of "/GetDvrHDD.cgi"
   uint32_t backup_bytes = 256 * 1024;  // recorded data a backup can deliver
   size_t log_limit = 0;  // keep only the newest n requests and uploads (0 = all of them)
   std::vector<Fault> faults;

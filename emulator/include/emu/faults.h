@@ -29,7 +29,10 @@ struct Fault {
                       // header and the start of its image reaches the client)
     kFrame,           // one malformed frame at index `at` of the next stream, see `mode`
     kEvent,           // header events on frames [at, at+frames) of the next stream
-    kBackup,          // the next network backup: mode end6 | stall | unknown | oversize | nodata
+    kBackup,          // the next network backup: mode end6 | stall | unknown | oversize | nodata |
+                      // drop (closed after block `at`, no end frame) | fragment (every frame
+                      // written in pieces) | hold (a pause after block `at` until
+                      // "/CancelNB.cgi" or the client closes)
     kUpload,          // firmware upload: mode fail (chunk number `at` answered `status`) |
                       // drop (no answer to the last chunk of a unit) | stall (a raw upload
                       // stops being read after `at` bytes, for `ms`, then is closed)

@@ -193,6 +193,10 @@ constexpr w32::UINT WM_REFLECT_BASE = 0xBC00;
 #define ON_EN_MAXTEXT(id, memberFxn) ON_CONTROL(w32::EN_MAXTEXT, id, memberFxn)
 #define ON_LBN_SELCHANGE(id, memberFxn) ON_CONTROL(w32::LBN_SELCHANGE, id, memberFxn)
 #define ON_LBN_DBLCLK(id, memberFxn) ON_CONTROL(w32::LBN_DBLCLK, id, memberFxn)
+#define ON_CBN_SELCHANGE(id, memberFxn) ON_CONTROL(w32::CBN_SELCHANGE, id, memberFxn)
+#define ON_CBN_DBLCLK(id, memberFxn) ON_CONTROL(w32::CBN_DBLCLK, id, memberFxn)
+#define ON_CBN_DROPDOWN(id, memberFxn) ON_CONTROL(w32::CBN_DROPDOWN, id, memberFxn)
+#define ON_CBN_CLOSEUP(id, memberFxn) ON_CONTROL(w32::CBN_CLOSEUP, id, memberFxn)
 #define ON_STN_CLICKED(id, memberFxn) ON_CONTROL(w32::STN_CLICKED, id, memberFxn)
 
 // ---- notifications: void fn(NMHDR*, LRESULT*) ----

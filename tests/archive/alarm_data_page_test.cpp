@@ -1,0 +1,158 @@
+// The "Alarm List" page hosted in a property sheet of the test's own, on
+// "AlarmData.dat" files written here.
+#include "archive/alarm_data_page.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "archive/system_config.h"
+#include "archive_test_util.h"
+#include "w32/controls.h"
+#include "w32/testkit_dialogs.h"
+#include "w32/testkit_msgbox.h"
+#include "w32/user.h"
+
+using namespace w32;
+using archive_test::U16;
+
+namespace {
+
+std::string Db(int count, const std::vector<std::string>& paths) {
+  std::string b(4, '\0');
+  b[0] = char(0x87);
+  b[1] = char(0x99);
+  b[2] = char(count & 0xFF);
+  b[3] = char(count >> 8);
+  int n = 0;
+  for (const std::string& p : paths) {
+    AlarmDbRecord r{};
+    r.wSequence = WORD(n);
+    r.stStart = {2026, 1, 0, 2, 3, 4, 5, 0};
+    std::memcpy(r.szPath, p.data(), std::min(p.size(), sizeof r.szPath));  // may fill it
+    r.dwFrames = DWORD(100 + n);
+    std::memset(r.szServer, 'S', sizeof r.szServer);  // no terminator: read within the field
+    b.append(reinterpret_cast<const char*>(&r), sizeof r);
+    ++n;
+  }
+  return b;
+}
+
+class AlarmPageTest : public ::testing::Test {
+ protected:
+  void Open() {
+    sheet_.AddPage(&page_);
+    ui_ = std::make_unique<testkit::UiThread>([this] { return sheet_.DoModal(); });
+    sheet_hwnd_ = desk_.WaitFor("#32770", "Settings");
+    ASSERT_NE(sheet_hwnd_, 0u);
+    page_hwnd_ = HWND(SendMessage(sheet_hwnd_, PSM_GETCURRENTPAGEHWND, 0, 0));
+    lv_ = desk_.Child(page_hwnd_, 1364);
+  }
+  void TearDown() override {
+    if (ui_) {
+      PostMessage(sheet_hwnd_, WM_CLOSE, 0, 0);
+      ui_->Join();
+    }
+    g_SystemConfig.AlarmDB_FreeBuffer();
+    g_SystemConfig.AlarmDB_CloseFile();
+    g_SystemConfig.m_fDirty = 0;
+  }
+  int Rows() { return int(SendMessage(lv_, LVM_GETITEMCOUNT, 0, 0)); }
+  int Selected() { return int(SendMessage(lv_, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED)); }
+  std::string Cell(int row, int col) {
+    char buf[300] = {};
+    LVITEMA get;
+    get.iSubItem = col;
+    get.pszText = buf;
+    get.cchTextMax = sizeof buf;
+    SendMessage(lv_, LVM_GETITEMTEXTA, WPARAM(row), LPARAM(&get));
+    return buf;
+  }
+  void Select(int row) {
+    LVITEMA s;
+    s.stateMask = LVIS_SELECTED;
+    s.state = 0;
+    SendMessage(lv_, LVM_SETITEMSTATE, WPARAM(-1), LPARAM(&s));
+    s.state = LVIS_SELECTED;
+    SendMessage(lv_, LVM_SETITEMSTATE, WPARAM(row), LPARAM(&s));
+  }
+  void Press(int id) {
+    PostMessage(page_hwnd_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                LPARAM(GetDlgItem(page_hwnd_, id)));
+    desk_.WaitIdle();
+  }
+  std::string PathText() { return desk_.Text(desk_.Child(page_hwnd_, 1040)); }
+  // Five recordings C:\rec\a1.qmk .. a5.qmk; `missing` (1-based) has no file.
+  void FiveRecordings(int missing = 0, int count = 5) {
+    std::vector<std::string> paths;
+    for (int i = 1; i <= 5; ++i) {
+      paths.push_back("C:\\rec\\a" + std::to_string(i) + ".qmk");
+      if (i != missing) env_.Drive().Write("rec/a" + std::to_string(i) + ".qmk", "x");
+    }
+    env_.Drive().Write("prog/AlarmData.dat", Db(count, paths));
+  }
+
+  archive_test::AppOnTempDrive env_;
+  testkit::Desktop desk_;
+  testkit::MessageBoxRecorder boxes_;
+  AlarmDataPage page_;
+  CPropertySheet sheet_{"Settings"};
+  std::unique_ptr<testkit::UiThread> ui_;
+  HWND sheet_hwnd_ = 0, page_hwnd_ = 0, lv_ = 0;
+};
+
+}  // namespace
+
+TEST_F(AlarmPageTest, MissingFileBecomesAnEmptyList) {
+  Open();
+  EXPECT_EQ(Rows(), 0);
+  EXPECT_EQ(env_.Drive().Read("prog/AlarmData.dat"), std::string("\x87\x99\x00\x00", 4));
+  Press(1068);
+  ASSERT_EQ(boxes_.Count(), 1u);
+  EXPECT_EQ(boxes_.At(0).text, "No item could be deleted");
+}
+
+TEST_F(AlarmPageTest, RowsTextsAndShortFile) {
+  FiveRecordings(0, 7);  // claims 7, holds 5
+  Open();
+  ASSERT_EQ(Rows(), 5);
+  EXPECT_EQ(Cell(0, 0), "1");
+  EXPECT_EQ(Cell(0, 1), std::string(32, 'S'));
+  EXPECT_EQ(Cell(0, 2), "2026.01.02 03:04:05");
+  EXPECT_EQ(Cell(4, 3), "104");
+  EXPECT_EQ(PathText(), "C:\\rec\\a1.qmk");
+  EXPECT_EQ(Selected(), 0);
+}
+
+TEST_F(AlarmPageTest, DeleteSelectsAndEveryDeleteReachesTheFile) {
+  FiveRecordings();
+  Open();
+  Select(2);
+  Press(1068);
+  ASSERT_EQ(Rows(), 4);
+  EXPECT_EQ(Selected(), 2);
+  EXPECT_EQ(PathText(), "C:\\rec\\a4.qmk");
+  EXPECT_EQ(Cell(3, 0), "4");
+  EXPECT_EQ(U16(env_.Drive().Read("prog/AlarmData.dat"), 2), 4u);
+  Select(3);  // the last of four: the first row is chosen
+  Press(1068);
+  ASSERT_EQ(Rows(), 3);
+  EXPECT_EQ(Selected(), 0);
+  EXPECT_EQ(PathText(), "C:\\rec\\a1.qmk");
+  EXPECT_EQ(U16(env_.Drive().Read("prog/AlarmData.dat"), 2), 3u);  // the second one too
+  Press(1365);                                                     // Clear All
+  EXPECT_EQ(Rows(), 0);
+  EXPECT_EQ(U16(env_.Drive().Read("prog/AlarmData.dat"), 2), 0u);
+  EXPECT_EQ(boxes_.Count(), 0u);
+}
+
+TEST_F(AlarmPageTest, MissingRecordingIsMarkedAndNotPlayed) {
+  FiveRecordings(1);
+  Open();
+  EXPECT_EQ(PathText(), "C:\\rec\\a1.qmk (File not found)");
+  Press(1367);  // Play: the text names no file
+  EXPECT_EQ(boxes_.Count(), 0u);
+}

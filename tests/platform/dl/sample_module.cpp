@@ -1,0 +1,2 @@
+// A shared object for the loader tests.
+extern "C" __attribute__((visibility("default"))) int SampleAnswer() { return 42; }

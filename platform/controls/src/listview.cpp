@@ -523,9 +523,10 @@ class ListView : public Control {
       int x = 0;
       for (size_t c = 0; c < columns_.size(); ++c) {
         RECT cell = Rect(x, row.top, x + columns_[c].width, row.top + rh);
-        bool highlight = selected && (c == 0 || (exStyle_ & LVS_EX_FULLROWSELECT));
-        if (highlight) FillSys(dc, cell, showSel ? COLOR_HIGHLIGHT : COLOR_BTNFACE);
-        SetTextColor(dc, highlight && showSel ? GetSysColor(COLOR_HIGHLIGHTTEXT) : normal);
+        // Without the focus the selection shows only with LVS_SHOWSELALWAYS, in grey.
+        bool highlight = selected && showSel && (c == 0 || (exStyle_ & LVS_EX_FULLROWSELECT));
+        if (highlight) FillSys(dc, cell, focused_ ? COLOR_HIGHLIGHT : COLOR_BTNFACE);
+        SetTextColor(dc, highlight && focused_ ? GetSysColor(COLOR_HIGHLIGHTTEXT) : normal);
         RECT t = cell;
         InflateRect(&t, -6, 0);
         std::string text = c < r.texts.size() ? r.texts[c] : std::string();

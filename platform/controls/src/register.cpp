@@ -18,6 +18,12 @@ void InitCommonControls() {
     controls::RegisterTrackbar();
     controls::RegisterListView();
     controls::RegisterTooltip();
+    controls::RegisterComboBox();
+    controls::RegisterUpDown();
+    controls::RegisterDateTimePicker();
+    controls::RegisterIpAddress();
+    controls::RegisterTab();
+    controls::RegisterTreeView();
   });
 }
 

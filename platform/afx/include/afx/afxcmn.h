@@ -321,3 +321,12 @@ class CToolTipCtrl : public CWnd {
  private:
   void FillInToolInfo(w32::TOOLINFOA& ti, CWnd* wnd, w32::UINT_PTR toolId) const;
 };
+
+#include "afx/ccombobox.h"
+#include "afx/cdatetimectrl.h"
+#include "afx/cipaddressctrl.h"
+#include "afx/cspinbuttonctrl.h"
+#include "afx/cimagelist.h"
+#include "afx/cpropertysheet.h"
+#include "afx/ctabctrl.h"
+#include "afx/ctreectrl.h"

@@ -17,6 +17,10 @@ IMPLEMENT_DYNAMIC(CTreePropSheet, CPropertySheet)
 BEGIN_MESSAGE_MAP(CTreePropSheet, CPropertySheet)
 ON_WM_PAINT()
 ON_WM_DESTROY()
+ON_NOTIFY(TVN_SELCHANGINGA, CTreePropSheet::kPageTreeId, &CTreePropSheet::OnPageTreeSelChanging)
+ON_NOTIFY(TVN_SELCHANGINGW, CTreePropSheet::kPageTreeId, &CTreePropSheet::OnPageTreeSelChanging)
+ON_NOTIFY(TVN_SELCHANGEDA, CTreePropSheet::kPageTreeId, &CTreePropSheet::OnPageTreeSelChanged)
+ON_NOTIFY(TVN_SELCHANGEDW, CTreePropSheet::kPageTreeId, &CTreePropSheet::OnPageTreeSelChanged)
 END_MESSAGE_MAP()
 
 namespace {
@@ -151,6 +155,8 @@ BOOL CTreePropSheet::OnInitDialog() {
   m_pPageTree = new CTreeCtrl;
   m_pPageTree->CreateEx(WS_EX_CLIENTEDGE | WS_EX_NOPARENTNOTIFY, 0x50010227, tree, this, 0x7EEE);
   ::w32::SetWindowText(m_pPageTree->m_hWnd, "PageTree");
+  RefillPageTree();
+  if (tabs->GetCurSel() >= 0) SelectPageTreeItem(tabs->GetCurSel());
 
   StartProgressWorker();
   return result;

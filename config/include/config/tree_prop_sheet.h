@@ -11,6 +11,20 @@
 #include "afx/afxcmn.h"
 #include "config/progress_request.h"
 
+// One row of a page-tree table: the tree items of the row's page and of its
+// parent (written by each fill), the page's title, its parent's title and
+// the caption shown for it, when any.
+struct PageTreeRow {
+  w32::HTREEITEM hItem;
+  w32::HTREEITEM hParentItem;
+  const char* pszPage;
+  const char* pszParent;
+  const char* pszCaption;
+};
+constexpr int kPageTreeRows = 20;
+// The table the last tree fill chose (one per family group), or null.
+extern PageTreeRow* g_pTreePageTable;
+
 class CTreePropSheet : public CPropertySheet {
   DECLARE_DYNAMIC(CTreePropSheet)
 
@@ -32,6 +46,29 @@ class CTreePropSheet : public CPropertySheet {
   void HideProgress();
 
   void MoveChildWindows(int dx, int dy);
+
+  // The page tree.
+  static constexpr w32::UINT kPageTreeId = 0x7EEE;
+  void RefillPageTree();
+  w32::HTREEITEM CreatePageTreeItem(const CString& path, w32::HTREEITEM parent);
+  static CString SplitPageTreePath(CString& path);
+  void UpdateCaption();
+  w32::HTREEITEM FindPageTreeItem(int page, w32::HTREEITEM first);
+  w32::BOOL SelectPageTreeItem(int page);
+  w32::BOOL SelectCurrentPageTreeItem();
+  w32::BOOL KillActiveCurrentPage();
+  void ActivateNextPage();
+  void ActivatePreviousPage();
+  CTreeCtrl* GetTreeControl() const { return m_pPageTree; }
+  virtual CString FormatEmptyPageText(const CString& format, const CString& caption);
+  w32::LRESULT WindowProc(w32::UINT message, w32::WPARAM wParam, w32::LPARAM lParam) override;
+
+  // What the page frame shows above the page: its caption and, when no page
+  // is visible, its message.
+  CString m_strFrameCaption;
+  CString m_strFrameMessage;
+  CString m_strEmptyPageFormat;
+  w32::BOOL m_bSelChanging = 0;
 
   w32::RECT m_rcProgressBar{};
   w32::RECT m_rcTitleBox{};
@@ -55,6 +92,8 @@ class CTreePropSheet : public CPropertySheet {
  protected:
   afx_msg void OnPaint();
   afx_msg void OnDestroy();
+  afx_msg void OnPageTreeSelChanging(w32::NMHDR* header, w32::LRESULT* result);
+  afx_msg void OnPageTreeSelChanged(w32::NMHDR* header, w32::LRESULT* result);
   // Draws the bar into `dc`: the frame, the fill when asked, the percentage.
   void DrawProgress(w32::HDC dc, int position, bool fill);
   // The worker's drawing: into an off-screen copy of the window, then the

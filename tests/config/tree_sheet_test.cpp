@@ -218,4 +218,72 @@ TEST_F(TreeSheetTest, PostsFromThreadsAndASheetClosedWhileClientsPost) {
   for (auto& t : clients) t.join();
 }
 
+// A page that may refuse to be left.
+class CRefusingPage : public CPropertyPage {
+ public:
+  explicit CRefusingPage(UINT id) : CPropertyPage(id) {}
+  std::atomic<bool> refuse{false};
+  BOOL OnKillActive() override { return refuse ? FALSE : CPropertyPage::OnKillActive(); }
+};
+
+TEST_F(TreeSheetTest, TreeWalksVetoesAndCaptions) {
+  const std::vector<std::pair<UINT, const char*>> titles = {
+      {9311, "Network"}, {9312, "DDNS"}, {9313, "DVR"}, {9314, "Record Setting"}};
+  for (const auto& [id, title] : titles) {
+    DialogTemplate t;
+    t.id = id;
+    t.caption = title;
+    t.style = WS_CHILD | WS_CAPTION;
+    t.cx = 230;
+    t.cy = 130;
+    RegisterDialogTemplate(t);
+  }
+  CRefusingPage network(9311), ddns(9312), dvr(9313), record(9314);
+  struct Case {
+    const char* model;
+    const char* recordCaption;
+  };
+  for (const Case& c : {Case{"626M", "DVR-Record"}, Case{"652M", "Record Setting"}}) {
+    app_.str_ProductID = c.model;
+    CTreePropSheet sheet("Walks");
+    for (CRefusingPage* p : {&network, &ddns, &dvr, &record}) sheet.AddPage(p);
+    ui_ = std::make_unique<testkit::UiThread>([&sheet] {
+      if (!sheet.Create()) return INT_PTR(-1);
+      MSG msg;
+      while (sheet.m_hWnd != 0 && GetMessage(&msg, 0, 0, 0) > 0) {
+        if (sheet.PreTranslateMessage(&msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+      }
+      return INT_PTR(0);
+    });
+    HWND h = desk_.WaitFor("#32770", "Walks");
+    ASSERT_NE(h, 0u);
+    desk_.WaitIdle();
+    CTreeCtrl* tree = sheet.GetTreeControl();
+    auto selected = [&] { return std::string(tree->GetItemText(tree->GetSelectedItem())); };
+    auto current = [&] { return static_cast<HWND>(SendMessage(h, PSM_GETCURRENTPAGEHWND, 0, 0)); };
+    EXPECT_EQ(selected(), "Network");
+    // Ctrl+Shift+Tab on the first root item: the deepest last item.
+    desk_.Press(VK_TAB, {VK_CONTROL, VK_SHIFT});
+    EXPECT_EQ(selected(), "Record Setting");
+    EXPECT_EQ(current(), record.m_hWnd);
+    EXPECT_EQ(std::string(sheet.m_strFrameCaption), c.recordCaption);
+    // Ctrl+Tab on the last item wraps to the first root item.
+    desk_.Press(VK_TAB, {VK_CONTROL});
+    EXPECT_EQ(selected(), "Network");
+    desk_.Press(VK_TAB, {VK_CONTROL});
+    EXPECT_EQ(selected(), "DDNS");
+    // A page that refuses to be left keeps the tree's selection.
+    ddns.refuse = true;
+    desk_.Press(VK_TAB, {VK_CONTROL});
+    EXPECT_EQ(selected(), "DDNS");
+    EXPECT_EQ(current(), ddns.m_hWnd);
+    ddns.refuse = false;
+    desk_.Press(VK_TAB, {VK_CONTROL});
+    EXPECT_EQ(selected(), "DVR");
+    Close(h);
+  }
+}
+
 }  // namespace

@@ -169,7 +169,26 @@ void MySystemDialog::OnClose() {
 
 void MySystemDialog::OnClickOK() { DestroyWindow(); }
 
-void MySystemDialog::OnClickApply() {}
+void MySystemDialog::OnClickApply() {
+  if (!g_lpApp) return;
+  CAppState& app = *g_lpApp;
+  const SysCfgBlockSet& b = app.SysCfgBlocks;
+  // PPPoE needs dynamic DNS: refuse the whole APPLY and keep the sheet open.
+  const BYTE addressType = m_NetworkPage.m_hWnd != 0 ? m_NetworkPage.m_bIpType : b.IP[22];
+  const BOOL ddns = m_DnsPage.m_hWnd != 0 ? m_DnsPage.m_fDdnsEnable : b.SMTP[5];
+  if (addressType == 1 && !ddns) {
+    AfxMessageBox(4101);
+    return;
+  }
+  // The local settings of the pages, whether or not they were shown.
+  CSettingINI& s = app.C_SettingINI;
+  s.m_strRecordPath = m_RecordPage.m_strRecordPath;
+  s.m_strSnapshotPath = m_RecordPage.m_strSnapshotPath;
+  s.m_strTriggerWavPath = m_RecordPage.m_strAlarmAudioPath;
+  s.m_bAlarmTriggerRecord = static_cast<BYTE>(m_AlarmPage.m_fAlarmRecord);
+  s.m_bAlarmAutoSwitchVideo = static_cast<BYTE>(m_AlarmPage.m_fAutoSwitch);
+  DestroyWindow();
+}
 
 void MySystemDialog::OnClickReboot() {
   CCgiRequest request(::CGI_REBOOT);

@@ -215,6 +215,31 @@ TEST_F(SystemSheetTest, BackupRequestShowsNetworkBackup) {
   EXPECT_EQ(std::string(sheet->m_strFrameCaption), "DVR-Network Backup");
 }
 
+TEST_F(SystemSheetTest, ApplyRefusesPppoeWithoutDdns) {
+  Connect("652M");
+  auto ip = device_->Block("IP");
+  ip[22] = 1;  // PPPoE
+  device_->SetBlock("IP", ip);
+  HWND h = Open();
+  ASSERT_NE(h, 0u);
+  device_->ClearRequestLog();
+  testkit::MessageBoxRecorder boxes;
+  desk_.Click(GetDlgItem(h, MySystemDialog::kApplyId));
+  ASSERT_TRUE(boxes.WaitForCount(1));
+  EXPECT_EQ(
+      boxes.At(0).text,
+      "PPPOE and DDNS should be enable at the same time.\nPlease confirm your setting again.");
+  EXPECT_TRUE(IsWindow(h));
+  EXPECT_EQ(device_->RequestCount(), 0u);
+  // With dynamic DNS on, APPLY goes through and the sheet closes.
+  app_.SysCfgBlocks.SMTP[5] = 1;
+  app_.p_SystemSheet->m_RecordPage.m_strRecordPath = "/tmp/rec";
+  desk_.Click(GetDlgItem(h, MySystemDialog::kApplyId));
+  EXPECT_EQ(ui_->Join(), 0);
+  EXPECT_FALSE(IsWindow(h));
+  EXPECT_EQ(std::string(app_.C_SettingINI.m_strRecordPath), "/tmp/rec");
+}
+
 TEST(PageTreePath, SplitsAndEscapes) {
   struct Case {
     const char* path;

@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "config/sys_cfg.h"
+#include "config/time_zone_table.h"
 #include "core/app_state.h"
 #include "core/cgi_request.h"
 #include "core/transport.h"
@@ -169,6 +170,42 @@ void MySystemDialog::OnClose() {
 
 void MySystemDialog::OnClickOK() { DestroyWindow(); }
 
+int MySystemDialog::SendSntpConfig(CSNTPPage* page) {
+  if (page->m_hWnd == 0 || !g_lpApp) return 0;
+  BYTE* sntp = g_lpApp->SysCfgBlocks.SNTP;
+  const CString server = page->m_strServer;
+  // The server name and its zero must fit the 28-byte field.
+  if (!page->m_fAutoServer && server.GetLength() >= 28) {
+    AfxMessageBox(4012);
+    return 0;
+  }
+  bool changed = false;
+  auto writeServer = [&](bool copy) {
+    std::memset(sntp + 8, 0, 28);
+    if (copy) std::memcpy(sntp + 8, static_cast<const char*>(server), server.GetLength());
+    changed = true;
+  };
+  if ((page->m_fAutoServer ? 1 : 0) != m_cfgSntpAutomatic)
+    writeServer(!page->m_fAutoServer);
+  else if (page->m_fAutoServer && server != m_cfgSntpServer)
+    writeServer(false);
+  else if (server != m_cfgSntpServer)
+    writeServer(true);
+  const int zone = page->m_iTimeZone;
+  if (zone != m_cfgTimeZone && zone >= 0 && zone < kTimeZoneCount) {
+    sntp[2] = static_cast<BYTE>(g_TimeZoneTable[zone].cHour);
+    sntp[3] = static_cast<BYTE>(g_TimeZoneTable[zone].cMinute);
+    sntp[5] = static_cast<BYTE>(zone);
+    changed = true;
+  }
+  if (static_cast<BYTE>(page->m_fSntpMode) != m_cfgSntpMode) {
+    sntp[6] = static_cast<BYTE>(page->m_fSntpMode);
+    changed = true;
+  }
+  if (changed && !SetSysCfg(SYSCFG_SNTP, sntp, 36, 0)) AfxMessageBox(4012);
+  return 0;
+}
+
 void MySystemDialog::OnClickApply() {
   if (!g_lpApp) return;
   CAppState& app = *g_lpApp;
@@ -180,6 +217,7 @@ void MySystemDialog::OnClickApply() {
     AfxMessageBox(4101);
     return;
   }
+  if (Is652Or830()) SendSntpConfig(&m_SntpPage);
   // The local settings of the pages, whether or not they were shown.
   CSettingINI& s = app.C_SettingINI;
   s.m_strRecordPath = m_RecordPage.m_strRecordPath;

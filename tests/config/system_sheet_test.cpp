@@ -240,6 +240,43 @@ TEST_F(SystemSheetTest, ApplyRefusesPppoeWithoutDdns) {
   EXPECT_EQ(std::string(app_.C_SettingINI.m_strRecordPath), "/tmp/rec");
 }
 
+TEST_F(SystemSheetTest, ApplySendsTheChangedTimeServerPage) {
+  struct Case {
+    int zone;
+    int hour, minute;
+    const char* server;
+  };
+  for (const Case& c : {Case{18, -3, -30, "pool.example.org"}, Case{25, 0, 0, ""}}) {
+    Connect("652M");
+    HWND h = Open();
+    ASSERT_NE(h, 0u);
+    MySystemDialog* sheet = app_.p_SystemSheet;
+    SendMessage(h, PSM_SETCURSELID, 0, CSNTPPage::IDD);  // shown, as the user would
+    ASSERT_NE(sheet->m_SntpPage.m_hWnd, 0u);
+    const auto before = device_->Block("SNTP");
+    sheet->m_SntpPage.m_iTimeZone = c.zone;
+    sheet->m_SntpPage.m_strServer = c.server;
+    sheet->m_SntpPage.m_fAutoServer = c.server[0] ? 0 : 1;
+    device_->ClearRequestLog();
+    desk_.Click(GetDlgItem(h, MySystemDialog::kApplyId));
+    EXPECT_EQ(ui_->Join(), 0);
+    std::vector<std::string> sent;
+    for (const auto& r : device_->RequestLog())
+      if (r.path == "/SetSysCfg.cgi") sent.push_back(r.Param("Option"));
+    EXPECT_EQ(sent, std::vector<std::string>{"SNTP"}) << c.zone;
+    const auto after = device_->Block("SNTP");
+    EXPECT_EQ(static_cast<int8_t>(after[2]), c.hour);
+    EXPECT_EQ(static_cast<int8_t>(after[3]), c.minute);
+    EXPECT_EQ(after[5], c.zone);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(after.data() + 8)), c.server);
+    // What the client does not interpret went back as it came.
+    EXPECT_EQ(after[0], before[0]);
+    EXPECT_EQ(after[7], before[7]);
+    Close();
+    device_->Stop();
+  }
+}
+
 TEST(PageTreePath, SplitsAndEscapes) {
   struct Case {
     const char* path;

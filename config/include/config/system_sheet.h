@@ -50,6 +50,10 @@ class MySystemDialog : public CTreePropSheet {
   int EnableButtons();
   w32::BOOL OnInitDialog() override;
 
+  // The time-server page's send: the changed fields into the SNTP block,
+  // sent when anything changed. 0.
+  int SendSntpConfig(CSNTPPage* page);
+
   NetworkConfigPage m_NetworkPage;
   MailPropertyPage m_MailPage;
   FTPPropertyPage m_FtpPage;

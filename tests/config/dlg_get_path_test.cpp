@@ -58,6 +58,7 @@ TEST_F(FolderPickerTest, ExpandSelectAndReturnThePath) {
   dlg.SetPath("C:\\start\\");
   HWND h = Run(&dlg);
   ASSERT_NE(h, 0u);
+  EXPECT_EQ(dlg.m_ImageList.GetImageCount(), 15);
   CTreeCtrl& tree = dlg.m_Tree;
   HTREEITEM c = tree.GetRootItem();
   ASSERT_NE(c, nullptr);

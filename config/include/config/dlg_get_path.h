@@ -41,6 +41,8 @@ class CDlgGetPath : public CDialog {
   DECLARE_MESSAGE_MAP()
 };
 
+// Bitmap 281: the 15 item images, 17 x 16 each, white as mask colour.
+w32::HBITMAP MakeFolderPickerImages();
 // A new heap copy of a text (delete[]), null for null.
 char* MakeObjectDynamic(const char* text);
 // The shown form of a name: one without a lower-case letter is lowered and

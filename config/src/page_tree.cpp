@@ -61,8 +61,8 @@ CString CTreePropSheet::FormatEmptyPageText(const CString& format, const CString
 void CTreePropSheet::RefillPageTree() {
   if (m_hWnd == 0 || m_pPageTree == nullptr) return;
   m_pPageTree->DeleteAllItems();
-  CTabCtrl* tabs = GetTabControl();
-  if (tabs == nullptr || !::w32::IsWindow(tabs->m_hWnd)) return;
+  const HWND tabs = static_cast<HWND>(SendMessage(PSM_GETTABCONTROL));
+  if (tabs == 0 || !::w32::IsWindow(tabs)) return;
   const CString product = g_lpApp ? g_lpApp->str_ProductID : CString();
   PageTreeRow* table = nullptr;
   if (product == "652M")
@@ -76,14 +76,14 @@ void CTreePropSheet::RefillPageTree() {
   if (table == nullptr) return;
   g_pTreePageTable = table;
   for (int i = 0; i < kPageTreeRows; ++i) table[i].hItem = table[i].hParentItem = 0;
-  const int count = tabs->GetItemCount();
+  const int count = static_cast<int>(::w32::SendMessage(tabs, TCM_GETITEMCOUNT, 0, 0));
   for (int i = 0; i < count; ++i) {
     char text[261] = {};
     TCITEMA item{};
     item.mask = TCIF_TEXT;
     item.pszText = text;
     item.cchTextMax = sizeof(text) - 1;
-    tabs->GetItem(i, &item);
+    ::w32::SendMessage(tabs, TCM_GETITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
     PageTreeRow* row = FindRow(table, text);
     if (row == nullptr) break;  // later tabs get no tree item
     HTREEITEM parent = TVI_ROOT;
@@ -176,9 +176,9 @@ BOOL CTreePropSheet::SelectPageTreeItem(int page) {
 }
 
 BOOL CTreePropSheet::SelectCurrentPageTreeItem() {
-  CTabCtrl* tabs = GetTabControl();
-  if (tabs == nullptr || !::w32::IsWindow(tabs->m_hWnd)) return FALSE;
-  return SelectPageTreeItem(tabs->GetCurSel());
+  const HWND tabs = static_cast<HWND>(SendMessage(PSM_GETTABCONTROL));
+  if (tabs == 0 || !::w32::IsWindow(tabs)) return FALSE;
+  return SelectPageTreeItem(static_cast<int>(::w32::SendMessage(tabs, TCM_GETCURSEL, 0, 0)));
 }
 
 BOOL CTreePropSheet::KillActiveCurrentPage() {

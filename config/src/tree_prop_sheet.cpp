@@ -106,12 +106,12 @@ void CTreePropSheet::MoveChildWindows(int dx, int dy) {
 
 BOOL CTreePropSheet::OnInitDialog() {
   const BOOL result = CPropertySheet::OnInitDialog();
-  CTabCtrl* tabs = GetTabControl();
-  if (!m_bTreeMode || tabs == nullptr || !::w32::IsWindow(tabs->m_hWnd)) return result;
-  ::w32::ShowWindow(tabs->m_hWnd, SW_HIDE);
-  ::w32::EnableWindow(tabs->m_hWnd, FALSE);
+  const HWND tabs = static_cast<HWND>(SendMessage(PSM_GETTABCONTROL));
+  if (!m_bTreeMode || tabs == 0 || !::w32::IsWindow(tabs)) return result;
+  ::w32::ShowWindow(tabs, SW_HIDE);
+  ::w32::EnableWindow(tabs, FALSE);
   RECT t;
-  ::w32::GetWindowRect(tabs->m_hWnd, &t);
+  ::w32::GetWindowRect(tabs, &t);
   POINT tl{t.left, t.top}, br{t.right, t.bottom};
   ::w32::ScreenToClient(m_hWnd, &tl);
   ::w32::ScreenToClient(m_hWnd, &br);
@@ -156,7 +156,8 @@ BOOL CTreePropSheet::OnInitDialog() {
   m_pPageTree->CreateEx(WS_EX_CLIENTEDGE | WS_EX_NOPARENTNOTIFY, 0x50010227, tree, this, 0x7EEE);
   ::w32::SetWindowText(m_pPageTree->m_hWnd, "PageTree");
   RefillPageTree();
-  if (tabs->GetCurSel() >= 0) SelectPageTreeItem(tabs->GetCurSel());
+  if (static_cast<int>(::w32::SendMessage(tabs, TCM_GETCURSEL, 0, 0)) >= 0)
+    SelectPageTreeItem(static_cast<int>(::w32::SendMessage(tabs, TCM_GETCURSEL, 0, 0)));
 
   StartProgressWorker();
   return result;

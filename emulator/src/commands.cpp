@@ -438,7 +438,7 @@ void Device::Impl::Reply(int fd, const Request& req, int status, const std::stri
   bool faulty;
   {
     std::lock_guard lock(mu);
-    faulty = TakeFault(Fault::Kind::kReply, req.path, &f);
+    faulty = TakeReplyFault(req, &f);
   }
   std::string body = body_in;
   detail::ReplyStyle style;
@@ -457,7 +457,9 @@ void Device::Impl::Reply(int fd, const Request& req, int status, const std::stri
       status = f.status ? f.status : 500;
       body.clear();
     }
-    if (m == "oversize") body += std::string(300, '#');
+    if (m == "oversize") body += std::string(f.bytes > 0 ? f.bytes : 300, '#');
+    if (m == "cut" && body.size() > static_cast<size_t>(f.bytes < 0 ? 0 : f.bytes))
+      body.resize(f.bytes < 0 ? 0 : f.bytes);
     if (m == "body") body = f.body;
     style.no_length = m == "no-length";
     style.length_no_blank = m == "length-no-blank";

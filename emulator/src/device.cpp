@@ -285,6 +285,18 @@ bool Device::Impl::TakeFault(Fault::Kind kind, const std::string& path, Fault* o
       out);
 }
 
+bool Device::Impl::TakeReplyFault(const Request& req, Fault* out) {
+  // A reply fault may be limited to one configuration option.
+  const std::string option = req.Param("Option");
+  return TakeFaultIf(
+      [&](const Fault& f) {
+        if (f.kind != Fault::Kind::kReply) return false;
+        if (!f.option.empty() && f.option != option) return false;
+        return f.path.empty() ? req.path != "/Login.cgi" : f.path == req.path;
+      },
+      out);
+}
+
 std::vector<Fault> Device::Impl::TakeAll(Fault::Kind kind) {
   std::vector<Fault> taken;
   for (auto it = faults.begin(); it != faults.end();) {

@@ -136,6 +136,7 @@ struct Device::Impl {
   // Uses up one firing of the first fault that matches; false when none does.
   bool TakeFaultIf(const std::function<bool(const Fault&)>& match, Fault* out);
   bool TakeFault(Fault::Kind kind, const std::string& path, Fault* out);
+  bool TakeReplyFault(const Request& req, Fault* out);
   std::vector<Fault> TakeAll(Fault::Kind kind);
 
   // commands.cpp

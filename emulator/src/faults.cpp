@@ -19,9 +19,10 @@ const KindName kKinds[] = {
     {Fault::Kind::kDeviceInfoFail, "deviceinfo-fail", nullptr},
     {Fault::Kind::kReply, "reply",
      "delay fragment no-length length-no-blank lower-case-length short-length no-reason truncate "
-     "oversize status drop stall body"},
+     "oversize cut status drop stall body"},
     {Fault::Kind::kStream, "stream", "drop stall refuse fragment"},
-    {Fault::Kind::kFrame, "frame", "app0 bad-start zero-size bad-version oversize mid-start short-size"},
+    {Fault::Kind::kFrame, "frame",
+     "app0 bad-start zero-size bad-version oversize mid-start short-size"},
     {Fault::Kind::kEvent, "event", "motion alarm third video-loss backup"},
     {Fault::Kind::kBackup, "backup", "end6 stall unknown oversize nodata drop fragment hold"},
     {Fault::Kind::kUpload, "upload", "fail drop stall"},
@@ -80,6 +81,10 @@ Fault ParseFault(std::string_view text) {
       f.bits = static_cast<uint32_t>(Number(key, value));
     else if (key == "body")
       f.body = value;
+    else if (key == "option")
+      f.option = value;
+    else if (key == "bytes")
+      f.bytes = static_cast<int>(Number(key, value));
     else
       throw std::invalid_argument("fault: unknown key \"" + key + "\"");
   }
@@ -105,6 +110,8 @@ std::string FormatFault(const Fault& f) {
   if (f.status) s += " status=" + std::to_string(f.status);
   if (f.bits) s += " bits=" + std::to_string(f.bits);
   if (!f.body.empty()) s += " body=" + f.body;
+  if (!f.option.empty()) s += " option=" + f.option;
+  if (f.bytes) s += " bytes=" + std::to_string(f.bytes);
   return s;
 }
 

@@ -104,8 +104,52 @@ std::string GetText(const std::vector<uint8_t>& b, size_t at, size_t width) {
   return s;
 }
 
+namespace {
+
+// The bytes a client does not interpret carry a pattern of their own, so a
+// client that does not send them back as they came is seen.
+void FillUninterpreted(Blocks& blocks) {
+  struct Span {
+    const char* option;
+    size_t at, width;
+  };
+  static const Span kSpans[] = {
+      {"IP", 0, 4},        {"IP", 18, 4},   {"IP", 23, 1},   {"SECURE", 0, 2},  {"SECURE", 3, 5},
+      {"SECURE", 173, 3},  {"DNS", 0, 3},   {"DNS", 8, 4},   {"SMTP", 0, 4},    {"SMTP", 6, 2},
+      {"FTP", 0, 4},       {"FTP", 102, 2}, {"SNTP", 0, 2},  {"SNTP", 4, 1},    {"SNTP", 7, 1},
+      {"IMG", 0, 12},      {"ALARM", 0, 2}, {"ALARM", 4, 1}, {"DVROSD", 0, 20}, {"DVRREC", 0, 20},
+      {"DVRREC", 122, 10}, {"PERI", 0, 2},  {"PERI", 14, 2}, {"SYSTEM", 0, 4},
+  };
+  for (const Span& s : kSpans) {
+    auto& b = blocks[s.option];
+    for (size_t i = 0; i < s.width; ++i)
+      b.at(s.at + i) = static_cast<uint8_t>(0xA0 + (s.at + i) % 16);
+  }
+}
+
+}  // namespace
+
+bool NewerPppoeLayout(const ModelInfo& model, const std::string& firmware) {
+  // Four digits compare as text; any other length counts as newer.
+  const std::string threshold = model.family == Family::k626M ? "1052" : "1007";
+  return firmware.size() != 4 || firmware >= threshold;
+}
+
+void PutPppoe(std::vector<uint8_t>& block, const ModelInfo& model, const std::string& firmware,
+              const std::string& user, const std::string& password) {
+  if (NewerPppoeLayout(model, firmware)) {
+    PutText(block, 4, 32, user);
+    PutText(block, 36, 32, password);
+  } else {
+    for (size_t i = 0; i < 36; ++i) block.at(i) = static_cast<uint8_t>(0xB0 + i % 16);
+    PutText(block, 36, 16, user);
+    PutText(block, 52, 16, password);
+  }
+}
+
 Blocks FactoryBlocks(const DeviceConfig& config, const ModelInfo& model, const uint8_t ip[4],
                      uint16_t web_port) {
+  const std::string firmware = config.firmware.empty() ? model.firmware : config.firmware;
   Blocks blocks;
   for (const auto& block : kBlocks) blocks[block.name].assign(block.size, 0);
   const bool is626 = model.family == Family::k626M;
@@ -154,6 +198,9 @@ Blocks FactoryBlocks(const DeviceConfig& config, const ModelInfo& model, const u
   Put16(ftp, 100, 21);
 
   PutText(blocks["SYSTEM"], 20, 16, config.host_name);
+
+  FillUninterpreted(blocks);
+  PutPppoe(blocks["PPPOE"], model, firmware, "pppuser", "ppppass");
 
   auto& sntp = blocks["SNTP"];
   sntp[5] = 0;

@@ -37,6 +37,11 @@ size_t BlockSize(const std::string& option);
 // Options that make up the "ALL" reply of a family, in wire order (ONLINE last).
 std::vector<std::string> AllOrder(Family family);
 // Factory contents of every block. `ip` is the device address (first octet first).
+// The PPPOE block's layout follows the firmware: account at 4/36 (32 bytes
+// each) from "1052" on the 626M family and "1007" on the others, else 36/52.
+bool NewerPppoeLayout(const ModelInfo& model, const std::string& firmware);
+void PutPppoe(std::vector<uint8_t>& block, const ModelInfo& model, const std::string& firmware,
+              const std::string& user, const std::string& password);
 Blocks FactoryBlocks(const DeviceConfig& config, const ModelInfo& model, const uint8_t ip[4],
                      uint16_t web_port);
 

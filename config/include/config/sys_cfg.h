@@ -56,5 +56,32 @@ struct SysCfgBlockSet {
 
 // Fetches one option into `buffer` (size bytes): 1 done, 0 when the command
 // failed or a single option's reply is longer than `size` (nothing stored
-// then). "ONLINE" takes the reply as it came, at most `size` bytes.
+// then). "ONLINE" takes the reply as it came, at most `size` bytes. "ALL"
+// ignores the buffer and cuts the reply into the shared state's blocks; a
+// reply shorter than its family's fixed part fails with nothing stored.
 int GetSysCfg(int option, w32::BYTE* buffer, w32::DWORD size);
+
+// Sends one block; 1 when the device answered with status 200. The refresh
+// flag is sent only with "DNS".
+int SetSysCfg(int option, const w32::BYTE* block, w32::DWORD size, int refresh);
+
+// Fixed part of an "ALL" reply: 1136 bytes for the 652M, 351H and 830T
+// families (they end with PERI), 2044 for the others (DVRLIVE, DVROSD, DVRREC).
+w32::DWORD AllReplyFixedSize(int peripheralFamily);
+
+// Cuts an "ALL" reply into `blocks`: 1 done, 0 (nothing stored) when it is
+// shorter than the fixed part. The bytes after the fixed part become ONLINE
+// when they fit it, else ONLINE stays zero. `newPppoe` picks the PPPOE slot.
+int SplitAllReply(const w32::BYTE* reply, w32::DWORD length, int peripheralFamily, int newPppoe,
+                  SysCfgBlockSet* blocks);
+
+// 1 when the connected device keeps PPPOE in the newer layout (firmware
+// "1007" on the 652M, 351H and 830T families, "1052" on the others, or a
+// version text not four characters long); the PPPOE slot of that layout.
+int IsNewPppoeLayout();
+w32::BYTE* CurrentPppoeBlock();
+
+// Fills the shared state's blocks before the settings sheet opens (the main
+// window's ReadDeviceConfig): one "ALL" fetch on newer firmware, else option
+// by option, stopping at the first failure. 1 when every fetch succeeded.
+int ReadDeviceConfig();

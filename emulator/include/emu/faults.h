@@ -42,21 +42,24 @@ struct Fault {
   Kind kind = Kind::kReply;
   // kReply: delay | fragment | no-length | length-no-blank | lower-case-length |
   //         short-length (half the body announced, all of it sent) | no-reason |
-  //         truncate | oversize | status | drop | stall | body (`body` in place of the
-  //         reply text).
+  //         truncate | oversize (`bytes` more bytes, 300 when 0) | cut (the reply body cut
+  //         to its first `bytes` bytes, announced so) | status | drop | stall | body (`body`
+  //         in place of the reply text).
   // kFrame: app0 | bad-start | zero-size | bad-version | oversize | mid-start |
   //         short-size (a header whose size field is too small to be an image, the
   //         single-camera unit's below its own header length, before the frame).
   // kEvent: motion | alarm | third | video-loss | backup.
   std::string mode;
-  std::string path;   // kReply: the command path it applies to ("" = all but the login)
-  int count = 1;      // firings left; -1 = forever
-  int at = 0;         // frame, block or chunk index (from 0) where it starts
-  int frames = 1;     // kEvent: how many frames carry the event
-  int ms = 0;         // kReply delay/fragment pauses; kExpire life of a session
-  int status = 0;     // kReply status / kDeviceInfoFail / kUpload fail status
-  uint32_t bits = 0;  // kEvent: the event word
-  std::string body;   // kReply mode body: the reply text sent instead (no blanks in text form)
+  std::string path;    // kReply: the command path it applies to ("" = all but the login)
+  int count = 1;       // firings left; -1 = forever
+  int at = 0;          // frame, block or chunk index (from 0) where it starts
+  int frames = 1;      // kEvent: how many frames carry the event
+  int ms = 0;          // kReply delay/fragment pauses; kExpire life of a session
+  int status = 0;      // kReply status / kDeviceInfoFail / kUpload fail status
+  uint32_t bits = 0;   // kEvent: the event word
+  std::string body;    // kReply mode body: the reply text sent instead (no blanks in text form)
+  std::string option;  // kReply: only requests whose Option parameter is this ("" = any)
+  int bytes = 0;       // kReply oversize / cut: byte count
 };
 
 // Parses the text form above; throws std::invalid_argument with a message

@@ -1,0 +1,10 @@
+// The "Peripheral" page of the settings sheet, as yet an empty page.
+#pragma once
+
+#include "afx/afxcmn.h"
+
+class C35HPeripheral : public CPropertyPage {
+ public:
+  static constexpr w32::UINT IDD = 288;
+  C35HPeripheral();
+};

@@ -1,0 +1,118 @@
+// MySystemDialog: the modeless "System setting" sheet. It holds every
+// settings page, adds those of the connected device's family, keeps the
+// values APPLY compares with, and carries EXIT, APPLY and REBOOT in place of
+// the stock buttons. OpenSystemSheet is the main window's SYSTEM CONFIG.
+#pragma once
+
+#include "archive/alarm_data_page.h"
+#include "archive/network_backup.h"
+#include "archive/search_list.h"
+#include "config/account_page.h"
+#include "config/alarm_page.h"
+#include "config/alarm_trigger_page.h"
+#include "config/camera_page.h"
+#include "config/ddns_page.h"
+#include "config/detection_page.h"
+#include "config/device_page.h"
+#include "config/dvr_date_page.h"
+#include "config/dvr_record_page.h"
+#include "config/file_path_page.h"
+#include "config/ftp_page.h"
+#include "config/general_page.h"
+#include "config/mail_page.h"
+#include "config/network_page.h"
+#include "config/online_user_page.h"
+#include "config/peripheral_351h_page.h"
+#include "config/peripheral_page.h"
+#include "config/schedule_record_page.h"
+#include "config/server_time_page.h"
+#include "config/timer_record_page.h"
+#include "config/tree_prop_sheet.h"
+#include "config/video_setting_page.h"
+
+constexpr w32::UINT WM_PRESETDOWNLOAD = w32::WM_USER + 21;
+constexpr w32::UINT WM_APPLYSNTP = w32::WM_USER + 28;
+
+class MySystemDialog : public CTreePropSheet {
+  DECLARE_DYNAMIC(MySystemDialog)
+
+ public:
+  MySystemDialog();
+  explicit MySystemDialog(w32::UINT captionId, CWnd* parent = nullptr, w32::UINT selectPage = 0);
+  explicit MySystemDialog(w32::LPCSTR caption, CWnd* parent = nullptr, w32::UINT selectPage = 0);
+  ~MySystemDialog() override;
+
+  static constexpr w32::UINT kExitId = 8000, kApplyId = 8001, kRebootId = 8002;
+
+  void AddPagesByModel();
+  int LoadSystemConfig();
+  int DisableButtons();
+  int EnableButtons();
+  w32::BOOL OnInitDialog() override;
+
+  // The time-server page's send: the changed fields into the SNTP block,
+  // sent when anything changed. 0.
+  int SendSntpConfig(CSNTPPage* page);
+
+  NetworkConfigPage m_NetworkPage;
+  MailPropertyPage m_MailPage;
+  FTPPropertyPage m_FtpPage;
+  AccountPropertyPage m_AccountPage;
+  CPeripheralPage m_PeripheralPage;
+  ToolBoxPropertyPage m_GeneralPage;
+  RecordPage m_RecordPage;
+  AlarmPropertyPage m_AlarmPage;
+  C35HPeripheral m_35HPeripheralPage;
+  CAlarmTriggerPage m_AlarmTriggerPage;
+  COnlineUserPage m_OnlineUserPage;
+  CScheduleRecordPage m_ScheduleRecordPage;
+  AlarmDataPage m_AlarmDataPage;
+  CSetIxtalCmdPage m_SetIxtalCmdPage;
+  CSNTPPage m_SntpPage;
+  CDNSPage m_DnsPage;
+  DevicePage m_DevicePage;
+  DetectionPage m_DetectionPage;
+  CameraPage m_CameraPage;
+  DownloadFilePage m_DownloadFilePage;
+  CEventPage m_EventPage;
+  TimerRecordPage m_TimerRecordPage;
+  DVRDatePage m_DvrDatePage;
+  DVRRecordPage m_DvrRecordPage;
+
+  CButton m_btnExit;
+  CButton m_btnApply;
+  CButton m_btnReboot;
+
+  // Loaded values (a first part; APPLY compares the pages with them).
+  w32::DWORD m_cfgIpAddress = 0;
+  w32::DWORD m_cfgGateway = 0;
+  w32::DWORD m_cfgSubnetMask = 0;
+  w32::WORD m_cfgWebPort = 0;
+  w32::BYTE m_cfgAddressType = 0;
+  w32::DWORD m_cfgDnsServer = 0;
+  int m_cfgDdnsEnable = 0;
+  int m_cfgDnsAuto = 0;
+  CString m_cfgSystemTitle;
+  CString m_cfgSntpServer;
+  int m_cfgTimeZone = 0;
+  w32::BYTE m_cfgSntpMode = 0;
+  w32::BYTE m_cfgSntpAutomatic = 0;
+
+ protected:
+  afx_msg void OnDestroy();
+  afx_msg void OnClose();
+  afx_msg void OnClickOK();
+  afx_msg void OnClickApply();
+  afx_msg void OnClickReboot();
+  afx_msg w32::LRESULT OnDownloadNotify(w32::WPARAM wParam, w32::LPARAM lParam);
+  DECLARE_MESSAGE_MAP()
+};
+
+// The main window's SYSTEM CONFIG: closes and deletes an open sheet;
+// otherwise deletes one left from an earlier opening, fetches the
+// configuration and opens a new sheet on the calling (user interface)
+// thread. 1 when a sheet was opened.
+int OpenSystemSheet();
+
+// A text field of a block as a string, ending at the field's end at the latest.
+CString BlockText(const w32::BYTE* block, int offset, int width);

@@ -1,0 +1,243 @@
+#include "config/dlg_get_path.h"
+
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "w32/fs.h"
+#include "w32/resources.h"
+
+using namespace w32;
+
+BEGIN_MESSAGE_MAP(CDlgGetPath, CDialog)
+ON_NOTIFY(TVN_ITEMEXPANDINGA, CDlgGetPath::kTreeId, &CDlgGetPath::OnItemexpandingTree)
+ON_NOTIFY(TVN_SELCHANGINGA, CDlgGetPath::kTreeId, &CDlgGetPath::OnSelchangingTree1315)
+ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+namespace {
+
+constexpr int kImageFolderOpen = 0, kImageFolder = 1, kImageNetwork = 7;
+
+void RegisterTemplate() {
+  DialogTemplate t;
+  t.id = CDlgGetPath::IDD;
+  t.caption = "Destination Path";
+  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+  t.cx = 200;
+  t.cy = 200;
+  DialogItemTemplate tree;
+  tree.className = "SysTreeView32";
+  tree.id = CDlgGetPath::kTreeId;
+  tree.x = 7;
+  tree.y = 7;
+  tree.cx = 186;
+  tree.cy = 160;
+  tree.style = WS_VISIBLE | WS_BORDER | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES |
+               TVS_LINESATROOT | TVS_SHOWSELALWAYS | TVS_INFOTIP | TVS_DISABLEDRAGDROP;
+  DialogItemTemplate ok;
+  ok.className = "Button";
+  ok.id = IDOK;
+  ok.text = "OK";
+  ok.x = 40;
+  ok.y = 176;
+  ok.cx = 50;
+  ok.cy = 14;
+  ok.style = WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON;
+  DialogItemTemplate cancel = ok;
+  cancel.id = IDCANCEL;
+  cancel.text = "CANCEL";
+  cancel.x = 110;
+  cancel.style = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
+  t.items = {tree, ok, cancel};
+  RegisterDialogTemplate(t);
+}
+
+}  // namespace
+
+HBITMAP MakeFolderPickerImages() {
+  // Bitmap 281: 15 images of 17 x 16 on white (the mask colour), drawn here:
+  // folders, the five drive kinds and the network kinds, each a plain shape
+  // in a colour of its own.
+  constexpr int kWidth = 17, kHeight = 16, kCount = 15;
+  static const COLORREF kColours[kCount] = {0x40D0F0, 0x20A0E0, 0x808080, 0x606060, 0x40A040,
+                                            0xC0C0C0, 0xA040A0, 0xC08040, 0xA06020, 0x804000,
+                                            0x2080C0, 0xE0E0E0, 0x4080A0, 0x2060A0, 0x000080};
+  BITMAPINFO bmi{};
+  bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bmi.bmiHeader.biWidth = kWidth * kCount;
+  bmi.bmiHeader.biHeight = kHeight;
+  bmi.bmiHeader.biPlanes = 1;
+  bmi.bmiHeader.biBitCount = 24;
+  bmi.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(0, &bmi, DIB_RGB_COLORS, &bits, 0, 0);
+  if (bitmap == 0) return 0;
+  HDC dc = CreateCompatibleDC(0);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  const RECT all{0, 0, kWidth * kCount, kHeight};
+  HBRUSH white = CreateSolidBrush(0xFFFFFF);
+  FillRect(dc, &all, white);
+  DeleteObject(white);
+  for (int i = 0; i < kCount; ++i) {
+    const int x = i * kWidth;
+    // Folders get a tab on top; everything else a plain box.
+    const RECT body{x + 2, i < 2 ? 5 : 3, x + 15, 14};
+    HBRUSH brush = CreateSolidBrush(kColours[i]);
+    FillRect(dc, &body, brush);
+    if (i < 2) {
+      const RECT tab{x + 2, 3, x + 8, 5};
+      FillRect(dc, &tab, brush);
+    }
+    DeleteObject(brush);
+  }
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  return bitmap;
+}
+
+char* MakeObjectDynamic(const char* text) {
+  if (text == nullptr) return nullptr;
+  const size_t n = std::strlen(text);
+  char* copy = new char[n + 1];
+  std::memcpy(copy, text, n + 1);
+  return copy;
+}
+
+CString FormatItemText(const CString& text) {
+  std::string s = static_cast<const char*>(text);
+  for (char c : s)
+    if (c >= 'a' && c <= 'z') return text;
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (!s.empty() && s[0] >= 'a' && s[0] <= 'z') s[0] = static_cast<char>(s[0] - 'a' + 'A');
+  return s.c_str();
+}
+
+bool ParsePath(const CString& path, int level, CString* out) {
+  const std::string s = static_cast<const char*>(path);
+  size_t start = 0;
+  for (int i = 0; i < level; ++i) {
+    const size_t slash = s.find('\\', start);
+    if (slash == std::string::npos) return false;
+    start = slash + 1;
+  }
+  const size_t end = s.find('\\', start);
+  *out = s.substr(start, end == std::string::npos ? std::string::npos : end - start).c_str();
+  return true;
+}
+
+CDlgGetPath::CDlgGetPath(CWnd* parent) : CDialog(IDD, parent) { RegisterTemplate(); }
+
+void CDlgGetPath::DoDataExchange(CDataExchange* dx) {
+  CDialog::DoDataExchange(dx);
+  DDX_Control(dx, kTreeId, m_Tree);
+}
+
+BOOL CDlgGetPath::OnInitDialog() {
+  CDialog::OnInitDialog();
+  CBitmap strip;
+  strip.Attach(MakeFolderPickerImages());
+  if (m_ImageList.Create(17, 16, ILC_COLOR24 | ILC_MASK, 0, 1))
+    m_ImageList.Add(&strip, RGB(255, 255, 255));
+  m_Tree.SetImageList(&m_ImageList, TVSIL_NORMAL);
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    const char root[4] = {letter, ':', '\\', 0};
+    const UINT type = GetDriveType(root);
+    if (type >= DRIVE_REMOVABLE && type <= DRIVE_RAMDISK) {
+      const char text[3] = {letter, ':', 0};
+      InsertItem(TVI_ROOT, nullptr, text, static_cast<int>(type));
+    }
+  }
+  m_hNetworkRoot = InsertItem(TVI_ROOT, nullptr, "Network Neighborhood", kImageNetwork);
+  return TRUE;
+}
+
+HTREEITEM CDlgGetPath::InsertItem(HTREEITEM parent, void* resource, const CString& text, int image,
+                                  int selectedImage) {
+  const CString shown = FormatItemText(text);
+  TVINSERTSTRUCTA is{};
+  is.hParent = parent;
+  is.hInsertAfter = TVI_SORT;
+  is.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM | TVIF_CHILDREN;
+  is.item.pszText = const_cast<char*>(static_cast<const char*>(shown));
+  is.item.iImage = image;
+  is.item.iSelectedImage = selectedImage < 0 ? image : selectedImage;
+  is.item.lParam = reinterpret_cast<LPARAM>(resource);
+  is.item.cChildren = 1;
+  HTREEITEM item = m_Tree.InsertItem(&is);
+  if (item != nullptr) m_names[item] = static_cast<const char*>(text);
+  return item;
+}
+
+bool CDlgGetPath::EnumNetwork(HTREEITEM) {
+  // The file layer names no network shares, so there is nothing to list.
+  return false;
+}
+
+bool CDlgGetPath::PopulateTree(const CString& path, HTREEITEM item) {
+  bool added = false;
+  if (item == m_hNetworkRoot || m_Tree.GetItemData(item) != 0) {
+    added = EnumNetwork(item);
+  } else {
+    WIN32_FIND_DATA data;
+    const CString pattern = path + "*.*";
+    HANDLE h = FindFirstFile(pattern, &data);
+    if (h != INVALID_HANDLE_VALUE) {
+      do {
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+        if (std::strcmp(data.cFileName, ".") == 0 || std::strcmp(data.cFileName, "..") == 0)
+          continue;
+        InsertItem(item, nullptr, data.cFileName, kImageFolder, kImageFolderOpen);
+        added = true;
+      } while (FindNextFile(h, &data));
+      FindClose(h);
+    }
+  }
+  if (!added) {
+    TVITEMA tv{};
+    tv.mask = TVIF_CHILDREN;
+    tv.hItem = item;
+    tv.cChildren = 0;
+    m_Tree.SetItem(&tv);
+  }
+  return added;
+}
+
+CString CDlgGetPath::GetItemPath(HTREEITEM item) {
+  CString path;
+  for (; item != nullptr; item = m_Tree.GetParentItem(item)) {
+    auto name = m_names.find(item);
+    const CString text =
+        name != m_names.end() ? CString(name->second.c_str()) : m_Tree.GetItemText(item);
+    path = text + "\\" + path;
+  }
+  return path;
+}
+
+void CDlgGetPath::OnItemexpandingTree(NMHDR* header, LRESULT* result) {
+  *result = 0;
+  const auto* tv = reinterpret_cast<const NMTREEVIEWA*>(header);
+  if (!(tv->action & TVE_EXPAND)) return;
+  HTREEITEM item = tv->itemNew.hItem;
+  const CString path = GetItemPath(item);
+  if (m_Tree.GetChildItem(item) == nullptr) {
+    PopulateTree(path, item);
+    if (m_Tree.GetSelectedItem() != item) m_Tree.SelectItem(item);
+  }
+}
+
+void CDlgGetPath::OnSelchangingTree1315(NMHDR* header, LRESULT* result) {
+  *result = 0;
+  const auto* tv = reinterpret_cast<const NMTREEVIEWA*>(header);
+  HTREEITEM item = tv->itemNew.hItem;
+  const bool container = item == m_hNetworkRoot || m_Tree.GetItemData(item) != 0;
+  ::w32::EnableWindow(::w32::GetDlgItem(m_hWnd, IDOK), container ? FALSE : TRUE);
+}
+
+void CDlgGetPath::OnDestroy() {
+  if (HTREEITEM selected = m_Tree.GetSelectedItem()) m_strPath = GetItemPath(selected);
+  m_Tree.DeleteAllItems();
+  m_names.clear();
+  CDialog::OnDestroy();
+}

@@ -1,0 +1,5 @@
+#include "config/dvr_date_page.h"
+
+#include "config/stand_in_page.h"
+
+DVRDatePage::DVRDatePage() : CPropertyPage(IDD) { RegisterStandInPage(IDD, "Date"); }

@@ -1,0 +1,5 @@
+#include "config/peripheral_page.h"
+
+#include "config/stand_in_page.h"
+
+CPeripheralPage::CPeripheralPage() : CPropertyPage(IDD) { RegisterStandInPage(IDD, "Peripheral"); }

@@ -1,0 +1,5 @@
+#include "config/schedule_record_page.h"
+
+#include "config/stand_in_page.h"
+
+CScheduleRecordPage::CScheduleRecordPage() : CPropertyPage() {}

@@ -1,0 +1,109 @@
+// The folder picker through the test kit, on a temporary drive C:.
+#include "config/dlg_get_path.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "w32/testkit_dialogs.h"
+#include "w32/testkit_fs.h"
+
+namespace {
+
+using namespace w32;
+
+TEST(FolderPickerText, FormatAndParse) {
+  EXPECT_EQ(std::string(FormatItemText("PROGRAM FILES")), "Program files");
+  EXPECT_EQ(std::string(FormatItemText("MyDocs")), "MyDocs");
+  EXPECT_EQ(std::string(FormatItemText("C:")), "C:");
+  struct Case {
+    const char* path;
+    std::vector<const char*> parts;  // levels 0.. until false
+  };
+  for (const Case& c : {Case{"C:\\Program Files\\Video", {"C:", "Program Files", "Video"}},
+                        Case{"\\\\server\\share", {"", "", "server", "share"}}}) {
+    CString out;
+    size_t level = 0;
+    for (; ParsePath(c.path, static_cast<int>(level), &out); ++level) {
+      ASSERT_LT(level, c.parts.size()) << c.path;
+      EXPECT_EQ(std::string(out), c.parts[level]) << c.path << " " << level;
+    }
+    EXPECT_EQ(level, c.parts.size()) << c.path;
+  }
+  char* copy = MakeObjectDynamic("share");
+  EXPECT_STREQ(copy, "share");
+  delete[] copy;
+  EXPECT_EQ(MakeObjectDynamic(nullptr), nullptr);
+}
+
+class FolderPickerTest : public ::testing::Test {
+ protected:
+  HWND Run(CDlgGetPath* dlg) {
+    ui_ = std::make_unique<testkit::UiThread>([dlg] { return dlg->DoModal(); });
+    HWND h = desk_.WaitFor("#32770", "Destination Path");
+    desk_.WaitIdle();
+    return h;
+  }
+  testkit::Desktop desk_;
+  testkit::TempDrive drive_;
+  std::unique_ptr<testkit::UiThread> ui_;
+};
+
+TEST_F(FolderPickerTest, ExpandSelectAndReturnThePath) {
+  drive_.Write("RECORDS/keep.txt", "x");
+  drive_.Write("Empty/.hidden/x", "x");
+  std::filesystem::remove_all(drive_.Root() + "/Empty/.hidden");
+  CDlgGetPath dlg;
+  dlg.SetPath("C:\\start\\");
+  HWND h = Run(&dlg);
+  ASSERT_NE(h, 0u);
+  EXPECT_EQ(dlg.m_ImageList.GetImageCount(), 15);
+  CTreeCtrl& tree = dlg.m_Tree;
+  HTREEITEM c = tree.GetRootItem();
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(std::string(tree.GetItemText(c)), "C:");
+  // Selecting the network item disables OK.
+  tree.SelectItem(dlg.m_hNetworkRoot);
+  desk_.WaitIdle();
+  EXPECT_FALSE(desk_.Enabled(GetDlgItem(h, IDOK)));
+  tree.Expand(dlg.m_hNetworkRoot, TVE_EXPAND);  // no provider: no children
+  TVITEMA item{};
+  item.mask = TVIF_CHILDREN;
+  item.hItem = dlg.m_hNetworkRoot;
+  tree.GetItem(&item);
+  EXPECT_EQ(item.cChildren, 0);
+  // Drive C: lists its folders, shown capitalised, returned as on disk.
+  tree.Expand(c, TVE_EXPAND);
+  desk_.WaitIdle();
+  EXPECT_TRUE(desk_.Enabled(GetDlgItem(h, IDOK)));
+  std::vector<std::string> names;
+  HTREEITEM records = nullptr, empty = nullptr;
+  for (HTREEITEM i = tree.GetChildItem(c); i; i = tree.GetNextSiblingItem(i)) {
+    names.emplace_back(tree.GetItemText(i));
+    if (names.back() == "Records") records = i;
+    if (names.back() == "Empty") empty = i;
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Empty", "Records"}));
+  ASSERT_NE(empty, nullptr);
+  tree.Expand(empty, TVE_EXPAND);
+  item.hItem = empty;
+  tree.GetItem(&item);
+  EXPECT_EQ(item.cChildren, 0);  // an empty folder loses its button
+  tree.SelectItem(records);
+  desk_.Click(GetDlgItem(h, IDOK));
+  EXPECT_EQ(ui_->Join(), IDOK);
+  EXPECT_EQ(std::string(dlg.GetPath()), "C:\\RECORDS\\");
+}
+
+TEST_F(FolderPickerTest, OkWithoutSelectionReturnsTheStartPath) {
+  CDlgGetPath dlg;
+  dlg.SetPath("C:\\start\\");
+  HWND h = Run(&dlg);
+  ASSERT_NE(h, 0u);
+  desk_.Click(GetDlgItem(h, IDOK));
+  EXPECT_EQ(ui_->Join(), IDOK);
+  EXPECT_EQ(std::string(dlg.GetPath()), "C:\\start\\");
+}
+
+}  // namespace

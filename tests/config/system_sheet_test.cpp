@@ -1,0 +1,300 @@
+// The settings sheet opened as the main window's SYSTEM CONFIG opens it,
+// against the emulated device: page sets and trees per family, the buttons,
+// REBOOT, the network backup request; the page tree's paths, vetoes, walks.
+#include "config/system_sheet.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/app_state.h"
+#include "core/login_exchange.h"
+#include "emu/device.h"
+#include "resources/strings.h"
+#include "w32/testkit_dialogs.h"
+#include "w32/testkit_msgbox.h"
+
+namespace {
+
+using namespace w32;
+
+class SystemSheetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterSystemStrings();
+    g_lpApp = &app_;
+  }
+  void TearDown() override {
+    if (ui_) Close();
+    if (device_) device_->Stop();
+    g_lpApp = nullptr;
+  }
+  void Connect(const char* model, const char* firmware = "") {
+    emu::DeviceConfig cfg;
+    cfg.model = model;
+    cfg.firmware = firmware;
+    device_ = std::make_unique<emu::Device>(cfg);
+    device_->Start();
+    CSettingINI& s = app_.C_SettingINI;
+    s.m_strServerName = "127.0.0.1";
+    s.m_wWebPort = device_->WebPort();
+    s.m_strUsername = "admin";
+    s.m_strPassword = "admin";
+    ASSERT_EQ(PerformLoginExchange({}), LoginOutcome::kSuccess);
+    app_.f_VideoActive = 1;
+  }
+  // SYSTEM CONFIG on a user interface thread that runs the sheet's messages.
+  HWND Open() {
+    ui_ = std::make_unique<testkit::UiThread>([this] {
+      if (!OpenSystemSheet()) return INT_PTR(-1);
+      MySystemDialog* sheet = app_.p_SystemSheet;
+      MSG msg;
+      while (sheet->m_hWnd != 0 && GetMessage(&msg, 0, 0, 0) > 0) {
+        if (sheet->PreTranslateMessage(&msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+      }
+      return INT_PTR(0);
+    });
+    HWND h = desk_.WaitFor("#32770", "System setting");
+    desk_.WaitIdle();
+    return h;
+  }
+  void Close() {
+    if (app_.p_SystemSheet && app_.p_SystemSheet->m_hWnd)
+      PostMessage(app_.p_SystemSheet->m_hWnd, WM_CLOSE, 0, 0);
+    ui_->Join();
+    ui_.reset();
+    delete app_.p_SystemSheet;
+    app_.p_SystemSheet = nullptr;
+  }
+  // The tree's items in display order, children indented by two blanks.
+  std::vector<std::string> Tree() {
+    std::vector<std::string> out;
+    CTreeCtrl* t = app_.p_SystemSheet->GetTreeControl();
+    std::function<void(HTREEITEM, std::string)> walk = [&](HTREEITEM item, std::string indent) {
+      for (; item; item = t->GetNextSiblingItem(item)) {
+        out.push_back(indent + static_cast<const char*>(t->GetItemText(item)));
+        walk(t->GetChildItem(item), indent + "  ");
+      }
+    };
+    walk(t->GetRootItem(), "");
+    return out;
+  }
+
+  testkit::Desktop desk_;
+  CAppState app_;
+  std::unique_ptr<emu::Device> device_;
+  std::unique_ptr<testkit::UiThread> ui_;
+};
+
+TEST_F(SystemSheetTest, PageSetsAndTreesPerFamily) {
+  struct Case {
+    const char* model;
+    std::vector<std::string> tree;
+    bool apply, reboot, noZmxUnit = false;
+  };
+  const std::vector<Case> cases = {
+      {"626M",
+       {"Network", "  DDNS", "  Mail", "  FTP", "DVR", "  Device", "  Detection",
+        "  Network Backup", "  Search List", "  Timer Record", "  Date", "  Record Setting",
+        "Alarm", "General", "  Account", "  Online User Info", "  File Path"},
+       true,
+       false,
+       true},
+      {"626M",
+       {"Network", "  DDNS", "  Mail", "  FTP", "DVR", "  Device", "  Detection",
+        "  Network Backup", "  Search List", "  Timer Record", "  Date", "  Record Setting",
+        "Alarm", "  Alarm List", "General", "  Account", "  Online User Info", "  File Path"},
+       true,
+       false},
+      {"652M",
+       {"Network", "  DDNS", "  Mail", "  FTP", "  Server Time Config", "Alarm", "  Alarm List",
+        "General", "  Account", "  Peripheral", "  Online User Info", "  File Path"},
+       true,
+       true},
+      {"830T",
+       {"Network", "  DDNS", "  Mail", "  FTP", "  Server Time Config", "Alarm", "  Alarm List",
+        "General", "  Account", "  Online User Info", "  File Path"},
+       true,
+       true},
+      {"351H",
+       {"Network", "  Mail", "  FTP", "Alarm", "  Alarm List", "General", "  Account",
+        "  Online User Info", "  File Path"},
+       true,
+       false},
+  };
+  for (const Case& c : cases) {
+    Connect(c.model);
+    app_.C_ControlD.Reset();
+    if (!c.noZmxUnit) app_.C_ControlD.AddDevice(0, 1, 19, UNIT_VALID | UNIT_KIND_DVR);
+    ASSERT_EQ(app_.C_ControlD.HasZmxSeriesDvr(), c.noZmxUnit ? 0 : 1);
+    HWND h = Open();
+    ASSERT_NE(h, 0u) << c.model;
+    EXPECT_EQ(Tree(), c.tree) << c.model;
+    EXPECT_TRUE(app_.f_SheetOpen);
+    EXPECT_TRUE(desk_.Visible(GetDlgItem(h, MySystemDialog::kExitId)));
+    EXPECT_EQ(GetDlgItem(h, MySystemDialog::kApplyId) != 0, c.apply) << c.model;
+    EXPECT_EQ(GetDlgItem(h, MySystemDialog::kRebootId) != 0, c.reboot) << c.model;
+    EXPECT_FALSE(desk_.Visible(GetDlgItem(h, IDOK)));
+    EXPECT_EQ(g_pProgressBlock, &app_.p_SystemSheet->m_ProgressRequest);
+    Close();
+    EXPECT_FALSE(app_.f_SheetOpen);
+    EXPECT_EQ(g_pProgressBlock, nullptr);
+    device_->Stop();
+  }
+}
+
+TEST_F(SystemSheetTest, UnknownModelOnlyExitAndRefusals) {
+  Connect("626M");
+  app_.str_ProductID = "999X";
+  HWND h = Open();
+  ASSERT_NE(h, 0u);
+  EXPECT_TRUE(Tree().empty());
+  EXPECT_NE(GetDlgItem(h, MySystemDialog::kExitId), 0u);
+  EXPECT_EQ(GetDlgItem(h, MySystemDialog::kApplyId), 0u);
+  desk_.Click(GetDlgItem(h, MySystemDialog::kExitId));
+  EXPECT_EQ(ui_->Join(), 0);
+  EXPECT_FALSE(IsWindow(h));
+  Close();
+  // Without live video, and with a failing fetch: a message and no sheet.
+  testkit::MessageBoxRecorder boxes;
+  app_.str_ProductID = "626M";
+  app_.f_VideoActive = 0;
+  EXPECT_EQ(OpenSystemSheet(), 0);
+  app_.f_VideoActive = 1;
+  device_->AddFault("reply path=/GetSysCfg.cgi mode=status status=500");
+  EXPECT_EQ(OpenSystemSheet(), 0);
+  EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"You should connect the video server first",
+                                                     "Get config Error!! Please Try again!!"}));
+  EXPECT_EQ(app_.p_SystemSheet, nullptr);
+}
+
+TEST_F(SystemSheetTest, ButtonsByScaleRebootAndBackupRequest) {
+  Connect("652M");
+  app_.fl_UIScale = 1.25f;
+  HWND h = Open();
+  ASSERT_NE(h, 0u);
+  const RECT client = desk_.ClientRect(h);
+  const int w = client.right - client.left, hgt = client.bottom - client.top;
+  const RECT exitRect = desk_.WindowRect(GetDlgItem(h, MySystemDialog::kExitId));
+  EXPECT_EQ(exitRect.left - client.left, static_cast<int>(static_cast<float>(w) - 425.0f));
+  EXPECT_EQ(exitRect.top - client.top, static_cast<int>(static_cast<float>(hgt) - 33.75f));
+  EXPECT_EQ(exitRect.right - exitRect.left, 100);
+  EXPECT_EQ(exitRect.bottom - exitRect.top, 27);
+  EXPECT_EQ(desk_.Text(GetDlgItem(h, MySystemDialog::kRebootId)), "REBOOT");
+  // REBOOT reaches the device with the cookie.
+  device_->ClearRequestLog();
+  desk_.Click(GetDlgItem(h, MySystemDialog::kRebootId));
+  ASSERT_TRUE(device_->WaitForPath("/Reboot.cgi", std::chrono::seconds(5)));
+  const auto log = device_->RequestLog();
+  EXPECT_EQ(log.back().raw.substr(0, log.back().raw.find(" HTTP")),
+            "GET /Reboot.cgi?Cookie=" + std::string(GetSessionCookie()));
+  // With no device: "Send command timeout".
+  device_->Stop();
+  testkit::MessageBoxRecorder boxes;
+  desk_.Click(GetDlgItem(h, MySystemDialog::kRebootId));
+  ASSERT_TRUE(boxes.WaitForCount(1));
+  EXPECT_EQ(boxes.At(0).text, "Send command timeout");
+  Close();
+}
+
+TEST_F(SystemSheetTest, BackupRequestShowsNetworkBackup) {
+  Connect("626M");
+  HWND h = Open();
+  ASSERT_NE(h, 0u);
+  PostMessage(h, WM_PRESETDOWNLOAD, 0, 0);
+  desk_.WaitIdle();
+  MySystemDialog* sheet = app_.p_SystemSheet;
+  EXPECT_EQ(static_cast<HWND>(SendMessage(h, PSM_GETCURRENTPAGEHWND, 0, 0)),
+            sheet->m_DownloadFilePage.m_hWnd);
+  CTreeCtrl* t = sheet->GetTreeControl();
+  EXPECT_EQ(std::string(t->GetItemText(t->GetSelectedItem())), "Network Backup");
+  EXPECT_EQ(std::string(sheet->m_strFrameCaption), "DVR-Network Backup");
+}
+
+TEST_F(SystemSheetTest, ApplyRefusesPppoeWithoutDdns) {
+  Connect("652M");
+  auto ip = device_->Block("IP");
+  ip[22] = 1;  // PPPoE
+  device_->SetBlock("IP", ip);
+  HWND h = Open();
+  ASSERT_NE(h, 0u);
+  device_->ClearRequestLog();
+  testkit::MessageBoxRecorder boxes;
+  desk_.Click(GetDlgItem(h, MySystemDialog::kApplyId));
+  ASSERT_TRUE(boxes.WaitForCount(1));
+  EXPECT_EQ(
+      boxes.At(0).text,
+      "PPPOE and DDNS should be enable at the same time.\nPlease confirm your setting again.");
+  EXPECT_TRUE(IsWindow(h));
+  EXPECT_EQ(device_->RequestCount(), 0u);
+  // With dynamic DNS on, APPLY goes through and the sheet closes.
+  app_.SysCfgBlocks.SMTP[5] = 1;
+  app_.p_SystemSheet->m_RecordPage.m_strRecordPath = "/tmp/rec";
+  desk_.Click(GetDlgItem(h, MySystemDialog::kApplyId));
+  EXPECT_EQ(ui_->Join(), 0);
+  EXPECT_FALSE(IsWindow(h));
+  EXPECT_EQ(std::string(app_.C_SettingINI.m_strRecordPath), "/tmp/rec");
+}
+
+TEST_F(SystemSheetTest, ApplySendsTheChangedTimeServerPage) {
+  struct Case {
+    int zone;
+    int hour, minute;
+    const char* server;
+  };
+  for (const Case& c : {Case{18, -3, -30, "pool.example.org"}, Case{25, 0, 0, ""}}) {
+    Connect("652M");
+    HWND h = Open();
+    ASSERT_NE(h, 0u);
+    MySystemDialog* sheet = app_.p_SystemSheet;
+    SendMessage(h, PSM_SETCURSELID, 0, CSNTPPage::IDD);  // shown, as the user would
+    ASSERT_NE(sheet->m_SntpPage.m_hWnd, 0u);
+    const auto before = device_->Block("SNTP");
+    sheet->m_SntpPage.m_iTimeZone = c.zone;
+    sheet->m_SntpPage.m_strServer = c.server;
+    sheet->m_SntpPage.m_fAutoServer = c.server[0] ? 0 : 1;
+    device_->ClearRequestLog();
+    desk_.Click(GetDlgItem(h, MySystemDialog::kApplyId));
+    EXPECT_EQ(ui_->Join(), 0);
+    std::vector<std::string> sent;
+    for (const auto& r : device_->RequestLog())
+      if (r.path == "/SetSysCfg.cgi") sent.push_back(r.Param("Option"));
+    EXPECT_EQ(sent, std::vector<std::string>{"SNTP"}) << c.zone;
+    const auto after = device_->Block("SNTP");
+    EXPECT_EQ(static_cast<int8_t>(after[2]), c.hour);
+    EXPECT_EQ(static_cast<int8_t>(after[3]), c.minute);
+    EXPECT_EQ(after[5], c.zone);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(after.data() + 8)), c.server);
+    // What the client does not interpret went back as it came.
+    EXPECT_EQ(after[0], before[0]);
+    EXPECT_EQ(after[7], before[7]);
+    Close();
+    device_->Stop();
+  }
+}
+
+TEST(PageTreePath, SplitsAndEscapes) {
+  struct Case {
+    const char* path;
+    std::vector<std::string> parts;
+  };
+  const std::vector<Case> cases = {
+      {"Network", {"Network"}},     {"A::B", {"A", "B"}},
+      {"A\\::B", {"A\\::B"}},        // one backslash: one node, kept as written
+      {"A\\\\::B", {"A\\", "B"}},    // two: a split, the first part ends in one
+      {"A\\::B::C", {"A::B", "C"}},  // an escaped separator in a leading part
+      {"::Top", {"::Top"}},          // a leading separator: one literal node
+  };
+  for (const Case& c : cases) {
+    CString path = c.path;
+    std::vector<std::string> parts;
+    while (!path.IsEmpty()) parts.emplace_back(CTreePropSheet::SplitPageTreePath(path));
+    EXPECT_EQ(parts, c.parts) << c.path;
+  }
+}
+
+}  // namespace

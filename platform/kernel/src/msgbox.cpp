@@ -15,7 +15,8 @@ namespace {
 
 struct MessageBoxState {
   std::mutex lock;
-  MessageBoxHandler handler;  // empty: the default handler
+  MessageBoxHandler handler;   // empty: the default handler
+  MessageBoxHandler fallback;  // empty: the standard error
   std::string appName;
 };
 
@@ -50,6 +51,24 @@ int DefaultMessageBoxAnswer(UINT type) {
   return kButtons[kind][index];
 }
 
+void SetDefaultMessageBoxHandler(MessageBoxHandler h) {
+  MessageBoxState& s = TheState();
+  std::lock_guard<std::mutex> g(s.lock);
+  s.fallback = std::move(h);
+}
+
+int ShowDefaultMessageBox(HWND owner, const std::string& text, const std::string& caption,
+                          UINT type) {
+  MessageBoxHandler fallback;
+  {
+    MessageBoxState& s = TheState();
+    std::lock_guard<std::mutex> g(s.lock);
+    fallback = s.fallback;
+  }
+  return fallback ? fallback(owner, text, caption, type)
+                  : DefaultHandler(owner, text, caption, type);
+}
+
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler h) {
   MessageBoxState& s = TheState();
   std::lock_guard<std::mutex> g(s.lock);
@@ -67,7 +86,7 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   const std::string t = text != nullptr ? text : "";
   // A box without a caption is captioned "Error".
   const std::string c = caption != nullptr ? caption : "Error";
-  return handler ? handler(owner, t, c, type) : DefaultHandler(owner, t, c, type);
+  return handler ? handler(owner, t, c, type) : ShowDefaultMessageBox(owner, t, c, type);
 }
 
 void SetMessageBoxAppName(const std::string& name) {

@@ -36,6 +36,12 @@ constexpr UINT MB_DEFBUTTON1 = 0x000;
 constexpr UINT MB_DEFBUTTON2 = 0x100;
 constexpr UINT MB_DEFBUTTON3 = 0x200;
 constexpr UINT MB_DEFMASK = 0xF00;
+// Modality and placement.
+constexpr UINT MB_APPLMODAL = 0x00000;
+constexpr UINT MB_SYSTEMMODAL = 0x01000;
+constexpr UINT MB_TASKMODAL = 0x02000;
+constexpr UINT MB_SETFOREGROUND = 0x10000;
+constexpr UINT MB_TOPMOST = 0x40000;
 
 // Answers.
 constexpr int IDOK = 1;
@@ -53,6 +59,14 @@ using MessageBoxHandler =
     std::function<int(HWND owner, const std::string& text, const std::string& caption, UINT type)>;
 // Installs a handler (an empty one restores the default) and answers the previous one.
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler h);
+// The default: what shows a box while no handler is installed. The dialog
+// manager installs real boxes here; an empty one restores the standard-error
+// fallback.
+void SetDefaultMessageBoxHandler(MessageBoxHandler h);
+// Shows a box through the default, whatever handler is installed (a test
+// recorder uses it to let a real box appear).
+int ShowDefaultMessageBox(HWND owner, const std::string& text, const std::string& caption,
+                          UINT type);
 // The answer of the style's default button (MB_DEFBUTTONn of its buttons;
 // the first button when the style has fewer).
 int DefaultMessageBoxAnswer(UINT type);

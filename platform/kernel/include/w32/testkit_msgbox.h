@@ -5,6 +5,9 @@
 //   ... code under test shows boxes, from any thread ...
 //   ASSERT_TRUE(boxes.WaitForCount(1));
 //   EXPECT_EQ(boxes.At(0).text, "Login error !!");
+//
+// With LetBoxesShow(true) each box is recorded and then shown for real (by
+// the dialog manager once it is in use); the test answers it by clicking.
 #pragma once
 
 #include <chrono>
@@ -32,9 +35,16 @@ class MessageBoxRecorder {
   // The handler shares the recorded state, so a box that another thread is
   // still showing when the recorder goes away touches no freed memory.
   MessageBoxRecorder() : state_(std::make_shared<State>()) {
-    previous_ = SetMessageBoxHandler(
-        [state = state_](HWND owner, const std::string& text, const std::string& caption,
-                         UINT type) { return state->Record(owner, text, caption, type); });
+    previous_ = SetMessageBoxHandler([state = state_](HWND owner, const std::string& text,
+                                                      const std::string& caption, UINT type) {
+      int answer = state->Record(owner, text, caption, type);
+      bool real;
+      {
+        std::lock_guard<std::mutex> g(state->lock);
+        real = state->showReal;
+      }
+      return real ? ShowDefaultMessageBox(owner, text, caption, type) : answer;
+    });
   }
   ~MessageBoxRecorder() { SetMessageBoxHandler(std::move(previous_)); }
   MessageBoxRecorder(const MessageBoxRecorder&) = delete;
@@ -45,6 +55,13 @@ class MessageBoxRecorder {
   void Answer(std::vector<int> answers) {
     std::lock_guard<std::mutex> g(state_->lock);
     state_->answers.insert(state_->answers.end(), answers.begin(), answers.end());
+  }
+
+  // Records each box and then lets the real box appear (true), or answers it
+  // at once (false, the default).
+  void LetBoxesShow(bool show) {
+    std::lock_guard<std::mutex> g(state_->lock);
+    state_->showReal = show;
   }
 
   // Waits (in real time, on a condition, never by sleeping) until at least
@@ -92,6 +109,7 @@ class MessageBoxRecorder {
     std::condition_variable shown;
     std::vector<Box> boxes;
     std::deque<int> answers;
+    bool showReal = false;
   };
 
   std::shared_ptr<State> state_;

@@ -1,0 +1,125 @@
+// Shared machinery of the control classes: the per-window state object, the
+// procedure template, notifications to the parent, colours and fonts.
+#pragma once
+
+#include <string>
+
+#include "w32/controls.h"
+#include "w32/gdi.h"
+#include "w32/user.h"
+
+namespace w32::controls {
+
+// Every control keeps its state in an object whose address lives in the
+// first pointer slot of the window's extra bytes. The object outlives a
+// destruction that happens inside one of its own handlers (a click whose
+// notification destroys the dialog): it is deleted when the outermost call
+// into it returns.
+class Control {
+ public:
+  explicit Control(HWND hwnd) : hwnd_(hwnd) {}
+  virtual ~Control() = default;
+  virtual LRESULT Proc(UINT msg, WPARAM wParam, LPARAM lParam) = 0;
+
+  HWND hwnd() const { return hwnd_; }
+  DWORD Style() const { return static_cast<DWORD>(GetWindowLongPtr(hwnd_, GWL_STYLE)); }
+  int Id() const { return GetDlgCtrlID(hwnd_); }
+  HFONT Font() const;
+  // The default handling of WM_SETFONT / WM_GETFONT.
+  bool HandleFont(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result);
+
+  int depth_ = 0;
+  bool dead_ = false;
+
+ protected:
+  HWND hwnd_;
+  HFONT font_ = 0;
+};
+
+constexpr int kStateSlot = 0;
+constexpr int kExtraBytes = static_cast<int>(sizeof(void*));
+
+template <class T>
+LRESULT ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* state = reinterpret_cast<Control*>(GetWindowLongPtr(hwnd, kStateSlot));
+  if (state == nullptr) {
+    if (msg != WM_NCCREATE) return DefWindowProc(hwnd, msg, wParam, lParam);
+    state = new T(hwnd, reinterpret_cast<CREATESTRUCT*>(lParam));
+    SetWindowLongPtr(hwnd, kStateSlot, reinterpret_cast<LONG_PTR>(state));
+  }
+  struct Guard {
+    Control* s;
+    explicit Guard(Control* c) : s(c) { ++s->depth_; }
+    ~Guard() {
+      if (--s->depth_ == 0 && s->dead_) delete s;
+    }
+  } guard(state);
+  LRESULT result = state->Proc(msg, wParam, lParam);
+  if (msg == WM_NCDESTROY) {
+    SetWindowLongPtr(hwnd, kStateSlot, 0);
+    state->dead_ = true;
+  }
+  return result;
+}
+
+// WM_COMMAND to the parent with the control's id and a notification code.
+void NotifyParent(HWND ctl, WORD code);
+// WM_NOTIFY to the parent; fills the header's sender, id and code.
+LRESULT NotifyParent(HWND ctl, UINT code, NMHDR* hdr);
+// Asks the parent for the background brush (WM_CTLCOLOR*), with the text
+// and background colours set in `hdc` beforehand; a parent that answers 0
+// gets the system colour `sysColor`.
+HBRUSH ParentBrush(HWND ctl, HDC hdc, UINT ctlColorMsg, int sysColor);
+// Window text through the window procedure (the default handling keeps it).
+std::string WindowText(HWND hwnd);
+// Fills a rectangle with a system colour.
+void FillSys(HDC hdc, const RECT& rc, int sysColor);
+// Text width with the control's font selected in `hdc`.
+int TextWidth(HDC hdc, std::string_view s);
+int FontHeight(HDC hdc);
+// Repaints the whole control now through its own context.
+void InvalidateNow(HWND hwnd);
+inline RECT Rect(int l, int t, int r, int b) {
+  RECT rc;
+  rc.left = l;
+  rc.top = t;
+  rc.right = r;
+  rc.bottom = b;
+  return rc;
+}
+inline int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+inline bool KeyDown(int vk) { return (GetKeyState(vk) & 0x8000) != 0; }
+
+// Class registration of each control (register.cpp calls them once).
+void RegisterButton();
+void RegisterStatic();
+void RegisterEdit();
+void RegisterListBox();
+void RegisterScrollBar();
+void RegisterProgress();
+void RegisterTrackbar();
+void RegisterListView();
+void RegisterTooltip();
+void RegisterControlClass(const char* name, WNDPROC proc, UINT style, HCURSOR cursor);
+
+}  // namespace w32::controls
+
+namespace w32::controls {
+
+// Scroll bar geometry shared by the scroll bar control and the multi-line
+// edit's own bar: arrows at both ends, the thumb in the track between.
+struct ScrollParts {
+  RECT lineUp, lineDown, pageUp, pageDown, thumb, track;
+  int thumbLength = 0;
+};
+enum class ScrollHit { None, LineUp, LineDown, PageUp, PageDown, Thumb };
+ScrollParts ComputeScrollParts(const RECT& rc, bool vertical, int min, int max, UINT page, int pos);
+ScrollHit HitScrollParts(const ScrollParts& parts, POINT pt);
+// The position a thumb dragged so that its leading edge is `offset` pixels
+// into the track stands for.
+int ScrollPosFromOffset(const ScrollParts& parts, bool vertical, int min, int max, UINT page,
+                        int offset);
+void PaintScrollBar(HDC dc, const RECT& rc, bool vertical, const ScrollParts& parts, bool enabled,
+                    ScrollHit pressed);
+
+}  // namespace w32::controls

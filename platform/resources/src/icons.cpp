@@ -1,0 +1,246 @@
+// Icons: drawn once by their painters into a colour picture and a mask,
+// then copied through the mask wherever they are drawn.
+
+#include <map>
+#include <mutex>
+
+#include "w32/gdi.h"
+#include "w32/resources.h"
+
+namespace w32 {
+namespace {
+
+constexpr int kIconSize = 32;
+// Icon handles live in a range of their own; 0 is no icon.
+constexpr HICON kStandardBase = 0x7E000000u;
+constexpr HICON kAppBase = 0x7E100000u;
+
+struct Icon {
+  HBITMAP color = 0;
+  HBITMAP andMask = 0;  // black where the icon is opaque, white elsewhere
+};
+
+struct IconRegistry {
+  std::mutex lock;
+  std::map<UINT, IconPainter> painters;  // by application id
+  std::map<HICON, Icon> made;
+};
+
+IconRegistry& Icons() {
+  static IconRegistry* r = new IconRegistry;
+  return *r;
+}
+
+HFONT GlyphFont() {
+  static HFONT f =
+      CreateFontA(-24, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, "Arial");
+  return f;
+}
+
+void Disc(HDC dc, HDC mask, COLORREF fill, COLORREF edge) {
+  HBRUSH b = CreateSolidBrush(fill);
+  HPEN p = CreatePen(PS_SOLID, 1, edge);
+  HGDIOBJ ob = SelectObject(dc, b), op = SelectObject(dc, p);
+  Ellipse(dc, 1, 1, 30, 30);
+  SelectObject(dc, ob);
+  SelectObject(dc, op);
+  DeleteObject(b);
+  DeleteObject(p);
+  HGDIOBJ mb = SelectObject(mask, GetStockObject(WHITE_BRUSH));
+  HGDIOBJ mp = SelectObject(mask, GetStockObject(WHITE_PEN));
+  Ellipse(mask, 1, 1, 30, 30);
+  SelectObject(mask, mb);
+  SelectObject(mask, mp);
+}
+
+void Glyph(HDC dc, const char* text, COLORREF color) {
+  HGDIOBJ of = SelectObject(dc, GlyphFont());
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, color);
+  RECT rc;
+  SetRect(&rc, 0, 0, kIconSize, kIconSize);
+  DrawTextA(dc, text, -1, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  SelectObject(dc, of);
+}
+
+IconPainter StandardPainter(UINT id) {
+  switch (id) {
+    case 32513:  // stop: a red disc with a white cross
+      return [](HDC dc, HDC mask, int) {
+        Disc(dc, mask, RGB(208, 32, 32), RGB(128, 0, 0));
+        HPEN p = CreatePen(PS_SOLID, 4, RGB(255, 255, 255));
+        HGDIOBJ op = SelectObject(dc, p);
+        MoveToEx(dc, 10, 10, nullptr);
+        LineTo(dc, 21, 21);
+        MoveToEx(dc, 21, 10, nullptr);
+        LineTo(dc, 10, 21);
+        SelectObject(dc, op);
+        DeleteObject(p);
+      };
+    case 32514:  // question: a blue disc with "?"
+      return [](HDC dc, HDC mask, int) {
+        Disc(dc, mask, RGB(40, 96, 200), RGB(16, 48, 128));
+        Glyph(dc, "?", RGB(255, 255, 255));
+      };
+    case 32515:  // exclamation: a yellow triangle with "!"
+      return [](HDC dc, HDC mask, int) {
+        POINT pts[3];
+        pts[0].x = 15;
+        pts[0].y = 1;
+        pts[1].x = 30;
+        pts[1].y = 29;
+        pts[2].x = 1;
+        pts[2].y = 29;
+        HBRUSH b = CreateSolidBrush(RGB(248, 200, 32));
+        HPEN p = CreatePen(PS_SOLID, 1, RGB(96, 72, 0));
+        HGDIOBJ ob = SelectObject(dc, b), op = SelectObject(dc, p);
+        Polygon(dc, pts, 3);
+        SelectObject(dc, ob);
+        SelectObject(dc, op);
+        DeleteObject(b);
+        DeleteObject(p);
+        HGDIOBJ mb = SelectObject(mask, GetStockObject(WHITE_BRUSH));
+        HGDIOBJ mp = SelectObject(mask, GetStockObject(WHITE_PEN));
+        Polygon(mask, pts, 3);
+        SelectObject(mask, mb);
+        SelectObject(mask, mp);
+        RECT rc;
+        SetRect(&rc, 0, 6, kIconSize, kIconSize + 2);
+        HGDIOBJ of = SelectObject(dc, GlyphFont());
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, RGB(0, 0, 0));
+        DrawTextA(dc, "!", 1, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        SelectObject(dc, of);
+      };
+    case 32516:  // information: a blue disc with "i"
+      return [](HDC dc, HDC mask, int) {
+        Disc(dc, mask, RGB(40, 96, 200), RGB(16, 48, 128));
+        Glyph(dc, "i", RGB(255, 255, 255));
+      };
+    case 32512:  // application: a grey window with a blue title band
+      return [](HDC dc, HDC mask, int) {
+        RECT rc;
+        SetRect(&rc, 2, 4, 30, 28);
+        FillRect(dc, &rc, static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)));
+        FrameRect(dc, &rc, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        RECT band;
+        SetRect(&band, 3, 5, 29, 10);
+        HBRUSH b = CreateSolidBrush(RGB(0, 0, 128));
+        FillRect(dc, &band, b);
+        DeleteObject(b);
+        FillRect(mask, &rc, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+      };
+    default:
+      return {};
+  }
+}
+
+// Renders a painter into a colour bitmap and an AND mask.
+Icon Render(const IconPainter& painter) {
+  Icon icon;
+  HDC screen = CreateCompatibleDC(0);
+  icon.color = CreateCompatibleBitmap(screen, kIconSize, kIconSize);
+  HBITMAP shape = CreateCompatibleBitmap(screen, kIconSize, kIconSize);
+  icon.andMask = CreateCompatibleBitmap(screen, kIconSize, kIconSize);
+  HDC dc = CreateCompatibleDC(screen);
+  HDC mask = CreateCompatibleDC(screen);
+  HGDIOBJ oc = SelectObject(dc, icon.color);
+  HGDIOBJ om = SelectObject(mask, shape);
+  PatBlt(dc, 0, 0, kIconSize, kIconSize, BLACKNESS);
+  PatBlt(mask, 0, 0, kIconSize, kIconSize, BLACKNESS);
+  painter(dc, mask, kIconSize);
+  // Outside the shape the colour picture must be black for the OR step.
+  BitBlt(dc, 0, 0, kIconSize, kIconSize, mask, 0, 0, SRCAND);
+  SelectObject(dc, icon.andMask);
+  BitBlt(dc, 0, 0, kIconSize, kIconSize, mask, 0, 0, NOTSRCCOPY);
+  SelectObject(dc, oc);
+  SelectObject(mask, om);
+  DeleteDC(dc);
+  DeleteDC(mask);
+  DeleteDC(screen);
+  DeleteObject(shape);
+  return icon;
+}
+
+HICON Make(HICON handle, const IconPainter& painter) {
+  IconRegistry& r = Icons();
+  {
+    std::lock_guard<std::mutex> g(r.lock);
+    if (r.made.count(handle) != 0) return handle;
+  }
+  Icon icon = Render(painter);
+  std::lock_guard<std::mutex> g(r.lock);
+  if (r.made.count(handle) != 0) {  // another thread was quicker
+    DeleteObject(icon.color);
+    DeleteObject(icon.andMask);
+    return handle;
+  }
+  r.made[handle] = icon;
+  return handle;
+}
+
+}  // namespace
+
+void RegisterIcon(UINT id, IconPainter painter) {
+  IconRegistry& r = Icons();
+  std::lock_guard<std::mutex> g(r.lock);
+  r.painters[id] = std::move(painter);
+  auto it = r.made.find(kAppBase + id);
+  if (it != r.made.end()) {  // drawn again on the next load
+    DeleteObject(it->second.color);
+    DeleteObject(it->second.andMask);
+    r.made.erase(it);
+  }
+}
+
+HICON LoadIcon(HINSTANCE inst, LPCSTR name) {
+  if (name == nullptr || !IS_INTRESOURCE(name)) return 0;
+  UINT id = static_cast<UINT>(reinterpret_cast<UINT_PTR>(name));
+  if (inst == 0 || (id >= 32512 && id <= 32516)) {
+    IconPainter p = StandardPainter(id);
+    if (!p) return 0;
+    return Make(kStandardBase + id, p);
+  }
+  IconPainter p;
+  {
+    IconRegistry& r = Icons();
+    std::lock_guard<std::mutex> g(r.lock);
+    auto it = r.painters.find(id);
+    if (it == r.painters.end()) return 0;
+    p = it->second;
+  }
+  return Make(kAppBase + id, p);
+}
+
+BOOL DrawIcon(HDC hdc, int x, int y, HICON handle) {
+  Icon icon;
+  {
+    IconRegistry& r = Icons();
+    std::lock_guard<std::mutex> g(r.lock);
+    auto it = r.made.find(handle);
+    if (it == r.made.end()) return FALSE;
+    icon = it->second;
+  }
+  HDC mem = CreateCompatibleDC(hdc);
+  HGDIOBJ old = SelectObject(mem, icon.andMask);
+  BitBlt(hdc, x, y, kIconSize, kIconSize, mem, 0, 0, SRCAND);
+  SelectObject(mem, icon.color);
+  BitBlt(hdc, x, y, kIconSize, kIconSize, mem, 0, 0, SRCPAINT);
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  return TRUE;
+}
+
+BOOL DestroyIcon(HICON) { return TRUE; }
+
+BOOL GetIconSize(HICON handle, int* cx, int* cy) {
+  IconRegistry& r = Icons();
+  std::lock_guard<std::mutex> g(r.lock);
+  if (r.made.count(handle) == 0) return FALSE;
+  if (cx) *cx = kIconSize;
+  if (cy) *cy = kIconSize;
+  return TRUE;
+}
+
+}  // namespace w32

@@ -448,6 +448,31 @@ BOOL CopyFile(LPCSTR from, LPCSTR to, BOOL failIfExists) {
   return fs::detail::CopyRegularFile(src, dst, failIfExists != FALSE) ? TRUE : FALSE;
 }
 
+BOOL MoveFileEx(LPCSTR from, LPCSTR to, DWORD flags) {
+  if (!(flags & MOVEFILE_REPLACE_EXISTING)) return MoveFile(from, to);
+  std::string src = ResolveForCall(from);
+  if (src.empty()) return FALSE;
+  std::string dst = ResolveForCall(to);
+  if (dst.empty()) return FALSE;
+  struct stat ss, ds;
+  if (lstat(src.c_str(), &ss) != 0) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return FALSE;
+  }
+  if (lstat(dst.c_str(), &ds) != 0) return MoveFile(from, to);
+  if (S_ISDIR(ds.st_mode)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  if (ds.st_dev == ss.st_dev && ds.st_ino == ss.st_ino) return MoveFile(from, to);
+  if (!fs::detail::DeleteAllowed(ss) || !fs::detail::DeleteAllowed(ds)) return FALSE;
+  // One rename replaces the target at once: a reader sees the old file or
+  // the new one, never a mixture.
+  if (::rename(src.c_str(), dst.c_str()) == 0) return TRUE;
+  SetLastError(ErrorFromErrno(errno));
+  return FALSE;
+}
+
 BOOL MoveFile(LPCSTR from, LPCSTR to) {
   std::string src = ResolveForCall(from);
   if (src.empty()) return FALSE;

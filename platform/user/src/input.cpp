@@ -434,6 +434,7 @@ HWND SetCapture(HWND hwnd) {
     if (hwnd && !Find(hwnd)) return 0;
     old = s.capture;
     s.capture = hwnd;
+    if (s.presenter) s.presenter->CaptureChanged(hwnd ? TopOf(Find(hwnd))->h : 0);
   }
   if (old && old != hwnd) Notify(old, WM_CAPTURECHANGED, 0, hwnd);
   return old;
@@ -446,6 +447,7 @@ BOOL ReleaseCapture() {
     std::lock_guard lk(s.lock);
     old = s.capture;
     s.capture = 0;
+    if (old && s.presenter) s.presenter->CaptureChanged(0);
   }
   if (old) Notify(old, WM_CAPTURECHANGED, 0, 0);
   return TRUE;

@@ -120,6 +120,10 @@ BOOL DeleteFile(LPCSTR path);
 // Fails with ERROR_ALREADY_EXISTS when the target exists; moves files across
 // file systems by copying.
 BOOL MoveFile(LPCSTR from, LPCSTR to);
+// With MOVEFILE_REPLACE_EXISTING an existing file (not a folder) is replaced
+// in one step, on the same file system only; without it, as MoveFile.
+constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
+BOOL MoveFileEx(LPCSTR from, LPCSTR to, DWORD flags);
 DWORD GetFileAttributes(LPCSTR path);
 
 // The executable's own path in Windows form (module must be 0). Copies at

@@ -54,6 +54,9 @@ class Presenter {
   // The pointer's shape: a standard cursor id (32512 arrow, 32649 hand, ...)
   // or 0 when hidden.
   virtual void CursorChanged(UINT_PTR cursorId) { (void)cursorId; }
+  // SetCapture gave the mouse to a window of this top-level window (0:
+  // ReleaseCapture); a display grabs its pointer meanwhile.
+  virtual void CaptureChanged(HWND top) { (void)top; }
 };
 
 // Installs the presenter (null: none). On installation it is told the state

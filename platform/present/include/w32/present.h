@@ -1,0 +1,95 @@
+// Showing the windows on a real display.
+//
+//   X11Presenter    every top-level window of the layer as an X window, its
+//                   surface's damaged rectangles copied to the server, X input
+//                   fed back as the window system's raw input
+//   StartPresenter  the choice made at start: the X11 presenter when DISPLAY
+//                   names a server that answers, else headless
+//
+// The presenter runs a thread of its own. The window system's calls only
+// record what changed and wake that thread; it copies pixels under the
+// surface's lock into its own staging images and talks to the X server
+// without holding any lock of the window system.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "w32/presenter.h"
+
+namespace w32::present {
+
+// What the display said at connection.
+struct ScreenFacts {
+  int width = 0;
+  int height = 0;
+  RECT workArea;  // _NET_WORKAREA of the current desktop, else the screen
+  int dpi = 96;   // Xft.dpi, else from the screen's size in millimetres
+  bool windowManager = false;
+};
+
+class X11Presenter final : public user::Presenter {
+ public:
+  struct Options {
+    std::string display;    // empty: $DISPLAY
+    bool useShm = true;     // MIT-SHM when the server offers it
+    bool useShape = true;   // XShape when the server offers it
+    bool verbose = true;    // fall-backs and a lost server said on standard error
+  };
+
+  // Connects to the display and starts the presenter's thread; null (with the
+  // reason in `why`) when no server answers.
+  static std::unique_ptr<X11Presenter> Connect(const Options& options, std::string* why = nullptr);
+  // Uninstalls itself when installed, stops its thread, removes its X windows
+  // and closes the connection (nothing is sent to a server that went away).
+  ~X11Presenter() override;
+  X11Presenter(const X11Presenter&) = delete;
+  X11Presenter& operator=(const X11Presenter&) = delete;
+
+  // Gives the window system the screen's size, work area and dots per inch
+  // and installs this presenter.
+  void Install();
+  void Uninstall();
+
+  const ScreenFacts& Screen() const;
+  bool SharedMemory() const;  // staging images in MIT-SHM
+  bool Shapes() const;        // window regions through XShape
+  // False once the X server has gone away: nothing is shown any more.
+  bool Connected() const;
+
+  // Waits (real time) until everything the window system has told so far is
+  // on the server; false on time-out. For tests, tools and benchmarks.
+  bool Flush(DWORD realTimeoutMs = 10000);
+  // The X window that shows a top-level window (0 when none yet).
+  unsigned long NativeWindow(HWND hwnd) const;
+  // Writes what the X screen shows (every client's windows) as a PNG file.
+  bool SaveScreenPng(const std::string& path);
+
+  // ---- user::Presenter ----
+  void WindowChanged(const user::TopLevelState& state) override;
+  void WindowDestroyed(HWND hwnd) override;
+  void ZOrderChanged(const std::vector<HWND>& topToBottom) override;
+  void SurfaceDamaged(HWND hwnd, const RECT& rect) override;
+  void CursorChanged(UINT_PTR cursorId) override;
+  void CaptureChanged(HWND top) override;
+
+  class Impl;
+
+ private:
+  explicit X11Presenter(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+// The presenter chosen at start. Holds it installed until destroyed.
+class PresenterChoice {
+ public:
+  virtual ~PresenterChoice() = default;
+  virtual bool OnDisplay() const = 0;  // true: the X11 presenter
+};
+
+// Installs the X11 presenter when $DISPLAY names a server that answers and
+// NVR_HEADLESS is unset or empty; otherwise a headless presenter that keeps
+// the windows in memory only. Writes one line to standard error saying which.
+std::unique_ptr<PresenterChoice> StartPresenter();
+
+}  // namespace w32::present

@@ -1,0 +1,1381 @@
+// The X11 presenter. One thread owns the X connection: it reads X events and
+// turns them into the window system's raw input, takes what the window
+// system told it (window changes, stacking, damage, the cursor) from an
+// inbox filled under a small mutex, and mirrors that on the server.
+//
+// Locks: the window system calls in with its own lock held and takes only
+// the inbox mutex. The thread never holds the inbox mutex while it calls the
+// window system or locks a surface, holds a surface's lock only to copy
+// pixels into its staging image, and calls the window system only between
+// its X requests.
+#include <X11/Xatom.h>
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/shape.h>
+#include <errno.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cstdarg>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <future>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <unordered_map>
+
+#include "damage.h"
+#include "icon.h"
+#include "keymap.h"
+#include "staging.h"
+#include "w32/present.h"
+#include "w32/surface.h"
+#include "w32/user.h"
+
+namespace w32::present {
+
+namespace {
+
+// What the window system asked for one window since the thread last looked.
+struct Pending {
+  bool hasState = false;
+  user::TopLevelState state;
+  DamageSet damage;
+  bool destroyed = false;
+};
+
+struct Inbox {
+  std::map<HWND, Pending> windows;  // handles grow with creation: owners come first
+  std::optional<std::vector<HWND>> zOrder;
+  std::optional<UINT_PTR> cursor;
+  std::optional<HWND> capture;
+  std::vector<std::pair<std::string, std::promise<bool>>> screenshots;
+  bool stop = false;
+};
+
+enum class Want { Withdrawn, Normal, Iconic };
+
+// Input and window-manager actions gathered from X events; delivered to the
+// window system once the events are read.
+struct Action {
+  enum Kind { Move, Button, Wheel, Key, Char, Close, Place, Show, Foreground } kind;
+  HWND hwnd = 0;
+  POINT pt;
+  int value = 0;
+  bool down = false;
+  RECT rc;
+};
+
+Want WantOf(const user::TopLevelState& s) {
+  if (s.style & WS_MINIMIZE) return Want::Iconic;
+  return s.visible ? Want::Normal : Want::Withdrawn;
+}
+
+int Width(const RECT& r) { return std::max<int>(r.right - r.left, 1); }
+int Height(const RECT& r) { return std::max<int>(r.bottom - r.top, 1); }
+
+bool SameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+bool SameShape(const user::TopLevelState& a, const user::TopLevelState& b) {
+  if (a.hasRegion != b.hasRegion || a.region.size() != b.region.size()) return false;
+  for (size_t i = 0; i < a.region.size(); ++i) {
+    if (!SameRect(a.region[i], b.region[i])) return false;
+  }
+  return true;
+}
+
+// Windows-1252 to Latin-1 for the old WM_NAME property: the characters that
+// Latin-1 lacks become '?'.
+std::string Latin1(const std::string& cp1252) {
+  std::string out = cp1252;
+  for (char& c : out) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x80 && u < 0xA0) c = '?';
+  }
+  return out;
+}
+
+unsigned int FontCursorOf(UINT_PTR id) {
+  switch (id) {
+    case 32513:
+      return XC_xterm;
+    case 32514:
+    case 32650:
+      return XC_watch;
+    case 32515:
+      return XC_crosshair;
+    case 32516:
+      return XC_center_ptr;
+    case 32642:
+      return XC_bottom_right_corner;
+    case 32643:
+      return XC_bottom_left_corner;
+    case 32644:
+      return XC_sb_h_double_arrow;
+    case 32645:
+      return XC_sb_v_double_arrow;
+    case 32646:
+      return XC_fleur;
+    case 32648:
+      return XC_X_cursor;
+    case 32649:
+      return XC_hand2;
+    default:
+      return XC_left_ptr;
+  }
+}
+
+// A layer window whose X window bypasses the window manager: tool popups
+// without a caption (tooltips, drop-down lists, menus).
+bool BypassesManager(const user::TopLevelState& s) {
+  return (s.style & WS_POPUP) && (s.exStyle & WS_EX_TOOLWINDOW) &&
+         (s.style & WS_CAPTION) != WS_CAPTION;
+}
+
+constexpr long kEventMask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
+                            PointerMotionMask | EnterWindowMask | LeaveWindowMask |
+                            FocusChangeMask | ExposureMask | StructureNotifyMask;
+
+}  // namespace
+
+class X11Presenter::Impl {
+ public:
+  explicit Impl(const Options& o) : options(o) {}
+
+  // ---- shared with the window system's threads (under `mutex`) ----
+  Options options;
+  std::mutex mutex;
+  std::condition_variable cv;
+  Inbox inbox;
+  std::uint64_t syncWanted = 0;
+  std::uint64_t syncDone = 0;
+  bool threadEnded = false;
+  std::unordered_map<HWND, Window> nativeIds;
+  std::atomic<bool> connected{false};
+  int wakeFd = -1;
+  std::thread thread;
+  // Set before the thread reports its start, constant afterwards.
+  ScreenFacts facts;
+  bool shm = false;
+  bool shape = false;
+  bool installed = false;
+  bool woken = false;  // a wake-up is pending since the thread last took the inbox
+
+  // Called with `mutex` held: wakes the thread once per batch.
+  void WakeOnce() {
+    if (woken) return;
+    woken = true;
+    Wake();
+  }
+  void Wake() {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = write(wakeFd, &one, sizeof one);
+  }
+  Pending& PendingFor(HWND hwnd) { return inbox.windows[hwnd]; }
+
+  void Run(std::promise<std::string> started);
+
+ private:
+  struct XWin {
+    HWND hwnd = 0;
+    Window xid = 0;
+    user::TopLevelState state;  // as mirrored on the server
+    Want want = Want::Withdrawn;
+    bool bypass = false;      // override-redirect
+    bool mapped = false;      // MapNotify seen and no UnmapNotify since
+    bool gone = false;        // destroyed by someone else
+    StagingImage staging;
+    int inFlight = 0;         // shared-memory puts not yet completed
+    DamageSet damage;
+    unsigned long geometrySerial = 0;  // our last move or resize
+    unsigned long stateSerial = 0;     // our last map, unmap or iconify
+  };
+
+  // Thread-only state.
+  Display* dpy_ = nullptr;
+  int screen_ = 0;
+  Window root_ = 0;
+  Visual* visual_ = nullptr;
+  int depth_ = 0;
+  GC gc_ = nullptr;
+  int shmCompletion_ = -1;
+  bool lost_ = false;
+  std::map<HWND, std::unique_ptr<XWin>> wins_;
+  std::unordered_map<Window, XWin*> byXid_;
+  std::vector<HWND> zOrder_;
+  std::unordered_map<UINT_PTR, Cursor> cursors_;
+  UINT_PTR cursorId_ = 32512;
+  Cursor cursor_ = 0;
+  std::unordered_map<unsigned int, int> heldKeys_;  // keycode -> virtual key injected
+  std::vector<Action> actions_;
+  std::unordered_map<HWND, HWND> owners_;  // of windows about to be created
+  Window focusSet_ = 0;
+  bool grabbed_ = false;
+  bool captureLost_ = false;  // the window system's capture ended without a word
+  bool restack_ = false;  // a window was mapped: the server's order needs redoing
+  std::vector<long> icon_;
+
+  struct Atoms {
+    Atom wmProtocols, wmDeleteWindow, wmState, netWmPing, netWmName, netWmIconName, utf8String,
+        netWmPid, netWmIcon, netWmState, netWmStateAbove, netWmStateSkipTaskbar,
+        netWmWindowType, typeNormal, typeDialog, typeTooltip, typePopupMenu, motifWmHints,
+        netWorkarea, netCurrentDesktop, netSupportingWmCheck;
+  } atoms_{};
+
+  bool Open(std::string* why);
+  void ReadFacts();
+  void Loop();
+  void Teardown();
+  void Say(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+  static void OnLost(Display* dpy, void* self);
+
+  void ReadEvents();
+  void HandleEvent(XEvent& ev);
+  void HandleKey(XKeyEvent& ev, bool down);
+  void ReleaseHeldKeys();
+  void AddAction(const Action& a);
+  void DeliverActions();
+  void ResolveOwners(const Inbox& in);
+  void SetGrab(HWND top);
+  bool SaveScreen(const std::string& path);
+
+  void Apply(Inbox& in);
+  XWin* Create(const user::TopLevelState& s);
+  void Update(XWin& w, const user::TopLevelState& s);
+  void Destroy(HWND hwnd);
+  void SetNames(XWin& w);
+  void SetShape(XWin& w);
+  void SetTopmost(XWin& w, bool on);
+  void ChangeWant(XWin& w, Want want);
+  void Restack(const std::vector<HWND>& order);
+  void FocusTop();
+  void SetCursor(UINT_PTR id);
+  Cursor CursorFor(UINT_PTR id);
+  void PresentDamage();
+  bool Outstanding() const;
+  XWin* Find(Window xid) {
+    auto it = byXid_.find(xid);
+    return it == byXid_.end() || it->second->gone ? nullptr : it->second;
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Connection
+
+void X11Presenter::Impl::Say(const char* fmt, ...) {
+  if (!options.verbose) return;
+  char line[512];
+  va_list ap;
+  va_start(ap, fmt);
+  std::vsnprintf(line, sizeof line, fmt, ap);
+  va_end(ap);
+  std::fprintf(stderr, "display: %s\n", line);
+}
+
+void X11Presenter::Impl::OnLost(Display*, void* self) {
+  // Called by Xlib when the connection breaks; returning keeps the process
+  // alive, and the connection answers nothing from then on.
+  auto* impl = static_cast<Impl*>(self);
+  if (!impl->lost_) {
+    impl->lost_ = true;
+    impl->connected = false;
+    impl->Say("the X server went away; windows are no longer shown");
+  }
+}
+
+bool X11Presenter::Impl::Open(std::string* why) {
+  InstallXErrorHandlers();
+  const char* name = options.display.empty() ? nullptr : options.display.c_str();
+  dpy_ = XOpenDisplay(name);
+  if (!dpy_) {
+    const char* shown = name ? name : std::getenv("DISPLAY");
+    *why = std::string("cannot open display \"") + (shown ? shown : "") + "\"";
+    return false;
+  }
+  XSetIOErrorExitHandler(dpy_, &Impl::OnLost, this);
+  screen_ = DefaultScreen(dpy_);
+  root_ = RootWindow(dpy_, screen_);
+  visual_ = DefaultVisual(dpy_, screen_);
+  depth_ = DefaultDepth(dpy_, screen_);
+  gc_ = XCreateGC(dpy_, root_, 0, nullptr);
+  Bool detectable = False;
+  XkbSetDetectableAutoRepeat(dpy_, True, &detectable);
+  // Keyboard layout changes: Xlib updates its key map from these itself.
+  XkbSelectEvents(dpy_, XkbUseCoreKbd, XkbMapNotifyMask | XkbNewKeyboardNotifyMask,
+                  XkbMapNotifyMask | XkbNewKeyboardNotifyMask);
+
+  int event = 0, error = 0;
+  if (options.useShape) {
+    shape = XShapeQueryExtension(dpy_, &event, &error);
+    if (!shape) Say("the server has no SHAPE extension; windows are shown unshaped");
+  }
+  if (options.useShm) {
+    shm = ProbeSharedMemory(dpy_);
+    if (shm) {
+      shmCompletion_ = XShmGetEventBase(dpy_) + ShmCompletion;
+    } else {
+      Say("no shared memory with the server (MIT-SHM); pixels are sent with XPutImage");
+    }
+  }
+
+  const char* names[] = {"WM_PROTOCOLS",
+                         "WM_DELETE_WINDOW",
+                         "WM_STATE",
+                         "_NET_WM_PING",
+                         "_NET_WM_NAME",
+                         "_NET_WM_ICON_NAME",
+                         "UTF8_STRING",
+                         "_NET_WM_PID",
+                         "_NET_WM_ICON",
+                         "_NET_WM_STATE",
+                         "_NET_WM_STATE_ABOVE",
+                         "_NET_WM_STATE_SKIP_TASKBAR",
+                         "_NET_WM_WINDOW_TYPE",
+                         "_NET_WM_WINDOW_TYPE_NORMAL",
+                         "_NET_WM_WINDOW_TYPE_DIALOG",
+                         "_NET_WM_WINDOW_TYPE_TOOLTIP",
+                         "_NET_WM_WINDOW_TYPE_POPUP_MENU",
+                         "_MOTIF_WM_HINTS",
+                         "_NET_WORKAREA",
+                         "_NET_CURRENT_DESKTOP",
+                         "_NET_SUPPORTING_WM_CHECK"};
+  constexpr int kCount = sizeof names / sizeof names[0];
+  static_assert(sizeof(Atoms) == kCount * sizeof(Atom));
+  Atom values[kCount];
+  XInternAtoms(dpy_, const_cast<char**>(names), kCount, False, values);
+  std::memcpy(&atoms_, values, sizeof values);
+
+  ReadFacts();
+  icon_ = ProgramIcon();
+  cursor_ = CursorFor(cursorId_);
+  return true;
+}
+
+void X11Presenter::Impl::ReadFacts() {
+  facts.width = DisplayWidth(dpy_, screen_);
+  facts.height = DisplayHeight(dpy_, screen_);
+  facts.workArea = RECT{0, 0, facts.width, facts.height};
+
+  auto cardinals = [&](Window w, Atom prop, long count) {
+    std::vector<long> out;
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(dpy_, w, prop, 0, count, False, AnyPropertyType, &type, &format,
+                           &items, &after, &data) == Success &&
+        data) {
+      if (format == 32) {
+        const long* v = reinterpret_cast<const long*>(data);
+        out.assign(v, v + items);
+      }
+      XFree(data);
+    }
+    return out;
+  };
+
+  // A window manager that follows the extended hints names its check window.
+  std::vector<long> check = cardinals(root_, atoms_.netSupportingWmCheck, 1);
+  facts.windowManager = !check.empty() && check[0] != 0;
+
+  std::vector<long> desktop = cardinals(root_, atoms_.netCurrentDesktop, 1);
+  const long current = desktop.empty() ? 0 : desktop[0];
+  std::vector<long> area = cardinals(root_, atoms_.netWorkarea, 4 * (current + 1));
+  if (area.size() >= static_cast<size_t>(4 * (current + 1))) {
+    const long* a = &area[4 * current];
+    if (a[2] > 0 && a[3] > 0) {
+      facts.workArea = RECT{static_cast<LONG>(a[0]), static_cast<LONG>(a[1]),
+                            static_cast<LONG>(a[0] + a[2]), static_cast<LONG>(a[1] + a[3])};
+    }
+  }
+
+  // Dots per inch: Xft.dpi from the resource database when set, else the
+  // screen's size in millimetres.
+  facts.dpi = 0;
+  if (const char* res = XResourceManagerString(dpy_)) {
+    const char* p = std::strstr(res, "Xft.dpi:");
+    if (p && (p == res || p[-1] == '\n')) {
+      const double v = std::strtod(p + 8, nullptr);
+      if (v >= 24 && v <= 960) facts.dpi = static_cast<int>(std::lround(v));
+    }
+  }
+  if (facts.dpi == 0) {
+    const int mm = DisplayWidthMM(dpy_, screen_);
+    facts.dpi = mm > 0 ? static_cast<int>(std::lround(facts.width * 25.4 / mm)) : 96;
+    if (facts.dpi < 24 || facts.dpi > 960) facts.dpi = 96;
+  }
+}
+
+void X11Presenter::Impl::Run(std::promise<std::string> started) {
+  // A write to a server that went away must not end the process.
+  sigset_t pipe;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+
+  std::string why;
+  if (!Open(&why)) {
+    started.set_value(why);
+    return;
+  }
+  connected = true;
+  started.set_value({});
+  Loop();
+  Teardown();
+  std::lock_guard lock(mutex);
+  threadEnded = true;
+  cv.notify_all();
+}
+
+void X11Presenter::Impl::Teardown() {
+  if (!lost_) {
+    for (auto& [hwnd, w] : wins_) {
+      w->staging.Destroy();
+      if (!w->gone) XDestroyWindow(dpy_, w->xid);
+    }
+    for (auto& [id, c] : cursors_) XFreeCursor(dpy_, c);
+    XFreeGC(dpy_, gc_);
+    XSync(dpy_, False);
+  } else {
+    // The connection answers nothing any more; only our own memory is freed.
+    for (auto& [hwnd, w] : wins_) w->staging.Destroy();
+    XFreeGC(dpy_, gc_);
+  }
+  wins_.clear();
+  byXid_.clear();
+  XCloseDisplay(dpy_);
+  dpy_ = nullptr;
+  connected = false;
+}
+
+// ---------------------------------------------------------------------------
+// The loop
+
+void X11Presenter::Impl::Loop() {
+  const int xfd = ConnectionNumber(dpy_);
+  for (;;) {
+    if (!lost_) ReadEvents();
+    DeliverActions();
+
+    Inbox in;
+    std::uint64_t wanted = 0;
+    {
+      std::lock_guard lock(mutex);
+      in = std::move(inbox);
+      inbox = Inbox{};
+      wanted = syncWanted;
+      woken = false;
+    }
+    ResolveOwners(in);
+    if (!lost_) {
+      Apply(in);
+      PresentDamage();
+      XFlush(dpy_);
+    }
+    for (auto& [path, done] : in.screenshots) done.set_value(false);
+
+    bool synced = false;
+    if (wanted > syncDone && (lost_ || !Outstanding())) {
+      if (!lost_) {
+        XSync(dpy_, False);
+        ReadEvents();
+        // Everything sent has been processed: a put whose completion did not
+        // come (its window went away) is no longer in flight.
+        for (auto& [hwnd, w] : wins_) w->inFlight = 0;
+        PresentDamage();
+        XSync(dpy_, False);
+        synced = !Outstanding() || lost_;
+      } else {
+        synced = true;
+      }
+    }
+    if (synced) {
+      std::lock_guard lock(mutex);
+      syncDone = wanted;
+      cv.notify_all();
+    }
+    if (in.stop) return;
+
+    if (!lost_ && (XEventsQueued(dpy_, QueuedAlready) > 0 || !actions_.empty())) continue;
+    pollfd fds[2] = {{wakeFd, POLLIN, 0}, {xfd, POLLIN, 0}};
+    const nfds_t count = lost_ ? 1 : 2;
+    if (poll(fds, count, -1) < 0 && errno != EINTR) {
+      Say("poll failed: %s", std::strerror(errno));
+      return;
+    }
+    if (fds[0].revents & POLLIN) {
+      std::uint64_t n = 0;
+      [[maybe_unused]] ssize_t r = read(wakeFd, &n, sizeof n);
+    }
+    if (count == 2 && (fds[1].revents & (POLLERR | POLLHUP | POLLNVAL)) &&
+        !(fds[1].revents & POLLIN)) {
+      // The connection closed without anything left to read: let Xlib find
+      // out, which calls OnLost.
+      XNoOp(dpy_);
+      XFlush(dpy_);
+      XPending(dpy_);
+      if (!lost_) OnLost(dpy_, this);
+    }
+  }
+}
+
+bool X11Presenter::Impl::Outstanding() const {
+  for (const auto& [hwnd, w] : wins_) {
+    if (w->inFlight > 0 || (!w->damage.Empty() && w->mapped)) return true;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// Events from the server
+
+void X11Presenter::Impl::ReadEvents() {
+  while (!lost_ && XPending(dpy_) > 0) {
+    XEvent ev;
+    XNextEvent(dpy_, &ev);
+    if (lost_) break;
+    HandleEvent(ev);
+  }
+}
+
+void X11Presenter::Impl::AddAction(const Action& a) {
+  // Pointer motion piles up while the window system is busy: only the
+  // latest position matters.
+  if (a.kind == Action::Move && !actions_.empty() && actions_.back().kind == Action::Move) {
+    actions_.back() = a;
+    return;
+  }
+  actions_.push_back(a);
+}
+
+void X11Presenter::Impl::HandleEvent(XEvent& ev) {
+  if (ev.type == shmCompletion_ && shmCompletion_ >= 0) {
+    const auto& done = reinterpret_cast<XShmCompletionEvent&>(ev);
+    if (XWin* w = Find(done.drawable)) w->inFlight = std::max(0, w->inFlight - 1);
+    return;
+  }
+  if (ev.type == DestroyNotify) {
+    // A window destroyed by someone else (ours are forgotten before).
+    if (XWin* w = Find(ev.xdestroywindow.window)) {
+      w->gone = true;
+      w->mapped = false;
+      w->inFlight = 0;
+    }
+    return;
+  }
+  if (ev.type == MappingNotify) {
+    // Another keyboard layout: key symbols are looked up afresh.
+    XRefreshKeyboardMapping(&ev.xmapping);
+    return;
+  }
+  XWin* w = Find(ev.xany.window);
+  if (!w) return;  // a window that is gone, or not ours
+  Action a{};
+  a.hwnd = w->hwnd;
+  switch (ev.type) {
+    case Expose:
+      w->damage.Add(RECT{ev.xexpose.x, ev.xexpose.y, ev.xexpose.x + ev.xexpose.width,
+                         ev.xexpose.y + ev.xexpose.height});
+      break;
+    case MapNotify:
+      w->mapped = true;
+      if (w->want == Want::Iconic && ev.xany.serial >= w->stateSerial && facts.windowManager) {
+        // Restored by the window manager (from the task bar).
+        a.kind = Action::Show;
+        a.value = SW_RESTORE;
+        w->want = Want::Normal;
+        AddAction(a);
+      }
+      FocusTop();
+      break;
+    case UnmapNotify: {
+      w->mapped = false;
+      if (w->want == Want::Normal && ev.xany.serial >= w->stateSerial && facts.windowManager) {
+        // Iconified by the window manager: the window system minimises it too.
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        long state = 0;
+        if (XGetWindowProperty(dpy_, w->xid, atoms_.wmState, 0, 2, False, atoms_.wmState, &type,
+                               &format, &items, &after, &data) == Success &&
+            data) {
+          if (format == 32 && items > 0) state = reinterpret_cast<long*>(data)[0];
+          XFree(data);
+        }
+        if (state == IconicState) {
+          a.kind = Action::Show;
+          a.value = SW_SHOWMINNOACTIVE;
+          w->want = Want::Iconic;
+          AddAction(a);
+        }
+      }
+      break;
+    }
+    case ConfigureNotify: {
+      if (w->bypass || ev.xany.serial < w->geometrySerial) break;  // ours, or stale
+      int x = ev.xconfigure.x, y = ev.xconfigure.y;
+      if (!ev.xconfigure.send_event) {
+        // Inside a frame the coordinates are the frame's: ask for the root's.
+        Window child = 0;
+        XTranslateCoordinates(dpy_, w->xid, root_, 0, 0, &x, &y, &child);
+      }
+      const RECT rc{x, y, x + ev.xconfigure.width, y + ev.xconfigure.height};
+      if (!SameRect(rc, w->state.rect)) {
+        // Moved or resized by the window manager: the window system follows.
+        if (Width(rc) != Width(w->state.rect) || Height(rc) != Height(w->state.rect)) {
+          w->damage.Add(RECT{0, 0, Width(rc), Height(rc)});
+        }
+        w->state.rect = rc;
+        a.kind = Action::Place;
+        a.rc = rc;
+        AddAction(a);
+      }
+      break;
+    }
+    case KeyPress:
+    case KeyRelease:
+      HandleKey(ev.xkey, ev.type == KeyPress);
+      break;
+    case ButtonPress:
+    case ButtonRelease: {
+      a.pt = POINT{ev.xbutton.x_root, ev.xbutton.y_root};
+      a.down = ev.type == ButtonPress;
+      const unsigned int b = ev.xbutton.button;
+      if (b == Button4 || b == Button5) {
+        if (!a.down) break;
+        a.kind = Action::Wheel;
+        a.value = b == Button4 ? 120 : -120;
+      } else if (b == Button1 || b == Button2 || b == Button3) {
+        a.kind = Action::Button;
+        a.value = b == Button1   ? static_cast<int>(user::MouseButton::Left)
+                  : b == Button2 ? static_cast<int>(user::MouseButton::Middle)
+                                 : static_cast<int>(user::MouseButton::Right);
+      } else {
+        break;
+      }
+      AddAction(a);
+      break;
+    }
+    case MotionNotify:
+      a.kind = Action::Move;
+      a.pt = POINT{ev.xmotion.x_root, ev.xmotion.y_root};
+      AddAction(a);
+      break;
+    case EnterNotify:
+    case LeaveNotify:
+      if (ev.xcrossing.mode != NotifyNormal) break;
+      a.kind = Action::Move;
+      a.pt = POINT{ev.xcrossing.x_root, ev.xcrossing.y_root};
+      AddAction(a);
+      break;
+    case FocusIn:
+      if (ev.xfocus.mode == NotifyGrab || ev.xfocus.mode == NotifyUngrab ||
+          ev.xfocus.detail == NotifyPointer || ev.xfocus.detail == NotifyInferior) {
+        break;
+      }
+      a.kind = Action::Foreground;
+      AddAction(a);
+      break;
+    case FocusOut:
+      if (ev.xfocus.mode == NotifyGrab || ev.xfocus.mode == NotifyUngrab ||
+          ev.xfocus.detail == NotifyPointer || ev.xfocus.detail == NotifyInferior) {
+        break;
+      }
+      // Keys held while the focus leaves are never released here.
+      ReleaseHeldKeys();
+      break;
+    case ClientMessage:
+      if (ev.xclient.message_type == atoms_.wmProtocols && ev.xclient.format == 32) {
+        const Atom what = static_cast<Atom>(ev.xclient.data.l[0]);
+        if (what == atoms_.wmDeleteWindow) {
+          a.kind = Action::Close;
+          AddAction(a);
+        } else if (what == atoms_.netWmPing) {
+          XEvent reply = ev;
+          reply.xclient.window = root_;
+          XSendEvent(dpy_, root_, False, SubstructureNotifyMask | SubstructureRedirectMask,
+                     &reply);
+        }
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void X11Presenter::Impl::HandleKey(XKeyEvent& ev, bool down) {
+  Action a{};
+  if (!down) {
+    auto it = heldKeys_.find(ev.keycode);
+    if (it == heldKeys_.end()) return;
+    a.kind = Action::Key;
+    a.value = it->second;
+    a.down = false;
+    heldKeys_.erase(it);
+    AddAction(a);
+    return;
+  }
+  char text[16];
+  KeySym sym = NoSymbol;
+  const int n = XLookupString(&ev, text, sizeof text, &sym, nullptr);
+  const KeyInput k =
+      TranslateKeyPress(sym, text, n, ev.state & ShiftMask, ev.state & (ControlMask | Mod1Mask));
+  if (k.vk != 0) {
+    heldKeys_[ev.keycode] = k.vk;
+    a.kind = Action::Key;
+    a.value = k.vk;
+    a.down = true;
+    AddAction(a);
+  } else if (k.ch != 0) {
+    a.kind = Action::Char;
+    a.value = k.ch;
+    AddAction(a);
+  }
+}
+
+void X11Presenter::Impl::ReleaseHeldKeys() {
+  for (const auto& [code, vk] : heldKeys_) {
+    Action a{};
+    a.kind = Action::Key;
+    a.value = vk;
+    a.down = false;
+    actions_.push_back(a);
+  }
+  heldKeys_.clear();
+}
+
+void X11Presenter::Impl::DeliverActions() {
+  // No lock of ours is held and no X request is under way: the window
+  // system may call back into WindowChanged from here.
+  std::vector<Action> actions;
+  actions.swap(actions_);
+  for (const Action& a : actions) {
+    switch (a.kind) {
+      case Action::Move:
+        user::InjectMouseMove(a.pt);
+        break;
+      case Action::Button:
+        user::InjectMouseButton(static_cast<user::MouseButton>(a.value), a.down, a.pt);
+        break;
+      case Action::Wheel:
+        user::InjectMouseWheel(a.value, a.pt);
+        break;
+      case Action::Key:
+        user::InjectKey(a.value, a.down);
+        break;
+      case Action::Char:
+        user::InjectChar(static_cast<unsigned char>(a.value));
+        break;
+      case Action::Close:
+        // As the close box of a frame: a disabled window (the owner of a
+        // modal dialog) does not close.
+        if (IsWindow(a.hwnd) && IsWindowEnabled(a.hwnd)) user::InjectSysCommand(a.hwnd, SC_CLOSE);
+        break;
+      case Action::Place:
+        SetWindowPos(a.hwnd, 0, a.rc.left, a.rc.top, a.rc.right - a.rc.left,
+                     a.rc.bottom - a.rc.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        break;
+      case Action::Show:
+        user::InjectSysCommand(a.hwnd, a.value == SW_RESTORE ? SC_RESTORE : SC_MINIMIZE);
+        break;
+      case Action::Foreground:
+        if (IsWindow(a.hwnd) && IsWindowEnabled(a.hwnd) && GetForegroundWindow() != a.hwnd) {
+          SetForegroundWindow(a.hwnd);
+        }
+        break;
+    }
+  }
+}
+
+void X11Presenter::Impl::ResolveOwners(const Inbox& in) {
+  owners_.clear();
+  // A capture can end with its window (hidden, destroyed) without a word:
+  // a grab must never outlive it.
+  captureLost_ = grabbed_ && !in.capture && GetCapture() == 0;
+  for (const auto& [hwnd, p] : in.windows) {
+    if (p.hasState && !p.destroyed && !wins_.count(hwnd)) owners_[hwnd] = GetWindow(hwnd, GW_OWNER);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Mirroring the window system
+
+void X11Presenter::Impl::Apply(Inbox& in) {
+  for (auto& [hwnd, p] : in.windows) {
+    if (p.destroyed) {
+      Destroy(hwnd);
+      continue;
+    }
+    auto it = wins_.find(hwnd);
+    XWin* w = it == wins_.end() ? nullptr : it->second.get();
+    if (p.hasState) {
+      if (!w) {
+        w = Create(p.state);
+      } else {
+        Update(*w, p.state);
+      }
+    }
+    if (w) w->damage.Add(p.damage);
+  }
+  if (in.zOrder || restack_) Restack(in.zOrder ? *in.zOrder : zOrder_);
+  restack_ = false;
+  if (in.cursor) SetCursor(*in.cursor);
+  if (in.capture) {
+    SetGrab(*in.capture);
+  } else if (captureLost_) {
+    SetGrab(0);
+  }
+  FocusTop();
+  for (auto& [path, done] : in.screenshots) done.set_value(SaveScreen(path));
+  in.screenshots.clear();
+}
+
+X11Presenter::Impl::XWin* X11Presenter::Impl::Create(const user::TopLevelState& s) {
+  auto owned = std::make_unique<XWin>();
+  XWin& w = *owned;
+  w.hwnd = s.hwnd;
+  w.state = s;
+  w.bypass = BypassesManager(s);
+
+  XSetWindowAttributes attrs{};
+  attrs.background_pixmap = None;  // no clearing: our pixels arrive on Expose
+  attrs.border_pixel = 0;
+  attrs.bit_gravity = NorthWestGravity;
+  attrs.override_redirect = w.bypass;
+  attrs.event_mask = kEventMask;
+  attrs.cursor = cursor_;
+  w.xid = XCreateWindow(dpy_, root_, s.rect.left, s.rect.top, Width(s.rect), Height(s.rect), 0,
+                        CopyFromParent, InputOutput, CopyFromParent,
+                        CWBackPixmap | CWBorderPixel | CWBitGravity | CWOverrideRedirect |
+                            CWEventMask | CWCursor,
+                        &attrs);
+
+  // Window-manager hints: no decoration (the layer draws its own frames),
+  // the position we ask for, a close request instead of a kill, the process,
+  // the class, the icon and the kind of window.
+  struct {
+    unsigned long flags, functions, decorations;
+    long inputMode;
+    unsigned long status;
+  } motif{2, 0, 0, 0, 0};
+  XChangeProperty(dpy_, w.xid, atoms_.motifWmHints, atoms_.motifWmHints, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&motif), 5);
+  XSizeHints size{};
+  size.flags = USPosition | PPosition | USSize | PSize;
+  size.x = s.rect.left;
+  size.y = s.rect.top;
+  size.width = Width(s.rect);
+  size.height = Height(s.rect);
+  XSetWMNormalHints(dpy_, w.xid, &size);
+  XWMHints hints{};
+  hints.flags = InputHint | StateHint;
+  hints.input = True;
+  hints.initial_state = NormalState;
+  XSetWMHints(dpy_, w.xid, &hints);
+  Atom protocols[] = {atoms_.wmDeleteWindow, atoms_.netWmPing};
+  XSetWMProtocols(dpy_, w.xid, protocols, 2);
+  const long pid = getpid();
+  XChangeProperty(dpy_, w.xid, atoms_.netWmPid, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&pid), 1);
+  char host[256] = {};
+  if (gethostname(host, sizeof host - 1) == 0) {
+    XChangeProperty(dpy_, w.xid, XA_WM_CLIENT_MACHINE, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(host), static_cast<int>(std::strlen(host)));
+  }
+  XClassHint cls{};
+  std::string resName = program_invocation_short_name;
+  std::string resClass = "NvrClient";
+  cls.res_name = resName.data();
+  cls.res_class = resClass.data();
+  XSetClassHint(dpy_, w.xid, &cls);
+  XChangeProperty(dpy_, w.xid, atoms_.netWmIcon, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(icon_.data()),
+                  static_cast<int>(icon_.size()));
+
+  const HWND owner = owners_.count(s.hwnd) ? owners_[s.hwnd] : 0;
+  auto ownerIt = wins_.find(owner);
+  const bool hasOwner = ownerIt != wins_.end() && !ownerIt->second->gone;
+  if (hasOwner) XSetTransientForHint(dpy_, w.xid, ownerIt->second->xid);
+  Atom type = atoms_.typeNormal;
+  if (w.bypass) {
+    std::string cls8 = s.className;
+    for (char& c : cls8) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    type = cls8.find("tooltip") != std::string::npos ? atoms_.typeTooltip : atoms_.typePopupMenu;
+  } else if (hasOwner) {
+    type = atoms_.typeDialog;
+  }
+  XChangeProperty(dpy_, w.xid, atoms_.netWmWindowType, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&type), 1);
+  std::vector<Atom> states;
+  if (s.topmost) states.push_back(atoms_.netWmStateAbove);
+  if (s.exStyle & WS_EX_TOOLWINDOW) states.push_back(atoms_.netWmStateSkipTaskbar);
+  if (!states.empty()) {
+    XChangeProperty(dpy_, w.xid, atoms_.netWmState, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(states.data()),
+                    static_cast<int>(states.size()));
+  }
+
+  SetNames(w);
+  if (s.hasRegion) SetShape(w);
+  w.damage.Add(RECT{0, 0, Width(s.rect), Height(s.rect)});
+
+  byXid_[w.xid] = &w;
+  {
+    std::lock_guard lock(mutex);
+    nativeIds[w.hwnd] = w.xid;
+  }
+  XWin* raw = owned.get();
+  wins_[s.hwnd] = std::move(owned);
+  ChangeWant(*raw, WantOf(s));
+  return raw;
+}
+
+void X11Presenter::Impl::Update(XWin& w, const user::TopLevelState& s) {
+  if (w.gone) {
+    w.state = s;
+    return;
+  }
+  if (!SameRect(s.rect, w.state.rect)) {
+    const bool resized =
+        Width(s.rect) != Width(w.state.rect) || Height(s.rect) != Height(w.state.rect);
+    w.geometrySerial = NextRequest(dpy_);
+    XMoveResizeWindow(dpy_, w.xid, s.rect.left, s.rect.top, Width(s.rect), Height(s.rect));
+    if (resized) w.damage.Add(RECT{0, 0, Width(s.rect), Height(s.rect)});
+  }
+  const bool shapeChanged = !SameShape(s, w.state);
+  const bool captionChanged = s.caption != w.state.caption;
+  const bool topmostChanged = s.topmost != w.state.topmost;
+  w.state = s;
+  if (shapeChanged) SetShape(w);
+  if (captionChanged) SetNames(w);
+  if (topmostChanged) SetTopmost(w, s.topmost);
+  ChangeWant(w, WantOf(s));
+}
+
+void X11Presenter::Impl::Destroy(HWND hwnd) {
+  auto it = wins_.find(hwnd);
+  if (it == wins_.end()) return;
+  XWin& w = *it->second;
+  w.staging.Destroy();
+  if (!w.gone) XDestroyWindow(dpy_, w.xid);
+  if (focusSet_ == w.xid) focusSet_ = 0;
+  byXid_.erase(w.xid);
+  {
+    std::lock_guard lock(mutex);
+    nativeIds.erase(hwnd);
+  }
+  wins_.erase(it);
+}
+
+void X11Presenter::Impl::SetNames(XWin& w) {
+  const std::string latin1 = Latin1(w.state.caption);
+  XChangeProperty(dpy_, w.xid, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(latin1.data()),
+                  static_cast<int>(latin1.size()));
+  XChangeProperty(dpy_, w.xid, XA_WM_ICON_NAME, XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(latin1.data()),
+                  static_cast<int>(latin1.size()));
+  const std::string utf8 = Cp1252ToUtf8(w.state.caption);
+  for (Atom prop : {atoms_.netWmName, atoms_.netWmIconName}) {
+    XChangeProperty(dpy_, w.xid, prop, atoms_.utf8String, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(utf8.data()),
+                    static_cast<int>(utf8.size()));
+  }
+}
+
+void X11Presenter::Impl::SetShape(XWin& w) {
+  if (!shape) return;
+  for (int kind : {ShapeBounding, ShapeInput}) {
+    if (!w.state.hasRegion) {
+      XShapeCombineMask(dpy_, w.xid, kind, 0, 0, None, ShapeSet);
+      continue;
+    }
+    std::vector<XRectangle> rects;
+    rects.reserve(w.state.region.size());
+    for (const RECT& r : w.state.region) {
+      const int l = std::clamp<int>(r.left, -32768, 32767);
+      const int t = std::clamp<int>(r.top, -32768, 32767);
+      const int rr = std::clamp<int>(r.right, l, l + 65535);
+      const int b = std::clamp<int>(r.bottom, t, t + 65535);
+      if (rr <= l || b <= t) continue;
+      rects.push_back(XRectangle{static_cast<short>(l), static_cast<short>(t),
+                                 static_cast<unsigned short>(std::min(rr - l, 65535)),
+                                 static_cast<unsigned short>(std::min(b - t, 65535))});
+    }
+    XShapeCombineRectangles(dpy_, w.xid, kind, 0, 0, rects.data(), static_cast<int>(rects.size()),
+                            ShapeSet, Unsorted);
+  }
+}
+
+void X11Presenter::Impl::SetTopmost(XWin& w, bool on) {
+  if (w.bypass) return;
+  if (w.want == Want::Withdrawn) {
+    // Not managed yet: the hint is read when it is mapped.
+    std::vector<Atom> states;
+    if (on) states.push_back(atoms_.netWmStateAbove);
+    if (w.state.exStyle & WS_EX_TOOLWINDOW) states.push_back(atoms_.netWmStateSkipTaskbar);
+    XChangeProperty(dpy_, w.xid, atoms_.netWmState, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(states.data()),
+                    static_cast<int>(states.size()));
+    return;
+  }
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = w.xid;
+  ev.xclient.message_type = atoms_.netWmState;
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = on ? 1 : 0;  // add or remove
+  ev.xclient.data.l[1] = static_cast<long>(atoms_.netWmStateAbove);
+  ev.xclient.data.l[3] = 1;  // from an application
+  XSendEvent(dpy_, root_, False, SubstructureNotifyMask | SubstructureRedirectMask, &ev);
+}
+
+void X11Presenter::Impl::ChangeWant(XWin& w, Want want) {
+  if (w.gone || want == w.want) return;
+  const Want before = w.want;
+  w.want = want;
+  w.stateSerial = NextRequest(dpy_);
+  switch (want) {
+    case Want::Normal:
+      XMapWindow(dpy_, w.xid);
+      if (w.bypass) XRaiseWindow(dpy_, w.xid);
+      restack_ = true;
+      break;
+    case Want::Iconic:
+      if (!facts.windowManager || w.bypass) {
+        // Nobody to keep an icon: minimised windows are simply not shown.
+        XUnmapWindow(dpy_, w.xid);
+      } else if (before == Want::Withdrawn) {
+        XWMHints hints{};
+        hints.flags = InputHint | StateHint;
+        hints.input = True;
+        hints.initial_state = IconicState;
+        XSetWMHints(dpy_, w.xid, &hints);
+        XMapWindow(dpy_, w.xid);
+      } else {
+        XIconifyWindow(dpy_, w.xid, screen_);
+      }
+      break;
+    case Want::Withdrawn:
+      XWithdrawWindow(dpy_, w.xid, screen_);
+      if (focusSet_ == w.xid) focusSet_ = 0;
+      break;
+  }
+}
+
+void X11Presenter::Impl::Restack(const std::vector<HWND>& order) {
+  std::vector<HWND> known;
+  for (HWND h : order) {
+    auto it = wins_.find(h);
+    if (it != wins_.end() && !it->second->gone) known.push_back(h);
+  }
+  if (!facts.windowManager) {
+    std::vector<Window> ids;
+    for (HWND h : known) ids.push_back(wins_[h]->xid);
+    if (!ids.empty()) XRestackWindows(dpy_, ids.data(), static_cast<int>(ids.size()));
+  } else if (known != zOrder_) {
+    // The manager keeps the frames' order: raise, bottom first, the windows
+    // from the highest one whose place changed up to the top.
+    std::vector<HWND> before;
+    for (HWND h : zOrder_) {
+      if (std::find(known.begin(), known.end(), h) != known.end()) before.push_back(h);
+    }
+    size_t changed = 0;
+    while (changed < known.size() && changed < before.size() && known[changed] == before[changed]) {
+      ++changed;
+    }
+    if (changed < known.size() || known.size() != before.size()) {
+      size_t last = known.size();
+      // Windows new to the order were raised when mapped; find the deepest
+      // window that moved.
+      for (size_t i = known.size(); i-- > 0;) {
+        if (i >= before.size() || known[i] != before[i]) {
+          last = i + 1;
+          break;
+        }
+      }
+      for (size_t i = last; i-- > 0;) {
+        XWin& w = *wins_[known[i]];
+        if (w.want == Want::Normal) XRaiseWindow(dpy_, w.xid);
+      }
+    }
+  }
+  zOrder_ = known;
+}
+
+void X11Presenter::Impl::FocusTop() {
+  // Without a window manager nobody gives our windows the keyboard: the top
+  // shown window (the active one, in the window system's order) gets it.
+  if (facts.windowManager) return;
+  for (HWND h : zOrder_) {
+    auto it = wins_.find(h);
+    if (it == wins_.end()) continue;
+    XWin& w = *it->second;
+    if (w.gone || w.bypass || !w.mapped || w.want != Want::Normal) continue;
+    if (focusSet_ != w.xid) {
+      XSetInputFocus(dpy_, w.xid, RevertToPointerRoot, CurrentTime);
+      focusSet_ = w.xid;
+    }
+    return;
+  }
+}
+
+void X11Presenter::Impl::SetGrab(HWND top) {
+  // The pointer stays with the capturing window wherever it goes, as the
+  // server does by itself while a button is held.
+  auto it = wins_.find(top);
+  if (top && it != wins_.end() && !it->second->gone && it->second->mapped) {
+    const int rc = XGrabPointer(dpy_, it->second->xid, False,
+                                ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                                    EnterWindowMask | LeaveWindowMask,
+                                GrabModeAsync, GrabModeAsync, None, cursor_, CurrentTime);
+    grabbed_ = rc == GrabSuccess;
+  } else if (grabbed_) {
+    XUngrabPointer(dpy_, CurrentTime);
+    grabbed_ = false;
+  }
+}
+
+bool X11Presenter::Impl::SaveScreen(const std::string& path) {
+  XImage* img = XGetImage(dpy_, root_, 0, 0, facts.width, facts.height, AllPlanes, ZPixmap);
+  if (!img) return false;
+  gdi::Surface shot(img->width, img->height);
+  const int rs = std::countr_zero(img->red_mask), gs = std::countr_zero(img->green_mask),
+            bs = std::countr_zero(img->blue_mask);
+  const int rb = std::popcount(img->red_mask), gb = std::popcount(img->green_mask),
+            bb = std::popcount(img->blue_mask);
+  auto to8 = [](unsigned long v, int bits) -> std::uint32_t {
+    if (bits <= 0) return 0;
+    return bits >= 8 ? static_cast<std::uint32_t>(v >> (bits - 8))
+                     : static_cast<std::uint32_t>(v * 255 / ((1ul << bits) - 1));
+  };
+  for (int y = 0; y < img->height; ++y) {
+    std::uint32_t* row = shot.Row(y);
+    for (int x = 0; x < img->width; ++x) {
+      const unsigned long p = XGetPixel(img, x, y);
+      row[x] = (to8((p & img->red_mask) >> rs, rb) << 16) |
+               (to8((p & img->green_mask) >> gs, gb) << 8) | to8((p & img->blue_mask) >> bs, bb);
+    }
+  }
+  XDestroyImage(img);
+  return gdi::WritePng(shot, path);
+}
+
+Cursor X11Presenter::Impl::CursorFor(UINT_PTR id) {
+  auto it = cursors_.find(id);
+  if (it != cursors_.end()) return it->second;
+  Cursor c = 0;
+  if (id == 0) {
+    // Hidden: an empty one-pixel cursor.
+    char zero = 0;
+    Pixmap blank = XCreateBitmapFromData(dpy_, root_, &zero, 1, 1);
+    XColor black{};
+    c = XCreatePixmapCursor(dpy_, blank, blank, &black, &black, 0, 0);
+    XFreePixmap(dpy_, blank);
+  } else {
+    c = XCreateFontCursor(dpy_, FontCursorOf(id));
+  }
+  cursors_[id] = c;
+  return c;
+}
+
+void X11Presenter::Impl::SetCursor(UINT_PTR id) {
+  if (id == cursorId_) return;
+  cursorId_ = id;
+  cursor_ = CursorFor(id);
+  for (auto& [hwnd, w] : wins_) {
+    if (!w->gone) XDefineCursor(dpy_, w->xid, cursor_);
+  }
+}
+
+void X11Presenter::Impl::PresentDamage() {
+  for (auto& [hwnd, owned] : wins_) {
+    XWin& w = *owned;
+    if (w.damage.Empty() || w.inFlight > 0) continue;
+    if (w.gone || !w.mapped || !w.state.surface) {
+      // Nothing shows it: the Expose that comes with mapping brings it back.
+      w.damage.Clear();
+      continue;
+    }
+    const int width = Width(w.state.rect), height = Height(w.state.rect);
+    if (!w.staging.Valid() || w.staging.width() != width || w.staging.height() != height) {
+      if (!w.staging.Create(dpy_, visual_, depth_, width, height, shm)) {
+        Say("no memory for a %dx%d staging image", width, height);
+        w.damage.Clear();
+        continue;
+      }
+    }
+    w.damage.Clip(width, height);
+    {
+      const gdi::Surface& surface = *w.state.surface;
+      std::lock_guard lock(surface.mutex());
+      for (const RECT& r : w.damage.Rects()) w.staging.CopyFrom(surface, r);
+    }
+    for (const RECT& r : w.damage.Rects()) {
+      if (w.staging.Put(w.xid, gc_, r)) ++w.inFlight;
+    }
+    w.damage.Clear();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The public face
+
+X11Presenter::X11Presenter(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+std::unique_ptr<X11Presenter> X11Presenter::Connect(const Options& options, std::string* why) {
+  auto impl = std::make_unique<Impl>(options);
+  impl->wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (impl->wakeFd < 0) {
+    if (why) *why = std::string("eventfd: ") + std::strerror(errno);
+    return nullptr;
+  }
+  std::promise<std::string> started;
+  std::future<std::string> result = started.get_future();
+  Impl* raw = impl.get();
+  impl->thread = std::thread([raw, p = std::move(started)]() mutable { raw->Run(std::move(p)); });
+  std::string error = result.get();
+  if (!error.empty()) {
+    impl->thread.join();
+    close(impl->wakeFd);
+    if (why) *why = error;
+    return nullptr;
+  }
+  return std::unique_ptr<X11Presenter>(new X11Presenter(std::move(impl)));
+}
+
+X11Presenter::~X11Presenter() {
+  Uninstall();
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->inbox.stop = true;
+  }
+  impl_->Wake();
+  impl_->thread.join();
+  close(impl_->wakeFd);
+}
+
+void X11Presenter::Install() {
+  if (impl_->installed) return;
+  const ScreenFacts& f = impl_->facts;
+  user::SetScreenSize(f.width, f.height);
+  user::SetWorkArea(f.workArea);
+  user::SetScreenDpi(f.dpi);
+  impl_->installed = true;
+  user::SetPresenter(this);
+}
+
+void X11Presenter::Uninstall() {
+  if (!impl_->installed) return;
+  impl_->installed = false;
+  user::Presenter* current = user::SetPresenter(nullptr);
+  if (current != this) user::SetPresenter(current);
+}
+
+const ScreenFacts& X11Presenter::Screen() const { return impl_->facts; }
+bool X11Presenter::SharedMemory() const { return impl_->shm; }
+bool X11Presenter::Shapes() const { return impl_->shape; }
+bool X11Presenter::Connected() const { return impl_->connected; }
+
+bool X11Presenter::Flush(DWORD realTimeoutMs) {
+  std::unique_lock lock(impl_->mutex);
+  const std::uint64_t ticket = ++impl_->syncWanted;
+  impl_->Wake();
+  return impl_->cv.wait_for(lock, std::chrono::milliseconds(realTimeoutMs), [&] {
+    return impl_->syncDone >= ticket || impl_->threadEnded;
+  });
+}
+
+unsigned long X11Presenter::NativeWindow(HWND hwnd) const {
+  std::lock_guard lock(impl_->mutex);
+  auto it = impl_->nativeIds.find(hwnd);
+  return it == impl_->nativeIds.end() ? 0 : it->second;
+}
+
+void X11Presenter::WindowChanged(const user::TopLevelState& state) {
+  {
+    std::lock_guard lock(impl_->mutex);
+    Pending& p = impl_->PendingFor(state.hwnd);
+    if (p.destroyed) return;
+    p.hasState = true;
+    p.state = state;
+    impl_->WakeOnce();
+  }
+}
+
+void X11Presenter::WindowDestroyed(HWND hwnd) {
+  {
+    std::lock_guard lock(impl_->mutex);
+    Pending& p = impl_->PendingFor(hwnd);
+    p.destroyed = true;
+    p.hasState = false;
+    p.state = {};
+    p.damage.Clear();
+    impl_->WakeOnce();
+  }
+}
+
+void X11Presenter::ZOrderChanged(const std::vector<HWND>& topToBottom) {
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->inbox.zOrder = topToBottom;
+    impl_->WakeOnce();
+  }
+}
+
+void X11Presenter::SurfaceDamaged(HWND hwnd, const RECT& rect) {
+  {
+    std::lock_guard lock(impl_->mutex);
+    Pending& p = impl_->PendingFor(hwnd);
+    if (p.destroyed) return;
+    p.damage.Add(rect);
+    impl_->WakeOnce();
+  }
+}
+
+void X11Presenter::CaptureChanged(HWND top) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->inbox.capture = top;
+  impl_->WakeOnce();
+}
+
+bool X11Presenter::SaveScreenPng(const std::string& path) {
+  std::future<bool> done;
+  {
+    std::lock_guard lock(impl_->mutex);
+    if (impl_->threadEnded) return false;
+    std::promise<bool> request;
+    done = request.get_future();
+    impl_->inbox.screenshots.emplace_back(path, std::move(request));
+    impl_->WakeOnce();
+  }
+  return done.get();
+}
+
+void X11Presenter::CursorChanged(UINT_PTR cursorId) {
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->inbox.cursor = cursorId;
+    impl_->WakeOnce();
+  }
+}
+
+}  // namespace w32::present

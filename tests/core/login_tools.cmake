@@ -1,0 +1,9 @@
+# The login dialog's tools: connect dialog and Login worker, address book,
+# device search, copy program and the dialogs nothing opens.
+nvr_add_test(core_connect_dlg_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/connect_dlg_test.cpp
+  LIBS nvr_core nvr_resources dvr_emulator_lib platform_testkit
+  LABELS threads)
+nvr_add_test(core_address_book_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/address_book_test.cpp
+  LIBS nvr_core nvr_resources platform_testkit)

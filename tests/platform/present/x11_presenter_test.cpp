@@ -1,0 +1,581 @@
+// The X11 presenter against a private Xvfb server: what the server shows is
+// read back and compared with the windows' own surfaces; the user and the
+// window manager are played through XTEST and client messages.
+#include <png.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "w32/gdi.h"
+#include "w32/present.h"
+#include "w32/surface.h"
+#include "w32/testkit_user.h"
+#include "w32/user.h"
+#include "x_probe.h"
+#include "xvfb_server.h"
+
+using namespace w32;
+using present::X11Presenter;
+
+namespace {
+
+// X key symbols used here (from X11/keysym.h, kept out of this file).
+constexpr unsigned long kXkA = 0x61, kXkB = 0x62, kXk1 = 0x31, kXkReturn = 0xff0d,
+                        kXkEacute = 0xe9;
+
+// ---- the windows: a panel with a skin bitmap and two controls ----
+
+struct ControlLog {
+  int clicks = 0;
+  std::string chars;
+  std::vector<int> keys;
+};
+std::map<HWND, ControlLog> g_log;
+int g_closes = 0;
+HBITMAP g_skin = 0;
+
+constexpr int kPanelW = 320, kPanelH = 240;
+constexpr int kPanelX = 40, kPanelY = 30;
+
+// A skin made here: a diagonal gradient with a grid, no pixel black.
+HBITMAP MakeSkin() {
+  HDC mem = CreateCompatibleDC(0);
+  HBITMAP bmp = CreateCompatibleBitmap(mem, kPanelW, kPanelH);
+  DeleteDC(mem);
+  auto surface = gdi::GetBitmapSurface(bmp);
+  std::lock_guard lock(surface->mutex());
+  for (int y = 0; y < kPanelH; ++y) {
+    for (int x = 0; x < kPanelW; ++x) {
+      const bool grid = x % 16 == 0 || y % 16 == 0;
+      const std::uint32_t r = 40 + (x * 200) / kPanelW, g = 40 + (y * 200) / kPanelH,
+                          b = grid ? 230 : 90 + ((x + y) % 50);
+      surface->SetPixel(x, y, (r << 16) | (g << 8) | b);
+    }
+  }
+  return bmp;
+}
+
+LRESULT PanelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      HDC mem = CreateCompatibleDC(dc);
+      HGDIOBJ old = SelectObject(mem, g_skin);
+      BitBlt(dc, 0, 0, kPanelW, kPanelH, mem, 0, 0, SRCCOPY);
+      SelectObject(mem, old);
+      DeleteDC(mem);
+      SetBkMode(dc, TRANSPARENT);
+      SetTextColor(dc, RGB(255, 255, 200));
+      TextOutA(dc, 12, 10, "Camera 1", 8);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_CLOSE:
+      ++g_closes;
+      break;
+  }
+  return DefWindowProc(hwnd, msg, wp, lp);
+}
+
+LRESULT ControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      RECT rc;
+      GetClientRect(hwnd, &rc);
+      HBRUSH brush = CreateSolidBrush(static_cast<COLORREF>(GetWindowLongPtr(hwnd, GWLP_USERDATA)));
+      FillRect(dc, &rc, brush);
+      DeleteObject(brush);
+      SetBkMode(dc, TRANSPARENT);
+      TextOutA(dc, 6, 4, "Button", 6);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_LBUTTONDOWN:
+      ++g_log[hwnd].clicks;
+      SetFocus(hwnd);
+      return 0;
+    case WM_KEYDOWN:
+      g_log[hwnd].keys.push_back(static_cast<int>(wp));
+      return 0;
+    case WM_CHAR:
+      g_log[hwnd].chars += static_cast<char>(wp);
+      return 0;
+  }
+  return DefWindowProc(hwnd, msg, wp, lp);
+}
+
+void RegisterClasses() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  WNDCLASSA wc;
+  wc.lpfnWndProc = PanelProc;
+  wc.lpszClassName = "X11TestPanel";
+  RegisterClass(&wc);
+  wc.lpfnWndProc = ControlProc;
+  wc.lpszClassName = "X11TestControl";
+  RegisterClass(&wc);
+  g_skin = MakeSkin();
+}
+
+struct Panel {
+  HWND top = 0, left = 0, right = 0;
+};
+
+Panel MakePanel(const char* caption = "Panel", DWORD style = WS_POPUP) {
+  RegisterClasses();
+  Panel p;
+  p.top = CreateWindowEx(0, "X11TestPanel", caption, style, kPanelX, kPanelY, kPanelW, kPanelH, 0,
+                         0, 0, nullptr);
+  p.left = CreateWindowEx(0, "X11TestControl", "A", WS_CHILD | WS_VISIBLE, 20, 160, 120, 50, p.top,
+                          101, 0, nullptr);
+  p.right = CreateWindowEx(0, "X11TestControl", "B", WS_CHILD | WS_VISIBLE, 180, 160, 120, 50,
+                           p.top, 102, 0, nullptr);
+  SetWindowLongPtr(p.left, GWLP_USERDATA, RGB(200, 60, 60));
+  SetWindowLongPtr(p.right, GWLP_USERDATA, RGB(60, 160, 80));
+  return p;
+}
+
+// Pumps this thread's queue until every queue is idle twice in a row.
+bool WaitIdle(int realMs = 10000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(realMs);
+  int quiet = 0;
+  for (;;) {
+    const int n = testkit::PumpMessages();
+    if (n == 0 && user::OwnQueueIdle() && user::OtherQueuesIdle()) {
+      if (++quiet >= 2) return true;
+    } else {
+      quiet = 0;
+    }
+    if (std::chrono::steady_clock::now() >= end) return false;
+    if (n == 0) user::WaitQueueChange(1);
+  }
+}
+
+template <class Pred>
+bool PumpUntil(Pred pred, int realMs = 10000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(realMs);
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    if (testkit::PumpMessages() == 0) user::WaitQueueChange(2);
+  }
+  return true;
+}
+
+std::shared_ptr<gdi::Surface> SurfaceOf(HWND hwnd) {
+  for (const auto& t : user::GetTopLevels()) {
+    if (t.hwnd == hwnd) return t.surface;
+  }
+  return nullptr;
+}
+
+// Counts the pixels that differ between the server's image and the surface.
+int Mismatches(const std::vector<std::uint32_t>& shown, const gdi::Surface& surface, int w, int h) {
+  if (shown.size() != static_cast<size_t>(w) * h) return -1;
+  std::lock_guard lock(surface.mutex());
+  int bad = 0;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      if (shown[static_cast<size_t>(y) * w + x] != (surface.Pixel(x, y) & 0xFFFFFF)) ++bad;
+    }
+  }
+  return bad;
+}
+
+// ---- fixtures ----
+
+class X11PresenterTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { server_ = new XvfbServer(); }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+
+  void SetUp() override { Start(*server_); }
+  void Start(XvfbServer& server) {
+    ASSERT_TRUE(server.Running()) << server.Error();
+    g_log.clear();
+    g_closes = 0;
+    X11Presenter::Options options;
+    options.display = server.Display();
+    std::string why;
+    presenter_ = X11Presenter::Connect(options, &why);
+    ASSERT_TRUE(presenter_) << why;
+    presenter_->Install();
+    probe_ = std::make_unique<XProbe>(server.Display());
+    ASSERT_TRUE(probe_->Open());
+  }
+  void TearDown() override {
+    for (HWND h : user_windows_) {
+      if (IsWindow(h)) DestroyWindow(h);
+    }
+    WaitIdle();
+    presenter_.reset();
+    probe_.reset();
+  }
+
+  Panel Show(const char* caption = "Panel") {
+    Panel p = MakePanel(caption);
+    user_windows_.push_back(p.top);
+    ShowWindow(p.top, SW_SHOW);
+    Settle();
+    return p;
+  }
+  void Settle() {
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_TRUE(presenter_->Flush());
+  }
+  void ExpectShownAsSurface(HWND hwnd) {
+    const unsigned long xid = presenter_->NativeWindow(hwnd);
+    ASSERT_NE(xid, 0u);
+    ASSERT_TRUE(probe_->Viewable(xid));
+    RECT rc;
+    GetWindowRect(hwnd, &rc);
+    const int w = rc.right - rc.left, h = rc.bottom - rc.top;
+    auto surface = SurfaceOf(hwnd);
+    ASSERT_TRUE(surface);
+    EXPECT_EQ(Mismatches(probe_->WindowPixels(xid, w, h), *surface, w, h), 0);
+    // Where the window system put it, on the screen itself.
+    EXPECT_EQ(Mismatches(probe_->ScreenPixels(rc.left, rc.top, w, h), *surface, w, h), 0);
+  }
+
+  static XvfbServer* server_;
+  std::unique_ptr<X11Presenter> presenter_;
+  std::unique_ptr<XProbe> probe_;
+  std::vector<HWND> user_windows_;
+};
+XvfbServer* X11PresenterTest::server_ = nullptr;
+
+TEST_F(X11PresenterTest, PanelWithSkinAndControlsIsShownPixelForPixel) {
+  EXPECT_TRUE(presenter_->SharedMemory());
+  EXPECT_TRUE(presenter_->Shapes());
+  EXPECT_EQ(presenter_->Screen().width, 1024);
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024);
+  Panel p = Show();
+  ExpectShownAsSurface(p.top);
+
+  // A later change reaches the server as damage of the changed part only.
+  SetWindowLongPtr(p.right, GWLP_USERDATA, RGB(30, 30, 220));
+  InvalidateRect(p.right, nullptr, TRUE);
+  Settle();
+  ExpectShownAsSurface(p.top);
+
+  // Moved and resized by the window system.
+  SetWindowPos(p.top, 0, 300, 200, 280, 220, SWP_NOZORDER);
+  Settle();
+  int x, y, w, h;
+  ASSERT_TRUE(probe_->Geometry(presenter_->NativeWindow(p.top), &x, &y, &w, &h));
+  EXPECT_EQ(x, 300);
+  EXPECT_EQ(y, 200);
+  EXPECT_EQ(w, 280);
+  EXPECT_EQ(h, 220);
+  ExpectShownAsSurface(p.top);
+}
+
+TEST_F(X11PresenterTest, ShapedWindowLeavesItsCornersToTheScreenBelow) {
+  Panel p = MakePanel();
+  user_windows_.push_back(p.top);
+  SetWindowRgn(p.top, CreateRoundRectRgn(0, 0, kPanelW + 1, kPanelH + 1, 80, 80), TRUE);
+  ShowWindow(p.top, SW_SHOW);
+  Settle();
+  const unsigned long xid = presenter_->NativeWindow(p.top);
+  EXPECT_GT(probe_->ShapeRectangles(xid), 10);
+  const auto screen = probe_->ScreenPixels(kPanelX, kPanelY, kPanelW, kPanelH);
+  auto at = [&](int x, int y) { return screen[static_cast<size_t>(y) * kPanelW + x]; };
+  // Xvfb's root is black (-br); the skin has no black pixel.
+  EXPECT_EQ(at(0, 0), 0u);
+  EXPECT_EQ(at(kPanelW - 1, 0), 0u);
+  EXPECT_EQ(at(0, kPanelH - 1), 0u);
+  EXPECT_EQ(at(kPanelW - 1, kPanelH - 1), 0u);
+  auto surface = SurfaceOf(p.top);
+  std::lock_guard lock(surface->mutex());
+  EXPECT_EQ(at(kPanelW / 2, kPanelH / 2), surface->Pixel(kPanelW / 2, kPanelH / 2) & 0xFFFFFF);
+  EXPECT_EQ(at(40, 2), surface->Pixel(40, 2) & 0xFFFFFF);
+}
+
+TEST_F(X11PresenterTest, KeysAndClicksFromTheServerReachTheRightControl) {
+  Panel p = Show();
+  RECT rc;
+  GetWindowRect(p.right, &rc);
+  probe_->Click((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+  ASSERT_TRUE(PumpUntil([&] { return g_log[p.right].clicks == 1 && GetFocus() == p.right; }));
+  EXPECT_EQ(g_log[p.left].clicks, 0);
+
+  probe_->Key(kXkA);
+  probe_->Key(kXkB, /*shift=*/true);
+  probe_->Key(kXk1, /*shift=*/true);
+  probe_->Key(kXkReturn);
+  probe_->Key(kXkEacute);  // no key of the US layout: comes as a character only
+  ASSERT_TRUE(PumpUntil([&] { return g_log[p.right].chars.size() >= 5; }))
+      << g_log[p.right].chars << " keys " << testing::PrintToString(g_log[p.right].keys);
+  EXPECT_EQ(g_log[p.right].chars, std::string("aB!\r\xE9"));
+  const std::vector<int> keys = g_log[p.right].keys;
+  EXPECT_EQ(std::count(keys.begin(), keys.end(), 'A'), 1);
+  EXPECT_EQ(std::count(keys.begin(), keys.end(), 'B'), 1);
+  EXPECT_EQ(std::count(keys.begin(), keys.end(), VK_SHIFT), 2);
+  EXPECT_EQ(std::count(keys.begin(), keys.end(), VK_RETURN), 1);
+  EXPECT_TRUE(g_log[p.left].chars.empty());
+  EXPECT_EQ(GetAsyncKeyState(VK_SHIFT) & 0x8000, 0);
+}
+
+TEST_F(X11PresenterTest, CloseRequestReachesWmCloseUnlessTheWindowIsDisabled) {
+  Panel p = Show();
+  const unsigned long xid = presenter_->NativeWindow(p.top);
+  EnableWindow(p.top, FALSE);
+  probe_->SendDeleteWindow(xid);
+  Settle();
+  EXPECT_EQ(g_closes, 0);
+  EnableWindow(p.top, TRUE);
+  probe_->SendDeleteWindow(xid);
+  ASSERT_TRUE(PumpUntil([&] { return !IsWindow(p.top); }));
+  EXPECT_EQ(g_closes, 1);
+  Settle();
+  EXPECT_EQ(presenter_->NativeWindow(p.top), 0u);
+  // The window manager may still speak of the window that is gone.
+  probe_->SendDeleteWindow(xid);
+  Settle();
+  EXPECT_EQ(g_closes, 1);
+}
+
+TEST_F(X11PresenterTest, WindowManagerMovesAreFollowed) {
+  Panel p = Show();
+  probe_->Move(presenter_->NativeWindow(p.top), 200, 150);
+  ASSERT_TRUE(PumpUntil([&] {
+    RECT rc;
+    GetWindowRect(p.top, &rc);
+    return rc.left == 200 && rc.top == 150;
+  }));
+  RECT rc;
+  GetWindowRect(p.top, &rc);
+  EXPECT_EQ(rc.right - rc.left, kPanelW);
+  Settle();
+  ExpectShownAsSurface(p.top);
+}
+
+TEST_F(X11PresenterTest, StateCaptionAndHintsFollowTheWindowSystem) {
+  Panel p = Show("Cam\xE9ra \x80 1");
+  const unsigned long xid = presenter_->NativeWindow(p.top);
+  EXPECT_EQ(probe_->Utf8Property(xid, "_NET_WM_NAME"), "Cam\xC3\xA9ra \xE2\x82\xAC 1");
+  const auto pid = probe_->CardinalProperty(xid, "_NET_WM_PID");
+  ASSERT_EQ(pid.size(), 1u);
+  EXPECT_EQ(pid[0], getpid());
+  EXPECT_NE(probe_->ClassHint(xid).find("/NvrClient"), std::string::npos);
+  const auto icon = probe_->CardinalProperty(xid, "_NET_WM_ICON");
+  ASSERT_GT(icon.size(), 2u);
+  EXPECT_EQ(icon[0] * icon[1] + 2, 16 * 16 + 2);
+  EXPECT_FALSE(probe_->OverrideRedirect(xid));
+
+  SetWindowText(p.top, "Live");
+  Settle();
+  EXPECT_EQ(probe_->Utf8Property(xid, "_NET_WM_NAME"), "Live");
+
+  ShowWindow(p.top, SW_HIDE);
+  Settle();
+  EXPECT_FALSE(probe_->Viewable(xid));
+  ShowWindow(p.top, SW_SHOW);
+  Settle();
+  EXPECT_TRUE(probe_->Viewable(xid));
+  ExpectShownAsSurface(p.top);
+  ShowWindow(p.top, SW_MINIMIZE);  // no window manager keeps icons here: not shown
+  Settle();
+  EXPECT_FALSE(probe_->Viewable(xid));
+  ShowWindow(p.top, SW_RESTORE);
+  Settle();
+  EXPECT_TRUE(probe_->Viewable(xid));
+
+  // A tooltip bypasses the window manager and stays above.
+  HWND tip = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "X11TestControl", "tip",
+                            WS_POPUP | WS_VISIBLE, kPanelX + 10, kPanelY + 10, 80, 20, p.top, 0,
+                            0, nullptr);
+  user_windows_.push_back(tip);
+  SetWindowLongPtr(tip, GWLP_USERDATA, RGB(255, 255, 225));
+  InvalidateRect(tip, nullptr, TRUE);
+  Settle();
+  const unsigned long tipXid = presenter_->NativeWindow(tip);
+  EXPECT_TRUE(probe_->OverrideRedirect(tipXid));
+  ExpectShownAsSurface(tip);
+}
+
+TEST_F(X11PresenterTest, ScreenshotIsWrittenAsPng) {
+  Show();
+  char dir[] = "/tmp/x11shotXXXXXX";
+  ASSERT_TRUE(mkdtemp(dir));
+  const std::string path = std::string(dir) + "/screen.png";
+  ASSERT_TRUE(presenter_->SaveScreenPng(path));
+
+  FILE* f = std::fopen(path.c_str(), "rb");
+  ASSERT_TRUE(f);
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_init_io(png, f);
+  png_read_png(png, info, PNG_TRANSFORM_STRIP_16 | PNG_TRANSFORM_STRIP_ALPHA, nullptr);
+  const int w = static_cast<int>(png_get_image_width(png, info));
+  const int h = static_cast<int>(png_get_image_height(png, info));
+  png_bytepp rows = png_get_rows(png, info);
+  EXPECT_EQ(w, 1024);
+  EXPECT_EQ(h, 768);
+  const auto shown = probe_->ScreenPixels(0, 0, 1024, 768);
+  int bad = 0;
+  for (int y = 0; y < h && y < 768; ++y) {
+    for (int x = 0; x < w && x < 1024; ++x) {
+      const png_bytep px = rows[y] + x * 3;
+      const std::uint32_t rgb = (px[0] << 16) | (px[1] << 8) | px[2];
+      if (rgb != shown[static_cast<size_t>(y) * 1024 + x]) ++bad;
+    }
+  }
+  EXPECT_EQ(bad, 0);
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(f);
+  std::remove(path.c_str());
+  rmdir(dir);
+}
+
+TEST_F(X11PresenterTest, FramesDrawnByAWorkerReachTheServer) {
+  Panel p = Show();
+  std::atomic<int> frames{0};
+  std::thread worker([&] {
+    // As the live picture draws: GetDC from a thread that does not own the window.
+    for (int i = 0; i < 60; ++i) {
+      HDC dc = GetDC(p.top);
+      RECT rc{0, 0, 200, 120};
+      HBRUSH brush = CreateSolidBrush(RGB(i * 4, 255 - i * 4, 128));
+      FillRect(dc, &rc, brush);
+      DeleteObject(brush);
+      ReleaseDC(p.top, dc);
+      ++frames;
+    }
+  });
+  worker.join();
+  Settle();
+  EXPECT_EQ(frames.load(), 60);
+  ExpectShownAsSurface(p.top);
+}
+
+// ---- a server without the extensions ----
+
+TEST(X11PresenterFallbackTest, WithoutSharedMemoryOrShapesPixelsStillArrive) {
+  XvfbServer server({"-extension", "MIT-SHM"});
+  ASSERT_TRUE(server.Running()) << server.Error();
+  X11Presenter::Options options;
+  options.display = server.Display();
+  options.useShape = false;  // Xvfb always has SHAPE: the presenter is told to do without
+  testing::internal::CaptureStderr();
+  auto presenter = X11Presenter::Connect(options);
+  const std::string said = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(presenter);
+  EXPECT_NE(said.find("no shared memory with the server"), std::string::npos) << said;
+  EXPECT_FALSE(presenter->SharedMemory());
+  EXPECT_FALSE(presenter->Shapes());
+  presenter->Install();
+  XProbe probe(server.Display());
+  Panel p = MakePanel();
+  SetWindowRgn(p.top, CreateEllipticRgn(0, 0, kPanelW, kPanelH), TRUE);
+  ShowWindow(p.top, SW_SHOW);
+  ASSERT_TRUE(WaitIdle());
+  ASSERT_TRUE(presenter->Flush());
+  const unsigned long xid = presenter->NativeWindow(p.top);
+  ASSERT_TRUE(probe.Viewable(xid));
+  auto surface = SurfaceOf(p.top);
+  EXPECT_EQ(Mismatches(probe.WindowPixels(xid, kPanelW, kPanelH), *surface, kPanelW, kPanelH), 0);
+  DestroyWindow(p.top);
+  WaitIdle();
+}
+
+// ---- the server going away ----
+
+TEST(X11PresenterLostTest, ServerGoingAwayStopsShowingWithoutHarm) {
+#if defined(__SANITIZE_THREAD__)
+  // Xlib releases its display lock once too often when a connection breaks
+  // (_XIOError unlocks, then the call that met the error unlocks again):
+  // harmless with one thread on the connection, but ThreadSanitizer stops on
+  // it. The other builds run this test.
+  GTEST_SKIP() << "Xlib's broken-connection path under ThreadSanitizer";
+#endif
+  XvfbServer server;
+  ASSERT_TRUE(server.Running()) << server.Error();
+  X11Presenter::Options options;
+  options.display = server.Display();
+  options.verbose = false;
+  auto presenter = X11Presenter::Connect(options);
+  ASSERT_TRUE(presenter);
+  presenter->Install();
+  Panel p = MakePanel();
+  ShowWindow(p.top, SW_SHOW);
+  ASSERT_TRUE(WaitIdle());
+  ASSERT_TRUE(presenter->Flush());
+  EXPECT_TRUE(presenter->Connected());
+
+  server.Kill();
+  // The window system goes on: painting, moving, new windows.
+  InvalidateRect(p.top, nullptr, TRUE);
+  SetWindowPos(p.top, 0, 10, 10, 200, 150, SWP_NOZORDER);
+  ASSERT_TRUE(PumpUntil([&] {
+    presenter->Flush(100);
+    return !presenter->Connected();
+  }));
+  HWND later = CreateWindowEx(0, "X11TestPanel", "later", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, 0,
+                              0, 0, nullptr);
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_TRUE(presenter->Flush());
+  EXPECT_FALSE(presenter->SaveScreenPng("/tmp/never-written.png"));
+  DestroyWindow(later);
+  DestroyWindow(p.top);
+  ASSERT_TRUE(WaitIdle());
+  presenter.reset();  // ends cleanly
+}
+
+// ---- the choice at start ----
+
+TEST(StartPresenterTest, ShowsOnAnAnsweringServerElseHeadless) {
+  XvfbServer server;
+  ASSERT_TRUE(server.Running()) << server.Error();
+  const char* saved = std::getenv("DISPLAY");
+  const std::string savedDisplay = saved ? saved : "";
+  struct Case {
+    const char* display;
+    const char* headless;
+    bool onDisplay;
+    const char* says;
+  } cases[] = {
+      {server.Display().c_str(), nullptr, true, "showing windows on X server"},
+      {server.Display().c_str(), "1", false, "NVR_HEADLESS"},
+      {"", nullptr, false, "DISPLAY is not set"},
+      {"/nonexistent/x11-socket:0", nullptr, false, "cannot open display"},
+  };
+  for (const Case& c : cases) {
+    setenv("DISPLAY", c.display, 1);
+    if (c.headless) {
+      setenv("NVR_HEADLESS", c.headless, 1);
+    } else {
+      unsetenv("NVR_HEADLESS");
+    }
+    testing::internal::CaptureStderr();
+    auto choice = present::StartPresenter();
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(choice);
+    EXPECT_EQ(choice->OnDisplay(), c.onDisplay) << c.display;
+    EXPECT_NE(said.find(c.says), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  }
+  unsetenv("NVR_HEADLESS");
+  if (saved) {
+    setenv("DISPLAY", savedDisplay.c_str(), 1);
+  } else {
+    unsetenv("DISPLAY");
+  }
+}
+
+}  // namespace

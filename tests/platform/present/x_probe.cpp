@@ -1,0 +1,169 @@
+#include "x_probe.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/shape.h>
+#include <X11/keysym.h>
+
+XProbe::XProbe(const std::string& display) { dpy_ = XOpenDisplay(display.c_str()); }
+
+XProbe::~XProbe() {
+  if (dpy_) XCloseDisplay(dpy_);
+}
+
+namespace {
+
+std::vector<std::uint32_t> ReadImage(Display* dpy, Drawable d, int x, int y, int w, int h) {
+  std::vector<std::uint32_t> out;
+  XImage* img = XGetImage(dpy, d, x, y, w, h, AllPlanes, ZPixmap);
+  if (!img) return out;
+  out.resize(static_cast<size_t>(w) * h);
+  for (int yy = 0; yy < h; ++yy) {
+    for (int xx = 0; xx < w; ++xx) {
+      out[static_cast<size_t>(yy) * w + xx] = static_cast<std::uint32_t>(XGetPixel(img, xx, yy)) & 0xFFFFFF;
+    }
+  }
+  XDestroyImage(img);
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> XProbe::WindowPixels(unsigned long window, int width, int height) {
+  return ReadImage(dpy_, window, 0, 0, width, height);
+}
+
+std::vector<std::uint32_t> XProbe::ScreenPixels(int x, int y, int width, int height) {
+  return ReadImage(dpy_, DefaultRootWindow(dpy_), x, y, width, height);
+}
+
+bool XProbe::Viewable(unsigned long window) {
+  XWindowAttributes a;
+  return XGetWindowAttributes(dpy_, window, &a) && a.map_state == IsViewable;
+}
+
+bool XProbe::Geometry(unsigned long window, int* x, int* y, int* width, int* height) {
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(dpy_, window, &a)) return false;
+  Window child;
+  XTranslateCoordinates(dpy_, window, DefaultRootWindow(dpy_), 0, 0, x, y, &child);
+  *width = a.width;
+  *height = a.height;
+  return true;
+}
+
+std::string XProbe::Utf8Property(unsigned long window, const char* name) {
+  Atom prop = XInternAtom(dpy_, name, False);
+  Atom type;
+  int format;
+  unsigned long items, after;
+  unsigned char* data = nullptr;
+  std::string out;
+  if (XGetWindowProperty(dpy_, window, prop, 0, 4096, False, AnyPropertyType, &type, &format,
+                         &items, &after, &data) == Success &&
+      data) {
+    out.assign(reinterpret_cast<char*>(data), items);
+    XFree(data);
+  }
+  return out;
+}
+
+std::vector<long> XProbe::CardinalProperty(unsigned long window, const char* name) {
+  Atom prop = XInternAtom(dpy_, name, False);
+  Atom type;
+  int format;
+  unsigned long items, after;
+  unsigned char* data = nullptr;
+  std::vector<long> out;
+  if (XGetWindowProperty(dpy_, window, prop, 0, 1 << 20, False, AnyPropertyType, &type, &format,
+                         &items, &after, &data) == Success &&
+      data) {
+    if (format == 32) out.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + items);
+    XFree(data);
+  }
+  return out;
+}
+
+std::string XProbe::ClassHint(unsigned long window) {
+  XClassHint hint{};
+  if (!XGetClassHint(dpy_, window, &hint)) return {};
+  std::string out = std::string(hint.res_name) + "/" + hint.res_class;
+  XFree(hint.res_name);
+  XFree(hint.res_class);
+  return out;
+}
+
+bool XProbe::OverrideRedirect(unsigned long window) {
+  XWindowAttributes a;
+  return XGetWindowAttributes(dpy_, window, &a) && a.override_redirect;
+}
+
+int XProbe::ShapeRectangles(unsigned long window) {
+  int count = 0, ordering = 0;
+  XRectangle* rects = XShapeGetRectangles(dpy_, window, ShapeBounding, &count, &ordering);
+  if (rects) XFree(rects);
+  return count;
+}
+
+void XProbe::MovePointer(int x, int y) {
+  XTestFakeMotionEvent(dpy_, DefaultScreen(dpy_), x, y, CurrentTime);
+  XSync(dpy_, False);
+}
+
+void XProbe::Button(int button, bool down) {
+  XTestFakeButtonEvent(dpy_, button, down, CurrentTime);
+  XSync(dpy_, False);
+}
+
+void XProbe::Click(int x, int y, int button) {
+  MovePointer(x, y);
+  Button(button, true);
+  Button(button, false);
+}
+
+void XProbe::Key(unsigned long keysym, bool shift) {
+  const KeyCode shiftCode = XKeysymToKeycode(dpy_, XK_Shift_L);
+  KeyCode code = XKeysymToKeycode(dpy_, keysym);
+  if (code == 0) {
+    // Not on this keyboard: put it on a key that has no symbol, as another
+    // layout would.
+    int min = 0, max = 0, per = 0;
+    XDisplayKeycodes(dpy_, &min, &max);
+    KeySym* map = XGetKeyboardMapping(dpy_, min, max - min + 1, &per);
+    for (int k = max; k >= min && code == 0; --k) {
+      bool empty = true;
+      for (int i = 0; i < per; ++i) empty = empty && map[(k - min) * per + i] == NoSymbol;
+      if (empty) code = static_cast<KeyCode>(k);
+    }
+    XFree(map);
+    KeySym syms[2] = {keysym, keysym};
+    XChangeKeyboardMapping(dpy_, code, 2, syms, 1);
+    XSync(dpy_, False);
+  }
+  if (shift) XTestFakeKeyEvent(dpy_, shiftCode, True, CurrentTime);
+  XTestFakeKeyEvent(dpy_, code, True, CurrentTime);
+  XTestFakeKeyEvent(dpy_, code, False, CurrentTime);
+  if (shift) XTestFakeKeyEvent(dpy_, shiftCode, False, CurrentTime);
+  XSync(dpy_, False);
+}
+
+void XProbe::SendDeleteWindow(unsigned long window) {
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = window;
+  ev.xclient.message_type = XInternAtom(dpy_, "WM_PROTOCOLS", False);
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy_, "WM_DELETE_WINDOW", False));
+  ev.xclient.data.l[1] = CurrentTime;
+  XSendEvent(dpy_, window, False, NoEventMask, &ev);
+  XSync(dpy_, False);
+}
+
+void XProbe::Move(unsigned long window, int x, int y) {
+  XMoveWindow(dpy_, window, x, y);
+  XSync(dpy_, False);
+}
+
+void XProbe::Sync() { XSync(dpy_, False); }

@@ -100,6 +100,10 @@ void RegisterProgress();
 void RegisterTrackbar();
 void RegisterListView();
 void RegisterTooltip();
+void RegisterComboBox();
+void RegisterUpDown();
+void RegisterDateTimePicker();
+void RegisterIpAddress();
 void RegisterControlClass(const char* name, WNDPROC proc, UINT style, HCURSOR cursor);
 
 }  // namespace w32::controls

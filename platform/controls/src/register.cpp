@@ -18,6 +18,10 @@ void InitCommonControls() {
     controls::RegisterTrackbar();
     controls::RegisterListView();
     controls::RegisterTooltip();
+    controls::RegisterComboBox();
+    controls::RegisterUpDown();
+    controls::RegisterDateTimePicker();
+    controls::RegisterIpAddress();
   });
 }
 

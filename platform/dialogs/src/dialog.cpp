@@ -1,5 +1,7 @@
 // Dialog creation, the dialog class procedure and modal runs.
 
+#include <strings.h>
+
 #include <algorithm>
 #include <map>
 #include <mutex>
@@ -344,8 +346,10 @@ HWND CreateDialogIndirectParam(HINSTANCE inst, const DialogTemplate* t, HWND par
       return 0;
     }
     SendMessage(ctl, WM_SETFONT, static_cast<WPARAM>(font), FALSE);
+    // Initial list items: a combo box takes them as CB_ADDSTRING, a list box as LB_ADDSTRING.
+    UINT add = strcasecmp(item.className.c_str(), WC_COMBOBOX) == 0 ? CB_ADDSTRING : LB_ADDSTRING;
     for (const std::string& s : item.listItems)
-      SendMessage(ctl, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s.c_str()));
+      SendMessage(ctl, add, 0, reinterpret_cast<LPARAM>(s.c_str()));
     if (state->defId == 0 && (SendMessage(ctl, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON))
       state->defId = item.id;
   }

@@ -321,3 +321,8 @@ class CToolTipCtrl : public CWnd {
  private:
   void FillInToolInfo(w32::TOOLINFOA& ti, CWnd* wnd, w32::UINT_PTR toolId) const;
 };
+
+#include "afx/ccombobox.h"
+#include "afx/cdatetimectrl.h"
+#include "afx/cipaddressctrl.h"
+#include "afx/cspinbuttonctrl.h"

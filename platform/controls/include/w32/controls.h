@@ -9,11 +9,18 @@
 //   w32/ctl_trackbar.h   trackbar
 //   w32/ctl_listview.h   list view in report mode
 //   w32/ctl_tooltip.h    tooltips
+//   w32/ctl_combobox.h   combo box
+//   w32/ctl_updown.h     up-down control
+//   w32/ctl_datetime.h   date and time picker
+//   w32/ctl_ipaddress.h  IP address control
 #pragma once
 
 #include "w32/ctl_button.h"
+#include "w32/ctl_combobox.h"
 #include "w32/ctl_common.h"
+#include "w32/ctl_datetime.h"
 #include "w32/ctl_edit.h"
+#include "w32/ctl_ipaddress.h"
 #include "w32/ctl_listbox.h"
 #include "w32/ctl_listview.h"
 #include "w32/ctl_progress.h"
@@ -21,3 +28,4 @@
 #include "w32/ctl_static.h"
 #include "w32/ctl_tooltip.h"
 #include "w32/ctl_trackbar.h"
+#include "w32/ctl_updown.h"

@@ -31,7 +31,8 @@ struct Fault {
     kEvent,           // header events on frames [at, at+frames) of the next stream
     kBackup,          // the next network backup: mode end6 | stall | unknown | oversize | nodata
     kUpload,          // firmware upload: mode fail (chunk number `at` answered `status`) |
-                      // drop (no answer to the last chunk of a unit) | stall (a raw upload
+                      // drop (no answer to the last chunk of a unit, or with `at`
+                      // above 0 to chunk number `at` of a unit) | stall (a raw upload
                       // stops being read after `at` bytes, for `ms`, then is closed)
     kExpire,          // sessions opened while this is set expire `ms` after login
     kDiscovery,       // the next UDP answer: mode silent | duplicate | status (`status`)

@@ -27,8 +27,9 @@ DialogItemTemplate Item(const char* cls, int id, const char* text, int x, int y,
   return it;
 }
 
-void RegisterPickerTemplate(const char* name, const char* caption, const char* label) {
+void RegisterPickerTemplate(UINT id, const char* name, const char* caption, const char* label) {
   DialogTemplate t;
+  t.id = id;  // templates are told apart by id, so each has its own
   t.name = name;
   t.caption = caption;
   t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
@@ -46,8 +47,8 @@ void RegisterPickerTemplate(const char* name, const char* caption, const char* l
 void RegisterPickerTemplates() {
   static std::once_flag once;
   std::call_once(once, [] {
-    RegisterPickerTemplate(kFolderTemplate, "Browse for Folder", "Folder:");
-    RegisterPickerTemplate(kFileTemplate, "Open", "File name (Kernel Firmware files (*.BIN)):");
+    RegisterPickerTemplate(31601, kFolderTemplate, "Browse for Folder", "Folder:");
+    RegisterPickerTemplate(31602, kFileTemplate, "Open", "File name (Kernel Firmware files (*.BIN)):");
   });
 }
 

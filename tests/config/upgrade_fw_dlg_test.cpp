@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "config/firmware_workers.h"
@@ -363,10 +364,11 @@ TEST_F(UpgradeFwDlgTest, CommandUploadFailures) {
     const char* name;
     const char* fault;
     bool error;
+    size_t requests;
   } cases[] = {
-      {"last chunk dropped", "upload mode=drop", false},
-      {"last chunk answered 404", "upload mode=fail at=2 status=404", true},
-      {"middle chunk dropped", "upload mode=drop at=1", true},
+      {"last chunk dropped", "upload mode=drop", false, 4},
+      {"last chunk answered 404", "upload mode=fail at=2 status=404", true, 3},
+      {"middle chunk dropped", "upload mode=drop at=1", true, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -380,7 +382,7 @@ TEST_F(UpgradeFwDlgTest, CommandUploadFailures) {
     ASSERT_TRUE(BoxShown(before + 1));
     EXPECT_EQ(boxes_.Count(), before + 1);
     EXPECT_EQ(boxes_.At(before).text, c.error ? kUpgradeError : kFlashNow);
-    EXPECT_EQ(Targets("/UpgradeFW.cgi").size(), c.error ? 3u : 4u);
+    EXPECT_EQ(Targets("/UpgradeFW.cgi").size(), c.requests);
     ui_.reset();
     TerminateThread(app_.h_UpgradeFirmwareThread, 31);
     CloseHandle(app_.h_UpgradeFirmwareThread);
@@ -435,7 +437,15 @@ TEST_F(UpgradeFwDlgTest, CancellingAFolderUploadEndsTheWorkerSilentlyAndNothingF
   HWND h = Open();
   desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
   ASSERT_TRUE(Until([&] { return dev_->Uploads().size() == 1; }, 0));
-  desk_.Click(GetDlgItem(h, IDC_FW_CANCEL));
+  // The dialog waits 10 ms for the worker on the manual clock: click from
+  // a helper thread while this one advances it.
+  std::atomic<bool> clicked{false};
+  std::thread clicker([&] {
+    desk_.Click(GetDlgItem(h, IDC_FW_CANCEL));
+    clicked = true;
+  });
+  EXPECT_TRUE(Until([&] { return clicked.load(); }, 5));
+  clicker.join();
   ASSERT_TRUE(Ended());
   EXPECT_EQ(boxes_.Count(), 0u);
   const auto sent = Targets("/UpgradeFW.cgi");
@@ -476,6 +486,7 @@ TEST_F(UpgradeFwDlgTest, Packages) {
 }
 
 TEST_F(UpgradeFwDlgTest, FolderChoiceAndEmptyFolder) {
+  clock::UseManual();
   StartDevice("626M", "1070");
   drive_.Write("fw/readme.txt", "x");
   HWND h = Open();

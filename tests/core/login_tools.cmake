@@ -7,3 +7,10 @@ nvr_add_test(core_connect_dlg_test
 nvr_add_test(core_address_book_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/address_book_test.cpp
   LIBS nvr_core nvr_resources platform_testkit)
+nvr_add_test(core_device_search_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/device_search_test.cpp
+  LIBS nvr_core nvr_resources dvr_emulator_lib platform_testkit
+  LABELS threads)
+nvr_add_test(core_copy_program_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/copy_program_test.cpp
+  LIBS nvr_core nvr_resources platform_testkit)

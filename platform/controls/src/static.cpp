@@ -19,7 +19,8 @@ class Static : public Control {
       case WM_CREATE: {
         // An icon static of a template names its icon: "#157" or a name.
         auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
-        if ((cs->style & SS_TYPEMASK) == SS_ICON && cs->lpszName != nullptr && cs->lpszName[0] != '\0') {
+        if ((cs->style & SS_TYPEMASK) == SS_ICON && cs->lpszName != nullptr &&
+            cs->lpszName[0] != '\0') {
           LPCSTR name = cs->lpszName;
           if (name[0] == '#') name = MAKEINTRESOURCE(static_cast<UINT_PTR>(std::atoi(name + 1)));
           image_ = LoadIcon(cs->hInstance != 0 ? cs->hInstance : GetModuleHandle(nullptr), name);

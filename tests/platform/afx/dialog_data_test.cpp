@@ -134,6 +134,7 @@ TEST_F(DataExchangeTest, RoundTripOfEveryKind) {
   CDataDlg dlg;
   testkit::UiThread ui([&] { return dlg.DoModal(); });
   HWND h = desk_.WaitFor("#32770", "Data");
+  desk_.WaitIdle();
   ASSERT_NE(h, 0u);
   // Members went into the controls.
   EXPECT_EQ(desk_.Text(GetDlgItem(h, 1040)), "abc");
@@ -189,6 +190,7 @@ TEST_F(DataExchangeTest, FailedChecksKeepTheDialogOpenWithTheFieldFocused) {
     CDataDlg dlg;
     testkit::UiThread ui([&] { return dlg.DoModal(); });
     HWND h = desk_.WaitFor("#32770", "Data");
+    desk_.WaitIdle();
     ASSERT_NE(h, 0u);
     Replace(h, c.id, c.text);
     desk_.Click(GetDlgItem(h, IDOK));
@@ -214,6 +216,7 @@ TEST_F(DataExchangeTest, MaxCharsLimitsTheFieldAndRefusesLongerText) {
   CDataDlg dlg;
   testkit::UiThread ui([&] { return dlg.DoModal(); });
   HWND h = desk_.WaitFor("#32770", "Data");
+  desk_.WaitIdle();
   ASSERT_NE(h, 0u);
   HWND name = GetDlgItem(h, 1040);
   EXPECT_EQ(SendMessage(name, EM_GETLIMITTEXT, 0, 0), 8);
@@ -234,6 +237,7 @@ TEST_F(DataExchangeTest, ChangeNotificationsForTypingProgramsAndEqualWrites) {
   CDataDlg dlg;
   testkit::UiThread ui([&] { return dlg.DoModal(); });
   HWND h = desk_.WaitFor("#32770", "Data");
+  desk_.WaitIdle();
   ASSERT_NE(h, 0u);
   HWND name = GetDlgItem(h, 1040);
   int start = dlg.nameChanges;

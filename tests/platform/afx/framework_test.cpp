@@ -136,6 +136,7 @@ TEST_F(FrameworkTest, MessageMapRoutesCommandsMessagesAndTimers) {
   CFrameDlg dlg;
   testkit::UiThread ui([&] { return dlg.DoModal(); });
   HWND h = desk_.WaitFor("#32770", "Frame");
+  desk_.WaitIdle();
   ASSERT_NE(h, 0u);
   EXPECT_EQ(CWnd::FromHandlePermanent(h), &dlg);
   desk_.Click(GetDlgItem(h, 500));
@@ -156,6 +157,7 @@ TEST_F(FrameworkTest, OwnerDrawnButtonGetsItsDrawRequestsWithStates) {
   CFrameDlg dlg;
   testkit::UiThread ui([&] { return dlg.DoModal(); });
   HWND h = desk_.WaitFor("#32770", "Frame");
+  desk_.WaitIdle();
   ASSERT_NE(h, 0u);
   HWND b = GetDlgItem(h, 400);
   desk_.WaitIdle();
@@ -191,6 +193,7 @@ TEST_F(FrameworkTest, PreTranslateWalkSeesKeysFirst) {
   dlg.swallowEnter = true;
   testkit::UiThread ui([&] { return dlg.DoModal(); });
   HWND h = desk_.WaitFor("#32770", "Frame");
+  desk_.WaitIdle();
   ASSERT_NE(h, 0u);
   desk_.Press(VK_RETURN);  // consumed by the dialog's PreTranslateMessage
   EXPECT_FALSE(ui.Done());
@@ -249,6 +252,7 @@ ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 TEST_F(FrameworkTest, CreateSeesCreationAndPostNcDestroyEndsTheObject) {
+  g_selfDeleted = 0;
   std::vector<std::string> log;
   auto* w = new CSelfOwned;
   w->log = &log;

@@ -19,7 +19,8 @@ TEST(Buttons, ClicksChecksAndOwnerDraw) {
                    Item("Static", 15, "Label", 8, 60, 60, 10, SS_LEFT),
                    Item("Static", 16, "#32515", 80, 60, 16, 16, SS_ICON)});
   // A template's icon static loads the icon its text names.
-  EXPECT_EQ(static_cast<HICON>(SendMessage(host.Item(16), STM_GETICON, 0, 0)), LoadIcon(0, IDI_EXCLAMATION));
+  EXPECT_EQ(static_cast<HICON>(SendMessage(host.Item(16), STM_GETICON, 0, 0)),
+            LoadIcon(0, IDI_EXCLAMATION));
   EXPECT_NE(LoadIcon(0, IDI_EXCLAMATION), 0u);
   host.events().Take();
   desk.Click(host.Item(10));

@@ -150,6 +150,7 @@ TEST_F(DialogTest, ModalResultsFromButtonsAndKeys) {
                             reinterpret_cast<LPARAM>(&log));
     });
     HWND dlg = desk_.WaitFor("#32770");
+    desk_.WaitIdle();
     ASSERT_NE(dlg, 0u);
     c.act(desk_, dlg);
     EXPECT_EQ(ui.Join(), c.expected);
@@ -166,6 +167,7 @@ TEST_F(DialogTest, TabOrderArrowGroupsAndInitialFocus) {
                           reinterpret_cast<LPARAM>(&log));
   });
   HWND dlg = desk_.WaitFor("#32770", "Plain");
+  desk_.WaitIdle();
   ASSERT_NE(dlg, 0u);
   // TRUE from WM_INITDIALOG: the first tab stop (the edit) has the focus.
   EXPECT_EQ(GetFocus(), GetDlgItem(dlg, 100));
@@ -204,6 +206,7 @@ TEST_F(DialogTest, ItemHelpers) {
                           reinterpret_cast<LPARAM>(&log));
   });
   HWND dlg = desk_.WaitFor("#32770", "Plain");
+  desk_.WaitIdle();
   ASSERT_NE(dlg, 0u);
   char buf[16];
   EXPECT_EQ(GetDlgItemText(dlg, 100, buf, sizeof(buf)), 3u);
@@ -263,6 +266,7 @@ TEST_F(DialogTest, BadTemplatesAndDoubleEnd) {
                           reinterpret_cast<LPARAM>(&log));
   });
   HWND dlg = desk_.WaitFor("#32770", "NoDefault");
+  desk_.WaitIdle();
   ASSERT_NE(dlg, 0u);
   SendMessage(dlg, WM_COMMAND, 300, 0);
   EndDialog(dlg, 255);
@@ -314,9 +318,11 @@ TEST_F(DialogTest, NestedModalDialogsDisableTheirOwner) {
   RegisterDialogTemplate(t);
   testkit::UiThread ui([&] { return DialogBoxParam(0, MAKEINTRESOURCE(9004), 0, &OwnerProc, 0); });
   HWND outer = desk_.WaitFor("#32770", "Outer");
+  desk_.WaitIdle();
   ASSERT_NE(outer, 0u);
   desk_.Click(GetDlgItem(outer, 300));
   HWND inner = desk_.WaitFor("#32770", "NoDefault");
+  desk_.WaitIdle();
   ASSERT_NE(inner, 0u);
   EXPECT_FALSE(IsWindowEnabled(outer));
   desk_.Press(VK_ESCAPE);  // ends the inner one only
@@ -327,6 +333,7 @@ TEST_F(DialogTest, NestedModalDialogsDisableTheirOwner) {
   // The inner dialog destroys its owner: both runs end, the inner one with -1.
   desk_.Click(GetDlgItem(outer, 300));
   inner = desk_.WaitFor("#32770", "NoDefault");
+  desk_.WaitIdle();
   ASSERT_NE(inner, 0u);
   desk_.Click(GetDlgItem(inner, 300));
   EXPECT_EQ(ui.Join(), -1);
@@ -361,6 +368,7 @@ TEST_F(DialogTest, ModelessDialogAndIsDialogMessage) {
     return 0;
   });
   HWND dlg = desk_.WaitFor("#32770", "NoDefault");
+  desk_.WaitIdle();
   ASSERT_NE(dlg, 0u);
   desk_.Type("hi");
   EXPECT_EQ(desk_.Text(GetDlgItem(dlg, 100)), "hi");

@@ -30,6 +30,7 @@ TEST(MessageBoxDialog, ButtonsIconAndAnswers) {
     testkit::UiThread ui(
         [&] { return static_cast<INT_PTR>(MessageBox(0, "Some text", "Caption", c.type)); });
     HWND box = desk.WaitFor("#32770", "Caption");
+    desk.WaitIdle();
     ASSERT_NE(box, 0u);
     EXPECT_NE(testkit::ChildByText(box, "Some text"), 0u);
     if (c.click != nullptr)
@@ -42,6 +43,7 @@ TEST(MessageBoxDialog, ButtonsIconAndAnswers) {
   testkit::UiThread ui(
       [] { return static_cast<INT_PTR>(MessageBox(0, "Sure?", "Q", MB_YESNO | MB_DEFBUTTON2)); });
   HWND box = desk.WaitFor("#32770", "Q");
+  desk.WaitIdle();
   ASSERT_NE(box, 0u);
   desk.Press(VK_ESCAPE);
   EXPECT_FALSE(ui.Done());
@@ -57,6 +59,7 @@ TEST(MessageBoxDialog, WorkerBoxLeavesTheUiThreadRunning) {
   testkit::UiThread worker(
       [] { return static_cast<INT_PTR>(AfxMessageBox("From a worker", MB_OKCANCEL)); });
   HWND box = desk.WaitFor("#32770");
+  desk.WaitIdle();
   ASSERT_NE(box, 0u);
   HWND mine =
       CreateWindowEx(0, "Static", "ui", WS_POPUP | WS_VISIBLE, 0, 0, 50, 20, 0, 0, 0, nullptr);
@@ -79,6 +82,7 @@ TEST(MessageBoxDialog, RecorderAnswersOrLetsTheBoxShow) {
   boxes.LetBoxesShow(true);
   testkit::UiThread ui([] { return static_cast<INT_PTR>(MessageBox(0, "real", "R2", MB_YESNO)); });
   HWND box = desk.WaitFor("#32770", "R2");
+  desk.WaitIdle();
   ASSERT_NE(box, 0u);
   ASSERT_TRUE(testkit::ClickButton(desk, box, "Yes"));
   EXPECT_EQ(ui.Join(), IDYES);
@@ -91,6 +95,7 @@ TEST(MessageBoxDialog, TerminatedThreadLeavesNoBox) {
   testkit::UiThread worker(
       [] { return static_cast<INT_PTR>(MessageBox(0, "doomed", "T", MB_OK)); });
   HWND box = desk.WaitFor("#32770", "T");
+  desk.WaitIdle();
   ASSERT_NE(box, 0u);
   ASSERT_TRUE(TerminateThread(worker.Handle(), 31));
   DWORD code = 0;

@@ -104,6 +104,8 @@ void RegisterComboBox();
 void RegisterUpDown();
 void RegisterDateTimePicker();
 void RegisterIpAddress();
+void RegisterTab();
+void RegisterTreeView();
 void RegisterControlClass(const char* name, WNDPROC proc, UINT style, HCURSOR cursor);
 
 }  // namespace w32::controls

@@ -22,6 +22,8 @@ void InitCommonControls() {
     controls::RegisterUpDown();
     controls::RegisterDateTimePicker();
     controls::RegisterIpAddress();
+    controls::RegisterTab();
+    controls::RegisterTreeView();
   });
 }
 

@@ -1,5 +1,6 @@
 // Dialog keyboard handling: tab order, groups, default button, Escape.
 
+#include <algorithm>
 #include <vector>
 
 #include "internal.h"
@@ -29,13 +30,35 @@ HWND ChildOf(HWND dlg, HWND hwnd) {
   return hwnd;
 }
 
+// The tab order: children in z-order, where a visible child that holds
+// controls of its own (WS_EX_CONTROLPARENT: a property page) stands for its
+// children in their order.
+void TabOrder(HWND parent, std::vector<HWND>& out) {
+  for (HWND h = GetWindow(parent, GW_CHILD); h != 0; h = GetWindow(h, GW_HWNDNEXT)) {
+    if ((GetWindowLongPtr(h, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) && IsWindowVisible(h))
+      TabOrder(h, out);
+    else
+      out.push_back(h);
+  }
+}
+
+// The entry of the tab order that holds `hwnd` (or 0).
+HWND EntryOf(const std::vector<HWND>& order, HWND hwnd) {
+  for (HWND h = hwnd; h != 0; h = GetParent(h)) {
+    if (std::find(order.begin(), order.end(), h) != order.end()) return h;
+    if (!(StyleOf(h) & WS_CHILD)) return 0;
+  }
+  return 0;
+}
+
 }  // namespace
 
 HWND GetNextDlgTabItem(HWND dlg, HWND ctl, BOOL previous) {
-  std::vector<HWND> kids = Children(dlg);
+  std::vector<HWND> kids;
+  TabOrder(dlg, kids);
   int n = static_cast<int>(kids.size());
   if (n == 0) return 0;
-  ctl = ChildOf(dlg, ctl);
+  ctl = EntryOf(kids, ctl);
   int at = -1;
   for (int i = 0; i < n; ++i)
     if (kids[static_cast<size_t>(i)] == ctl) at = i;

@@ -15,13 +15,18 @@ constexpr int kIconSize = 32;
 constexpr HICON kStandardBase = 0x7E000000u;
 constexpr HICON kAppBase = 0x7E100000u;
 
+constexpr HICON kCreatedBase = 0x7E200000u;
+
 struct Icon {
   HBITMAP color = 0;
   HBITMAP andMask = 0;  // black where the icon is opaque, white elsewhere
+  int cx = kIconSize, cy = kIconSize;
+  bool owned = false;  // made by CreateIconIndirect: DestroyIcon frees it
 };
 
 struct IconRegistry {
   std::mutex lock;
+  HICON nextCreated = kCreatedBase;
   std::map<UINT, IconPainter> painters;  // by application id
   std::map<HICON, Icon> made;
 };
@@ -224,22 +229,106 @@ BOOL DrawIcon(HDC hdc, int x, int y, HICON handle) {
   }
   HDC mem = CreateCompatibleDC(hdc);
   HGDIOBJ old = SelectObject(mem, icon.andMask);
-  BitBlt(hdc, x, y, kIconSize, kIconSize, mem, 0, 0, SRCAND);
+  BitBlt(hdc, x, y, icon.cx, icon.cy, mem, 0, 0, SRCAND);
   SelectObject(mem, icon.color);
-  BitBlt(hdc, x, y, kIconSize, kIconSize, mem, 0, 0, SRCPAINT);
+  BitBlt(hdc, x, y, icon.cx, icon.cy, mem, 0, 0, SRCPAINT);
   SelectObject(mem, old);
   DeleteDC(mem);
   return TRUE;
 }
 
-BOOL DestroyIcon(HICON) { return TRUE; }
+BOOL DestroyIcon(HICON handle) {
+  IconRegistry& r = Icons();
+  Icon icon;
+  {
+    std::lock_guard<std::mutex> g(r.lock);
+    auto it = r.made.find(handle);
+    if (it == r.made.end() || !it->second.owned) return TRUE;  // shared icons stay
+    icon = it->second;
+    r.made.erase(it);
+  }
+  DeleteObject(icon.color);
+  DeleteObject(icon.andMask);
+  return TRUE;
+}
+
+namespace {
+
+// A copy of `count` pixels of a bitmap as a new 32-bit bitmap.
+HBITMAP CopyBitmap(HBITMAP src, int cx, int cy) {
+  HDC screen = CreateCompatibleDC(0);
+  HBITMAP out = CreateCompatibleBitmap(screen, cx, cy);
+  HDC from = CreateCompatibleDC(screen), to = CreateCompatibleDC(screen);
+  HGDIOBJ of = SelectObject(from, src), ot = SelectObject(to, out);
+  BitBlt(to, 0, 0, cx, cy, from, 0, 0, SRCCOPY);
+  SelectObject(from, of);
+  SelectObject(to, ot);
+  DeleteDC(from);
+  DeleteDC(to);
+  DeleteDC(screen);
+  return out;
+}
+
+}  // namespace
+
+HICON CreateIconIndirect(const ICONINFO* info) {
+  if (info == nullptr || info->hbmMask == 0) return 0;
+  BITMAP bm;
+  if (GetObject(info->hbmMask, sizeof(bm), &bm) == 0 || bm.bmWidth <= 0 || bm.bmHeight <= 0)
+    return 0;
+  Icon icon;
+  icon.cx = bm.bmWidth;
+  icon.cy = bm.bmHeight;
+  icon.owned = true;
+  icon.andMask = CopyBitmap(info->hbmMask, icon.cx, icon.cy);
+  if (info->hbmColor != 0) {
+    // The colour must be black outside the shape for the OR step.
+    icon.color = CopyBitmap(info->hbmColor, icon.cx, icon.cy);
+    HDC screen = CreateCompatibleDC(0);
+    HDC c = CreateCompatibleDC(screen), m = CreateCompatibleDC(screen);
+    HGDIOBJ oc = SelectObject(c, icon.color), om = SelectObject(m, icon.andMask);
+    BitBlt(c, 0, 0, icon.cx, icon.cy, m, 0, 0, 0x00220326 /* DSna */);
+    SelectObject(c, oc);
+    SelectObject(m, om);
+    DeleteDC(c);
+    DeleteDC(m);
+    DeleteDC(screen);
+  } else {
+    HDC screen = CreateCompatibleDC(0);
+    icon.color = CreateCompatibleBitmap(screen, icon.cx, icon.cy);
+    DeleteDC(screen);
+  }
+  IconRegistry& r = Icons();
+  std::lock_guard<std::mutex> g(r.lock);
+  HICON h = r.nextCreated++;
+  r.made[h] = icon;
+  return h;
+}
+
+BOOL GetIconInfo(HICON handle, ICONINFO* info) {
+  if (info == nullptr) return FALSE;
+  Icon icon;
+  {
+    IconRegistry& r = Icons();
+    std::lock_guard<std::mutex> g(r.lock);
+    auto it = r.made.find(handle);
+    if (it == r.made.end()) return FALSE;
+    icon = it->second;
+  }
+  info->fIcon = TRUE;
+  info->xHotspot = static_cast<DWORD>(icon.cx / 2);
+  info->yHotspot = static_cast<DWORD>(icon.cy / 2);
+  info->hbmMask = CopyBitmap(icon.andMask, icon.cx, icon.cy);
+  info->hbmColor = CopyBitmap(icon.color, icon.cx, icon.cy);
+  return TRUE;
+}
 
 BOOL GetIconSize(HICON handle, int* cx, int* cy) {
   IconRegistry& r = Icons();
   std::lock_guard<std::mutex> g(r.lock);
   if (r.made.count(handle) == 0) return FALSE;
-  if (cx) *cx = kIconSize;
-  if (cy) *cy = kIconSize;
+  if (cx) *cx = r.made[handle].cx;
+  if (cy) *cy = r.made[handle].cy;
   return TRUE;
 }
 

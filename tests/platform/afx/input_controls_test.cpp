@@ -102,3 +102,63 @@ TEST(InputControls, WrappersAndDataExchange) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr UINT kTreeDialog = 9232;
+
+class CTreeDlg : public CDialog {
+ public:
+  CTreeDlg() : CDialog(kTreeDialog) {}
+  CTreeCtrl m_tree;
+  CImageList m_icons;
+  CString m_selected;
+  DWORD_PTR m_selectedData = 0;
+  BOOL m_hasChildren = FALSE;
+  void DoDataExchange(CDataExchange* dx) override { DDX_Control(dx, 1315, m_tree); }
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    m_icons.Create(16, 16, ILC_COLOR | ILC_MASK, 0, 1);
+    m_icons.Add(LoadIcon(0, IDI_QUESTION));
+    m_tree.SetImageList(&m_icons, TVSIL_NORMAL);
+    HTREEITEM c = m_tree.InsertItem("C:", 0, 0);
+    m_tree.SetItemData(c, 42);
+    m_tree.InsertItem("Windows", c);
+    m_tree.InsertItem("Users", c, TVI_SORT);
+    m_tree.SelectItem(m_tree.GetNextSiblingItem(m_tree.GetChildItem(c)));
+    return TRUE;
+  }
+  void OnOK() override {
+    HTREEITEM sel = m_tree.GetSelectedItem();
+    m_selected = m_tree.GetItemText(sel);
+    m_selectedData = m_tree.GetItemData(m_tree.GetParentItem(sel));
+    m_hasChildren = m_tree.ItemHasChildren(m_tree.GetRootItem());
+    CDialog::OnOK();
+  }
+};
+
+TEST(InputControls, TreeCtrlWrapper) {
+  DialogTemplate t;
+  t.id = kTreeDialog;
+  t.caption = "Destination Path";
+  t.style = WS_POPUP | WS_CAPTION | DS_MODALFRAME;
+  t.cx = 200;
+  t.cy = 150;
+  t.items = {Item(WC_TREEVIEW, 1315, 8, 8, 180, 110,
+                  WS_BORDER | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
+                      TVS_SHOWSELALWAYS | TVS_INFOTIP | TVS_DISABLEDRAGDROP),
+             Item("Button", IDOK, 140, 130, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP)};
+  RegisterDialogTemplate(t);
+  testkit::Desktop desk;
+  CTreeDlg dlg;
+  testkit::UiThread ui([&] { return dlg.DoModal(); });
+  HWND h = desk.WaitFor("#32770", "Destination Path");
+  ASSERT_NE(h, 0u);
+  desk.Press(VK_RETURN);
+  EXPECT_EQ(ui.Join(), IDOK);
+  EXPECT_EQ(dlg.m_selected, "Windows");  // "Users" sorted in before it
+  EXPECT_EQ(dlg.m_selectedData, 42u);
+  EXPECT_TRUE(dlg.m_hasChildren);
+}
+
+}  // namespace

@@ -18,6 +18,12 @@ std::shared_ptr<Events> EventsOf(HWND dlg) {
   return it == g_events.end() ? nullptr : it->second;
 }
 
+bool IsListView(HWND h) {
+  char cls[64] = {};
+  GetClassName(h, cls, sizeof(cls));
+  return std::string(cls) == WC_LISTVIEW;
+}
+
 INT_PTR HostProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_INITDIALOG) {
     std::lock_guard<std::mutex> g(g_lock);
@@ -46,13 +52,24 @@ INT_PTR HostProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
         auto* nm = reinterpret_cast<NMLISTVIEW*>(lParam);
         e += " item " + std::to_string(nm->iItem) + " " + std::to_string(nm->uOldState) + "->" +
              std::to_string(nm->uNewState);
-      } else if (hdr->code == NM_CLICK || hdr->code == NM_DBLCLK) {
+      } else if (hdr->code == TVN_SELCHANGINGA || hdr->code == TVN_SELCHANGEDA ||
+                 hdr->code == TVN_ITEMEXPANDINGA || hdr->code == TVN_ITEMEXPANDEDA) {
+        auto* nm = reinterpret_cast<NMTREEVIEWA*>(lParam);
+        auto text = [](const TVITEMA& it) {
+          return std::string(it.hItem != nullptr && it.pszText != nullptr ? it.pszText : "-");
+        };
+        e += " action " + std::to_string(nm->action) + " ";
+        if (hdr->code == TVN_SELCHANGINGA || hdr->code == TVN_SELCHANGEDA)
+          e += text(nm->itemOld) + "->";
+        e += text(nm->itemNew);
+      } else if ((hdr->code == NM_CLICK || hdr->code == NM_DBLCLK) && IsListView(hdr->hwndFrom)) {
         e += " item " + std::to_string(reinterpret_cast<NMITEMACTIVATE*>(lParam)->iItem);
       } else if (hdr->code == TTN_NEEDTEXT) {
         auto* info = reinterpret_cast<NMTTDISPINFOA*>(lParam);
         lstrcpynA(info->szText, "asked", sizeof(info->szText));
       }
       ev->Add(e);
+      SetWindowLongPtr(dlg, DWLP_MSGRESULT, ev->NotifyResult(hdr->code));
       return TRUE;
     }
     case WM_HSCROLL:
@@ -105,6 +122,19 @@ std::vector<std::string> Events::Take() {
   std::vector<std::string> out;
   out.swap(events_);
   return out;
+}
+
+void Events::SetNotifyResult(UINT code, LRESULT value) {
+  std::lock_guard<std::mutex> g(lock_);
+  results_.emplace_back(code, value);
+}
+
+LRESULT Events::NotifyResult(UINT code) const {
+  std::lock_guard<std::mutex> g(lock_);
+  LRESULT r = 0;
+  for (const auto& [c, v] : results_)
+    if (c == code) r = v;
+  return r;
 }
 
 std::vector<std::string> Events::Peek() const {

@@ -19,17 +19,22 @@ DialogItemTemplate Item(const char* cls, int id, const char* text, int x, int y,
 
 // What the host dialog received: "cmd <id> <code>", "notify <id> <code>"
 // (codes of WM_NOTIFY as signed numbers, LVN_ITEMCHANGED with
-// " item <i> <old>-><new>"), "hscroll <code> <pos>", "vscroll <code> <pos>",
-// "draw <id> <action> <state>".
+// " item <i> <old>-><new>", tree selections with " action <a> <old>-><new>" and
+// expansions with " action <a> <item>", item texts), "hscroll <code> <pos>", "vscroll <code>
+// <pos>", "draw <id> <action> <state>".
 class Events {
  public:
   void Add(std::string e);
   std::vector<std::string> Take();  // and forget them
   std::vector<std::string> Peek() const;
+  // The answer the host gives to WM_NOTIFY with this code (0 unless set).
+  void SetNotifyResult(UINT code, LRESULT value);
+  LRESULT NotifyResult(UINT code) const;
 
  private:
   mutable std::mutex lock_;
   std::vector<std::string> events_;
+  std::vector<std::pair<UINT, LRESULT>> results_;
 };
 
 class Host {

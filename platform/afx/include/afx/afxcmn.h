@@ -326,3 +326,7 @@ class CToolTipCtrl : public CWnd {
 #include "afx/cdatetimectrl.h"
 #include "afx/cipaddressctrl.h"
 #include "afx/cspinbuttonctrl.h"
+#include "afx/cimagelist.h"
+#include "afx/cpropertysheet.h"
+#include "afx/ctabctrl.h"
+#include "afx/ctreectrl.h"

@@ -13,6 +13,9 @@
 //   w32/ctl_updown.h     up-down control
 //   w32/ctl_datetime.h   date and time picker
 //   w32/ctl_ipaddress.h  IP address control
+//   w32/ctl_imagelist.h  image lists
+//   w32/ctl_tab.h        tab control
+//   w32/ctl_treeview.h   tree view
 #pragma once
 
 #include "w32/ctl_button.h"
@@ -20,12 +23,15 @@
 #include "w32/ctl_common.h"
 #include "w32/ctl_datetime.h"
 #include "w32/ctl_edit.h"
+#include "w32/ctl_imagelist.h"
 #include "w32/ctl_ipaddress.h"
 #include "w32/ctl_listbox.h"
 #include "w32/ctl_listview.h"
 #include "w32/ctl_progress.h"
 #include "w32/ctl_scrollbar.h"
 #include "w32/ctl_static.h"
+#include "w32/ctl_tab.h"
 #include "w32/ctl_tooltip.h"
 #include "w32/ctl_trackbar.h"
+#include "w32/ctl_treeview.h"
 #include "w32/ctl_updown.h"

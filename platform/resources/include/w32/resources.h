@@ -65,8 +65,21 @@ HICON LoadIcon(HINSTANCE inst, LPCSTR name);
 // Draws the icon with its top-left corner at (x, y), transparent outside its shape.
 BOOL DrawIcon(HDC hdc, int x, int y, HICON icon);
 BOOL DestroyIcon(HICON icon);  // shared icons stay; TRUE
-// Size of an icon in pixels (32 for every icon here); FALSE for an unknown handle.
+// Size of an icon in pixels (32 for loaded icons); FALSE for an unknown handle.
 BOOL GetIconSize(HICON icon, int* cx, int* cy);
+
+// Icons of any size made from a mask (black where opaque) and a colour
+// bitmap; the bitmaps are copied, and DestroyIcon frees such an icon.
+// GetIconInfo hands out copies that the caller deletes.
+struct ICONINFO {
+  BOOL fIcon = TRUE;
+  DWORD xHotspot = 0;
+  DWORD yHotspot = 0;
+  HBITMAP hbmMask = 0;
+  HBITMAP hbmColor = 0;
+};
+HICON CreateIconIndirect(const ICONINFO* info);
+BOOL GetIconInfo(HICON icon, ICONINFO* info);
 
 // ---- application cursors ----
 // Registers a cursor id of the application as one of the standard cursors

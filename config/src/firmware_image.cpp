@@ -17,7 +17,9 @@ constexpr UINT IDS_NO_FW_FILE = 4111;
     {kernel}, {"BOOT.BIN"}, {"MCU.BIN"}, {"QK087.BIN"}, {"QK008.BIN"}, {"HTML.BIN"},              \
         {"LANGU1.GZ"}, {"LANGU2.GZ"}, {"LANGU3.GZ"}, {"LANGU4.GZ"}, {"LANGU5.GZ"}, {"LANGU6.GZ"}, \
         {"LANGU7.GZ"}, {"LANGU8.GZ"}, {"LANGU9.GZ"}, {"LANGU10.GZ"}, {"LANGU11.GZ"},              \
-        {"PLAYER.BIN"}, {nullptr}                                                                 \
+        {"PLAYER.BIN"}, {                                                                         \
+      nullptr                                                                                     \
+    }                                                                                             \
   }
 
 bool ReadExactly(HANDLE file, void* buffer, DWORD size) {

@@ -330,13 +330,20 @@ DWORD UpgradeImageByCommandThread(LPVOID param) {
   for (int i = 0; i < count; ++i) {
     link.Post(WM_UPGRADEDISABLE);
     switch (set->bSectionType[i]) {
-      case 1: typeText = "KERNEL"; break;
-      case 0: typeText = "BOOT"; break;
-      case 4: typeText = "HTML"; break;
-      default: break;  // the previous section's text
+      case 1:
+        typeText = "KERNEL";
+        break;
+      case 0:
+        typeText = "BOOT";
+        break;
+      case 4:
+        typeText = "HTML";
+        break;
+      default:
+        break;  // the previous section's text
     }
-    CommandUnit unit{set->pSectionData[i].data(), set->dwSectionLength[i], false, 0, typeText,
-                     i == count - 1};
+    CommandUnit unit{
+        set->pSectionData[i].data(), set->dwSectionLength[i], false, 0, typeText, i == count - 1};
     if (SendUnitByCommand(unit, set->dwChunkSize, link, progress) != Outcome::kSent) {
       ShowError(link);
       // The image belongs to the dialog, which may go as soon as it reads
@@ -379,13 +386,20 @@ DWORD UpgradeImageByCgiThread(LPVOID param) {
     for (int i = 0; i < count; ++i) {
       link.Post(WM_UPGRADEDISABLE);
       switch (set->bSectionType[i]) {
-        case 1: type = 0; break;
-        case 0: type = 1; break;
-        case 4: type = 2; break;
-        default: break;  // the previous section's number
+        case 1:
+          type = 0;
+          break;
+        case 0:
+          type = 1;
+          break;
+        case 4:
+          type = 2;
+          break;
+        default:
+          break;  // the previous section's number
       }
-      SendUnitRaw(set->pSectionData[i].data(), set->dwSectionLength[i], type, i == count - 1, 10,
-                  0, link, progress);
+      SendUnitRaw(set->pSectionData[i].data(), set->dwSectionLength[i], type, i == count - 1, 10, 0,
+                  link, progress);
     }
   } catch (CBlockingSocketException* e) {
     e->Delete();

@@ -48,7 +48,8 @@ void RegisterPickerTemplates() {
   static std::once_flag once;
   std::call_once(once, [] {
     RegisterPickerTemplate(31601, kFolderTemplate, "Browse for Folder", "Folder:");
-    RegisterPickerTemplate(31602, kFileTemplate, "Open", "File name (Kernel Firmware files (*.BIN)):");
+    RegisterPickerTemplate(31602, kFileTemplate, "Open",
+                           "File name (Kernel Firmware files (*.BIN)):");
   });
 }
 

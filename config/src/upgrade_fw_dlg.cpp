@@ -246,8 +246,8 @@ void CUpgradeFWDlg::UpgradeComponentFolder() {
   g_lpApp->C_SettingINI.SaveSetting();
   const bool raw = CompareFWVersion("1070", FWVersion()) != 2;
   m_hUpgradeThread =
-      CreateThread(nullptr, 1000, raw ? UpgradeFilesByCgiThread : UpgradeFilesByCommandThread,
-                   this, 0, &m_dwUpgradeThreadId);
+      CreateThread(nullptr, 1000, raw ? UpgradeFilesByCgiThread : UpgradeFilesByCommandThread, this,
+                   0, &m_dwUpgradeThreadId);
 }
 
 void CUpgradeFWDlg::OnCancel() {

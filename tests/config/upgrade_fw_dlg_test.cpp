@@ -214,7 +214,8 @@ TEST_F(UpgradeFwDlgTest, VersionTexts) {
   f.body = std::string(1000, 'a') + std::string(100, 'b');
   dev_->AddFault(f);
   h = Open();
-  EXPECT_EQ(desk_.Text(GetDlgItem(h, IDC_FW_VERSION)), std::string(1000, 'a') + std::string(23, 'b'));
+  EXPECT_EQ(desk_.Text(GetDlgItem(h, IDC_FW_VERSION)),
+            std::string(1000, 'a') + std::string(23, 'b'));
   EXPECT_EQ(desk_.Text(GetDlgItem(h, IDC_FW_FILE_PATH)), "C:\\dvr");
 }
 
@@ -222,8 +223,7 @@ TEST_F(UpgradeFwDlgTest, CommandImageUploadSendsEverySectionInChunks) {
   clock::UseManual();
   StartDevice("652M", "1012");
   std::vector<std::string> data;
-  drive_.Write("fw/KERNEL.BIN",
-               fwtest::ImageFile({{1, 2000}, {0, 900}, {4, 0}, {7, 1800}}, &data));
+  drive_.Write("fw/KERNEL.BIN", fwtest::ImageFile({{1, 2000}, {0, 900}, {4, 0}, {7, 1800}}, &data));
   HWND h = Open();
   desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
   ASSERT_TRUE(BoxShown());
@@ -263,8 +263,8 @@ TEST_F(UpgradeFwDlgTest, RawImageUploadWithTypeNumbersAndTheBarAt99) {
   drive_.Write("fw/KERNEL.BIN", fwtest::ImageFile({{7, 1000}, {4, 996}}, &data));
   // The bar's position while the success box shows.
   std::atomic<int> barAtBox{-1};
-  auto previous = SetMessageBoxHandler(
-      [&](HWND, const std::string& text, const std::string&, UINT) {
+  auto previous =
+      SetMessageBoxHandler([&](HWND, const std::string& text, const std::string&, UINT) {
         if (text == kFlashNow)
           barAtBox = static_cast<int>(SendMessage(Item(IDC_FW_PROGRESS), PBM_GETPOS, 0, 0));
         return IDOK;
@@ -305,8 +305,8 @@ TEST_F(UpgradeFwDlgTest, CommandFolderUploadTypesByRowAndFlashAfterTheHeldConnec
   drive_.Write("dvr/KERNEL8.BIN", kernel);
   drive_.Write("dvr/PLAYER.BIN", player);
   std::atomic<int> barAtBox{-1};
-  auto previous = SetMessageBoxHandler(
-      [&](HWND, const std::string& text, const std::string&, UINT) {
+  auto previous =
+      SetMessageBoxHandler([&](HWND, const std::string& text, const std::string&, UINT) {
         if (text == kFlashNow)
           barAtBox = static_cast<int>(SendMessage(Item(IDC_FW_PROGRESS), PBM_GETPOS, 0, 0));
         return IDOK;
@@ -453,8 +453,73 @@ TEST_F(UpgradeFwDlgTest, CancellingAFolderUploadEndsTheWorkerSilentlyAndNothingF
   EXPECT_EQ(sent[1], "/UpgradeFW.cgi?Upgrade=Cancel&Cookie=" + Cookie());
   ASSERT_TRUE(dev_->WaitHeldClosed(1, milliseconds(5000)));
   // The grace passes without a flash.
-  EXPECT_FALSE(dev_->WaitUntil([&] { return dev_->Reboots() > 0 || dev_->Rebooting(); },
-                               milliseconds(600)));
+  EXPECT_FALSE(
+      dev_->WaitUntil([&] { return dev_->Reboots() > 0 || dev_->Rebooting(); }, milliseconds(600)));
+}
+
+TEST_F(UpgradeFwDlgTest, CancelInEachPhaseOfEachWorker) {
+  clock::UseManual();
+  struct Case {
+    const char* model;
+    const char* fw;
+    const char* cancelPath;
+  } cases[] = {
+      {"652M", "1013", "/CancelUPFW.cgi"},
+      {"652M", "1012", "/UpgradeFW.cgi"},
+      {"626M", "1070", "/CancelUPFW.cgi"},
+      {"626M", "1050", "/UpgradeFW.cgi"},
+  };
+  for (const Case& c : cases) {
+    for (size_t phase = 0; phase < 2; ++phase) {  // held connection open; one unit sent
+      SCOPED_TRACE(std::string(c.model) + " " + c.fw + " phase " + std::to_string(phase));
+      const size_t before = boxes_.Count();
+      StartDevice(c.model, c.fw, true, /*flashDelayMs=*/1000);
+      const bool command = std::string(c.cancelPath) == "/UpgradeFW.cgi";
+      const bool rawImage = !command && std::string(c.model) == "652M";
+      // The raw image worker has no pause between sections: once it sends,
+      // it runs to the end.
+      if (phase == 1 && rawImage) {
+        dev_->Stop();
+        continue;
+      }
+      drive_.Write("fw/KERNEL.BIN", fwtest::ImageFile({{1, 2700}, {4, 2700}, {0, 2700}}));
+      drive_.Write("dvr/KERNEL16.BIN", fwtest::UnitBytes(2700, 1));
+      drive_.Write("dvr/BOOT.BIN", fwtest::UnitBytes(2700, 2));
+      drive_.Write("dvr/HTML.BIN", fwtest::UnitBytes(2700, 3));
+      // Command-9 workers: the first chunk's answer is held back.
+      if (phase == 1 && command) dev_->AddFault("reply path=/UpgradeFW.cgi mode=delay ms=30000");
+      HWND h = Open();
+      desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
+      if (phase == 0)
+        ASSERT_TRUE(Until([&] { return !dev_->HeldConnections().empty(); }, 0));
+      else if (command)
+        ASSERT_TRUE(Until(
+            [&] { return !dev_->RequestLog().empty() && !Targets("/UpgradeFW.cgi").empty(); }, 0));
+      else
+        ASSERT_TRUE(Until([&] { return dev_->Uploads().size() >= 1; }, 100));
+      std::atomic<bool> clicked{false};
+      std::thread clicker([&] {
+        desk_.Click(GetDlgItem(h, IDC_FW_CANCEL));
+        clicked = true;
+      });
+      EXPECT_TRUE(Until([&] { return clicked.load(); }, 5));
+      clicker.join();
+      ASSERT_TRUE(Ended());
+      EXPECT_EQ(boxes_.Count(), before);
+      EXPECT_LT(dev_->Uploads().size(), 3u);
+      EXPECT_TRUE(dev_->WaitHeldClosed(1, milliseconds(5000)));
+      const auto sent = Targets(c.cancelPath);
+      ASSERT_FALSE(sent.empty());
+      EXPECT_NE(sent.back().find("Cookie=" + Cookie()), std::string::npos);
+      EXPECT_EQ(dev_->Reboots(), 0);
+      ui_.reset();
+      if (app_.h_UpgradeFirmwareThread) {
+        CloseHandle(app_.h_UpgradeFirmwareThread);
+        app_.h_UpgradeFirmwareThread = 0;
+      }
+      dev_->Stop();
+    }
+  }
 }
 
 TEST_F(UpgradeFwDlgTest, Packages) {

@@ -3,12 +3,12 @@
 // half as "PLAYER.BIN"). A loaded image's sections cover the file exactly,
 // header by header, with the file's own bytes; a refused one leaves an
 // empty set and no open file. The folder holds what was written.
+#include <filesystem>
 #include <string>
 
 #include "config/firmware_image.h"
 #include "fuzz_util.h"
 #include "quiet_boxes.h"
-#include "w32/fs.h"
 
 using namespace w32;
 
@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static fuzz::ScratchHome home;
   static const bool once = [] {
     fuzz::QuietMessageBoxes();
-    fs::SetDriveRoot('C', home.Root());
+    // C: is the scratch home folder.
+    std::filesystem::create_directories(home.Root() + "/fw");
     return true;
   }();
   (void)once;
@@ -68,7 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   BYTE count = 0;
   DWORD total = 0;
   const int loaded = LoadComponentFolder("C:\\fw", FirmwareComponents626M, &count, &total);
-  FUZZ_CHECK(loaded == 1 && count == 2 && total == size + size / 2, "folder");
+  FUZZ_CHECK(loaded == 1 && count == 2 && total == size + size / 2,
+             "folder: " + std::to_string(loaded) + " " + std::to_string(count) + " " +
+                 std::to_string(total));
   FUZZ_CHECK(std::string(FirmwareComponents626M[1].pData.begin(),
                          FirmwareComponents626M[1].pData.end()) == bytes,
              "BOOT.BIN");

@@ -735,7 +735,9 @@ class Edit : public Control {
     RECT tr = TextRect();
     std::string shown = Shown();
     int lh = std::max(1, FontHeight(dc));
-    auto [lo, hi] = Selection();
+    // Plain variables: older clang cannot capture structured bindings.
+    const std::pair<size_t, size_t> selection = Selection();
+    const size_t lo = selection.first, hi = selection.second;
     bool showSel = focused_ || (Style() & ES_NOHIDESEL);
     COLORREF textColor = GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
     auto drawRun = [&](int x, int y, size_t start, size_t length) {

@@ -482,20 +482,23 @@ TEST_F(UpgradeFwDlgTest, CancelInEachPhaseOfEachWorker) {
         dev_->Stop();
         continue;
       }
-      drive_.Write("fw/KERNEL.BIN", fwtest::ImageFile({{1, 2700}, {4, 2700}, {0, 2700}}));
-      drive_.Write("dvr/KERNEL16.BIN", fwtest::UnitBytes(2700, 1));
+      // Phase 1 of a command-9 worker: its first unit is one chunk, sent
+      // whole, whose answer is held back.
+      const uint32_t first = phase == 1 && command ? 900 : 2700;
+      drive_.Write("fw/KERNEL.BIN", fwtest::ImageFile({{1, first}, {4, 2700}, {0, 2700}}));
+      drive_.Write("dvr/KERNEL16.BIN", fwtest::UnitBytes(first, 1));
       drive_.Write("dvr/BOOT.BIN", fwtest::UnitBytes(2700, 2));
       drive_.Write("dvr/HTML.BIN", fwtest::UnitBytes(2700, 3));
-      // Command-9 workers: the first chunk's answer is held back.
-      if (phase == 1 && command) dev_->AddFault("reply path=/UpgradeFW.cgi mode=delay ms=30000");
+      // Command-9 workers go on at once after the held connection: the
+      // first chunk's answer is held back, so the cancel finds them there.
+      if (command) dev_->AddFault("reply path=/UpgradeFW.cgi mode=delay ms=30000");
       HWND h = Open();
       desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
-      if (phase == 0)
+      if (command)
+        ASSERT_TRUE(Until([&] { return !Targets("/UpgradeFW.cgi").empty(); }, 0));
+      else if (phase == 0)  // in the pause after the held connection or the first head
         ASSERT_TRUE(Until([&] { return !dev_->HeldConnections().empty(); }, 0));
-      else if (command)
-        ASSERT_TRUE(Until(
-            [&] { return !dev_->RequestLog().empty() && !Targets("/UpgradeFW.cgi").empty(); }, 0));
-      else
+      else  // in the pause after the second head
         ASSERT_TRUE(Until([&] { return dev_->Uploads().size() >= 1; }, 100));
       std::atomic<bool> clicked{false};
       std::thread clicker([&] {

@@ -30,19 +30,16 @@ const char kRequestFormat[] =
     "1.1.4322)\r\n";
 
 // What a worker reaches of the dialog: its window (for posted messages),
-// its progress bar and, for the folder workers, the stop event.
+// its progress bar and, for the folder workers, the stop event. Windows are
+// held by handle: a call on a window that is gone fails harmlessly.
 struct DialogLink {
   HWND hDialog = 0;
-  CProgressCtrl* pProgress = nullptr;
+  HWND hProgress = 0;
   HANDLE hStop = 0;
 
   void Post(UINT message) const { PostMessage(hDialog, message, 0, 0); }
-  void SetProgress(int pos) const {
-    if (pProgress) pProgress->SetPos(pos);
-  }
-  void HideProgress() const {
-    if (pProgress) pProgress->ShowWindow(SW_HIDE);
-  }
+  void SetProgress(int pos) const { SendMessage(hProgress, PBM_SETPOS, pos, 0); }
+  void HideProgress() const { ShowWindow(hProgress, SW_HIDE); }
   bool StopRequested() const { return hStop && WaitForSingleObject(hStop, 0) == WAIT_OBJECT_0; }
 };
 
@@ -209,16 +206,16 @@ void FinishSuccess(const DialogLink& link) {
 
 DialogLink LinkOf(CUpgradeFWDlg* dialog, bool withStop) {
   DialogLink link;
-  link.hDialog = dialog->GetSafeHwnd();
-  link.pProgress = &dialog->m_ctrlProgress;
+  link.hDialog = dialog->m_hWnd;
+  link.hProgress = dialog->m_ctrlProgress.m_hWnd;
   if (withStop) link.hStop = dialog->m_hStopEvent;
   return link;
 }
 
 DialogLink LinkOf(FirmwareImageSet* set) {
   DialogLink link;
-  link.hDialog = set->pDialog ? set->pDialog->GetSafeHwnd() : 0;
-  link.pProgress = set->pProgress;
+  link.hDialog = set->pDialog ? set->pDialog->m_hWnd : 0;
+  link.hProgress = set->pProgress ? set->pProgress->m_hWnd : 0;
   return link;
 }
 

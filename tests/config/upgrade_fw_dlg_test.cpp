@@ -58,8 +58,9 @@ class UpgradeFwDlgTest : public ::testing::Test {
   }
   void TearDown() override {
     if (ui_ && !ui_->Done()) {
+      // Closed as the operator closes it: the cancel ends any worker first.
       HWND h = Dialog();
-      if (h) PostMessage(h, WM_UPGRADECLOSE, 0, 0);
+      if (h) PostMessage(h, WM_COMMAND, IDCANCEL, 0);
       Until([&] { return ui_->Done(); });
     }
     ui_.reset();

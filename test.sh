@@ -21,7 +21,7 @@ configure() { # dir, extra args...
 }
 
 configure build/opt -DCMAKE_BUILD_TYPE=Release -DNVR_SANITIZE=none -DNVR_TEST_LABEL=optimized -DNVR_BUILD_BENCH=ON
-cmake --build build/opt -j"$JOBS" --target nvr_all_tests nvr_all_bench || exit 1
+cmake --build build/opt -j"$JOBS" --target nvr_all_tests nvr_all_bench nvr-client nvr-xshot dvr-emulator || exit 1
 configure build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNVR_SANITIZE=thread -DNVR_TEST_LABEL=threads -DNVR_BUILD_BENCH=OFF
 cmake --build build/tsan -j"$JOBS" --target nvr_all_tests || exit 1
 configure build/asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 -DCMAKE_C_FLAGS=-O1 -DNVR_SANITIZE=address -DNVR_BUILD_BENCH=OFF
@@ -37,6 +37,11 @@ if setarch "$(uname -m)" -R true 2>/dev/null; then NORAND=(setarch "$(uname -m)"
 "${NORAND[@]}" ctest --test-dir build/tsan -L threads --output-on-failure --progress -j"$JOBS" --no-tests=ignore || status=1
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build: every test"
 ctest --test-dir build/asan --output-on-failure --progress -j"$JOBS" || status=1
+# The whole client under a private Xvfb server: start, log in to the
+# emulator by XTEST key presses, the main window shows, its close key ends
+# it and "Setting.ini" is saved (screenshots in build/opt/run/screens).
+echo "== end to end: the client under Xvfb"
+NVR_RUN_ONCE=1 timeout 300 scripts/run-client.sh build/opt || status=1
 # The fuzz targets (clang, build/fuzz): a few seconds each from their seed
 # corpora, then every saved reproducer; skipped without clang's fuzzer runtime.
 echo "== fuzz targets: short runs and the saved reproducers"

@@ -11,8 +11,8 @@
 #   scripts/fuzz.sh list                  the targets
 #
 # A target named "x" is the program fuzz_x (fuzz/x/); its seeds are written
-# by the program itself (NVR_FUZZ_WRITE_SEEDS), its dictionary is
-# fuzz/x/x.dict. Without clang's libFuzzer runtime the script says so in one
+# by the program itself (NVR_FUZZ_WRITE_SEEDS), its dictionary (the DICT of
+# nvr_add_fuzzer) lies beside it. Without clang's libFuzzer runtime the script says so in one
 # line and succeeds. JOBS (environment) bounds the parallel runs of "check".
 set -uo pipefail
 cd "$(dirname "$0")/.."

@@ -8,7 +8,7 @@ PACKAGES=(
   cmake ninja-build g++
   libgtest-dev libgmock-dev libbenchmark-dev
   libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev libfreetype-dev fonts-liberation fonts-dejavu-core
-  libx11-dev libxext-dev libxtst-dev xvfb libasound2-dev iproute2
+  libx11-dev libxext-dev libxtst-dev xvfb xdotool libasound2-dev iproute2
   clang libclang-rt-14-dev llvm-14
 )
 

@@ -72,8 +72,8 @@ void RegisterAddressBookTemplate() {
 }
 
 DWORD Get32(const BYTE* p) {
-  return static_cast<DWORD>(p[0]) | static_cast<DWORD>(p[1]) << 8 |
-         static_cast<DWORD>(p[2]) << 16 | static_cast<DWORD>(p[3]) << 24;
+  return static_cast<DWORD>(p[0]) | static_cast<DWORD>(p[1]) << 8 | static_cast<DWORD>(p[2]) << 16 |
+         static_cast<DWORD>(p[3]) << 24;
 }
 
 void Put32(BYTE* p, DWORD v) {
@@ -373,13 +373,24 @@ void CAddressBookDialog::OnVScroll(UINT code, SHORT pos, CScrollBar* bar) {
   if (bar != nullptr && bar->m_hWnd == m_scrollBar.m_hWnd) {
     int row = m_scrollBar.GetScrollPos();
     switch (code) {
-      case SB_LINEUP: row -= 1; break;
-      case SB_LINEDOWN: row += 1; break;
-      case SB_PAGEUP: row -= 5; break;
-      case SB_PAGEDOWN: row += 5; break;
+      case SB_LINEUP:
+        row -= 1;
+        break;
+      case SB_LINEDOWN:
+        row += 1;
+        break;
+      case SB_PAGEUP:
+        row -= 5;
+        break;
+      case SB_PAGEDOWN:
+        row += 5;
+        break;
       case SB_THUMBPOSITION:
-      case SB_THUMBTRACK: row = pos; break;
-      default: break;
+      case SB_THUMBTRACK:
+        row = pos;
+        break;
+      default:
+        break;
     }
     if (row > m_iUserNumber - 1) row = m_iUserNumber - 1;
     if (row < 0) row = 0;

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "core/login_dialog.h"
 #include "core/login_worker.h"
 #include "w32/dialogs.h"
 #include "w32/resources.h"
@@ -50,7 +51,7 @@ ON_WM_PAINT()
 ON_MESSAGE(WM_CONNECTRESULT, &CConnectDlg::OnLoginDone)
 END_MESSAGE_MAP()
 
-CConnectDlg::CConnectDlg(CWnd* parent, LoginFields* loginDialog)
+CConnectDlg::CConnectDlg(CWnd* parent, LoginDialog* loginDialog)
     : CDialog((RegisterConnectTemplate(), IDD_CONNECT), parent), m_pLoginDialog(loginDialog) {}
 
 CConnectDlg::CConnectDlg(CWnd* parent) : CConnectDlg(parent, nullptr) {}

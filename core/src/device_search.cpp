@@ -22,8 +22,8 @@ constexpr int IDC_DEVICE_LIST = 1093, IDC_SEARCH_AGAIN = 1094, IDC_APPLY = 1095,
               IDC_NET_MASK = 1098, IDC_GATEWAY = 1099, IDC_DNS = 1100;
 constexpr int IDC_AUTH_USER = 1040, IDC_AUTH_PASSWORD = 1043;
 constexpr UINT_PTR kTitleTimer = 1000;
-constexpr int kFieldIds[6] = {IDC_MAC, IDC_SERVER_IP, IDC_WEB_PORT,
-                              IDC_NET_MASK, IDC_GATEWAY, IDC_DNS};
+constexpr int kFieldIds[6] = {IDC_MAC,      IDC_SERVER_IP, IDC_WEB_PORT,
+                              IDC_NET_MASK, IDC_GATEWAY,   IDC_DNS};
 constexpr int kButtonIds[4] = {IDC_APPLY, IDOK, IDC_SEARCH_AGAIN, IDC_RESET_DEFAULT};
 
 DialogItemTemplate Item(const char* cls, int id, const char* text, int x, int y, int cx, int cy,
@@ -205,15 +205,29 @@ DiscoveryPacket BuildDeviceRequest(DiscoveryKind kind, const DiscoveryFields& f)
 const char* DeviceTypeText(BYTE code, BYTE* recorded) {
   *recorded = code;
   switch (code) {
-    case 50: return "Video Server";
-    case 83: return "4CH MPEG4 DVR";
-    case 85: return "8CH MPEG4 DVR";
-    case 87: return "16CH MPEG4 DVR";
-    case 113: case 114: case 115: return "4CH NETWORK DVR";
-    case 118: return "9CH NETWORK DMR";
-    case 119: return "16CH NETWORK DMR";
-    case 128: case 132: case 138: return "4CH NETWORK MPEG2 DVR";
-    default: *recorded = 50; return "Video Server";
+    case 50:
+      return "Video Server";
+    case 83:
+      return "4CH MPEG4 DVR";
+    case 85:
+      return "8CH MPEG4 DVR";
+    case 87:
+      return "16CH MPEG4 DVR";
+    case 113:
+    case 114:
+    case 115:
+      return "4CH NETWORK DVR";
+    case 118:
+      return "9CH NETWORK DMR";
+    case 119:
+      return "16CH NETWORK DMR";
+    case 128:
+    case 132:
+    case 138:
+      return "4CH NETWORK MPEG2 DVR";
+    default:
+      *recorded = 50;
+      return "Video Server";
   }
 }
 
@@ -312,8 +326,8 @@ BOOL CDeviceSearchDlg::OnInitDialog() {
   EnableControls(false);
   for (int id : kFieldIds) ::w32::EnableWindow(::w32::GetDlgItem(m_hWnd, id), FALSE);
   SetTimer(kTitleTimer, 300, nullptr);
-  m_hReceiveThread = ::w32::CreateThread(nullptr, 1000, &CDeviceSearchDlg::ReceiveThread, this, 0,
-                                         nullptr);
+  m_hReceiveThread =
+      ::w32::CreateThread(nullptr, 1000, &CDeviceSearchDlg::ReceiveThread, this, 0, nullptr);
   return TRUE;
 }
 
@@ -467,8 +481,8 @@ void CDeviceSearchDlg::OnSearchAgain() {
   for (int id : kFieldIds) ::w32::EnableWindow(::w32::GetDlgItem(m_hWnd, id), FALSE);
   SetTimer(kTitleTimer, 300, nullptr);
   StopSearchThread();
-  m_hReceiveThread = ::w32::CreateThread(nullptr, 1000, &CDeviceSearchDlg::ReceiveThread, this, 0,
-                                         nullptr);
+  m_hReceiveThread =
+      ::w32::CreateThread(nullptr, 1000, &CDeviceSearchDlg::ReceiveThread, this, 0, nullptr);
 }
 
 bool CDeviceSearchDlg::TakeRequestFields(SearchDeviceRecord** record, bool exchangeData) {
@@ -539,11 +553,14 @@ static ExchangeEnd RunExchange(CDeviceSearchDlg* dlg, const DiscoveryPacket& req
                             "finish reset process",
                     MB_OK);
       break;
-    case 0: AfxMessageBox("Username or password is not correct", MB_OK); break;
+    case 0:
+      AfxMessageBox("Username or password is not correct", MB_OK);
+      break;
     case 2:
-      AfxMessageBox("Server connection type is not static mode.You couldn't change networking "
-                    "setting here.",
-                    MB_OK);
+      AfxMessageBox(
+          "Server connection type is not static mode.You couldn't change networking "
+          "setting here.",
+          MB_OK);
       break;
     default:
       AfxMessageBox(apply ? "Apply setting is failed" : "Reset to default is failed", MB_OK);
@@ -569,7 +586,7 @@ void CDeviceSearchDlg::OnApply() {
     return;
   }
   m_fResult = 1;
-  DiscoveryFields f{m_strMacAddress, m_strUserName, m_strPassword, m_strIPAddress,
+  DiscoveryFields f{m_strMacAddress, m_strUserName, m_strPassword,  m_strIPAddress,
                     m_strNetMask,    m_strGateway,  m_strDnsServer, static_cast<WORD>(m_nWebPort)};
   Exchange(BuildDeviceRequest(kDiscoverySetAddress, f), 12, true);
 }
@@ -578,7 +595,7 @@ void CDeviceSearchDlg::OnResetDefault() {
   SearchDeviceRecord* r = nullptr;
   if (!TakeRequestFields(&r, false)) return;
   m_fResult = 1;
-  DiscoveryFields f{m_strMacAddress, m_strUserName, m_strPassword, m_strIPAddress,
+  DiscoveryFields f{m_strMacAddress, m_strUserName, m_strPassword,  m_strIPAddress,
                     m_strNetMask,    m_strGateway,  m_strDnsServer, static_cast<WORD>(m_nWebPort)};
   Exchange(BuildDeviceRequest(kDiscoveryReset, f), 7, false);
 }

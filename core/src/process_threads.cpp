@@ -2,13 +2,22 @@
 // live view's threads.
 #include "core/process_threads.h"
 
+#include <climits>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
 #include "core/app_state.h"
 #include "core/login_exchange.h"
+#include "core/text_helpers.h"
 #include "core/trace_log.h"
 #include "liveview/live_threads.h"
 #include "liveview/velmoran_dlg.h"
 #include "liveview/window_messages.h"
+#include "w32/fs.h"
 #include "w32/kernel.h"
+#include "w32/proc.h"
 
 using w32::DWORD;
 using w32::HANDLE;
@@ -16,6 +25,8 @@ using w32::HANDLE;
 namespace {
 
 constexpr std::size_t kStack = 1000;
+constexpr w32::UINT IDS_LOAD_ALARM_AUDIO_FAILED = 4096;
+constexpr w32::UINT IDS_EXECUTE_PLAYER_FAILED = 4108;
 
 void CloseAndClear(HANDLE& h) {
   if (h) {
@@ -38,15 +49,75 @@ void ImageTimeOut(CAppState* app) {
   TraceLogWrite("case Get_Image_TimeOut_Message");
   w32::SetEvent(app->h_Process_Notify_TerminateEvent);
   w32::WaitForSingleObject(app->h_Process_Reply_TerminateEvent, 10000);
+  app->C_FunctionButtonGroup.SetButtonPressed(CFunctionButtonGroup::kLinkButton, 1);
   if (app->p_MainDialog) app->p_MainDialog->ClearStatusTexts();
   StopThreadWithin(app->h_ReLoginThread, 30);
-  app->h_ReLoginThread =
-      Start(ReLoginThread, 200, &app->dw_ReLoginThreadId, app->p_MainDialog);
-  // A re-login thread that cannot be created leaves the mailbox working;
-  // the operator can still reconnect.
+  app->h_ReLoginThread = Start(ReLoginThread, 200, &app->dw_ReLoginThreadId, app->p_MainDialog);
+  // A re-login thread that cannot be created leaves the mailbox working (the
+  // dispatcher frees the slot as for every other code): the operator can
+  // still reconnect with the connect button.
+  if (!app->h_ReLoginThread) TraceLogWrite("relogin thread is not created");
+}
+
+// Kernel code 4: loads the alarm clip of the settings anew with fresh
+// playback events.
+void ReloadAlarmSound(CAppState* app) {
+  if (app->h_AudioStopEvent) w32::SetEvent(app->h_AudioStopEvent);
+  if (!app->C_AlarmWave.LoadWaveFile(app->C_SettingINI.m_strTriggerWavPath)) {
+    AfxMessageBox(IDS_LOAD_ALARM_AUDIO_FAILED);
+    return;
+  }
+  CloseAndClear(app->h_AudioBufferDoneEvent);
+  CloseAndClear(app->h_AudioStopEvent);
+  app->h_AudioBufferDoneEvent = AutoEvent();
+  app->h_AudioStopEvent = AutoEvent();
+  if (AlarmWaveBlock* block = app->C_AlarmWave.Block())
+    block->hBufferDoneEvent = app->h_AudioBufferDoneEvent;
+}
+
+// Kernel code 5: stops a playing alarm sound.
+void StopAlarmSound(CAppState* app) {
+  if (!app->f_AlarmAudioPlaying) return;
+  if (app->h_AudioStopEvent) w32::SetEvent(app->h_AudioStopEvent);
+  app->f_AlarmAudioPlaying = 0;
+}
+
+// Kernel code 7: the player on a downloaded file.
+void StartPlayerOnDownload(CAppState* app) {
+  const char* file = reinterpret_cast<const char*>(app->dw_KernelMessageArg1);
+  if (!StartPlayerProgram(file, "CONVERT=0",
+                          w32::CREATE_DEFAULT_ERROR_MODE | w32::CREATE_NEW_PROCESS_GROUP |
+                              w32::HIGH_PRIORITY_CLASS))
+    AfxMessageBox(IDS_EXECUTE_PLAYER_FAILED);
 }
 
 }  // namespace
+
+int StartPlayerProgram(const char* file, const char* extra, DWORD creationFlags) {
+  CString program = g_lpApp->C_SettingINI.m_strProgramPath;
+  program += PLAYER_PROGRAM;
+  std::vector<std::string> args;
+  if (file && *file) {
+    // The player takes a Linux path; a text that names no mapped drive goes
+    // as written.
+    std::string native = w32::fs::ResolvePath(file);
+    if (native.empty()) native = file;
+    if (native.size() >= PATH_MAX) {
+      w32::SetLastError(w32::ERROR_FILENAME_EXCED_RANGE);
+      return 0;
+    }
+    args.push_back(native);
+  }
+  if (extra && *extra) {
+    for (std::string& word : w32::proc::SplitCommandLine(extra)) args.push_back(word);
+  }
+  w32::PROCESS_INFORMATION info;
+  if (!w32::proc::CreateProcessArgs(program.GetString(), args, creationFlags, &info)) return 0;
+  // The player runs on its own; its handles are not kept.
+  w32::CloseHandle(info.hThread);
+  w32::CloseHandle(info.hProcess);
+  return 1;
+}
 
 void PostKernelMessage(DWORD code, w32::DWORD_PTR arg1, w32::DWORD_PTR arg2) {
   CAppState* app = g_lpApp;
@@ -67,10 +138,13 @@ int InitProcessResource() {
   CAppState* app = g_lpApp;
   app->h_KernelMessageSemaphore = w32::CreateSemaphore(nullptr, 0, 1, nullptr);
   app->h_KernelMailboxSemaphore = w32::CreateSemaphore(nullptr, 1, 1, nullptr);
-  HANDLE* events[] = {&app->h_Process_Notify_TerminateEvent, &app->h_Process_Reply_TerminateEvent,
-                      &app->h_Process_Notify_InitEvent,      &app->h_Process_Reply_InitEvent,
+  HANDLE* events[] = {&app->h_Process_Notify_TerminateEvent,
+                      &app->h_Process_Reply_TerminateEvent,
+                      &app->h_Process_Notify_InitEvent,
+                      &app->h_Process_Reply_InitEvent,
                       &app->h_NotifyGetJPEGImageThreadResetEvent,
-                      &app->h_FeedBackForNotifyResetEvent,   &app->h_TimerEvent};
+                      &app->h_FeedBackForNotifyResetEvent,
+                      &app->h_TimerEvent};
   for (HANDLE* e : events)
     if (!(*e = AutoEvent())) return 0;
   if (!app->h_KernelMessageSemaphore || !app->h_KernelMailboxSemaphore) return 0;
@@ -146,7 +220,9 @@ int ExitLoginResource() {
   StopThreadWithin(app->h_PlayAudioWavThread, 10);
   StopThreadWithin(app->h_ConnectionThread, 30);
   if (app->h_GetJpegImageThread) {
-    if (app->h_FeedBackForNotifyResetEvent)
+    // A receiver that already ended gives no answer to wait for.
+    if (app->h_FeedBackForNotifyResetEvent &&
+        w32::WaitForSingleObject(app->h_GetJpegImageThread, 0) != w32::WAIT_OBJECT_0)
       w32::WaitForSingleObject(app->h_FeedBackForNotifyResetEvent, 2000);
     StopThreadWithin(app->h_GetJpegImageThread, 500);
   }
@@ -159,10 +235,10 @@ int ExitLoginResource() {
   // The recorders' threads take h_EndofGetJpegImageEvent as the end of the
   // stream, so it is closed only once they are gone.
   CloseAndClear(app->h_EndofGetJpegImageEvent);
-  for (HANDLE* h : {&app->h_StartToShowImageEvent, &app->h_EndofShowImageEvent,
-                    &app->h_FinishShowImageJobEvent, &app->h_StartConnectionTimerEvent,
-                    &app->h_EndConnectionTimerEvent, &app->h_AudioBufferDoneEvent,
-                    &app->h_AudioStopEvent})
+  for (HANDLE* h :
+       {&app->h_StartToShowImageEvent, &app->h_EndofShowImageEvent, &app->h_FinishShowImageJobEvent,
+        &app->h_StartConnectionTimerEvent, &app->h_EndConnectionTimerEvent,
+        &app->h_AudioBufferDoneEvent, &app->h_AudioStopEvent})
     CloseAndClear(*h);
   return 1;
 }
@@ -184,6 +260,15 @@ DWORD Process_KernelMessageThread(w32::LPVOID) {
           app->p_MainDialog->DrawVideoFrame();
         else if (app->h_FinishShowImageJobEvent)
           w32::SetEvent(app->h_FinishShowImageJobEvent);
+        break;
+      case KERNEL_RELOAD_ALARM_SOUND:
+        ReloadAlarmSound(app);
+        break;
+      case KERNEL_STOP_ALARM_SOUND:
+        StopAlarmSound(app);
+        break;
+      case KERNEL_START_PLAYER:
+        StartPlayerOnDownload(app);
         break;
       case KERNEL_EXIT:
         return 0;
@@ -216,7 +301,13 @@ DWORD Process_Init_Thread(w32::LPVOID) {
     w32::WaitForSingleObject(app->h_Process_Notify_InitEvent, w32::INFINITE);
     app->w_SocketWriteIndex = app->w_SocketReadIndex = 0;
     app->w_IxtalMp4DecodeIndex = app->w_ImageWriteIndex = 0;
-    if (!InitialSemaphore() || !InitLoginResource()) return 0;
+    if (!InitialSemaphore() || !InitLoginResource()) {
+      // A failed build gives no answer (the re-login counts it as a failed
+      // attempt); what it made is released and the thread keeps serving.
+      ExitLoginResource();
+      FreeSemaphore();
+      continue;
+    }
     w32::ResetEvent(app->h_NotifyGetJPEGImageThreadResetEvent);
     w32::ResetEvent(app->h_EndofShowImageEvent);
     w32::SetEvent(app->h_Process_Reply_InitEvent);
@@ -247,28 +338,105 @@ DWORD Connection_Thread(w32::LPVOID) {
   return 0;
 }
 
+DWORD ReLoginBackOffMs(unsigned long long failedAttempts) {
+  const unsigned long long factor = 1 + failedAttempts / RELOGIN_BACKOFF_DIVISOR;
+  return factor >= 10 ? 30000 : static_cast<DWORD>(3000 * factor);
+}
+
+namespace {
+
+void PostStatus(w32::HWND window, w32::WPARAM value, w32::LPARAM code) {
+  PostWindowMessage(window, WM_SHOWSTATUS, value, code);
+}
+
+std::int64_t WallSeconds() { return w32::clock::WallUs() / 1000000; }
+
+// One attempt of the full exchange, the server's host name kept across a
+// failed login command. True when the device information was read.
+bool ReLoginAttempt(CAppState* app) {
+  CSettingINI& settings = app->C_SettingINI;
+  CString savedName;
+  {
+    std::lock_guard<std::mutex> guard(SessionTextLock());
+    if (!IsIPAddressString(settings.m_strServerName)) savedName = settings.m_strServerName;
+  }
+  LoginExchangeParams params;
+  params.flavour = LoginFlavour::kReLogin;
+  const LoginOutcome outcome = PerformLoginExchange(params);
+  if ((outcome == LoginOutcome::kLoginFailed || outcome == LoginOutcome::kBusy) &&
+      !savedName.IsEmpty()) {
+    std::lock_guard<std::mutex> guard(SessionTextLock());
+    settings.m_strServerName = savedName;
+  }
+  return outcome == LoginOutcome::kSuccess;
+}
+
+// Asks the init thread to build the picture threads again; true when it
+// answered in time.
+bool RequestRebuild(CAppState* app) {
+  w32::ResetEvent(app->h_Process_Reply_InitEvent);
+  w32::SetEvent(app->h_Process_Notify_InitEvent);
+  return w32::WaitForSingleObject(app->h_Process_Reply_InitEvent, RELOGIN_REBUILD_WAIT_MS) ==
+         w32::WAIT_OBJECT_0;
+}
+
+}  // namespace
+
 DWORD ReLoginThread(w32::LPVOID) {
   CAppState* app = g_lpApp;
   const w32::HWND window = app->h_MainDialogHandle;
+  const std::int64_t start = WallSeconds();
+  app->f_SessionRunning = 0;
+  app->f_StatusRepaint = 0;
+  app->f_Connected = 1;
+  app->b_HotPointState = 1;
+  if (app->p_MainDialog) app->p_MainDialog->m_strAlarmText.Empty();
+  PostStatus(window, 0, 1);
+  if (!app->C_ControlD.IsCurrentDvr() && app->p_MainDialog) app->p_MainDialog->ShowPtzControlOff();
+  app->C_ControlD.Reset();
+  {
+    // A name that an earlier login replaced by its address is looked up again.
+    CSettingINI& settings = app->C_SettingINI;
+    std::lock_guard<std::mutex> guard(SessionTextLock());
+    if (settings.m_szHostName[0]) settings.m_strServerName = settings.m_szHostName;
+  }
+
+  unsigned long long failed = 0;
   for (;;) {
-    PostWindowMessage(window, WM_SHOWSTATUS, 0, 1);
-    LoginExchangeParams params;
-    params.flavour = LoginFlavour::kReLogin;
-    const LoginOutcome outcome = PerformLoginExchange(params);
-    if (outcome == LoginOutcome::kSuccess) break;
-    PostWindowMessage(window, WM_SHOWSTATUS, 0, 3);
-    if (outcome == LoginOutcome::kBusy) {
-      PostWindowMessage(window, WM_SHOWSTATUS, 0, 7);
+    if (ReLoginAttempt(app)) {
+      if (app->p_MainDialog) {
+        app->p_MainDialog->UpdateControlButtons();
+        app->p_MainDialog->ApplyLayout();
+        app->p_MainDialog->InvalidateAll();
+      }
+      app->f_StatusRepaint = 0;
+      // A rebuild that does not answer is a failed attempt: whatever it
+      // built is torn down again before the next one, and the link button
+      // shows "connected" only once the picture threads stand.
+      if (RequestRebuild(app)) break;
+      TraceLogWrite("rebuild failed");
+      w32::SetEvent(app->h_Process_Notify_TerminateEvent);
+      w32::WaitForSingleObject(app->h_Process_Reply_TerminateEvent, 10000);
+    } else if (app->w_LoginResult == LOGIN_RESULT_BUSY) {
+      PostStatus(window, 0, 7);
       w32::Sleep(RELOGIN_BUSY_EXTRA_MS);
     }
     w32::Sleep(RELOGIN_RETRY_MS);
+    const std::int64_t elapsed = WallSeconds() - start;
+    PostStatus(window, 0, 3);
+    w32::Sleep(ReLoginBackOffMs(failed));
+    ++failed;
+    PostStatus(window, static_cast<w32::WPARAM>(elapsed), 0);
+    PostStatus(window, 0, 6);
+    w32::Sleep(RELOGIN_PAUSE_MS);
+    PostStatus(window, 0, 1);
   }
-  w32::SetEvent(app->h_Process_Notify_InitEvent);
-  w32::WaitForSingleObject(app->h_Process_Reply_InitEvent, 5000);
-  app->f_Connected = 1;
-  if (app->h_StartToGetJpegImageEvent) w32::SetEvent(app->h_StartToGetJpegImageEvent);
+  PostStatus(window, 0, 5);
+  if (app->C_UserRecord.ResumeRecord())
+    app->C_FunctionButtonGroup.SetButtonPressed(CFunctionButtonGroup::kRecordButton, 1);
+  w32::Sleep(RELOGIN_PAUSE_MS);
+  TraceLogWrite("Send start event");
   if (app->h_StartConnectionTimerEvent) w32::SetEvent(app->h_StartConnectionTimerEvent);
-  app->C_UserRecord.ResumeRecord();
-  PostWindowMessage(window, WM_SHOWSTATUS, 0, 6);
+  if (app->h_StartToGetJpegImageEvent) w32::SetEvent(app->h_StartToGetJpegImageEvent);
   return 0;
 }

@@ -520,8 +520,12 @@ void Device::Impl::HandleRequest(int fd, Request& req, const std::string& leftov
   uint16_t new_port = 0;
 
   if (path == "/Getdeviceinfo.cgi") {
+    // A channel byte beyond the device's channels is clamped to them (a
+    // 351H-family client keeps a "Selected Channel" of its own beyond 16);
+    // what no byte can hold is refused.
     Fault f;
-    if (!ChannelArgumentOk(req, "CH"))
+    const int asked = req.Has("CH") ? ToInt(req.Param("CH"), 0) : 0;
+    if (asked < 0 || asked > 255)
       status = kBadArgument;
     else if (TakeFault(Fault::Kind::kDeviceInfoFail, "", &f))
       status = f.status ? f.status : 500;

@@ -66,7 +66,8 @@ void Device::Impl::ServeStream(int fd, const Request& req, std::shared_ptr<Sessi
   const bool paced = config.fps > 0;
   const auto period = std::chrono::microseconds(1000000 / std::max(1, config.fps));
   const auto start = Clock::now();
-  std::vector<uint8_t> black;  // the image of a no-image frame
+  std::vector<uint8_t> black;               // the image of a no-image frame
+  std::vector<std::vector<uint8_t>> cycle;  // pictures sent again in turn
   for (uint64_t frame = 0;; ++frame) {
     if (session->ended || stopping || Clock::now() >= session->expires) break;
     if (has_stream_fault && frame == static_cast<uint64_t>(stream_fault.at)) {
@@ -124,6 +125,8 @@ void Device::Impl::ServeStream(int fd, const Request& req, std::shared_ptr<Sessi
         black = detail::EncodeJpeg(pic, 50);
       }
       jpeg = black;
+    } else if (config.picture_cycle > 0 && cycle.size() == size_t(config.picture_cycle)) {
+      jpeg = cycle[frame % cycle.size()];
     } else {
       char when[32];
       std::snprintf(when, sizeof when, "%04d-%02d-%02d %02d:%02d:%02d", t[0], t[1], t[2], t[3],
@@ -131,6 +134,7 @@ void Device::Impl::ServeStream(int fd, const Request& req, std::shared_ptr<Sessi
       detail::Picture pic = detail::RenderFrame(size.width, size.height, channel, frame, when);
       detail::AdjustColour(pic, bri, con, hue_offset);
       jpeg = detail::EncodeJpeg(pic, quality);
+      if (config.picture_cycle > 0) cycle.push_back(jpeg);
     }
     std::vector<uint8_t> out;
     for (const Fault& f : frame_faults) {

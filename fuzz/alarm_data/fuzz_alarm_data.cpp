@@ -50,10 +50,9 @@ SeedList Seeds() {
       {"append", std::string("\0\0", 2) + Header(kAlarmDbMagic, 2) +
                      Record("C:\\Desktop\\A0001.dat", 40, 0) +
                      Record("C:\\Desktop\\A0002.dat", 7, 1)},
-      {"rewrite", std::string("\1\2", 2) + Header(kAlarmDbMagic, 3) +
-                      Record("C:\\Desktop\\A0001.dat", 40, 0) +
-                      Record("C:\\Desktop\\A0002.dat", 7, 1) +
-                      Record("C:\\Desktop\\A0003.dat", 9, 2)},
+      {"rewrite",
+       std::string("\1\2", 2) + Header(kAlarmDbMagic, 3) + Record("C:\\Desktop\\A0001.dat", 40, 0) +
+           Record("C:\\Desktop\\A0002.dat", 7, 1) + Record("C:\\Desktop\\A0003.dat", 9, 2)},
       {"cut", std::string("\0\0", 2) + Header(kAlarmDbMagic, 9) +
                   Record("C:\\Desktop\\A0001.dat", 40, 0).substr(0, 100)},
       {"foreign", std::string("\0\0", 2) + "not an alarm list"},
@@ -130,12 +129,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     r[offsetof(AlarmDbRecord, bFlags)] = 0;
     kept.push_back(r);
   }
-  FUZZ_CHECK(after == Header(kAlarmDbMagic, WORD(kept.size())) +
-                          [&] {
-                            std::string all;
-                            for (const auto& r : kept) all += r;
-                            return all;
-                          }(),
-             "the rewritten list is not the kept records");
+  FUZZ_CHECK(
+      after == Header(kAlarmDbMagic, WORD(kept.size())) +
+                   [&] {
+                     std::string all;
+                     for (const auto& r : kept) all += r;
+                     return all;
+                   }(),
+      "the rewritten list is not the kept records");
   return 0;
 }

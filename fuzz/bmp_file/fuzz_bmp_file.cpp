@@ -74,9 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto otherPixels = fullTable ? Pixels(other, w, h) : pixels;
   for (size_t i = 0; i < pixels.size(); ++i)
     FUZZ_CHECK(pixels[i] == otherPixels[i],
-               "a plain bitmap and a DIB section differ at " + std::to_string(i % size_t(w)) +
-                   "," + std::to_string(i / size_t(w)) + ": " + std::to_string(pixels[i]) +
-                   " / " + std::to_string(otherPixels[i]));
+               "a plain bitmap and a DIB section differ at " + std::to_string(i % size_t(w)) + "," +
+                   std::to_string(i / size_t(w)) + ": " + std::to_string(pixels[i]) + " / " +
+                   std::to_string(otherPixels[i]));
 
   HDC src = CreateCompatibleDC(0), dst = CreateCompatibleDC(0);
   HBITMAP canvas = CreateCompatibleBitmap(src, w, h);

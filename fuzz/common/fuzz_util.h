@@ -77,5 +77,4 @@ class Input {
 
 }  // namespace fuzz
 
-#define FUZZ_CHECK(cond, note) \
-  ((cond) ? (void)0 : ::fuzz::Fail(__FILE__, __LINE__, #cond, (note)))
+#define FUZZ_CHECK(cond, note) ((cond) ? (void)0 : ::fuzz::Fail(__FILE__, __LINE__, #cond, (note)))

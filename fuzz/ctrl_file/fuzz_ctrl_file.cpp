@@ -51,9 +51,10 @@ namespace fuzz {
 SeedList Seeds() {
   return {
       {"shipped", ReadFile(NVR_KEY_FILE)},
-      {"small", "[DEVICE NUMBER]\r\n1\r\n[DEVICE NAME]\r\nqk652\r\n[PARAMETER]\r\n%0 = 0x01\r\n"
-                "[POWER]\r\n0x03 0x%0 0x10 0xFF\r\n[CH1]\r\n0x02 0xA0 0x01\r\n[DISPLAY]\r\n1\r\n"
-                "[EOF]\r\nEND\r\n"},
+      {"small",
+       "[DEVICE NUMBER]\r\n1\r\n[DEVICE NAME]\r\nqk652\r\n[PARAMETER]\r\n%0 = 0x01\r\n"
+       "[POWER]\r\n0x03 0x%0 0x10 0xFF\r\n[CH1]\r\n0x02 0xA0 0x01\r\n[DISPLAY]\r\n1\r\n"
+       "[EOF]\r\nEND\r\n"},
   };
 }
 }  // namespace fuzz

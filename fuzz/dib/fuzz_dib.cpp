@@ -79,7 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (h.biSize < sizeof h || h.biSize > 256 || h.biSize > left) return 0;
   const int colors = ColorEntries(h);
   const int64_t rowBytes = DibRowBytes(h.biWidth, h.biBitCount);
-  const int64_t height = h.biHeight == INT_MIN ? 0 : h.biHeight < 0 ? -int64_t(h.biHeight) : h.biHeight;
+  const int64_t height = h.biHeight == INT_MIN ? 0
+                         : h.biHeight < 0      ? -int64_t(h.biHeight)
+                                               : h.biHeight;
   if (h.biWidth <= 0 || rowBytes <= 0 || height <= 0 || rowBytes * height > (1 << 18)) return 0;
 
   // The info block: the header as given, then the colour table.
@@ -116,8 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                   DIB_RGB_COLORS, SRCCOPY);
   }
 
-  const bool inside = cx > 0 && cy > 0 && xSrc >= 0 && ySrc >= 0 && xSrc + cx <= h.biWidth &&
-                      ySrc + cy <= height;
+  const bool inside =
+      cx > 0 && cy > 0 && xSrc >= 0 && ySrc >= 0 && xSrc + cx <= h.biWidth && ySrc + cy <= height;
   if (!inside) return 0;
   FUZZ_CHECK(a.Pixels() == b.Pixels(), "StretchDIBits and SetDIBitsToDevice differ");
 

@@ -87,18 +87,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static std::unique_ptr<emu::Device> dev;
   static unsigned runs = 0;
   if (size > 64 * 1024) return 0;
-  // A fresh device now and then keeps its state (listeners, sessions,
+  // A rebooted device listens again on its old port, which any program on
+  // the machine may have taken meanwhile; so after a reboot the target
+  // starts a fresh device (a port of its own) instead of sending there. A
+  // fresh device now and then also keeps its state (listeners, sessions,
   // uploads) from growing without end over a long run.
-  if (!dev || ++runs % 1000 == 0) {
+  auto fresh = [] {
     dev.reset();
     dev = NewDevice();
-  }
-  using namespace std::chrono_literals;
-  FUZZ_CHECK(dev->WaitUntil([&] { return !dev->Rebooting(); }, 10s), "the device stays away");
+  };
+  if (!dev || ++runs % 1000 == 0 || dev->Rebooting() || dev->Reboots() > 0) fresh();
   const std::string input(reinterpret_cast<const char*>(data), size);
 
   int fd = Connect(dev->WebPort());
-  FUZZ_CHECK(fd >= 0, "no connection to the device");
+  if (fd < 0) {
+    // Only a reboot that began after the check above takes the port away.
+    FUZZ_CHECK(dev->Rebooting() || dev->Reboots() > 0, "no connection to the device");
+    fresh();
+    fd = Connect(dev->WebPort());
+    FUZZ_CHECK(fd >= 0, "no connection to a fresh device");
+  }
   for (size_t sent = 0; sent < input.size();) {
     const ssize_t n = ::send(fd, input.data() + sent, input.size() - sent, MSG_NOSIGNAL);
     if (n <= 0) break;  // the device may stop reading a head it refuses
@@ -108,12 +116,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::string reply;
   bool closed = false;
-  const bool streamPath =
-      input.find("/Getvideo.cgi") != std::string::npos || input.find("/NetworkBk.cgi") != std::string::npos;
+  const bool streamPath = input.find("/Getvideo.cgi") != std::string::npos ||
+                          input.find("/NetworkBk.cgi") != std::string::npos;
   for (;;) {
     pollfd p{fd, POLLIN, 0};
-    const int ready = ::poll(&p, 1, 10000);
-    FUZZ_CHECK(ready == 1, "the device neither answered nor closed within 10 s");
+    if (::poll(&p, 1, 10000) != 1) {
+      if (dev->Rebooting() || dev->Reboots() > 0) {
+        // The reboot of an earlier input's upload came in between: this
+        // connection may no longer reach the device.
+        ::close(fd);
+        return 0;
+      }
+      // Told apart from a slow machine: a device that answers late is reported as such.
+      const auto log = dev->RequestLog();
+      const std::string state = "running " + std::to_string(dev->Running()) + ", rebooting " +
+                                std::to_string(dev->Rebooting()) + ", sessions " +
+                                std::to_string(dev->LiveSessions()) + ", requests logged " +
+                                std::to_string(log.size()) + ", last " +
+                                (log.empty() ? std::string("-") : log.back().path) +
+                                ", bytes so far " + std::to_string(reply.size());
+      const bool late = ::poll(&p, 1, 30000) == 1;
+      FUZZ_CHECK(false, std::string(late ? "the device answered only after 10 s: "
+                                         : "the device neither answered nor closed in 40 s: ") +
+                            state);
+    }
     char buf[4096];
     const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
     if (n <= 0) {

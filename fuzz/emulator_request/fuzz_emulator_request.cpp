@@ -10,10 +10,12 @@
 namespace fuzz {
 SeedList Seeds() {
   return {
-      {"login", "GET /Login.cgi?Username=admin&Password=a&b=c HTTP/1.1\r\nAccept: */* \r\n"
-                "Host: 192.168.1.77\r\nConnection: Keep-Alive\r\n\r\n"},
-      {"body", "GET /SetSysCfg.cgi?Option=IP&Cookie=1A2B3C4D HTTP/1.1\r\nContent-Length: 24\r\n"
-               "\r\n"},
+      {"login",
+       "GET /Login.cgi?Username=admin&Password=a&b=c HTTP/1.1\r\nAccept: */* \r\n"
+       "Host: 192.168.1.77\r\nConnection: Keep-Alive\r\n\r\n"},
+      {"body",
+       "GET /SetSysCfg.cgi?Option=IP&Cookie=1A2B3C4D HTTP/1.1\r\nContent-Length: 24\r\n"
+       "\r\n"},
       {"lower", "GET /UpgradeFW2.cgi?FILESIZE=10 HTTP/1.1\r\ncontent-length:10\r\n\r\n"},
       {"blanks", "GET /SetBuzzer.cgi?time=a b c&&=x&y HTTP/1.0\r\n\r\n"},
   };

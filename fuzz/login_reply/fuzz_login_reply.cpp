@@ -21,8 +21,8 @@ struct Facts {
   bool operator==(const Facts& o) const {
     return cookie == o.cookie && fw == o.fw && product == o.product && mac == o.mac &&
            host == o.host && boot == o.boot && v2041 == o.v2041 && fpga == o.fpga &&
-           lifetime == o.lifetime && multich == o.multich && video == o.video &&
-           level == o.level && std::memcmp(&units, &o.units, sizeof units) == 0;
+           lifetime == o.lifetime && multich == o.multich && video == o.video && level == o.level &&
+           std::memcmp(&units, &o.units, sizeof units) == 0;
   }
 };
 
@@ -58,9 +58,8 @@ Facts Read(const char* reply, LoginFlavour flavour, bool login, LoginOutcome* ou
 namespace fuzz {
 SeedList Seeds() {
   return {
-      {"login", std::string(1, '\0') +
-                    "Session-ID=1A2B3C4D;Firmware-Version=1078;Product-ID=626M;"
-                    "MAC-Address=0011223344AB;Host-Name=DVR1;"},
+      {"login", std::string(1, '\0') + "Session-ID=1A2B3C4D;Firmware-Version=1078;Product-ID=626M;"
+                                       "MAC-Address=0011223344AB;Host-Name=DVR1;"},
       {"login_dialog", std::string(1, '\2') +
                            "Session-ID=00000001;Firmware-Version=1013;Product-ID=652M;"
                            "MAC-Address=0011223344AB;Host-Name=DVR1;"},
@@ -86,8 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                : LoginFlavour::kLoginDialog;
 
   // The value finder, into a buffer of exactly its size.
-  static const char* const kKeys[] = {"Session-ID=", "MAC-Address=", "LIFETIME", "MID", "SID", ";",
-                                      ""};
+  static const char* const kKeys[] = {
+      "Session-ID=", "MAC-Address=", "LIFETIME", "MID", "SID", ";", ""};
   const char* key = kKeys[(mode >> 2) % 7];
   const size_t cap = 1 + (mode >> 5);  // 1..8, and 256 below
   for (size_t capacity : {cap, REPLY_VALUE_SIZE}) {

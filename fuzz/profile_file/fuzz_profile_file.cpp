@@ -22,7 +22,8 @@ constexpr const char* kFile = "fuzz.ini";
 // A list of terminated texts as the list calls answer it.
 std::vector<std::string> List(LPCSTR section) {
   std::vector<char> buf(1 << 16);
-  const DWORD n = GetPrivateProfileString(section, nullptr, "", buf.data(), DWORD(buf.size()), kFile);
+  const DWORD n =
+      GetPrivateProfileString(section, nullptr, "", buf.data(), DWORD(buf.size()), kFile);
   std::vector<std::string> out;
   for (size_t i = 0; i < n;) {
     std::string s(buf.data() + i);
@@ -82,8 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto buf = std::make_unique<char[]>(small ? small : 1);
     const DWORD n = GetPrivateProfileString(nullptr, nullptr, "", buf.get(), small, kFile);
     FUZZ_CHECK(small == 0 || n < small, "list longer than its buffer");
-    const DWORD m = GetPrivateProfileString(section.c_str(), key.c_str(), "default", buf.get(),
-                                            small, kFile);
+    const DWORD m =
+        GetPrivateProfileString(section.c_str(), key.c_str(), "default", buf.get(), small, kFile);
     FUZZ_CHECK(small == 0 || m < small, "text longer than its buffer");
   }
 

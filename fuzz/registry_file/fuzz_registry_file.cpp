@@ -33,8 +33,8 @@ Got Query(HKEY key, const std::string& name) {
   if (g.status != LONG(ERROR_SUCCESS)) return g;
   std::string buf(size ? size : 1, '\0');
   DWORD got = size;
-  g.status = RegQueryValueEx(key, name.c_str(), nullptr, &type,
-                             reinterpret_cast<BYTE*>(buf.data()), &got);
+  g.status =
+      RegQueryValueEx(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buf.data()), &got);
   g.type = type;
   g.data = buf.substr(0, got);
   return g;
@@ -63,8 +63,8 @@ SeedList Seeds() {
                     "\"Path\"=1:433a5c5265636f726400\n\"Count\"=4:d2040000\n"
                     "\"Quote \\\"x\\\" \\\\ \\n\"=3:00ff\n[HKEY_LOCAL_MACHINE\\Software\\Other]\n"
                     "\"v\"=3:01\n"},
-      {"store_crlf", std::string(1, '\0') +
-                         "[HKEY_CURRENT_USER\\Software\\Fuzz]\r\n\"Desktop\"=1:433a5c00\r\n"},
+      {"store_crlf",
+       std::string(1, '\0') + "[HKEY_CURRENT_USER\\Software\\Fuzz]\r\n\"Desktop\"=1:433a5c00\r\n"},
       {"values", std::string(1, '\1') + std::string("Path\0\1\4C:\\\0", 12) +
                      std::string("line\nbreak\0\3\2\1\2", 15) + std::string("PATH\0\4\1x", 8)},
   };
@@ -113,10 +113,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const DWORD type = in.Byte();
     std::string bytes;
     for (int n = in.Byte(); n > 0 && in.Left(); --n) bytes += char(in.Byte());
-    FUZZ_CHECK(RegSetValueEx(key, name.c_str(), 0, type,
-                             reinterpret_cast<const BYTE*>(bytes.data()),
-                             DWORD(bytes.size())) == LONG(ERROR_SUCCESS),
-               name);
+    FUZZ_CHECK(
+        RegSetValueEx(key, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
+                      DWORD(bytes.size())) == LONG(ERROR_SUCCESS),
+        name);
     bool replaced = false;
     for (auto& m : model)
       if (fs::EqualsNoCase(m.name, name)) {

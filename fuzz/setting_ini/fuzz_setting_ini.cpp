@@ -21,27 +21,45 @@ struct Values {
 
 Values Snapshot(CSettingINI& s) {
   Values v{};
-  const CString* texts[] = {&s.m_strUsername,       &s.m_strServerName,      &s.m_strRecordPath,
-                            &s.m_strSnapshotPath,   &s.m_strUpgradeFWPath,   &s.m_strUpgradeDVRFWPath,
-                            &s.m_strTriggerWavPath, &s.m_strNetworkFileDirectory, &s.m_strDesktopPath};
+  const CString* texts[] = {
+      &s.m_strUsername,       &s.m_strServerName,           &s.m_strRecordPath,
+      &s.m_strSnapshotPath,   &s.m_strUpgradeFWPath,        &s.m_strUpgradeDVRFWPath,
+      &s.m_strTriggerWavPath, &s.m_strNetworkFileDirectory, &s.m_strDesktopPath};
   for (int i = 0; i < 9; ++i) v.texts[i] = static_cast<const char*>(*texts[i]);
-  const long numbers[] = {s.m_nImageResolution,     s.m_nBrightness,
-                          s.m_nContrast,            s.m_nSaturation,
-                          s.m_wWebPort,             s.m_nSubPortNumber,
-                          s.m_wZoomRatio,           s.m_wFrameRate,
-                          s.m_wTargetBitRate,       s.m_wPeakBitRate,
-                          s.m_wControlBitRateType,  s.m_bResolutionType,
-                          s.m_bImageQuility,        s.m_bAlarmAutoSwitchVideo,
-                          s.m_wSearchListHDD,       s.m_bSearchListType,
-                          s.m_wSearchListMaxNumber, s.m_bSelectedChannel,
-                          s.m_wLastConnectionMAC1,  s.m_wLastConnectionMAC2,
-                          s.m_bRETRAlarmRecord,     s.m_bAlarmTriggerRecord,
-                          s.m_wAlarmEnableButton,   s.m_nAlarmTriggerQuality,
-                          s.m_nAlarmTriggerResolution, long(s.m_dwTriggerWavPathLoword),
-                          s.m_bTriggerCloseTimeHour, s.m_bTriggerCloseTimeMin,
-                          s.m_bTriggerCloseTimeDate, s.m_nDynamicDownloadOption,
-                          s.m_nWriteCDOption,       s.m_nWriteCDCloseOption,
-                          s.TurboRepeatStep(),      0};
+  const long numbers[] = {s.m_nImageResolution,
+                          s.m_nBrightness,
+                          s.m_nContrast,
+                          s.m_nSaturation,
+                          s.m_wWebPort,
+                          s.m_nSubPortNumber,
+                          s.m_wZoomRatio,
+                          s.m_wFrameRate,
+                          s.m_wTargetBitRate,
+                          s.m_wPeakBitRate,
+                          s.m_wControlBitRateType,
+                          s.m_bResolutionType,
+                          s.m_bImageQuility,
+                          s.m_bAlarmAutoSwitchVideo,
+                          s.m_wSearchListHDD,
+                          s.m_bSearchListType,
+                          s.m_wSearchListMaxNumber,
+                          s.m_bSelectedChannel,
+                          s.m_wLastConnectionMAC1,
+                          s.m_wLastConnectionMAC2,
+                          s.m_bRETRAlarmRecord,
+                          s.m_bAlarmTriggerRecord,
+                          s.m_wAlarmEnableButton,
+                          s.m_nAlarmTriggerQuality,
+                          s.m_nAlarmTriggerResolution,
+                          long(s.m_dwTriggerWavPathLoword),
+                          s.m_bTriggerCloseTimeHour,
+                          s.m_bTriggerCloseTimeMin,
+                          s.m_bTriggerCloseTimeDate,
+                          s.m_nDynamicDownloadOption,
+                          s.m_nWriteCDOption,
+                          s.m_nWriteCDCloseOption,
+                          s.TurboRepeatStep(),
+                          0};
   for (int i = 0; i < 34; ++i) v.numbers[i] = numbers[i];
   return v;
 }
@@ -55,14 +73,15 @@ bool Quoted(const std::string& t) {
 namespace fuzz {
 SeedList Seeds() {
   return {
-      {"setting", "[Tolvane]\r\nLANGUAGE=0\r\nImage Quility=1\r\nServerPort=8080\r\n"
-                  "Image Resolution=2\r\nTurbo repeat step=5\r\nUsername=admin\r\nbrightness=-3\r\n"
-                  "contrast=96\r\nsaturation=0\r\nServer Name=dvr.example\r\nSub Port Number=8888\r\n"
-                  "Network File Directory=c:\\\r\nZoom Ratio=100\r\nFrame Rate=30\r\n"
-                  "Selected Channel=4\r\nRecord Path=C:\\Records\r\nSnapshot Path=C:\\Snap\r\n"
-                  "Upgrade FW Path=C:\\fw\\\r\nUpgrade DVR FW Path=C:\\dvr\\\r\n"
-                  "Last Connection MAC1=4294967295\r\nTrigger Wav Path LOWORD=65535\r\n"
-                  "Trigger Wav Path=C:\\alarm.wav\r\nSearch List Max Number=128\r\n"},
+      {"setting",
+       "[Tolvane]\r\nLANGUAGE=0\r\nImage Quility=1\r\nServerPort=8080\r\n"
+       "Image Resolution=2\r\nTurbo repeat step=5\r\nUsername=admin\r\nbrightness=-3\r\n"
+       "contrast=96\r\nsaturation=0\r\nServer Name=dvr.example\r\nSub Port Number=8888\r\n"
+       "Network File Directory=c:\\\r\nZoom Ratio=100\r\nFrame Rate=30\r\n"
+       "Selected Channel=4\r\nRecord Path=C:\\Records\r\nSnapshot Path=C:\\Snap\r\n"
+       "Upgrade FW Path=C:\\fw\\\r\nUpgrade DVR FW Path=C:\\dvr\\\r\n"
+       "Last Connection MAC1=4294967295\r\nTrigger Wav Path LOWORD=65535\r\n"
+       "Trigger Wav Path=C:\\alarm.wav\r\nSearch List Max Number=128\r\n"},
       {"empty", ""},
   };
 }
@@ -102,8 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Platform rules that go on acting on every load: one pair of quotes
     // comes off, and the DVR firmware folder loses one trailing "\".
     if (Quoted(v2.texts[i]) || i == 5) continue;
-    FUZZ_CHECK(v2.texts[i] == v3.texts[i], "text " + std::to_string(i) + " changed: " +
-                                                v2.texts[i] + " -> " + v3.texts[i]);
+    FUZZ_CHECK(v2.texts[i] == v3.texts[i],
+               "text " + std::to_string(i) + " changed: " + v2.texts[i] + " -> " + v3.texts[i]);
   }
   return 0;
 }

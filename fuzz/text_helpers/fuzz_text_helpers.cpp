@@ -140,9 +140,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(r == (text.size() < 256 ? 1 : 0), text);
       if (r) {
         const std::string once = buffer.get();
-        FUZZ_CHECK(once.find_first_not_of(mode == 0 ? "-0123456789" : "0123456789") ==
-                       std::string::npos,
-                   once);
+        FUZZ_CHECK(
+            once.find_first_not_of(mode == 0 ? "-0123456789" : "0123456789") == std::string::npos,
+            once);
         FUZZ_CHECK(once.find('-', 1) == std::string::npos, once);
         FilterNumberString(buffer.get(), mode);
         FUZZ_CHECK(once == buffer.get(), "filtering is not idempotent");

@@ -37,7 +37,8 @@ SeedList Seeds() {
                     "HTTP/1.1 200 OK\r\nContent-Length: 30\r\n\r\nSession-ID=1A2B3C4D;Firmware-V"},
       {"busy", std::string("\x40\x00", 2) + "HTTP/1.1 202 Accepted\r\nContent-Length: 0\r\n\r\n"},
       {"no_length", std::string("\x10\x21", 2) + "HTTP/1.1 200\r\n\r\nbody without a length"},
-      {"lower_case", std::string("\x10\x21", 2) + "HTTP/1.1 200 OK\r\ncontent-length:4\r\n\r\nabcdef"},
+      {"lower_case",
+       std::string("\x10\x21", 2) + "HTTP/1.1 200 OK\r\ncontent-length:4\r\n\r\nabcdef"},
       {"reboot", std::string("\x10\x0d", 2) + "HTTP/1.1 200 OK\r\n\r\n"},
   };
 }

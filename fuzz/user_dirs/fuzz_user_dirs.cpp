@@ -13,8 +13,9 @@ using namespace w32;
 namespace fuzz {
 SeedList Seeds() {
   return {
-      {"home_relative", "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Bureau\"\n"
-                        "XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n"},
+      {"home_relative",
+       "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Bureau\"\n"
+       "XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n"},
       {"absolute", "XDG_DESKTOP_DIR=\"/srv/desk/\"\n"},
       {"relative", "XDG_DESKTOP_DIR=Desk\n"},
   };

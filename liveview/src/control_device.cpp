@@ -7,6 +7,7 @@
 #include "afx/cstring.h"
 #include "core/app_state.h"
 #include "core/utilities.h"
+#include "liveview/window_messages.h"
 
 using w32::BYTE;
 using w32::WORD;
@@ -189,6 +190,9 @@ int CControlDevice::SetRetrState(BYTE state) {
     s.m_bAlarmTriggerRecord = (s.m_bRETRAlarmRecord != 0 && held != 0) ? 1 : 0;
   }
   if (state != held) {
+    // The receive thread reports the state: the main window's thread
+    // switches its button on this message.
+    if (g_lpApp) PostWindowMessage(g_lpApp->h_MainDialogHandle, WM_RETRSTATECHANGED, state, 0);
     if (RetrButtonUpdater updater = g_RetrButtonUpdater.load()) {
       char enable[50];
       char disable[50];

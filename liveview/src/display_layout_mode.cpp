@@ -13,9 +13,12 @@ int CDisplayLayoutMode::ApplyResolutionSetting() {
   auto pick = [&](int base) {  // base: the family's NTSC full row
     if (v != 0 && v != 1) return;
     const int row = base + (v == 1 ? 2 : 0);
-    if (r == 2) layout = row + 1, mode = v == 1 ? 5 : 4;
-    else if (r == 1) layout = row + 1, mode = v == 1 ? 3 : 1;
-    else layout = row, mode = v == 1 ? 2 : 0;
+    if (r == 2)
+      layout = row + 1, mode = v == 1 ? 5 : 4;
+    else if (r == 1)
+      layout = row + 1, mode = v == 1 ? 3 : 1;
+    else
+      layout = row, mode = v == 1 ? 2 : 0;
   };
   if (IsModel652M() || IsModel351HFamily()) {
     pick(6);
@@ -39,18 +42,27 @@ int CDisplayLayoutMode::SetFrameSize(w32::WORD w, w32::WORD h) {
   w32::BYTE& mode = app->b_SizeClass;
   int layout = -1;
   if (IsModel652M() || IsModel351HFamily()) {
-    if (w == 352) mode = h == 240 ? 1 : 3;
-    else if (w == 704) mode = h == 240 ? 0 : 2;
+    if (w == 352)
+      mode = h == 240 ? 1 : 3;
+    else if (w == 704)
+      mode = h == 240 ? 0 : 2;
     if (mode <= 3) layout = 6 + mode;
   } else if (IsModel830T()) {
-    if (w == 320 && h == 240) mode = 1;
-    else if (w == 640 && h == 480) mode = 0;
-    else if (w == 160 && h == 120) mode = 4;
-    if (mode == 0) layout = 12;
-    else if (mode == 1) layout = 13;
+    if (w == 320 && h == 240)
+      mode = 1;
+    else if (w == 640 && h == 480)
+      mode = 0;
+    else if (w == 160 && h == 120)
+      mode = 4;
+    if (mode == 0)
+      layout = 12;
+    else if (mode == 1)
+      layout = 13;
   } else if (IsModel626MFamily()) {
-    if (w == 320) mode = h == 228 ? 1 : 3;
-    else if (w == 640) mode = h == 228 ? 0 : 2;
+    if (w == 320)
+      mode = h == 228 ? 1 : 3;
+    else if (w == 640)
+      mode = h == 228 ? 0 : 2;
     if (mode <= 3) layout = mode;
   } else {
     return 1;

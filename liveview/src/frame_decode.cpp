@@ -43,8 +43,8 @@ bool DecodeBottomUp(w32::JpegProperties& p, BYTE* destination, int width, int he
 
 }  // namespace
 
-int DecodeJpegToBgr(const BYTE* jpeg, DWORD length, BYTE* destination, int /*unused*/,
-                    WORD* width, WORD* height) {
+int DecodeJpegToBgr(const BYTE* jpeg, DWORD length, BYTE* destination, int /*unused*/, WORD* width,
+                    WORD* height) {
   w32::JpegProperties p;
   std::memset(&p, 0, sizeof p);
   if (w32::JpegInit(&p) != w32::JPEG_OK) {
@@ -62,8 +62,7 @@ int DecodeJpegToBgr(const BYTE* jpeg, DWORD length, BYTE* destination, int /*unu
   return ok ? 1 : 0;
 }
 
-int DecodeJpegToBgrSized(const BYTE* jpeg, DWORD length, BYTE* destination, int width,
-                         int height) {
+int DecodeJpegToBgrSized(const BYTE* jpeg, DWORD length, BYTE* destination, int width, int height) {
   w32::JpegProperties p;
   std::memset(&p, 0, sizeof p);
   if (w32::JpegInit(&p) != w32::JPEG_OK) return 0;
@@ -91,12 +90,14 @@ DWORD Jpeg_Compose_Image_Data_Thread(w32::LPVOID) {
     const bool noImage = d.bNoImage != 0;
     const BYTE resolution = d.bResolution;
     const DWORD interval =
-        previousStamp ? static_cast<DWORD>(std::llabs(static_cast<long long>(stamp) - previousStamp))
-                      : 0;
+        previousStamp
+            ? static_cast<DWORD>(std::llabs(static_cast<long long>(stamp) - previousStamp))
+            : 0;
     previousStamp = stamp;
     // The frame's own bytes, also for a frame without image, so the pool
     // never receives the previous frame's.
-    BYTE* staging = app->p_Mp4DecodeBuffer + std::size_t(app->w_IxtalMp4DecodeIndex) * IMAGE_BUFFER_SIZE;
+    BYTE* staging =
+        app->p_Mp4DecodeBuffer + std::size_t(app->w_IxtalMp4DecodeIndex) * IMAGE_BUFFER_SIZE;
     std::memcpy(staging, SocketSlot(socketIndex), size);
     app->w_SocketReadIndex =
         static_cast<WORD>(socketIndex + 1 < app->w_SocketBufferCount ? socketIndex + 1 : 0);
@@ -134,7 +135,7 @@ DWORD Jpeg_Compose_Image_Data_Thread(w32::LPVOID) {
     }
     app->w_IxtalMp4DecodeIndex = static_cast<WORD>(
         app->w_IxtalMp4DecodeIndex + 1 < app->w_ImageBufferCount ? app->w_IxtalMp4DecodeIndex + 1
-                                                                  : 0);
+                                                                 : 0);
     w32::ReleaseSemaphore(app->h_FreeSocketBufferSemaphore, 1, nullptr);
   }
 }

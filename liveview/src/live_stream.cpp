@@ -9,6 +9,7 @@
 #include "core/transport.h"
 #include "core/utilities.h"
 #include "liveview/live_threads.h"
+#include "liveview/stream_cutter.h"
 #include "w32/kernel.h"
 
 using w32::BYTE;
@@ -22,12 +23,13 @@ DWORD GetImageError() {
 namespace {
 volatile w32::LONG g_dwMalformedFrames = 0;
 
-constexpr int kPacketSize = 1400;      // one read: a TCP segment of a typical link
 constexpr int kReceiveSeconds = 20;
 constexpr int kWriteSeconds = 10;
 constexpr DWORD kFreeBufferWaitMs = 10000;
 
-void SetImageError(DWORD code) { w32::InterlockedExchange(&g_dwImageError, static_cast<w32::LONG>(code)); }
+void SetImageError(DWORD code) {
+  w32::InterlockedExchange(&g_dwImageError, static_cast<w32::LONG>(code));
+}
 
 // Closes the stream socket on every way out, also when the thread is
 // terminated while it waits.
@@ -39,122 +41,17 @@ struct StreamSocket {
   }
 };
 
-// The receive state of one connection: the bytes read but not yet used
-// (the start of the next header, or the rest of a frame being skipped).
-class StreamCutter {
+// The stream socket as the cutter's byte source.
+class SocketSource : public StreamSource {
  public:
-  StreamCutter(CBlockingSocket& socket, bool newLayout) : socket_(socket), newLayout_(newLayout) {}
-
-  enum class Result { kFrame, kReadFailed, kClosed };
-
-  // Fills `slot` with the next well-formed frame and `desc` with its
-  // descriptor; the header is parsed only once it is whole.
-  Result NextFrame(BYTE* slot, SocketBufferDescriptor* desc);
+  explicit SocketSource(CBlockingSocket& socket) : socket_(socket) {}
+  int Read(BYTE* into, int max) override {
+    return socket_.Receive(reinterpret_cast<char*>(into), max, kReceiveSeconds);
+  }
 
  private:
-  // Reads more bytes behind those held; false when the read failed.
-  bool ReadMore(int* result);
-  void Drop(int count) {
-    std::memmove(buf_, buf_ + count, have_ - count);
-    have_ -= count;
-  }
-  void Malformed() { w32::InterlockedIncrement(&g_dwMalformedFrames); }
-  // Looks for FF D9 in the held bytes; true when found (the bytes through it
-  // are dropped). A final FF is kept: its D9 may come with the next read.
-  bool FindEndOfImage() {
-    for (int i = 0; i + 1 < have_; ++i) {
-      if (buf_[i] == 0xFF && buf_[i + 1] == 0xD9) {
-        Drop(i + 2);
-        return true;
-      }
-    }
-    Drop(have_ > 0 && buf_[have_ - 1] == 0xFF ? have_ - 1 : have_);
-    return false;
-  }
-
   CBlockingSocket& socket_;
-  const bool newLayout_;
-  BYTE buf_[kPacketSize];
-  int have_ = 0;
-  bool resync_ = false;
-  DWORD skip_ = 0;  // bytes of a dropped frame still to pass over
 };
-
-bool StreamCutter::ReadMore(int* result) {
-  *result = socket_.Receive(reinterpret_cast<char*>(buf_ + have_), kPacketSize - have_,
-                            kReceiveSeconds);
-  if (*result <= 0) return false;
-  have_ += *result;
-  return true;
-}
-
-StreamCutter::Result StreamCutter::NextFrame(BYTE* slot, SocketBufferDescriptor* desc) {
-  CRtphParser& parser = g_lpApp->C_RtphParser;
-  for (;;) {
-    *desc = SocketBufferDescriptor{};
-    if (skip_) {
-      const DWORD n = skip_ < DWORD(have_) ? skip_ : DWORD(have_);
-      Drop(static_cast<int>(n));
-      skip_ -= n;
-    }
-    if (!skip_ && resync_ && have_ > 0 && FindEndOfImage()) resync_ = false;
-    if (!skip_ && !resync_ && have_ > 0) {
-      const int hl = CRtphParser::RequiredHeaderLength(buf_, have_, newLayout_);
-      if (hl < 0) {  // a version this client does not know: find the end of its image
-        Malformed();
-        Drop(2);
-        resync_ = true;
-        continue;
-      }
-      // The header is parsed once it is whole and the image's first four
-      // bytes are there.
-      if (hl > 0 && hl + 4 <= have_) {
-        int h = 0;
-        parser.ParseHeader(buf_, &h, desc);
-        const DWORD size = desc->dwFrameSize;
-        if (size == 0) {  // no image: what follows is the next header
-          Drop(h);
-          continue;
-        }
-        const BYTE* image = buf_ + h;
-        if (size < 4 || size > SOCKET_BUFFER_SIZE || image[0] != 0xFF || image[1] != 0xD8) {
-          // Not a JPEG image that fits a slot: the header is not to be
-          // trusted, so the stream is searched for the end of an image.
-          Malformed();
-          Drop(h);
-          resync_ = true;
-          continue;
-        }
-        if (!IsJpegFrame(image, size)) {
-          // A JPEG start without the quantisation table first: the frame is
-          // passed over whole, and the next header follows it.
-          Malformed();
-          Drop(h);
-          skip_ = size;
-          continue;
-        }
-        // Accepted: the image part goes to the slot and the rest is read
-        // into it, never past the frame's end.
-        const DWORD first = DWORD(have_ - h) < size ? DWORD(have_ - h) : size;
-        std::memcpy(slot, image, first);
-        Drop(h + static_cast<int>(first));
-        DWORD stored = first;
-        while (stored < size) {
-          const DWORD want = size - stored < DWORD(kPacketSize) ? size - stored : kPacketSize;
-          const int n = socket_.Receive(reinterpret_cast<char*>(slot + stored),
-                                        static_cast<int>(want), kReceiveSeconds);
-          if (n < 0) return Result::kReadFailed;
-          if (n == 0) return Result::kClosed;
-          stored += static_cast<DWORD>(n);
-        }
-        w32::InterlockedExchangeAdd(&g_lpApp->dw_StatBytes, static_cast<w32::LONG>(h + size));
-        return Result::kFrame;
-      }
-    }
-    int n = 0;
-    if (!ReadMore(&n)) return n < 0 ? Result::kReadFailed : Result::kClosed;
-  }
-}
 
 }  // namespace
 
@@ -186,7 +83,8 @@ int BuildLiveStreamRequest(char* buffer, int size, const char* cookie, const cha
 
 DWORD Jpeg_TCP_Get_Image_Data_Thread(w32::LPVOID) {
   CAppState* app = g_lpApp;
-  if (w32::WaitForSingleObject(app->h_StartToGetJpegImageEvent, w32::INFINITE) != w32::WAIT_OBJECT_0)
+  if (w32::WaitForSingleObject(app->h_StartToGetJpegImageEvent, w32::INFINITE) !=
+      w32::WAIT_OBJECT_0)
     return 0;
   TraceLogWrite("Got start event");
   app->f_Connected = 1;
@@ -230,8 +128,8 @@ DWORD Jpeg_TCP_Get_Image_Data_Thread(w32::LPVOID) {
       std::lock_guard<std::mutex> guard(SessionTextLock());
       local = g_strLocalAddress;
     }
-    const int length = BuildLiveStreamRequest(request, sizeof request, GetSessionCookie(), local,
-                                              false);
+    const int length =
+        BuildLiveStreamRequest(request, sizeof request, GetSessionCookie(), local, false);
     sock.Write(request, length, kWriteSeconds);
   } catch (CBlockingSocketException* e) {
     e->Delete();
@@ -241,7 +139,9 @@ DWORD Jpeg_TCP_Get_Image_Data_Thread(w32::LPVOID) {
     return 0;
   }
 
-  StreamCutter cutter(sock, app->f_NewFrameHeader != 0);
+  SocketSource source(sock);
+  CStreamCutter cutter(source, app->f_NewFrameHeader != 0, app->C_RtphParser, SOCKET_BUFFER_SIZE);
+  DWORD malformedSeen = 0;
   for (;;) {
     if (w32::WaitForSingleObject(app->h_NotifyGetJPEGImageThreadResetEvent, 0) ==
         w32::WAIT_OBJECT_0) {
@@ -252,6 +152,17 @@ DWORD Jpeg_TCP_Get_Image_Data_Thread(w32::LPVOID) {
     }
     const w32::HANDLE waits[2] = {app->h_FreeSocketBufferSemaphore, app->h_EndofGetJpegImageEvent};
     const DWORD result = w32::WaitForMultipleObjects(2, waits, w32::FALSE, kFreeBufferWaitMs);
+    if (result == w32::WAIT_OBJECT_0 + 1 &&
+        w32::WaitForSingleObject(app->h_NotifyGetJPEGImageThreadResetEvent, 0) ==
+            w32::WAIT_OBJECT_0) {
+      // The live view is being ended on purpose (shut-down, disconnect, life
+      // time): answered as a reset request, without asking for a new login
+      // that would build the live view again behind the one ending it.
+      app->f_Connected = app->f_SessionRunning = 0;
+      sock.Close();
+      w32::SetEvent(app->h_FeedBackForNotifyResetEvent);
+      return 0;
+    }
     if (result != w32::WAIT_OBJECT_0) {
       const char* trace = "dwResult == else Get_Image_TimeOut_Message";
       if (result == w32::WAIT_OBJECT_0 + 1) {
@@ -269,13 +180,23 @@ DWORD Jpeg_TCP_Get_Image_Data_Thread(w32::LPVOID) {
     if (!app->f_SessionRunning) app->f_SessionRunning = 1;
     if (!app->f_VideoActive) app->f_VideoActive = 1;
     const int index = app->w_SocketWriteIndex;
-    switch (cutter.NextFrame(SocketSlot(index), SocketDescriptor(index))) {
-      case StreamCutter::Result::kFrame: break;
-      case StreamCutter::Result::kReadFailed:
+    int headerLength = 0;
+    const CStreamCutter::Result cut =
+        cutter.NextFrame(SocketSlot(index), SocketDescriptor(index), &headerLength);
+    w32::InterlockedExchangeAdd(&g_dwMalformedFrames,
+                                static_cast<w32::LONG>(cutter.Malformed() - malformedSeen));
+    malformedSeen = cutter.Malformed();
+    switch (cut) {
+      case CStreamCutter::Result::kFrame:
+        w32::InterlockedExchangeAdd(
+            &app->dw_StatBytes,
+            static_cast<w32::LONG>(headerLength + SocketDescriptor(index)->dwFrameSize));
+        break;
+      case CStreamCutter::Result::kReadFailed:
         sock.Close();
         endWithTimeout("RtpRecvLength == SOCKET_ERROR");
         return 0;
-      case StreamCutter::Result::kClosed:
+      case CStreamCutter::Result::kClosed:
         SetImageError(IMAGE_ERROR_NO_DATA);
         sock.Close();
         endWithTimeout("RtpRecvLength <= 0 2");

@@ -27,8 +27,8 @@ class Reader {
     return v;
   }
   DWORD U32() {
-    const DWORD v = DWORD(p_[n_]) | DWORD(p_[n_ + 1]) << 8 | DWORD(p_[n_ + 2]) << 16 |
-                    DWORD(p_[n_ + 3]) << 24;
+    const DWORD v =
+        DWORD(p_[n_]) | DWORD(p_[n_ + 1]) << 8 | DWORD(p_[n_ + 2]) << 16 | DWORD(p_[n_ + 3]) << 24;
     n_ += 4;
     return v;
   }
@@ -105,9 +105,8 @@ int CRtphParser::RequiredHeaderLength(const BYTE* b, int available, bool newLayo
   static const struct {
     DWORD bit;
     int width;
-  } kFields[] = {{0x0001, 4}, {0x0002, 16}, {0x0004, 2}, {0x0008, 1}, {0x0010, 1},
-                 {0x0020, 4}, {0x0040, 1},  {0x0080, 2}, {0x0100, 2}, {0x0200, 2},
-                 {0x0800, 1}, {0x2000, 4}};
+  } kFields[] = {{0x0001, 4}, {0x0002, 16}, {0x0004, 2}, {0x0008, 1}, {0x0010, 1}, {0x0020, 4},
+                 {0x0040, 1}, {0x0080, 2},  {0x0100, 2}, {0x0200, 2}, {0x0800, 1}, {0x2000, 4}};
   int n = 4;
   for (const auto& f : kFields)
     if (flags & f.bit) n += f.width;
@@ -124,9 +123,15 @@ void CRtphParser::EventWord(bool present, WORD value, DWORD kind, Events& ev) {
     return;
   }
   switch (kind) {
-    case kEventAlarmInput: m_RTPH_Struct.wAlarmInput = value; break;
-    case kEventMotion: m_RTPH_Struct.wMotionDetect = value; break;
-    default: m_RTPH_Struct.wThirdEvent = value; break;
+    case kEventAlarmInput:
+      m_RTPH_Struct.wAlarmInput = value;
+      break;
+    case kEventMotion:
+      m_RTPH_Struct.wMotionDetect = value;
+      break;
+    default:
+      m_RTPH_Struct.wThirdEvent = value;
+      break;
   }
   m_wAlarmData.store(value, std::memory_order_relaxed);
   m_dwActiveEvent = kind;
@@ -245,6 +250,10 @@ void CRtphParser::Finish(int length, int* headerLength, SocketBufferDescriptor* 
   if (hasSensor && app && IsModel830T())
     PostWindowMessage(app->C_CmosToolBar.m_hWnd, WM_SENSORSTATE, sensor, 0);
 
+  {
+    std::lock_guard<std::mutex> guard(m_TextLock);
+    std::memcpy(m_szFrameText, d.szText, sizeof d.szText);
+  }
   if (headerLength) *headerLength = length;
   d.dwHeaderLength = static_cast<DWORD>(length);
   if (newLayout && IsModel830T()) d.dwFrameSize -= static_cast<DWORD>(length);
@@ -262,6 +271,11 @@ void CRtphParser::Finish(int length, int* headerLength, SocketBufferDescriptor* 
     recorder.StartRecord(app->C_SettingINI.m_strRecordPath, 0);
   else if (!ev.alarmRecord && recording)
     recorder.StopRecord();
+}
+
+CString CRtphParser::FrameText() {
+  std::lock_guard<std::mutex> guard(m_TextLock);
+  return CString(m_szFrameText);
 }
 
 int CRtphParser::ResetAlarmState() { return m_wAlarmData.exchange(0) ? 1 : 0; }

@@ -23,7 +23,8 @@ void Put32(unsigned char* p, unsigned long v) {
 CString SnapshotFileName(const w32::SYSTEMTIME& t, int form) {
   CString name;
   name.Format("%02d%02d%02dT%02d%02d%02d%s", t.wYear % 100, t.wMonth % 100, t.wDay % 100,
-              t.wHour % 100, t.wMinute % 100, t.wSecond % 100, form == SNAPSHOT_JPEG ? ".jpg" : ".bmp");
+              t.wHour % 100, t.wMinute % 100, t.wSecond % 100,
+              form == SNAPSHOT_JPEG ? ".jpg" : ".bmp");
   return name;
 }
 

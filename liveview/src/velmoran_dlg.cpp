@@ -6,11 +6,14 @@
 #include <mutex>
 
 #include "core/app_state.h"
+#include "core/process_threads.h"
 #include "core/utilities.h"
 #include "imaging/resize.h"
 #include "liveview/snapshot.h"
 #include "liveview/window_messages.h"
 #include "w32/kernel.h"
+#include "w32/paint.h"
+#include "w32/user.h"
 
 using w32::BYTE;
 using w32::DWORD;
@@ -81,7 +84,112 @@ CVelmoranDlg::CVelmoranDlg()
   }
 }
 
-CVelmoranDlg::~CVelmoranDlg() { Detach(); }
+CVelmoranDlg::~CVelmoranDlg() {
+  Detach();
+  DestroyStandIn();
+}
+
+namespace {
+constexpr char kStandInClass[] = "VelmoranLiveWindow";
+
+w32::LRESULT StandInProc(w32::HWND hwnd, w32::UINT msg, w32::WPARAM wParam, w32::LPARAM lParam) {
+  auto* self = reinterpret_cast<CVelmoranDlg*>(w32::GetWindowLongPtr(hwnd, w32::GWLP_USERDATA));
+  // The system menu's close ends the process at once: no thread is
+  // stopped and the settings are not saved.
+  if (self && msg == w32::WM_CLOSE) std::exit(0);
+  if (self && msg >= kWindowMessageUserBase && msg < kWindowMessageUserBase + 0x100)
+    return self->WindowProc(msg, wParam, lParam);
+  return w32::DefWindowProc(hwnd, msg, wParam, lParam);
+}
+}  // namespace
+
+int CVelmoranDlg::Create() {
+  static const bool registered = [] {
+    w32::WNDCLASSA wc;
+    wc.lpfnWndProc = StandInProc;
+    wc.hInstance = w32::GetModuleHandle(nullptr);
+    wc.hbrBackground = static_cast<w32::HBRUSH>(w32::GetStockObject(w32::BLACK_BRUSH));
+    wc.lpszClassName = kStandInClass;
+    return w32::RegisterClass(&wc) != 0;
+  }();
+  if (!registered) return 0;
+  m_hWnd = w32::CreateWindowEx(0, kStandInClass, "Live", w32::WS_POPUP | w32::WS_VISIBLE, 0, 0,
+                               kWindowWidth, kWindowHeight, 0, 0, w32::GetModuleHandle(nullptr),
+                               nullptr);
+  if (!m_hWnd) return 0;
+  w32::SetWindowLongPtr(m_hWnd, w32::GWLP_USERDATA, reinterpret_cast<w32::LONG_PTR>(this));
+  return 1;
+}
+
+void CVelmoranDlg::DestroyStandIn() {
+  if (!m_hWnd) return;
+  w32::SetWindowLongPtr(m_hWnd, w32::GWLP_USERDATA, 0);
+  w32::DestroyWindow(m_hWnd);
+  m_hWnd = 0;
+}
+
+std::vector<std::pair<w32::UINT, w32::WPARAM>> CVelmoranDlg::ReceivedMessages() {
+  std::lock_guard<std::mutex> guard(m_MessageLock);
+  return m_Received;
+}
+
+w32::LRESULT CVelmoranDlg::WindowProc(w32::UINT msg, w32::WPARAM wParam, w32::LPARAM lParam) {
+  {
+    std::lock_guard<std::mutex> guard(m_MessageLock);
+    m_Received.emplace_back(msg, wParam);
+  }
+  if (msg == WM_SHOWSTATUS) return OnShowStatus(wParam, lParam);
+  if (msg == WM_LIFETIMEEXPIRED) DestroyWindow();
+  return 0;
+}
+
+w32::LRESULT CVelmoranDlg::OnShowStatus(w32::WPARAM wParam, w32::LPARAM lParam) {
+  switch (lParam) {
+    case 0: {
+      CString text;
+      text.Format("ESCAPED TIME:  %02u:%02u", unsigned(wParam / 60 % 100), unsigned(wParam % 60));
+      SetStatusText(text);
+      break;
+    }
+    case 1:
+      SetStatusText("Start login");
+      break;
+    case 2:
+      SetStatusText("Server is too busy!! Try later !!");
+      break;
+    case 3:
+      SetStatusText("Login process is failed,wait a moment !!");
+      break;
+    case 7:
+      SetStatusText("System relogin too many user.Wait for 40 sec!!\nApplication will try again.");
+      break;
+    case 8:
+      if (!m_bFullScreen && g_lpApp) {
+        g_lpApp->f_StatusRepaint = 1;
+        const w32::RECT status{6, 63, 714, 83};
+        if (m_hWnd) w32::InvalidateRect(m_hWnd, &status, w32::TRUE);
+      }
+      break;
+    default:  // 4 nothing; 5 and 6 the connect button, which comes with the main window
+      break;
+  }
+  return 0;
+}
+
+int CVelmoranDlg::DestroyWindow() {
+  CAppState* app = g_lpApp;
+  if (app) {
+    app->C_AlarmRecord.ExitRecord();
+    app->C_UserRecord.StopRecord();
+    if (!ExitLoginResource() || !ExitProcessResource()) return 0;
+    app->C_SettingINI.SaveSetting();
+    if (app->h_EndofShowImageEvent) w32::SetEvent(app->h_EndofShowImageEvent);
+    w32::Sleep(100);
+  }
+  Detach();
+  DestroyStandIn();
+  return 1;
+}
 
 void CVelmoranDlg::Detach() {
   if (g_lpApp && g_lpApp->p_MainDialog == this) {
@@ -113,6 +221,10 @@ int CVelmoranDlg::SetStatusText(const char* text) {
   w32::HANDLE lock = StatusTextSemaphore();
   const bool held = w32::WaitForSingleObject(lock, 5000) == w32::WAIT_OBJECT_0;
   m_strStatusText = text;
+  if (m_hWnd) {
+    const w32::RECT status{6, 63, 714, 83};  // layout row 0's status bar
+    w32::InvalidateRect(m_hWnd, &status, w32::TRUE);
+  }
   if (held) w32::ReleaseSemaphore(lock, 1, nullptr);
   return 1;
 }
@@ -124,11 +236,31 @@ void CVelmoranDlg::ClearStatusTexts() {
 
 int CVelmoranDlg::ShowToolPanel(int /*show*/) { return 1; }
 
+void CVelmoranDlg::UpdateControlButtons() { ++m_nControlButtonUpdates; }
+
+void CVelmoranDlg::ApplyLayout() { ++m_nLayoutsApplied; }
+
+void CVelmoranDlg::InvalidateAll() {
+  ++m_nRepaints;
+  if (m_hWnd) w32::InvalidateRect(m_hWnd, nullptr, w32::TRUE);
+}
+
+w32::BOOL CVelmoranDlg::ShowPtzControlOff() {
+  ++m_nPtzOffShown;
+  return w32::TRUE;
+}
+
 w32::HDC CVelmoranDlg::GetVideoDC() {
+  if (m_hWnd) return w32::GetDC(m_hWnd);
   return w32::gdi::CreateSurfaceDC(m_Surface, w32::RECT{0, 0, kWindowWidth, kWindowHeight});
 }
 
-void CVelmoranDlg::ReleaseVideoDC(w32::HDC hdc) { w32::DeleteDC(hdc); }
+void CVelmoranDlg::ReleaseVideoDC(w32::HDC hdc) {
+  if (m_hWnd)
+    w32::ReleaseDC(m_hWnd, hdc);
+  else
+    w32::DeleteDC(hdc);
+}
 
 int CVelmoranDlg::DrawVideoFrame() {
   CAppState* app = g_lpApp;
@@ -168,8 +300,8 @@ int CVelmoranDlg::DrawVideoFrame() {
                                 DibRowBytes24(W), {W, H}, double(W) / w, double(H) / h,
                                 imaging::InterpolationNearest);
     const w32::BITMAPINFO bi = Dib24(W, H);
-    w32::StretchDIBits(hdc, 0, 0, W, H, 0, 0, W, H, app->p_DisplayBuffer, &bi,
-                       w32::DIB_RGB_COLORS, w32::SRCCOPY);
+    w32::StretchDIBits(hdc, 0, 0, W, H, 0, 0, W, H, app->p_DisplayBuffer, &bi, w32::DIB_RGB_COLORS,
+                       w32::SRCCOPY);
   } else {
     if (app->b_HotPointState == 2 && app->w_HotPointShowFrames > 0) {
       DrawCrossMark(src, w, h, 0xFF0000, 0, app->w_HotPointRect[0], app->w_HotPointRect[1], 0, 0);
@@ -206,13 +338,16 @@ int CVelmoranDlg::DrawVideoFrame() {
     m_strAlarmText.Format("%d", channel);
   }
   if (elapsed >= kRatePeriodMs && elapsed < 0x80000000u) {
-    const DWORD frames = static_cast<DWORD>(app->dw_StatFrames);
+    const DWORD frames =
+        static_cast<DWORD>(w32::InterlockedCompareExchange(&app->dw_StatFrames, 0, 0));
     const long long shown = std::llabs(static_cast<long long>(frames) - app->dw_FpsLastFrames);
     const float rate = static_cast<float>(shown * 1000) / static_cast<float>(elapsed);
     app->dw_FpsLastFrames = frames;
     app->dw_FpsFrames = frames;
     // In 64 bits: a period's bytes times 1000 no longer wraps.
-    const unsigned long long bytes = static_cast<DWORD>(app->dw_StatBytes);
+    // Read and restarted in one exchange, so no received byte is lost.
+    const unsigned long long bytes =
+        static_cast<DWORD>(w32::InterlockedExchange(&app->dw_StatBytes, 0));
     const unsigned long long kbps = ((bytes * 1000) / elapsed * 8) / 1024;
     CString frameText, dataText;
     frameText.Format("FR:%.2f fps ", rate);
@@ -223,14 +358,10 @@ int CVelmoranDlg::DrawVideoFrame() {
       g_strDataRateText = dataText;
     }
     w32::InterlockedExchange(&app->dw_StatStartTick, static_cast<w32::LONG>(now));
-    w32::InterlockedExchange(&app->dw_StatBytes, 0);
     if (IsModel626MFamily()) PostWindowMessage(m_hWnd, WM_UPDATETIMETEXT, 0, 0);
     m_strHeaderText.Empty();
-    const SocketBufferDescriptor& d = app->C_RtphParser.m_RTPH_Struct;
-    if (d.szText[0]) {
-      m_strHeaderText = "HU: ";
-      m_strHeaderText += CString(d.szText, static_cast<int>(strnlen(d.szText, sizeof d.szText)));
-    }
+    const CString text = app->C_RtphParser.FrameText();
+    if (!text.IsEmpty()) m_strHeaderText = "HU: " + text;
     if (app->dw_VideoLossFlag)
       SetStatusText("Video Loss!");
     else

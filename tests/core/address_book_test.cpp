@@ -56,8 +56,12 @@ class AddressBookTest : public ::testing::Test {
     });
     return desk_.WaitFor("#32770", "IP Address Book");
   }
-  int Count(HWND h, int list) { return static_cast<int>(SendDlgItemMessage(h, list, LB_GETCOUNT, 0, 0)); }
-  int Sel(HWND h, int list) { return static_cast<int>(SendDlgItemMessage(h, list, LB_GETCURSEL, 0, 0)); }
+  int Count(HWND h, int list) {
+    return static_cast<int>(SendDlgItemMessage(h, list, LB_GETCOUNT, 0, 0));
+  }
+  int Sel(HWND h, int list) {
+    return static_cast<int>(SendDlgItemMessage(h, list, LB_GETCURSEL, 0, 0));
+  }
   void ClickRow(HWND h, int list, int row) {
     RECT item;
     SendDlgItemMessage(h, list, LB_GETITEMRECT, row, reinterpret_cast<LPARAM>(&item));
@@ -205,9 +209,9 @@ TEST_F(AddressBookTest, SelectEditDeleteAndRowSync) {
   // SELECT hands the entry over, with a port the file held beyond 9999.
   desk_.Click(GetDlgItem(h, 1029));
   EXPECT_EQ(ui_->Join(), CAddressBookDialog::kSelected);
-  EXPECT_EQ(drive_.Read("prog/IPRecord.dat"),
-            Record("", "10.0.0.1", 0, "c") + Record("u2", "10.0.0.2", 82, "c") +
-                Record("max", "10.9.9.9", 65535, "far"));
+  EXPECT_EQ(drive_.Read("prog/IPRecord.dat"), Record("", "10.0.0.1", 0, "c") +
+                                                  Record("u2", "10.0.0.2", 82, "c") +
+                                                  Record("max", "10.9.9.9", 65535, "far"));
 }
 
 TEST_F(AddressBookTest, ScrollBarMovesTheCommonRow) {

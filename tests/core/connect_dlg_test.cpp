@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/app_state.h"
+#include "core/login_dialog.h"
 #include "core/login_worker.h"
 #include "emu/device.h"
 #include "resources/strings.h"
@@ -57,7 +58,7 @@ class ConnectDlgTest : public ::testing::Test {
   }
   testkit::Desktop desk_;
   CAppState app_;
-  LoginFields fields_;
+  LoginDialog fields_;  // never shown: the source of the four texts
   std::unique_ptr<emu::Device> device_;
 };
 

@@ -25,9 +25,8 @@ TEST(CopyFileListTest, TableAndPercentages) {
   EXPECT_STREQ(g_CopyFileList[7], "BMP\\00_Audio.bmp");
   EXPECT_STREQ(g_CopyFileList[735], "BMP\\LOGIN\\address.BMP");
   EXPECT_STREQ(g_CopyFileList[784], "BMP\\LOGIN\\top_middle2.bmp");
-  for (const auto& [file, percent] :
-       std::vector<std::pair<int, int>>{{1, 0}, {7, 0}, {8, 1}, {392, 49}, {393, 50}, {784, 99},
-                                         {785, 100}})
+  for (const auto& [file, percent] : std::vector<std::pair<int, int>>{
+           {1, 0}, {7, 0}, {8, 1}, {392, 49}, {393, 50}, {784, 99}, {785, 100}})
     EXPECT_EQ(CopyProgressPercent(file), percent) << file;
 }
 
@@ -72,8 +71,8 @@ TEST_F(CopyProgramTest, CopiesWhatExistsAndPointsTheSettingsAtTheCopy) {
   drive_.Write("prog/Setting.ini", "[Tolvane]\r\nServer Name=10.0.0.5\r\n");
   drive_.Write("copy/BMP/login_ok.bmp", "old");
   RunCopy("C:\\copy");
-  for (const char* f : {"nvr-client", "VideoPlayer", "alarm.wav", "AlarmData.dat",
-                        "CtrlFile.ini", "BMP/login_ok.bmp", "BMP/cut8.BMP", "BMP/LOGIN/enter.BMP"})
+  for (const char* f : {"nvr-client", "VideoPlayer", "alarm.wav", "AlarmData.dat", "CtrlFile.ini",
+                        "BMP/login_ok.bmp", "BMP/cut8.BMP", "BMP/LOGIN/enter.BMP"})
     EXPECT_EQ(drive_.Read(std::string("copy/") + f), std::string("data of prog/") + f) << f;
   EXPECT_FALSE(drive_.Exists("copy/IJL15.DLL"));
   EXPECT_EQ(Key("C:\\copy\\", "Server Name"), "10.0.0.5");

@@ -82,11 +82,11 @@ TEST(DiscoveryPacketTest, AnswersAndTypeCodes) {
     int recorded;
     bool changeable;
   };
-  for (const Case& c : {Case{50, "Video Server", 50, true}, Case{83, "4CH MPEG4 DVR", 83, true},
-                        Case{87, "16CH MPEG4 DVR", 87, true}, Case{114, "4CH NETWORK DVR", 114, false},
-                        Case{119, "16CH NETWORK DMR", 119, false},
-                        Case{138, "4CH NETWORK MPEG2 DVR", 138, false},
-                        Case{7, "Video Server", 50, true}}) {
+  for (const Case& c :
+       {Case{50, "Video Server", 50, true}, Case{83, "4CH MPEG4 DVR", 83, true},
+        Case{87, "16CH MPEG4 DVR", 87, true}, Case{114, "4CH NETWORK DVR", 114, false},
+        Case{119, "16CH NETWORK DMR", 119, false}, Case{138, "4CH NETWORK MPEG2 DVR", 138, false},
+        Case{7, "Video Server", 50, true}}) {
     BYTE recorded = 0;
     EXPECT_STREQ(DeviceTypeText(static_cast<BYTE>(c.code), &recorded), c.text) << c.code;
     EXPECT_EQ(recorded, c.recorded);
@@ -169,9 +169,10 @@ TEST_F(DeviceSearchDlgTest, SearchApplyAndResetInANamespace) {
   const bool fresh = names[0].if_name && std::string(names[0].if_name) == "lo" && !names[1].if_name;
   ::if_freenameindex(names);
   ASSERT_TRUE(fresh) << kNetnsEnv << " is set outside a new network namespace";
-  ASSERT_EQ(std::system("ip link set lo up && ip link add v0 type veth peer name v1 && "
-                        "ip addr add 10.77.0.1/24 dev v0 && ip link set v1 up && ip link set v0 up"),
-            0);
+  ASSERT_EQ(
+      std::system("ip link set lo up && ip link add v0 type veth peer name v1 && "
+                  "ip addr add 10.77.0.1/24 dev v0 && ip link set v1 up && ip link set v0 up"),
+      0);
 
   RegisterSystemStrings();
   g_lpApp = &app_;

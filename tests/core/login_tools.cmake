@@ -14,3 +14,15 @@ nvr_add_test(core_device_search_test
 nvr_add_test(core_copy_program_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/copy_program_test.cpp
   LIBS nvr_core nvr_resources platform_testkit)
+nvr_add_test(core_unreferenced_dialogs_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/unreferenced_dialogs_test.cpp
+  LIBS nvr_core nvr_resources dvr_emulator_lib platform_testkit
+  LABELS threads)
+nvr_add_test(core_login_tools_hooks_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/login_tools_hooks_test.cpp
+  LIBS nvr_core nvr_resources dvr_emulator_lib platform_testkit
+  LABELS threads)
+if(TARGET core_login_tools_hooks_test)
+  nvr_add_skins(core_login_tools_hooks_test)
+  nvr_add_key_file(core_login_tools_hooks_test)
+endif()

@@ -10,23 +10,17 @@
 constexpr w32::UINT IDD_CONNECT = 318;
 constexpr int IDC_CONNECT_TEXT = 1393;
 
-// The login dialog's fields the connect dialog hands to the worker.
-struct LoginFields {
-  CString m_strUserName;
-  CString m_strPassword;
-  CString m_strAddress;
-  CString m_strPort;
-};
+class LoginDialog;
 
 class CConnectDlg : public CDialog {
  public:
-  CConnectDlg(CWnd* parent, LoginFields* loginDialog);
+  CConnectDlg(CWnd* parent, LoginDialog* loginDialog);
   explicit CConnectDlg(CWnd* parent = nullptr);
   ~CConnectDlg() override;
 
   CString m_strText;  // "Connect <address>" before the run, then with dots
   w32::UINT m_nTick = 0;
-  LoginFields* m_pLoginDialog = nullptr;
+  LoginDialog* m_pLoginDialog = nullptr;  // source of the user name, password, address, port
 
  protected:
   void DoDataExchange(CDataExchange* dx) override;

@@ -23,7 +23,11 @@ constexpr w32::USHORT kDiscoveryRequestPort = 3333;  // requests leave from here
 constexpr w32::USHORT kDiscoveryDevicePort = 7777;   // devices listen here
 constexpr w32::USHORT kDiscoveryAnswerPort = 3332;   // answers arrive here
 
-enum DiscoveryKind : w32::BYTE { kDiscoverySearch = 1, kDiscoverySetAddress = 2, kDiscoveryReset = 3 };
+enum DiscoveryKind : w32::BYTE {
+  kDiscoverySearch = 1,
+  kDiscoverySetAddress = 2,
+  kDiscoveryReset = 3
+};
 
 // The packet, field by field (integers little-endian, addresses in written order).
 struct DiscoveryPacket {

@@ -19,7 +19,11 @@
 // Kernel message codes.
 constexpr w32::DWORD Get_Image_TimeOut_Message = 1;
 constexpr w32::DWORD KERNEL_DRAW_FRAME = 2;
+constexpr w32::DWORD KERNEL_RELOAD_ALARM_SOUND = 4;
+constexpr w32::DWORD KERNEL_STOP_ALARM_SOUND = 5;
 constexpr w32::DWORD KERNEL_EXIT = 6;
+// Arg1 points to the downloaded file's name text (kept valid by the sender).
+constexpr w32::DWORD KERNEL_START_PLAYER = 7;
 
 // Posts a message into the mailbox, waiting for the slot without limit.
 void PostKernelMessage(w32::DWORD code, w32::DWORD_PTR arg1 = 0, w32::DWORD_PTR arg2 = 0);
@@ -42,7 +46,23 @@ w32::DWORD Connection_Thread(w32::LPVOID);
 // built again (argument: the main window, not used).
 w32::DWORD ReLoginThread(w32::LPVOID);
 
-// How long the re-login waits between attempts (3 s, and 20 s more after a
-// busy answer); tests on the manual clock advance past these.
+// The re-login's waits. A failed attempt waits RELOGIN_RETRY_MS, posts its
+// status, waits ReLoginBackOffMs(k) for the k-th failure (0-based), then
+// RELOGIN_PAUSE_MS; a busy device first adds RELOGIN_BUSY_EXTRA_MS.
 constexpr w32::DWORD RELOGIN_RETRY_MS = 3000;
 constexpr w32::DWORD RELOGIN_BUSY_EXTRA_MS = 20000;
+constexpr w32::DWORD RELOGIN_PAUSE_MS = 2000;
+constexpr w32::DWORD RELOGIN_BACKOFF_DIVISOR = 2000;
+// 3000 x (1 + k / 2000) ms, at most 30000.
+w32::DWORD ReLoginBackOffMs(unsigned long long failedAttempts);
+// How long the re-login waits for the rebuild of the picture threads.
+constexpr w32::DWORD RELOGIN_REBUILD_WAIT_MS = 5000;
+
+// The player program in the program folder ("VideoPlayer.exe"; the layer
+// also finds it without the extension).
+constexpr const char* PLAYER_PROGRAM = "VideoPlayer.exe";
+// Starts the player on a file: the file's Windows path becomes its Linux
+// form, passed as one argument, followed by the words of `extra` (may be
+// null). 0 when the program cannot be started or the path is longer than
+// the platform takes; null or empty `file` starts it without a file.
+int StartPlayerProgram(const char* file, const char* extra, w32::DWORD creationFlags);

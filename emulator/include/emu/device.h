@@ -46,6 +46,8 @@ struct DeviceConfig {
   int channels = 0;               // camera channels 1-16; 0 = the model's (16, 8, 4, 2 or 1)
   int video_mode = 0;             // 0 NTSC, 1 PAL
   int fps = 10;                   // live stream frame rate; 0 = as fast as the client reads
+  int picture_cycle = 0;          // > 0: the first n pictures of a stream are sent again in turn
+                                  // (no encoding per frame: for measuring the client)
   std::string address = "127.0.0.1";
   uint16_t web_port = 0;           // 0 = ephemeral
   bool discovery = false;          // answer UDP discovery (binds 0.0.0.0)

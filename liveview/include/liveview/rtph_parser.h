@@ -10,14 +10,16 @@
 
 #include <atomic>
 #include <cstddef>
+#include <mutex>
 
+#include "afx/cstring.h"
 #include "w32/base.h"
 
 // The descriptor built beside each socket buffer for the frame it holds.
 struct SocketBufferDescriptor {
-  w32::DWORD dwFrameSize;     // image bytes that follow the header
+  w32::DWORD dwFrameSize;  // image bytes that follow the header
   w32::BYTE bUsersOnline;
-  w32::BYTE bResolution;      // 0 full width, else half width
+  w32::BYTE bResolution;  // 0 full width, else half width
   w32::BYTE bExtra;
   char szText[16];            // not terminated when all 16 bytes are used
   w32::DWORD dwOldFlags;      // old layout's flag word; 0 in the new layout
@@ -27,7 +29,7 @@ struct SocketBufferDescriptor {
   w32::WORD wMotionDetect;
   w32::WORD wThirdEvent;
   w32::BYTE bChannel;
-  w32::BYTE bNoImage;         // 0/1
+  w32::BYTE bNoImage;  // 0/1
   w32::SYSTEMTIME stDateTime;
 };
 static_assert(sizeof(SocketBufferDescriptor) <= 72, "one descriptor slot per socket buffer");
@@ -67,6 +69,9 @@ class CRtphParser {
   // Clears the alarm word in one exchange: 0 when it was already 0, else 1.
   int ResetAlarmState();
   w32::WORD AlarmData() const { return m_wAlarmData.load(std::memory_order_relaxed); }
+  // The text of the latest frame (at most 16 characters); the drawing reads
+  // it on another thread.
+  CString FrameText();
 
   // Unused stream helpers. FindSyncPattern: a byte whose successor has its
   // top bits 10, followed within 50 bytes by 00 00 {C0|D0|E0} 01; 1 with
@@ -83,6 +88,8 @@ class CRtphParser {
   // The last present event word. Written by the receive thread, cleared by
   // the alarm recorder and the settings page, read by the frame drawing.
   std::atomic<w32::WORD> m_wAlarmData{0};
+  std::mutex m_TextLock;
+  char m_szFrameText[17] = {};
 
   struct Events {
     bool startSound = false;

@@ -48,7 +48,8 @@ constexpr w32::UINT WM_APPLYFULLSCREEN = kWindowMessageUserBase + 63;
 w32::BOOL PostWindowMessage(w32::HWND hwnd, w32::UINT message, w32::WPARAM wParam,
                             w32::LPARAM lParam);
 
-// Where posted messages go. The window system installs its own; tests
-// install a recorder. Returns the previous one (null: messages are dropped).
+// Where posted messages go: the window system's PostMessage unless another
+// poster is installed (tests of code without windows install a recorder).
+// Returns the previous one.
 using WindowMessagePoster = w32::BOOL (*)(w32::HWND, w32::UINT, w32::WPARAM, w32::LPARAM);
 WindowMessagePoster SetWindowMessagePoster(WindowMessagePoster poster);

@@ -93,7 +93,8 @@ int JpegRead(JpegProperties* props, int mode) {
   if (mode != JPEG_READWHOLEIMAGE) return JPEG_ERR_UNSUPPORTED;
   const int format = PixelFormat(*props);
   int pitch = 0, flags = 0;
-  if (!props->DIBBytes || format < 0 || !Layout(*props, props->DIBWidth, props->DIBHeight, &pitch, &flags))
+  if (!props->DIBBytes || format < 0 ||
+      !Layout(*props, props->DIBWidth, props->DIBHeight, &pitch, &flags))
     return JPEG_ERR_BAD_ARGUMENT;
   const int height = props->DIBHeight < 0 ? -props->DIBHeight : props->DIBHeight;
   // Only whole images at their own size: the output rows must be exactly

@@ -60,6 +60,8 @@ class ThreadObject : public Waitable {
   DWORD exitCode = STILL_ACTIVE;
   int suspendCount = 0;
   int blocked = 0;  // inside one of the layer's waits
+  // The deadline of the innermost wait (clock time; no deadline: the maximum).
+  std::uint64_t blockDeadline = std::numeric_limits<std::uint64_t>::max();
   int priority = THREAD_PRIORITY_NORMAL;
   pid_t tid = 0;    // the system's id once the thread runs
   int wakeFd = -1;  // eventfd that wakes the thread in WaitFd
@@ -124,7 +126,8 @@ bool BlockUntil(std::unique_lock<std::mutex>& lk, ThreadObject& self, std::uint6
 // Marks the end of a thread: its mutexes are abandoned, the handle signalled.
 void FinishThread(ThreadObject& t, DWORD exitCode);
 
-void NoteBlocked(ThreadObject& self, int delta);  // under the kernel lock
+// Under the kernel lock; `deadline` is the wait's when it starts (delta > 0).
+void NoteBlocked(ThreadObject& self, int delta, std::uint64_t deadline = kNoDeadline);
 // Waits on the kernel's condition variable until woken or the deadline.
 void WaitOnCv(std::unique_lock<std::mutex>& lk, std::uint64_t deadline);
 
@@ -134,7 +137,7 @@ bool BlockUntil(std::unique_lock<std::mutex>& lk, ThreadObject& self, std::uint6
   ThrowIfMarked(self);
   if (ready()) return true;
   if (MustNotBlock(self) || clock::NowMs() >= deadline) return false;
-  NoteBlocked(self, +1);
+  NoteBlocked(self, +1, deadline);
   struct Unblock {
     ThreadObject& t;
     ~Unblock() { NoteBlocked(t, -1); }

@@ -60,9 +60,10 @@ void ThrowIfMarked(ThreadObject& self) {
   throw ThreadTerminated{self.terminateCode.load()};
 }
 
-void NoteBlocked(ThreadObject& self, int delta) {
+void NoteBlocked(ThreadObject& self, int delta, std::uint64_t deadline) {
   KernelState& st = State();
   self.blocked += delta;
+  if (delta > 0) self.blockDeadline = deadline;
   if (delta > 0 && st.blockWatchers > 0) st.blockedCv.notify_all();
 }
 
@@ -420,7 +421,7 @@ int WaitFd(int fd, short events, DWORD timeoutMs) {
     std::lock_guard<std::mutex> g(st.lock);
     if (self.wakeFd < 0) self.wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     st.fdWaiters.push_back(&self);
-    detail::NoteBlocked(self, +1);
+    detail::NoteBlocked(self, +1, deadline);
   }
   struct Unregister {
     KernelState& st;
@@ -480,7 +481,9 @@ bool WaitUntilBlocked(DWORD threadId, DWORD realTimeoutMs) {
     if (it == st.threads.end()) return -1;
     auto t = it->second.lock();
     if (!t || t->ended) return -1;
-    return t->blocked > 0 ? 1 : 0;
+    // A wait whose deadline has passed is about to return: the thread
+    // counts as running until it waits again.
+    return t->blocked > 0 && t->blockDeadline > clock::NowMs() ? 1 : 0;
   };
   st.blockedCv.wait_for(lk, std::chrono::milliseconds(realTimeoutMs), [&] { return state() != 0; });
   return state() == 1;

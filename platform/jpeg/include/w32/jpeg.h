@@ -22,8 +22,8 @@ enum JpegStatus {
   JPEG_OK = 0,
   JPEG_ERR_NOT_INITIALIZED = -1,
   JPEG_ERR_BAD_ARGUMENT = -2,
-  JPEG_ERR_BAD_DATA = -3,   // not a JPEG image the library can read
-  JPEG_ERR_FILE = -4,       // the output file cannot be created or written
+  JPEG_ERR_BAD_DATA = -3,  // not a JPEG image the library can read
+  JPEG_ERR_FILE = -4,      // the output file cannot be created or written
   JPEG_ERR_NO_MEMORY = -5,
   JPEG_ERR_UNSUPPORTED = -6,
 };

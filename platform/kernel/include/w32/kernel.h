@@ -185,9 +185,11 @@ DWORD WaitUntil(DWORD count, const HANDLE* handles, BOOL waitAll, std::uint64_t 
 void AddThreadEndHook(void (*hook)());
 
 // For tests: waits up to `realTimeoutMs` of real time until the thread with
-// the given id is blocked in one of the layer's waits (its deadline then is
-// fixed, so advancing the manual clock is deterministic). False on time-out
-// or for an unknown or ended thread.
+// the given id is blocked in one of the layer's waits whose deadline has not
+// passed (its deadline then is fixed, so advancing the manual clock is
+// deterministic; right after an advance, a thread whose wait has run out
+// counts as running until it waits again). False on time-out or for an
+// unknown or ended thread.
 bool WaitUntilBlocked(DWORD threadId, DWORD realTimeoutMs = 10000);
 
 }  // namespace w32::kernel

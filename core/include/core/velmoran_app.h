@@ -1,0 +1,39 @@
+// The application object: the whole start-up (shared state, buffers,
+// settings, trace files, the login dialog until a login succeeds or the
+// user gives up, the process and live-view threads, the main window) and
+// the release of everything it built.
+#pragma once
+
+#include "afx/afxwin.h"
+
+class CVelmoranApp : public CWinApp {
+ public:
+  CVelmoranApp();
+  ~CVelmoranApp() override;
+
+  // The start-up sequence; FALSE in every case, so no message loop follows.
+  w32::BOOL InitInstance() override;
+  int ExitInstance() override;
+
+  int InitLocalAddress();
+  int InitKernelObject();
+  int InitDisplayScale();
+  int AllocateSystemBuffer();
+  int FreeSystemBuffer();
+  int InitialSemaphore();
+  int FreeSemaphore();
+  int InitProcessResource();
+  int ExitProcessResource();
+  int InitLoginResource();
+  int ExitLoginResource();
+  int LoadLanguageModule();
+
+  // Runs the main window until it is destroyed (start-up step 18). The
+  // main window of this stage is the live picture's window: Escape on it
+  // acts as its close button (the orderly shut-down), the system menu's
+  // close ends the process at once.
+  void RunMainWindow();
+};
+
+// Sockets, then the application's start; answers the exit code.
+int RunVelmoranApp();

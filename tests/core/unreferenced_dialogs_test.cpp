@@ -1,0 +1,182 @@
+// The dialogs nothing opens, each run on its own through the test kit.
+
+#include "core/unreferenced_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "core/app_state.h"
+#include "emu/device.h"
+#include "resources/strings.h"
+#include "w32/clock.h"
+#include "w32/testkit_dialogs.h"
+#include "w32/testkit_fs.h"
+#include "w32/testkit_msgbox.h"
+
+namespace {
+
+using namespace w32;
+
+class UnreferencedDialogsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterSystemStrings();
+    g_lpApp = &app_;
+    app_.h_DetectServerEvent = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+  }
+  void TearDown() override {
+    clock::UseReal();
+    CloseHandle(app_.h_DetectServerEvent);
+    g_lpApp = nullptr;
+  }
+  testkit::Desktop desk_;
+  CAppState app_;
+};
+
+// Each tick waits 10 ms for the detect event on the dialog's thread; with
+// the event already set, the first tick ends the dialog.
+TEST_F(UnreferencedDialogsTest, DetectServerEndsOnTheEventAndCountsDots) {
+  for (const auto& [start, next] : {std::pair{1, 2}, std::pair{10, 11}, std::pair{11, 1}}) {
+    g_nDetectDots = start;
+    SetEvent(app_.h_DetectServerEvent);
+    CDetectServerDlg dlg;
+    testkit::UiThread ui([&] { return dlg.DoModal(); });
+    EXPECT_EQ(ui.Join(), 0);
+    EXPECT_TRUE(dlg.m_bDetected);
+    EXPECT_EQ(g_nDetectDots, next);
+  }
+}
+
+TEST_F(UnreferencedDialogsTest, BuzzerRequests) {
+  emu::DeviceConfig cfg;
+  cfg.check_cookies = false;
+  emu::Device device(cfg);
+  device.Start();
+  app_.C_SettingINI.m_strServerName = "127.0.0.1";
+  app_.C_SettingINI.m_wWebPort = device.WebPort();
+  SetSessionCookie("abc", 3);
+  CBuzzerTestDlg dlg;
+  testkit::UiThread ui([&] { return dlg.DoModal(); });
+  HWND h = desk_.WaitFor("#32770");
+  ASSERT_NE(h, 0u);
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(h, 1468)));
+  SendMessage(h, WM_USER + 3331, 0, 0);
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(h, 1468)));
+  desk_.Click(GetDlgItem(h, 1468));
+  EXPECT_EQ(IsDlgButtonChecked(h, 1468), BST_CHECKED);
+  desk_.Click(GetDlgItem(h, 1068));
+  desk_.Click(GetDlgItem(h, 1068));
+  desk_.Click(GetDlgItem(h, 1069));
+  ClearSessionCookie();
+  desk_.Click(GetDlgItem(h, 1068));
+  std::vector<std::string> queries;
+  for (const emu::Request& r : device.RequestLog()) {
+    ASSERT_EQ(r.path, "/SetBuzzer.cgi");
+    std::string q;
+    for (const auto& [name, value] : r.params) q += name + "=" + value + ";";
+    queries.push_back(q);
+  }
+  EXPECT_EQ(queries,
+            (std::vector<std::string>{"time=long;Cookie=abc;", "time=stop;Cookie=abc;",
+                                      "time=long;Cookie=abc;", "Cookie=abc;time=stop;",
+                                      "time=short;Cookie=abc;", "time=stop;", "time=long;"}));
+  EXPECT_EQ(dlg.m_byBuzzerState, 1);
+  PostMessage(h, WM_CLOSE, 0, 0);
+  EXPECT_EQ(ui.Join(), IDCANCEL);
+  device.Stop();
+}
+
+TEST_F(UnreferencedDialogsTest, Mpeg4FormRanges) {
+  testkit::MessageBoxRecorder boxes;
+  CMpeg4StreamDlg dlg;
+  testkit::UiThread ui([&] { return dlg.DoModal(); });
+  HWND h = desk_.WaitFor("#32770", "MPEG4 Stream Setting");
+  ASSERT_NE(h, 0u);
+  EXPECT_EQ(desk_.Text(GetDlgItem(h, 1041)), "0");
+  struct Case {
+    const char *rate, *gop, *width, *height, *box;
+  };
+  for (const Case& c :
+       {Case{"0", "0", "0", "0", "Please enter an integer between 50 and 2000."},
+        Case{"49", "1", "1", "1", "Please enter an integer between 50 and 2000."},
+        Case{"2001", "1", "1", "1", "Please enter an integer between 50 and 2000."},
+        Case{"50", "65536", "1", "1", "Please enter an integer between 1 and 65535."},
+        Case{"2000", "1", "721", "1", "Please enter an integer between 1 and 720."},
+        Case{"2000", "1", "720", "577", "Please enter an integer between 1 and 576."}}) {
+    const std::size_t before = boxes.Count();
+    for (const auto& [id, value] :
+         {std::pair{1041, c.rate}, {1266, c.gop}, {1267, c.width}, {1268, c.height}})
+      SetWindowText(GetDlgItem(h, id), value);
+    desk_.Click(GetDlgItem(h, IDOK));
+    ASSERT_EQ(boxes.Count(), before + 1) << c.rate;
+    EXPECT_EQ(boxes.At(before).text, c.box);
+    EXPECT_FALSE(ui.Done());
+  }
+  SetWindowText(GetDlgItem(h, 1268), "576");
+  desk_.Click(GetDlgItem(h, IDOK));
+  EXPECT_EQ(ui.Join(), IDOK);
+  EXPECT_EQ(dlg.m_dwTargetBitRate, 2000u);
+  EXPECT_EQ(dlg.m_dwImageHeight, 576u);
+}
+
+// A 24-bit bitmap file of one colour.
+std::string SolidBmp(int w, int h, unsigned char r, unsigned char g, unsigned char b) {
+  const int row = (w * 3 + 3) & ~3;
+  const int size = 54 + row * h;
+  std::string f(static_cast<std::size_t>(size), '\0');
+  auto put = [&](int at, int value, int bytes) {
+    for (int i = 0; i < bytes; ++i) f[at + i] = static_cast<char>(value >> (8 * i));
+  };
+  f[0] = 'B';
+  f[1] = 'M';
+  put(2, size, 4);
+  put(10, 54, 4);
+  put(14, 40, 4);
+  put(18, w, 4);
+  put(22, h, 4);
+  put(26, 1, 2);
+  put(28, 24, 2);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      f[54 + y * row + x * 3] = static_cast<char>(b);
+      f[54 + y * row + x * 3 + 1] = static_cast<char>(g);
+      f[54 + y * row + x * 3 + 2] = static_cast<char>(r);
+    }
+  return f;
+}
+
+TEST_F(UnreferencedDialogsTest, ApplicationInfoAndAddressList) {
+  testkit::TempDrive drive;
+  app_.C_SettingINI.m_strProgramPath = "C:\\";
+  drive.Write("BMP/login_background.bmp", SolidBmp(10, 10, 0, 0, 200));
+  drive.Write("BMP/KORVEX_LOGO.bmp", SolidBmp(4, 4, 200, 0, 0));
+  {
+    CApplicationInfoDialog dlg;
+    testkit::UiThread ui([&] { return dlg.DoModal(); });
+    HWND h = desk_.WaitFor("#32770");
+    ASSERT_NE(h, 0u);
+    desk_.WaitIdle();
+    const RECT rc = desk_.WindowRect(h);
+    EXPECT_EQ(rc.right - rc.left, 304);
+    EXPECT_EQ(rc.bottom - rc.top, 238);
+    EXPECT_EQ(rc.left, (1920 - 304) / 2);
+    EXPECT_EQ(desk_.Pixel(h, 200, 150), RGB(0, 0, 200));  // background
+    EXPECT_EQ(desk_.Pixel(h, 40, 70), RGB(200, 0, 0));    // logo
+    EXPECT_EQ(dlg.m_strVersion, "Version : 0.0.1.8");
+    desk_.Click(GetDlgItem(h, IDOK));
+    EXPECT_EQ(ui.Join(), IDOK);
+  }
+  {
+    CAddressListDlg dlg;
+    testkit::UiThread ui([&] { return dlg.DoModal(); });
+    HWND h = desk_.WaitFor("#32770", "Address Book");
+    ASSERT_NE(h, 0u);
+    EXPECT_EQ(SendDlgItemMessage(h, 1470, LVM_GETITEMCOUNT, 0, 0), 0);
+    desk_.Press(VK_ESCAPE);
+    EXPECT_EQ(ui.Join(), IDCANCEL);
+  }
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+#include "config/upgrade_fw_dlg.h"
 #include "core/address_book.h"
 #include "core/app_state.h"
 #include "core/connect_dlg.h"
@@ -554,6 +555,8 @@ void LoginDialog::OnUpgradeFirmwareButton() {
     AfxMessageBox("Device doesn't support network upgrade FW", w32::MB_OK);
     return;
   }
-  // The firmware upgrade dialog takes over from here once it exists; the
-  // session the connect dialog opened stays for it.
+  // The session the connect dialog opened serves the upgrade.
+  CUpgradeFWDlg* upgrade = new CUpgradeFWDlg(nullptr);
+  upgrade->DoModal();
+  delete upgrade;
 }

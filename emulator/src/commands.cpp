@@ -671,6 +671,7 @@ void Device::Impl::UploadChunk(int fd, const Request& req, Session& s) {
   if (step == "Cancel") {
     up = {};
     s.units_to_flash = 0;
+    Notify();
     lock.unlock();
     Reply(fd, req, 200, "");
     return;
@@ -717,12 +718,14 @@ void Device::Impl::UploadChunk(int fd, const Request& req, Session& s) {
     status = 400;  // the unit ended short of its announced size
     up = {};
   }
-  // A scripted drop leaves the last chunk of a unit without any answer.
+  // A scripted drop leaves the last chunk of a unit (or chunk `at`) without any answer.
   Fault drop;
-  const bool dropped =
-      complete &&
-      TakeFaultIf([](const Fault& f) { return f.kind == Fault::Kind::kUpload && f.mode == "drop"; },
-                  &drop);
+  const bool dropped = TakeFaultIf(
+      [&](const Fault& f) {
+        return f.kind == Fault::Kind::kUpload && f.mode == "drop" &&
+               (f.at > 0 ? f.at == chunk : complete);
+      },
+      &drop);
   Notify();
   lock.unlock();
   if (!dropped) Reply(fd, req, status, "");

@@ -108,6 +108,8 @@ struct Device::Impl {
   int backups_running = 0;
   int reboots = 0;
   bool rebooting = false;
+  std::vector<HeldConnection> held;
+  bool refusing = false;
 
   // device.cpp
   void Start();
@@ -161,6 +163,11 @@ struct Device::Impl {
   void DeviceTime(int t[6]);  // year month day hour minute second
   void SetDeviceTime(int year, int month, int day, int hour, int minute, int second);
   void UploadChunk(int fd, const Request& req, Session& s);
+
+  // firmware.cpp
+  // Holds a "Fake=1" connection until the peer closes it; units received
+  // without a reboot are flashed a grace later unless a cancel came first.
+  void HoldForUpload(int fd, const Request& req, std::shared_ptr<Session> session);
   void RawUpload(int fd, const Request& req, std::string data);
 
   // stream.cpp

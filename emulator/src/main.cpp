@@ -38,6 +38,7 @@ const char kUsage[] =
     "  --video-loss MASK  channels without signal, bit n = channel n+1\n"
     "  --frame-text TEXT  text carried in every frame header\n"
     "  --reboot-ms N      how long a reboot keeps the device away (default 5000)\n"
+    "  --flash-delay-ms N grace before units of a closed firmware upload flash (default 1000)\n"
     "  --session-idle-ms N  idle sessions retire after this (default 60000)\n"
     "  --fault TEXT       add a fault, e.g. \"login-busy count=2\" (repeatable):\n"
     "                       login-busy | login-refuse | deviceinfo-fail [status=N]\n"
@@ -135,6 +136,8 @@ int main(int argc, char** argv) {
         cfg.frame_text = value();
       else if (opt == "--reboot-ms")
         cfg.reboot_ms = Number("--reboot-ms", value());
+      else if (opt == "--flash-delay-ms")
+        cfg.flash_delay_ms = Number("--flash-delay-ms", value());
       else if (opt == "--session-idle-ms")
         cfg.session_idle_ms = Number(argv[i], value());
       else if (opt == "--fault")

@@ -44,18 +44,10 @@ void Device::Impl::ServeStream(int fd, const Request& req, std::shared_ptr<Sessi
   };
 
   if (req.Param("Fake") == "1") {
-    // A connection the firmware upload holds open: nothing is sent, the
-    // session stays alive until the peer closes it. An upload whose last
-    // unit asked for no reboot (a unit of one chunk carries no "Reboot")
-    // is flashed when its uploader lets go of this connection.
     lock.unlock();
-    HoldUntilClosed(fd);
+    HoldForUpload(fd, req, session);
     lock.lock();
     Release release{this, session.get()};
-    if (session->units_to_flash > 0 && !session->ended) {
-      session->units_to_flash = 0;
-      ScheduleReboot();
-    }
     return;
   }
   Release release{this, session.get()};

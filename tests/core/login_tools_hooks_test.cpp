@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "config/upgrade_fw_dlg.h"
 #include "core/address_book.h"
 #include "core/app_state.h"
 #include "core/login_dialog.h"
@@ -101,13 +102,20 @@ TEST_F(LoginToolsTest, UpgradeRefusalsAfterTheConnectDialog) {
     auto ui = Run(c.user, c.user);
     desk_.Click(GetDlgItem(hwnd_, 8527));
     ASSERT_TRUE(device_->WaitForPath("/Getdeviceinfo.cgi", std::chrono::seconds(10)));
-    for (int i = 0; i < 200 && desk_.Find("#32770", "") != hwnd_; ++i) desk_.WaitIdle(20);
     if (c.box) {
+      for (int i = 0; i < 200 && desk_.Find("#32770", "") != hwnd_; ++i) desk_.WaitIdle(20);
       ASSERT_TRUE(boxes.WaitForCount(1));
       EXPECT_EQ(boxes.At(0).text, c.box);
     } else {
+      // The upgrade dialog runs on the session the connect dialog opened;
+      // closing it sends the device's cancel.
+      HWND upgrade = desk_.WaitFor("#32770", "Upgrade Firware");
+      ASSERT_NE(upgrade, 0u);
       desk_.WaitIdle();
       EXPECT_EQ(boxes.Count(), 0u);
+      desk_.Click(GetDlgItem(upgrade, IDC_FW_CANCEL));
+      EXPECT_TRUE(device_->WaitForPath("/UpgradeFW.cgi", std::chrono::seconds(10)));
+      for (int i = 0; i < 200 && desk_.Find("#32770", "") != hwnd_; ++i) desk_.WaitIdle(20);
     }
     EXPECT_TRUE(IsWindowVisible(hwnd_));  // the login dialog stays
     desk_.Press(VK_ESCAPE);

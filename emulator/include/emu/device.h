@@ -79,6 +79,7 @@ struct DeviceConfig {
   std::string frame_text;              // text carried in every frame header ("" = none)
   int session_idle_ms = 60000;         // a session without stream and commands retires then
   int reboot_ms = 5000;                // how long a reboot keeps the device away
+  int flash_delay_ms = 1000;  // grace between a held connection's close and its flash
   bool check_cookies = true;           // commands with an unknown cookie get 401
   int log_records = 45;                // event log entries at start
   std::vector<LogRecord> log_entries;  // the log at start, newest first (replaces log_records)
@@ -109,6 +110,13 @@ struct UploadedUnit {
   std::string type;    // the Type parameter
   std::string data;
   bool reboot = false;
+};
+
+// A connection held open by a firmware upload ("/Getvideo.cgi" with "Fake=1").
+struct HeldConnection {
+  std::string cookie;
+  std::string raw;  // the request head as received
+  bool open = true;
 };
 
 // A live stream the device served, with the state of its latest frame.
@@ -171,6 +179,14 @@ class Device {
   void SetVideoLoss(uint32_t channels);
   int Reboots() const;
   bool Rebooting() const;
+
+  // Firmware upload side.
+  std::vector<HeldConnection> HeldConnections() const;  // oldest first
+  // Waits until the n-th held connection (from 1) has been opened and closed.
+  bool WaitHeldClosed(size_t n, std::chrono::milliseconds timeout) const;
+  // While set, the web port refuses connections (its listener is closed);
+  // sessions are kept. Cleared, it listens on the same port again.
+  void RefuseConnections(bool refuse);
 
   struct Impl;
 

@@ -34,7 +34,8 @@ struct Fault {
                       // written in pieces) | hold (a pause after block `at` until
                       // "/CancelNB.cgi" or the client closes)
     kUpload,          // firmware upload: mode fail (chunk number `at` answered `status`) |
-                      // drop (no answer to the last chunk of a unit) | stall (a raw upload
+                      // drop (no answer to the last chunk of a unit, or with `at`
+                      // above 0 to chunk number `at` of a unit) | stall (a raw upload
                       // stops being read after `at` bytes, for `ms`, then is closed)
     kExpire,          // sessions opened while this is set expire `ms` after login
     kDiscovery,       // the next UDP answer: mode silent | duplicate | status (`status`)

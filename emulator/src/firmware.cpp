@@ -1,0 +1,64 @@
+// The firmware upload side of the device: the connections an upload holds
+// open, the flash that follows their close, and a web port that refuses
+// connections for a while.
+#include <unistd.h>
+
+#include "device_impl.h"
+
+namespace emu {
+
+void Device::Impl::HoldForUpload(int fd, const Request& req, std::shared_ptr<Session> session) {
+  size_t index;
+  {
+    std::lock_guard lock(mu);
+    held.push_back({session->cookie, req.raw, true});
+    index = held.size() - 1;
+    Notify();
+  }
+  HoldUntilClosed(fd);
+  std::unique_lock lock(mu);
+  held[index].open = false;
+  Notify();
+  // Units sent without a reboot (a unit of one chunk carries none) are
+  // flashed once the uploader lets go of this connection, after a grace in
+  // which a cancel of the session drops them.
+  auto dropped = [&] { return stopping || session->ended || session->units_to_flash == 0; };
+  if (dropped()) return;
+  changed.wait_until(lock, Clock::now() + std::chrono::milliseconds(config.flash_delay_ms),
+                     dropped);
+  if (dropped()) return;
+  session->units_to_flash = 0;
+  ScheduleReboot();
+  Notify();
+}
+
+std::vector<HeldConnection> Device::HeldConnections() const {
+  std::lock_guard lock(impl_->mu);
+  return impl_->held;
+}
+
+bool Device::WaitHeldClosed(size_t n, std::chrono::milliseconds timeout) const {
+  return WaitUntil(
+      [&] {
+        std::lock_guard lock(impl_->mu);
+        return impl_->held.size() >= n && !impl_->held[n - 1].open;
+      },
+      timeout);
+}
+
+void Device::RefuseConnections(bool refuse) {
+  std::lock_guard lock(impl_->mu);
+  Impl& d = *impl_;
+  if (refuse == d.refusing || !d.running) return;
+  d.refusing = refuse;
+  if (refuse) {
+    for (auto& l : d.listeners) ::close(l.fd);
+    d.listeners.clear();
+    if (d.wake_pipe[1] >= 0) (void)!::write(d.wake_pipe[1], "w", 1);
+  } else {
+    for (uint16_t port : d.ports) d.AddListener(port);
+  }
+  d.Notify();
+}
+
+}  // namespace emu

@@ -1,0 +1,596 @@
+// The firmware upgrade dialog and its four workers, driven through the test
+// kit against the emulated device on loopback. Pauses and socket time-outs
+// run on the manual clock: the tests advance it while they wait for what
+// the device or the dialog shows.
+
+#include "config/upgrade_fw_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "config/firmware_workers.h"
+#include "core/app_state.h"
+#include "core/cgi_request.h"
+#include "core/transport.h"
+#include "emu/device.h"
+#include "firmware_writer.h"
+#include "resources/strings.h"
+#include "w32/clock.h"
+#include "w32/controls.h"
+#include "w32/testkit_dialogs.h"
+#include "w32/testkit_fs.h"
+#include "w32/testkit_msgbox.h"
+
+namespace {
+
+using namespace w32;
+using std::chrono::milliseconds;
+
+constexpr char kFlashNow[] = "Overwrite flash right now.It will take 1 ~ 2 minutes.";
+constexpr char kUpgradeError[] = "Upgrade firmware error";
+
+// The request line's target ("/UpgradeFW.cgi?Upgrade=Start&...").
+std::string Target(const emu::Request& r) {
+  const size_t start = r.raw.find(' ') + 1;
+  return r.raw.substr(start, r.raw.find(" HTTP/1.1") - start);
+}
+
+class UpgradeFwDlgTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterSystemStrings();
+    g_lpApp = &app_;
+    ClearSessionCookie();
+    CSettingINI& s = app_.C_SettingINI;
+    s.m_strProgramPath = "C:\\prog\\";
+    drive_.Write("prog/readme.txt", "");
+    s.m_strUpgradeFWPath = "C:\\fw\\";
+    s.m_strUpgradeDVRFWPath = "C:\\dvr";
+    std::lock_guard<std::mutex> guard(SessionTextLock());
+    g_strLocalAddress = "127.0.0.1";
+  }
+  void TearDown() override {
+    if (ui_ && !ui_->Done()) {
+      // Closed as the operator closes it: the cancel ends any worker first.
+      HWND h = Dialog();
+      if (h) PostMessage(h, WM_COMMAND, IDCANCEL, 0);
+      Until([&] { return ui_->Done(); });
+    }
+    ui_.reset();
+    if (app_.h_UpgradeFirmwareThread) {
+      TerminateThread(app_.h_UpgradeFirmwareThread, 31);
+      CloseHandle(app_.h_UpgradeFirmwareThread);
+      app_.h_UpgradeFirmwareThread = 0;
+    }
+    if (dev_) dev_->Stop();
+    clock::UseReal();
+    g_lpApp = nullptr;
+  }
+
+  void StartDevice(const std::string& model, const std::string& fw, bool cookies = true,
+                   int flashDelayMs = 50) {
+    emu::DeviceConfig cfg;
+    cfg.model = model;
+    cfg.firmware = fw;
+    cfg.check_cookies = cookies;
+    cfg.reboot_ms = 20;
+    cfg.flash_delay_ms = flashDelayMs;
+    dev_ = std::make_unique<emu::Device>(cfg);
+    dev_->Start();
+    {
+      std::lock_guard<std::mutex> guard(SessionTextLock());
+      app_.C_SettingINI.m_strServerName = "127.0.0.1";
+      app_.C_SettingINI.m_wWebPort = dev_->WebPort();
+    }
+    app_.str_ProductID = model.c_str();
+    app_.str_FWVersion = fw.c_str();
+    if (cookies) {
+      char reply[1024] = {};
+      LONG length = 0;
+      ASSERT_EQ(IxtalSendCommand(CGI_LOGIN, "/Login.cgi?Username=admin&Password=admin", nullptr, 0,
+                                 nullptr, reply, sizeof reply - 1, &length, 15, 15),
+                1);
+      const std::string text = reply;
+      const size_t at = text.find("Session-ID=") + 11;
+      cookie_ = text.substr(at, text.find(';', at) - at);
+      SetSessionCookie(cookie_.data(), cookie_.size());
+    }
+    dev_->ClearRequestLog();
+  }
+
+  HWND Open() {
+    ui_ = std::make_unique<testkit::UiThread>([] {
+      CUpgradeFWDlg dlg;
+      return dlg.DoModal();
+    });
+    HWND h = desk_.WaitFor("#32770", "Upgrade Firware");
+    EXPECT_NE(h, 0u);
+    desk_.WaitIdle();
+    return h;
+  }
+  HWND Dialog() { return desk_.Find("#32770", "Upgrade Firware"); }
+  HWND Item(int id) { return GetDlgItem(Dialog(), id); }
+
+  // Waits for `done`, advancing the manual clock by `step` whenever a short
+  // real wait brings nothing; false when it never holds.
+  bool Until(const std::function<bool()>& done, std::uint64_t step = 500, int rounds = 600) {
+    for (int i = 0; i < rounds; ++i) {
+      if (dev_ ? dev_->WaitUntil(done, milliseconds(10)) : done()) return true;
+      if (clock::IsManual()) clock::Advance(step);
+    }
+    return done();
+  }
+  bool Ended() {
+    return Until([&] { return ui_->Done(); });
+  }
+  bool BoxShown(size_t n = 1) {
+    return Until([&] { return boxes_.Count() >= n; });
+  }
+  std::vector<std::string> Targets(const std::string& path) {
+    std::vector<std::string> out;
+    for (const auto& r : dev_->RequestLog())
+      if (r.path == path) out.push_back(Target(r));
+    return out;
+  }
+  std::string Cookie() { return cookie_; }
+
+  testkit::TempDrive drive_;
+  testkit::Desktop desk_;
+  testkit::MessageBoxRecorder boxes_;
+  CAppState app_;
+  std::unique_ptr<emu::Device> dev_;
+  std::unique_ptr<testkit::UiThread> ui_;
+  std::string cookie_;
+};
+
+TEST_F(UpgradeFwDlgTest, ClosingRightAfterOpeningSendsTheCancelOfModelAndFirmware) {
+  struct Case {
+    const char* model;
+    const char* fw;
+    const char* cancel;  // path and query before the cookie
+  } cases[] = {
+      {"652M", "1013", "/CancelUPFW.cgi?Cookie="},
+      {"652M", "1070", "/CancelUPFW.cgi?Cookie="},
+      {"652M", "1012", "/UpgradeFW.cgi?Upgrade=Cancel&Cookie="},
+      {"830T", "1001", "/UpgradeFW.cgi?Upgrade=Cancel&Cookie="},
+      {"351H", "1001", "/UpgradeFW.cgi?Upgrade=Cancel&Cookie="},
+      {"626M", "1070", "/CancelUPFW.cgi?Cookie="},
+      {"626M", "1050", "/UpgradeFW.cgi?Upgrade=Cancel&Cookie="},
+      {"618M", "1069", "/UpgradeFW.cgi?Upgrade=Cancel&Cookie="},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.model) + " " + c.fw);
+    StartDevice(c.model, c.fw);
+    HWND h = Open();
+    const std::string version = desk_.Text(GetDlgItem(h, IDC_FW_VERSION));
+    if (std::string(c.model) == "626M" || std::string(c.model) == "618M") {
+      ASSERT_EQ(Targets("/GetVersion.cgi").size(), 1u);
+      EXPECT_EQ(Targets("/GetVersion.cgi")[0], "/GetVersion.cgi?Cookie=" + Cookie());
+      EXPECT_NE(version.find(c.model), std::string::npos) << version;
+    } else {
+      EXPECT_EQ(version, (std::string{c.fw[0], '.', c.fw[1], '.', c.fw[2], '.', c.fw[3]}));
+    }
+    EXPECT_FALSE(desk_.Visible(GetDlgItem(h, IDC_FW_PROGRESS)));
+    EXPECT_FALSE(desk_.Visible(GetDlgItem(h, IDC_FW_COMPONENT)));
+    EXPECT_FALSE(desk_.Visible(GetDlgItem(h, IDC_FW_SUCCESS)));
+    desk_.Click(GetDlgItem(h, IDC_FW_CANCEL));
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(ui_->Join(), 0);
+    const auto log = dev_->RequestLog();
+    std::vector<std::string> sent;
+    for (const auto& r : log)
+      if (r.path != "/GetVersion.cgi") sent.push_back(Target(r));
+    EXPECT_EQ(sent, std::vector<std::string>{c.cancel + Cookie()});
+    ui_.reset();
+    dev_->Stop();
+  }
+}
+
+TEST_F(UpgradeFwDlgTest, VersionTexts) {
+  // A firmware text shorter than four characters shows its own characters.
+  StartDevice("652M", "10");
+  HWND h = Open();
+  EXPECT_EQ(desk_.Text(GetDlgItem(h, IDC_FW_VERSION)), "1.0");
+  EXPECT_EQ(desk_.Text(GetDlgItem(h, IDC_FW_FILE_PATH)), "C:\\fw\\KERNEL.BIN");
+  desk_.Press(VK_ESCAPE);
+  ASSERT_TRUE(Ended());
+  // Counted as new enough: the raw cancel.
+  EXPECT_EQ(Targets("/CancelUPFW.cgi").size(), 1u);
+  ui_.reset();
+  dev_->Stop();
+
+  // A version body longer than 1023 characters shows its first 1023.
+  StartDevice("626M", "1070");
+  emu::Fault f;
+  f.kind = emu::Fault::Kind::kReply;
+  f.path = "/GetVersion.cgi";
+  f.mode = "body";
+  f.body = std::string(1000, 'a') + std::string(100, 'b');
+  dev_->AddFault(f);
+  h = Open();
+  EXPECT_EQ(desk_.Text(GetDlgItem(h, IDC_FW_VERSION)),
+            std::string(1000, 'a') + std::string(23, 'b'));
+  EXPECT_EQ(desk_.Text(GetDlgItem(h, IDC_FW_FILE_PATH)), "C:\\dvr");
+}
+
+TEST_F(UpgradeFwDlgTest, CommandImageUploadSendsEverySectionInChunks) {
+  clock::UseManual();
+  StartDevice("652M", "1012");
+  std::vector<std::string> data;
+  drive_.Write("fw/KERNEL.BIN", fwtest::ImageFile({{1, 2000}, {0, 900}, {4, 0}, {7, 1800}}, &data));
+  HWND h = Open();
+  desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
+  ASSERT_TRUE(BoxShown());
+  EXPECT_EQ(boxes_.At(0).text, kFlashNow);
+  ASSERT_TRUE(Ended());
+  const std::string c = "Cookie=" + Cookie();
+  EXPECT_EQ(Targets("/UpgradeFW.cgi"),
+            (std::vector<std::string>{
+                "/UpgradeFW.cgi?Upgrade=Start&FileSize=2000&" + c,
+                "/UpgradeFW.cgi?" + c,
+                "/UpgradeFW.cgi?Upgrade=Finished&Type=KERNEL&" + c,
+                "/UpgradeFW.cgi?Upgrade=Start&FileSize=900&" + c,
+                "/UpgradeFW.cgi?Upgrade=Start&FileSize=1800&" + c,
+                "/UpgradeFW.cgi?Upgrade=Finished&Type=HTML&Reboot=1&" + c,
+            }));
+  const auto uploads = dev_->Uploads();
+  ASSERT_EQ(uploads.size(), 3u);
+  EXPECT_EQ(uploads[0].data, data[0]);
+  EXPECT_EQ(uploads[1].data, data[1]);
+  EXPECT_EQ(uploads[2].data, data[3]);
+  EXPECT_TRUE(Until([&] { return dev_->Reboots() == 1; }));
+  // The held connection: the stream request with "Fake=1", byte for byte.
+  const auto held = dev_->HeldConnections();
+  ASSERT_EQ(held.size(), 1u);
+  EXPECT_EQ(held[0].raw,
+            "GET /Getvideo.cgi?Cookie=" + Cookie() +
+                "&Fake=1 HTTP/1.1\r\nAccept: */* \r\nAccept-Language: zh-tw/r/nAccept-Encoding: "
+                "gzip, deflate\r\nUser-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; "
+                "SV1; .NET CLR 1.1.4322)\r\nHost: 127.0.0.1\r\nConnection: Keep-Alive\r\n\r\n");
+  EXPECT_TRUE(Until([&] { return !dev_->HeldConnections()[0].open; }));
+}
+
+TEST_F(UpgradeFwDlgTest, RawImageUploadWithTypeNumbersAndTheBarAt99) {
+  clock::UseManual();
+  StartDevice("652M", "1013", /*cookies=*/false);
+  std::vector<std::string> data;
+  drive_.Write("fw/KERNEL.BIN", fwtest::ImageFile({{7, 1000}, {4, 996}}, &data));
+  // The bar's position while the success box shows.
+  std::atomic<int> barAtBox{-1};
+  auto previous =
+      SetMessageBoxHandler([&](HWND, const std::string& text, const std::string&, UINT) {
+        if (text == kFlashNow)
+          barAtBox = static_cast<int>(SendMessage(Item(IDC_FW_PROGRESS), PBM_GETPOS, 0, 0));
+        return IDOK;
+      });
+  HWND h = Open();
+  desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
+  ASSERT_TRUE(Until([&] { return dev_->Uploads().size() == 2; }));
+  ASSERT_TRUE(Ended());
+  SetMessageBoxHandler(std::move(previous));
+  EXPECT_EQ(barAtBox, 99);
+  const auto uploads = dev_->Uploads();
+  EXPECT_EQ(uploads[0].type, "0");
+  EXPECT_EQ(uploads[1].type, "2");
+  EXPECT_EQ(uploads[0].data, data[0]);
+  EXPECT_EQ(uploads[1].data, data[1]);
+  EXPECT_FALSE(uploads[0].reboot);
+  EXPECT_TRUE(uploads[1].reboot);
+  const auto log = dev_->RequestLog();
+  std::vector<std::string> heads;
+  for (const auto& r : log)
+    if (r.path == "/UpgradeFW2.cgi") heads.push_back(r.raw.substr(0, r.raw.size() - r.body.size()));
+  ASSERT_EQ(heads.size(), 2u);
+  const std::string rest =
+      " HTTP/1.1\r\nAccept: */* \r\nAccept-Language: zh-tw/r/nAccept-Encoding: gzip, "
+      "deflate\r\nUser-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1; .NET CLR "
+      "1.1.4322)\r\nHost: 127.0.0.1\r\nConnection: Keep-Alive\r\n\r\n";
+  EXPECT_EQ(heads[0], "GET /UpgradeFW2.cgi?Cookie=&FILESIZE=1000&Type=0" + rest);
+  EXPECT_EQ(heads[1], "GET /UpgradeFW2.cgi?Cookie=&FILESIZE=996&Type=2&REBOOT=1" + rest);
+  EXPECT_EQ(dev_->HeldConnections().at(0).raw.substr(0, 40),
+            "GET /Getvideo.cgi?Cookie=&Fake=1 HTTP/1.");
+  EXPECT_TRUE(Until([&] { return dev_->Reboots() == 1; }));
+}
+
+TEST_F(UpgradeFwDlgTest, CommandFolderUploadTypesByRowAndFlashAfterTheHeldConnection) {
+  clock::UseManual();
+  StartDevice("618M", "1069", /*cookies=*/false);
+  const std::string kernel = fwtest::UnitBytes(2000, 1), player = fwtest::UnitBytes(900, 2);
+  drive_.Write("dvr/KERNEL8.BIN", kernel);
+  drive_.Write("dvr/PLAYER.BIN", player);
+  std::atomic<int> barAtBox{-1};
+  auto previous =
+      SetMessageBoxHandler([&](HWND, const std::string& text, const std::string&, UINT) {
+        if (text == kFlashNow)
+          barAtBox = static_cast<int>(SendMessage(Item(IDC_FW_PROGRESS), PBM_GETPOS, 0, 0));
+        return IDOK;
+      });
+  HWND h = Open();
+  desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
+  ASSERT_TRUE(Ended());
+  SetMessageBoxHandler(std::move(previous));
+  EXPECT_EQ(barAtBox, 100);
+  // An empty cookie: no "Cookie" at all, a middle chunk is the bare path.
+  EXPECT_EQ(Targets("/UpgradeFW.cgi"), (std::vector<std::string>{
+                                           "/UpgradeFW.cgi?Upgrade=Start&FileSize=2000&Type=0",
+                                           "/UpgradeFW.cgi",
+                                           "/UpgradeFW.cgi?Upgrade=Finished&Type=0",
+                                           "/UpgradeFW.cgi?Upgrade=Start&FileSize=900&Type=17",
+                                       }));
+  const auto uploads = dev_->Uploads();
+  ASSERT_EQ(uploads.size(), 2u);
+  EXPECT_EQ(uploads[0].data, kernel);
+  EXPECT_EQ(uploads[1].data, player);
+  // No unit asked for the reboot: the flash follows the held connection's close.
+  EXPECT_TRUE(Until([&] { return dev_->Reboots() == 1; }));
+  // "Setting.ini" was saved when the upload started.
+  EXPECT_NE(drive_.Read("prog/Setting.ini").find("C:\\dvr"), std::string::npos);
+}
+
+TEST_F(UpgradeFwDlgTest, RawFolderUploadPausesAfterEachHead) {
+  clock::UseManual();
+  StartDevice("626M", "1070");
+  const std::string boot = fwtest::UnitBytes(2600, 3), player = fwtest::UnitBytes(100, 4);
+  drive_.Write("dvr/BOOT.BIN", boot);
+  drive_.Write("dvr/PLAYER.BIN", player);
+  HWND h = Open();
+  desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
+  ASSERT_TRUE(Until([&] { return !dev_->HeldConnections().empty(); }, 0));
+  // Nothing of the first unit arrives before 3000 ms have passed.
+  clock::Advance(2999);
+  EXPECT_FALSE(dev_->WaitUntil([&] { return !dev_->Uploads().empty(); }, milliseconds(100)));
+  ASSERT_TRUE(Ended());
+  const auto uploads = dev_->Uploads();
+  ASSERT_EQ(uploads.size(), 2u);
+  EXPECT_EQ(uploads[0].type, "1");
+  EXPECT_EQ(uploads[1].type, "17");
+  EXPECT_EQ(uploads[0].data, boot);
+  EXPECT_EQ(uploads[1].data, player);
+  EXPECT_TRUE(uploads[1].reboot);
+  const auto held = dev_->HeldConnections();
+  EXPECT_EQ(held.at(0).cookie, Cookie());
+  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{kFlashNow});
+}
+
+TEST_F(UpgradeFwDlgTest, CommandUploadFailures) {
+  clock::UseManual();
+  struct Case {
+    const char* name;
+    const char* fault;
+    bool error;
+    size_t requests;
+  } cases[] = {
+      {"last chunk dropped", "upload mode=drop", false, 4},
+      {"last chunk answered 404", "upload mode=fail at=2 status=404", true, 3},
+      {"middle chunk dropped", "upload mode=drop at=1", true, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t before = boxes_.Count();
+    StartDevice("830T", "1001");
+    drive_.Write("fw/KERNEL.BIN", fwtest::ImageFile({{1, 2000}, {0, 100}}));
+    dev_->AddFault(c.fault);
+    HWND h = Open();
+    desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
+    ASSERT_TRUE(Ended());
+    ASSERT_TRUE(BoxShown(before + 1));
+    EXPECT_EQ(boxes_.Count(), before + 1);
+    EXPECT_EQ(boxes_.At(before).text, c.error ? kUpgradeError : kFlashNow);
+    EXPECT_EQ(Targets("/UpgradeFW.cgi").size(), c.requests);
+    ui_.reset();
+    TerminateThread(app_.h_UpgradeFirmwareThread, 31);
+    CloseHandle(app_.h_UpgradeFirmwareThread);
+    app_.h_UpgradeFirmwareThread = 0;
+    dev_->Stop();
+  }
+}
+
+TEST_F(UpgradeFwDlgTest, RawStallKeepsTheImageDialogOpenForAnotherTry) {
+  clock::UseManual();
+  StartDevice("652M", "1070");
+  drive_.Write("fw/KERNEL.BIN", fwtest::ImageFile({{1, 8 << 20}}));
+  dev_->AddFault("upload mode=stall at=1000 ms=100");
+  HWND h = Open();
+  desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
+  ASSERT_TRUE(BoxShown());
+  EXPECT_EQ(boxes_.At(0).text, kUpgradeError);
+  ASSERT_TRUE(Until([&] { return desk_.Enabled(GetDlgItem(h, IDC_FW_UPGRADE)); }));
+  EXPECT_FALSE(desk_.Visible(GetDlgItem(h, IDC_FW_PROGRESS)));
+  EXPECT_FALSE(ui_->Done());
+}
+
+TEST_F(UpgradeFwDlgTest, HeldConnectionRefusedThenUpgradeRunsOnceThePortIsBack) {
+  clock::UseManual();
+  StartDevice("652M", "1012");
+  std::vector<std::string> data;
+  drive_.Write("fw/KERNEL.BIN", fwtest::ImageFile({{1, 500}}, &data));
+  HWND h = Open();
+  dev_->RefuseConnections(true);
+  desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
+  ASSERT_TRUE(BoxShown());
+  EXPECT_EQ(boxes_.At(0).text, kUpgradeError);
+  ASSERT_TRUE(Until([&] { return desk_.Enabled(GetDlgItem(h, IDC_FW_UPGRADE)); }));
+  EXPECT_FALSE(desk_.Visible(GetDlgItem(h, IDC_FW_PROGRESS)));
+  EXPECT_FALSE(ui_->Done());
+  dev_->RefuseConnections(false);
+  desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
+  ASSERT_TRUE(Ended());
+  EXPECT_EQ(boxes_.Texts(), (std::vector<std::string>{kUpgradeError, kFlashNow}));
+  ASSERT_EQ(dev_->Uploads().size(), 1u);
+  EXPECT_EQ(dev_->Uploads()[0].data, data[0]);
+}
+
+TEST_F(UpgradeFwDlgTest, CancellingAFolderUploadEndsTheWorkerSilentlyAndNothingFlashes) {
+  clock::UseManual();
+  StartDevice("626M", "1050", true, /*flashDelayMs=*/300);
+  drive_.Write("dvr/BOOT.BIN", fwtest::UnitBytes(900, 1));
+  drive_.Write("dvr/PLAYER.BIN", fwtest::UnitBytes(1800, 2));
+  // The first chunk's answer is held back, so the worker is between units
+  // when the operator cancels.
+  dev_->AddFault("reply path=/UpgradeFW.cgi mode=delay ms=30000");
+  HWND h = Open();
+  desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
+  ASSERT_TRUE(Until([&] { return dev_->Uploads().size() == 1; }, 0));
+  // The dialog waits 10 ms for the worker on the manual clock: click from
+  // a helper thread while this one advances it.
+  std::atomic<bool> clicked{false};
+  std::thread clicker([&] {
+    desk_.Click(GetDlgItem(h, IDC_FW_CANCEL));
+    clicked = true;
+  });
+  EXPECT_TRUE(Until([&] { return clicked.load(); }, 5));
+  clicker.join();
+  ASSERT_TRUE(Ended());
+  EXPECT_EQ(boxes_.Count(), 0u);
+  const auto sent = Targets("/UpgradeFW.cgi");
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[1], "/UpgradeFW.cgi?Upgrade=Cancel&Cookie=" + Cookie());
+  ASSERT_TRUE(dev_->WaitHeldClosed(1, milliseconds(5000)));
+  // The grace passes without a flash.
+  EXPECT_FALSE(
+      dev_->WaitUntil([&] { return dev_->Reboots() > 0 || dev_->Rebooting(); }, milliseconds(600)));
+}
+
+TEST_F(UpgradeFwDlgTest, CancelInEachPhaseOfEachWorker) {
+  clock::UseManual();
+  struct Case {
+    const char* model;
+    const char* fw;
+    const char* cancelPath;
+  } cases[] = {
+      {"652M", "1013", "/CancelUPFW.cgi"},
+      {"652M", "1012", "/UpgradeFW.cgi"},
+      {"626M", "1070", "/CancelUPFW.cgi"},
+      {"626M", "1050", "/UpgradeFW.cgi"},
+  };
+  for (const Case& c : cases) {
+    for (size_t phase = 0; phase < 2; ++phase) {  // held connection open; one unit sent
+      SCOPED_TRACE(std::string(c.model) + " " + c.fw + " phase " + std::to_string(phase));
+      const size_t before = boxes_.Count();
+      StartDevice(c.model, c.fw, true, /*flashDelayMs=*/1000);
+      const bool command = std::string(c.cancelPath) == "/UpgradeFW.cgi";
+      const bool rawImage = !command && std::string(c.model) == "652M";
+      // The raw image worker has no pause between sections: once it sends,
+      // it runs to the end.
+      if (phase == 1 && rawImage) {
+        dev_->Stop();
+        continue;
+      }
+      // Phase 1 of a command-9 worker: its first unit is one chunk, sent
+      // whole, whose answer is held back.
+      const uint32_t first = phase == 1 && command ? 900 : 2700;
+      drive_.Write("fw/KERNEL.BIN", fwtest::ImageFile({{1, first}, {4, 2700}, {0, 2700}}));
+      drive_.Write("dvr/KERNEL16.BIN", fwtest::UnitBytes(first, 1));
+      drive_.Write("dvr/BOOT.BIN", fwtest::UnitBytes(2700, 2));
+      drive_.Write("dvr/HTML.BIN", fwtest::UnitBytes(2700, 3));
+      // Command-9 workers go on at once after the held connection: the
+      // first chunk's answer is held back, so the cancel finds them there.
+      if (command) dev_->AddFault("reply path=/UpgradeFW.cgi mode=delay ms=30000");
+      HWND h = Open();
+      desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
+      if (command)
+        ASSERT_TRUE(Until([&] { return !Targets("/UpgradeFW.cgi").empty(); }, 0));
+      else if (phase == 0)  // in the pause after the held connection or the first head
+        ASSERT_TRUE(Until([&] { return !dev_->HeldConnections().empty(); }, 0));
+      else  // in the pause after the second head
+        ASSERT_TRUE(Until([&] { return dev_->Uploads().size() >= 1; }, 100));
+      std::atomic<bool> clicked{false};
+      std::thread clicker([&] {
+        desk_.Click(GetDlgItem(h, IDC_FW_CANCEL));
+        clicked = true;
+      });
+      EXPECT_TRUE(Until([&] { return clicked.load(); }, 5));
+      clicker.join();
+      ASSERT_TRUE(Ended());
+      EXPECT_EQ(boxes_.Count(), before);
+      EXPECT_LT(dev_->Uploads().size(), 3u);
+      EXPECT_TRUE(dev_->WaitHeldClosed(1, milliseconds(5000)));
+      const auto sent = Targets(c.cancelPath);
+      ASSERT_FALSE(sent.empty());
+      EXPECT_NE(sent.back().find("Cookie=" + Cookie()), std::string::npos);
+      EXPECT_EQ(dev_->Reboots(), 0);
+      ui_.reset();
+      if (app_.h_UpgradeFirmwareThread) {
+        CloseHandle(app_.h_UpgradeFirmwareThread);
+        app_.h_UpgradeFirmwareThread = 0;
+      }
+      dev_->Stop();
+    }
+  }
+}
+
+TEST_F(UpgradeFwDlgTest, Packages) {
+  StartDevice("652M", "1012");
+  // No path yet: "UnKnown" then "KERNEL.BIN".
+  app_.C_SettingINI.m_strUpgradeFWPath = "UnKnown";
+  HWND h = Open();
+  EXPECT_EQ(desk_.Text(GetDlgItem(h, IDC_FW_FILE_PATH)), "UnKnownKERNEL.BIN");
+  desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
+  ASSERT_TRUE(BoxShown());
+  EXPECT_EQ(boxes_.At(0).text, "Open firmware file is failed");
+  EXPECT_EQ(drive_.Read("prog/Setting.ini"), "");  // not saved by a failed load
+
+  // A file at the drive's root; an image that does not load sends nothing.
+  drive_.Write("KERNEL.BIN", fwtest::ImageFile(std::vector<fwtest::SectionSpec>(256, {1, 1})));
+  desk_.Click(GetDlgItem(h, IDC_FW_FIND));
+  HWND picker = desk_.WaitFor("#32770", "Open");
+  ASSERT_NE(picker, 0u);
+  SetWindowText(GetDlgItem(picker, 1000), "C:\\KERNEL");
+  desk_.Click(GetDlgItem(picker, IDOK));
+  desk_.WaitIdle();
+  EXPECT_EQ(desk_.Text(GetDlgItem(h, IDC_FW_FILE_PATH)), "C:\\KERNEL.BIN");
+  EXPECT_EQ(std::string(app_.C_SettingINI.m_strUpgradeFWPath), "C:\\");
+  desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
+  ASSERT_TRUE(BoxShown(2));
+  EXPECT_EQ(boxes_.At(1).text, "Read Firmware file is failed");
+  EXPECT_TRUE(Targets("/UpgradeFW.cgi").empty());
+  EXPECT_TRUE(dev_->HeldConnections().empty());
+}
+
+TEST_F(UpgradeFwDlgTest, FolderChoiceAndEmptyFolder) {
+  clock::UseManual();
+  StartDevice("626M", "1070");
+  drive_.Write("fw/readme.txt", "x");
+  HWND h = Open();
+  desk_.Click(GetDlgItem(h, IDC_FW_FIND));
+  HWND picker = desk_.WaitFor("#32770", "Browse for Folder");
+  ASSERT_NE(picker, 0u);
+  EXPECT_EQ(desk_.Text(GetDlgItem(picker, 1000)), "C:\\dvr");
+  SetWindowText(GetDlgItem(picker, 1000), "C:\\fw\\");
+  desk_.Click(GetDlgItem(picker, IDOK));
+  desk_.WaitIdle();
+  EXPECT_EQ(desk_.Text(GetDlgItem(h, IDC_FW_FILE_PATH)), "C:\\fw");
+  EXPECT_EQ(std::string(app_.C_SettingINI.m_strUpgradeDVRFWPath), "C:\\fw");
+  desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
+  ASSERT_TRUE(BoxShown());
+  EXPECT_EQ(boxes_.At(0).text,
+            "The directory is not contain any firmware file.Check your path again.");
+  // Once the folder holds a file, it is read as "C:\fw\BOOT.BIN".
+  drive_.Write("fw/BOOT.BIN", fwtest::UnitBytes(10, 9));
+  desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
+  ASSERT_TRUE(Ended());
+  ASSERT_EQ(dev_->Uploads().size(), 1u);
+  EXPECT_EQ(dev_->Uploads()[0].type, "1");
+}
+
+TEST_F(UpgradeFwDlgTest, FolderUpgradeWithoutVersionShowsTheError) {
+  StartDevice("626M", "1070");
+  dev_->AddFault("reply path=/GetVersion.cgi mode=status status=500");
+  drive_.Write("dvr/BOOT.BIN", "x");
+  HWND h = Open();
+  EXPECT_EQ(desk_.Text(GetDlgItem(h, IDC_FW_VERSION)), "");
+  EXPECT_EQ(desk_.Text(GetDlgItem(h, IDC_FW_FILE_PATH)), "");
+  desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
+  ASSERT_TRUE(BoxShown());
+  EXPECT_EQ(boxes_.At(0).text, kUpgradeError);
+  EXPECT_TRUE(dev_->HeldConnections().empty());
+}
+
+}  // namespace

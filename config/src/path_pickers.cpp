@@ -55,10 +55,10 @@ void RegisterPickerTemplates() {
 
 }  // namespace
 
-CDlgGetPath::CDlgGetPath(CWnd* parent, const CString& start)
+CFolderPathDlg::CFolderPathDlg(CWnd* parent, const CString& start)
     : CDialog((RegisterPickerTemplates(), kFolderTemplate), parent), m_strPath(start) {}
 
-void CDlgGetPath::DoDataExchange(CDataExchange* dx) {
+void CFolderPathDlg::DoDataExchange(CDataExchange* dx) {
   CDialog::DoDataExchange(dx);
   DDX_Text(dx, IDC_PICKER_PATH, m_strPath);
 }

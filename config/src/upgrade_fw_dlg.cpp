@@ -176,7 +176,7 @@ void CUpgradeFWDlg::OnButtonFind() {
       settings.m_strUpgradeFWPath = slash < 0 ? path : path.Left(slash + 1);
     }
   } else if (IsModel626MFamily()) {
-    CDlgGetPath picker(this, m_strFilePath);
+    CFolderPathDlg picker(this, m_strFilePath);
     if (picker.DoModal() == IDOK) {
       CString folder = picker.m_strPath;
       if (folder.GetLength() > 0 && folder[folder.GetLength() - 1] == '\\')

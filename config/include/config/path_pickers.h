@@ -1,5 +1,5 @@
 // The two pickers of the firmware upgrade dialog: the folder picker
-// `CDlgGetPath` and the firmware file chooser. Each is a small modal dialog
+// `CFolderPathDlg` and the firmware file chooser. Each is a small modal dialog
 // holding the path in an edit field ("PathPickerEdit", id 1000) with OK and
 // Cancel, so the operator types or pastes the path and tests drive it
 // through the test kit.
@@ -10,10 +10,10 @@
 
 constexpr int IDC_PICKER_PATH = 1000;
 
-class CDlgGetPath : public CDialog {
+class CFolderPathDlg : public CDialog {
  public:
   // The dialog starts showing `start`; after OK, m_strPath holds the path.
-  CDlgGetPath(CWnd* parent, const CString& start);
+  CFolderPathDlg(CWnd* parent, const CString& start);
   CString m_strPath;
 
  protected:

@@ -28,9 +28,9 @@
 #include "config/server_time_page.h"
 #include "config/timer_record_page.h"
 #include "config/tree_prop_sheet.h"
+#include "archive/search_list.h"  // WM_PRESETDOWNLOAD
 #include "config/video_setting_page.h"
 
-constexpr w32::UINT WM_PRESETDOWNLOAD = w32::WM_USER + 21;
 constexpr w32::UINT WM_APPLYSNTP = w32::WM_USER + 28;
 
 class MySystemDialog : public CTreePropSheet {

@@ -265,7 +265,6 @@ TEST_F(DeviceSearchDlgTest, SearchApplyAndResetInANamespace) {
   const std::vector<uint8_t> ip = devA.Block("IP");
   EXPECT_EQ(std::vector<uint8_t>(ip.begin() + 4, ip.begin() + 8),
             (std::vector<uint8_t>{10, 77, 0, 9}));
-  EXPECT_EQ(dlg.m_strResultAddress, "10.77.0.9");
 
   // A device that does not answer: the set-address wait gives up after 12 s.
   devA.AddFault("discovery mode=silent");

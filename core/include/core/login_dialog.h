@@ -5,6 +5,7 @@
 // after a successful login, 2 on Cancel or Escape.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -65,7 +66,7 @@ class LoginDialog : public CDialog {
   w32::HANDLE m_hStopEvent = 0;
   w32::BOOL m_bShowMessage = 0;
   CString m_strMessage;
-  w32::BOOL m_bAnimating = 0;
+  std::atomic<w32::BOOL> m_bAnimating{0};  // cleared by the login thread
   w32::BYTE m_byFrame = 0;
   CRgn m_rgnWindow;
   struct Rect16 {

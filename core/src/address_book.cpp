@@ -81,7 +81,8 @@ void Put32(BYTE* p, DWORD v) {
 }
 
 CString TextAt(const BYTE* p) {
-  const std::size_t n = strnlen(reinterpret_cast<const char*>(p), kAddressTextSize);
+  // At most 127 characters: the last byte of the field is its terminator.
+  const std::size_t n = strnlen(reinterpret_cast<const char*>(p), kAddressTextSize - 1);
   return CString(std::string(reinterpret_cast<const char*>(p), n).c_str());
 }
 

@@ -32,12 +32,12 @@ inline std::string SectionHeader(uint32_t type, uint32_t length) {
 }
 
 // The image file and, in `sections`, the data of each section.
-inline std::string ImageFile(const std::vector<SectionSpec>& specs,
+inline std::string ImageFile(const std::vector<SectionSpec>& layout,
                              std::vector<std::string>* sections = nullptr) {
   std::string file;
-  for (size_t i = 0; i < specs.size(); ++i) {
-    const std::string data = UnitBytes(specs[i].length, static_cast<uint32_t>(i) + 1);
-    file += SectionHeader(specs[i].type, specs[i].length) + data;
+  for (size_t i = 0; i < layout.size(); ++i) {
+    const std::string data = UnitBytes(layout[i].length, static_cast<uint32_t>(i) + 1);
+    file += SectionHeader(layout[i].type, layout[i].length) + data;
     if (sections) sections->push_back(data);
   }
   return file;

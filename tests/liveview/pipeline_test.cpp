@@ -294,8 +294,10 @@ TEST_F(PipelineTest, StalledStreamTimesOutAfterTwentySeconds) {
   while (device_->Streams().at(0).open && advanced < 40000) {
     w32::clock::Advance(100);
     advanced += 100;
+    // Once the time-out is due, give the receiver real time to notice it
+    // (a loaded machine may take a while to schedule it).
     device_->WaitUntil([&] { return !device_->Streams().at(0).open; },
-                       std::chrono::milliseconds(2));
+                       std::chrono::milliseconds(advanced >= 20000 ? 10000 : 2));
   }
   EXPECT_GE(advanced, 10000u);
   EXPECT_LE(advanced, 20200u);

@@ -20,19 +20,7 @@ constexpr int kList = 1364, kDelete = 1068, kClearAll = 1365, kPlay = 1367, kRef
               kPath = 1040;
 const char kNotFound[] = " (File not found)";
 
-DialogItemTemplate Item(const char* cls, int id, const char* text, int x, int y, int cx, int cy,
-                        DWORD style) {
-  DialogItemTemplate item;
-  item.className = cls;
-  item.id = id;
-  item.text = text;
-  item.x = x;
-  item.y = y;
-  item.cx = cx;
-  item.cy = cy;
-  item.style = style;
-  return item;
-}
+constexpr auto Item = DialogItem;
 
 void RegisterTemplate() {
   static std::once_flag once;

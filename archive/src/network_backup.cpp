@@ -38,19 +38,7 @@ constexpr int kHdd = 1195, kSize = 1040, kChannel = 1041, kPath = 1042, kDynamic
 constexpr int kPlay = 1068, kProgress = 1447, kHiddenStatic = 1448;
 const char kNoPathText[] = "Please set file path at first time!";
 
-DialogItemTemplate Item(const char* cls, int id, const char* text, int x, int y, int cx, int cy,
-                        DWORD style) {
-  DialogItemTemplate item;
-  item.className = cls;
-  item.id = id;
-  item.text = text;
-  item.x = x;
-  item.y = y;
-  item.cx = cx;
-  item.cy = cy;
-  item.style = style;
-  return item;
-}
+constexpr auto Item = DialogItem;
 
 void RegisterTemplates() {
   static std::once_flag once;

@@ -17,19 +17,7 @@ constexpr int kList = 1356, kAdd = 1068, kDelete = 1069, kEdit = 1119;
 constexpr int kStartDate = 1360, kEndDate = 1361, kStartHour = 1195, kStartMinute = 1196,
               kEndHour = 1197, kEndMinute = 1198;
 
-DialogItemTemplate Item(const char* cls, int id, const char* text, int x, int y, int cx, int cy,
-                        DWORD style) {
-  DialogItemTemplate item;
-  item.className = cls;
-  item.id = id;
-  item.text = text;
-  item.x = x;
-  item.y = y;
-  item.cx = cx;
-  item.cy = cy;
-  item.style = style;
-  return item;
-}
+constexpr auto Item = DialogItem;
 
 void RegisterTemplates() {
   static std::once_flag once;

@@ -28,19 +28,7 @@ constexpr int kHdd = 1195, kType = 1196, kMax = 1040, kDownloadList = 1068;
 constexpr int kList = 1458, kAlarm = 1462, kManual = 1460, kMotion = 1463, kSystem = 1456,
               kTimer = 1464, kDownload = 1068;
 
-DialogItemTemplate Item(const char* cls, int id, const char* text, int x, int y, int cx, int cy,
-                        DWORD style) {
-  DialogItemTemplate item;
-  item.className = cls;
-  item.id = id;
-  item.text = text;
-  item.x = x;
-  item.y = y;
-  item.cx = cx;
-  item.cy = cy;
-  item.style = style;
-  return item;
-}
+constexpr auto Item = DialogItem;
 
 void RegisterTemplates() {
   static std::once_flag once;

@@ -25,19 +25,7 @@ constexpr DWORD kShortPage = 30;
 
 // ---------------------------------------------------------------- templates
 
-DialogItemTemplate Item(const char* cls, int id, const char* text, int x, int y, int cx, int cy,
-                        DWORD style) {
-  DialogItemTemplate item;
-  item.className = cls;
-  item.id = id;
-  item.text = text;
-  item.x = x;
-  item.y = y;
-  item.cx = cx;
-  item.cy = cy;
-  item.style = style;
-  return item;
-}
+constexpr auto Item = DialogItem;
 
 DialogTemplate Frame(int id, const char* caption, int cx, int cy) {
   DialogTemplate t;

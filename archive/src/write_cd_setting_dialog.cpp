@@ -13,19 +13,7 @@ namespace {
 constexpr int kDrives = 1195, kCloseDisc = 1506, kImportLastSession = 1507, kCD = 1508, kDVD = 1509,
               kAppendPlayer = 1510, kSourceFile = 1040, kFileName = 1041, kCancelWriting = 1068;
 
-DialogItemTemplate Item(const char* cls, int id, const char* text, int x, int y, int cx, int cy,
-                        DWORD style) {
-  DialogItemTemplate item;
-  item.className = cls;
-  item.id = id;
-  item.text = text;
-  item.x = x;
-  item.y = y;
-  item.cx = cx;
-  item.cy = cy;
-  item.style = style;
-  return item;
-}
+constexpr auto Item = DialogItem;
 
 void RegisterTemplate() {
   static std::once_flag once;

@@ -31,19 +31,7 @@ constexpr int kVersionTextMax = 1023;
 // spare and show what fits.
 constexpr DWORD kVersionReplyCapacity = 64 * 1024;
 
-DialogItemTemplate Item(const char* cls, int id, const char* text, int x, int y, int cx, int cy,
-                        DWORD style) {
-  DialogItemTemplate it;
-  it.className = cls;
-  it.id = id;
-  it.text = text;
-  it.x = x;
-  it.y = y;
-  it.cx = cx;
-  it.cy = cy;
-  it.style = style;
-  return it;
-}
+constexpr auto Item = DialogItem;
 
 void RegisterUpgradeTemplate() {
   static std::once_flag once;

@@ -26,6 +26,21 @@ struct DialogItemTemplate {
   std::vector<std::string> listItems;  // initial items of a list box
 };
 
+// One item of a template table: class, id, text, rectangle in dialog units, style.
+inline DialogItemTemplate DialogItem(const char* cls, int id, const char* text, int x, int y,
+                                     int cx, int cy, DWORD style) {
+  DialogItemTemplate item;
+  item.className = cls;
+  item.id = id;
+  item.text = text;
+  item.x = x;
+  item.y = y;
+  item.cx = cx;
+  item.cy = cy;
+  item.style = style;
+  return item;
+}
+
 struct DialogTemplate {
   UINT id = 0;
   std::string name;  // optional name for lookups by text

@@ -401,8 +401,11 @@ TEST_F(UpgradeFwDlgTest, RawStallKeepsTheImageDialogOpenForAnotherTry) {
   desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
   ASSERT_TRUE(BoxShown());
   EXPECT_EQ(boxes_.At(0).text, kUpgradeError);
-  ASSERT_TRUE(Until([&] { return desk_.Enabled(GetDlgItem(h, IDC_FW_UPGRADE)); }));
-  EXPECT_FALSE(desk_.Visible(GetDlgItem(h, IDC_FW_PROGRESS)));
+  // The worker enables the button before it hides the bar: wait for both.
+  ASSERT_TRUE(Until([&] {
+    return desk_.Enabled(GetDlgItem(h, IDC_FW_UPGRADE)) &&
+           !desk_.Visible(GetDlgItem(h, IDC_FW_PROGRESS));
+  }));
   EXPECT_FALSE(ui_->Done());
 }
 
@@ -416,8 +419,11 @@ TEST_F(UpgradeFwDlgTest, HeldConnectionRefusedThenUpgradeRunsOnceThePortIsBack) 
   desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
   ASSERT_TRUE(BoxShown());
   EXPECT_EQ(boxes_.At(0).text, kUpgradeError);
-  ASSERT_TRUE(Until([&] { return desk_.Enabled(GetDlgItem(h, IDC_FW_UPGRADE)); }));
-  EXPECT_FALSE(desk_.Visible(GetDlgItem(h, IDC_FW_PROGRESS)));
+  // The worker enables the button before it hides the bar: wait for both.
+  ASSERT_TRUE(Until([&] {
+    return desk_.Enabled(GetDlgItem(h, IDC_FW_UPGRADE)) &&
+           !desk_.Visible(GetDlgItem(h, IDC_FW_PROGRESS));
+  }));
   EXPECT_FALSE(ui_->Done());
   dev_->RefuseConnections(false);
   desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));

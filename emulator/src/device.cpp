@@ -490,6 +490,38 @@ void Device::RetireSessions() {
   impl_->Notify();
 }
 
+std::map<std::string, int> Device::DateSettings() const {
+  std::lock_guard lock(impl_->mu);
+  return impl_->date_settings;
+}
+
+void Device::SetDateSetting(const std::string& key, int value) {
+  std::lock_guard lock(impl_->mu);
+  impl_->date_settings[key] = value;
+}
+
+std::map<std::string, int> Device::RecordSettings() const {
+  std::lock_guard lock(impl_->mu);
+  return impl_->record_settings;
+}
+
+void Device::SetRecordSetting(const std::string& key, int value) {
+  std::lock_guard lock(impl_->mu);
+  impl_->record_settings[key] = value;
+}
+
+void Device::SetClock(int year, int month, int day, int hour, int minute, int second) {
+  std::lock_guard lock(impl_->mu);
+  impl_->SetDeviceTime(year, month, day, hour, minute, second);
+}
+
+std::vector<int> Device::Clock() const {
+  std::lock_guard lock(impl_->mu);
+  int t[6];
+  impl_->DeviceTime(t);
+  return std::vector<int>(t, t + 6);
+}
+
 void Device::SetVideoLoss(uint32_t channels) {
   std::lock_guard lock(impl_->mu);
   impl_->video_loss = channels;

@@ -9,3 +9,7 @@ class NetworkConfigPage : public CPropertyPage {
   NetworkConfigPage();
   w32::BYTE m_bIpType = 0;  // address type of the IP block
 };
+
+// The address type last shown or chosen on the network page (0 static, 1
+// PPPoE, 2 DHCP); the DDNS page offers "AUTO" on DHCP.
+extern w32::BYTE g_bNetworkAddressType;

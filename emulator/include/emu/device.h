@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -79,7 +80,7 @@ struct DeviceConfig {
   std::string frame_text;              // text carried in every frame header ("" = none)
   int session_idle_ms = 60000;         // a session without stream and commands retires then
   int reboot_ms = 5000;                // how long a reboot keeps the device away
-  int flash_delay_ms = 1000;  // grace between a held connection's close and its flash
+  int flash_delay_ms = 1000;           // grace between a held connection's close and its flash
   bool check_cookies = true;           // commands with an unknown cookie get 401
   int log_records = 45;                // event log entries at start
   std::vector<LogRecord> log_entries;  // the log at start, newest first (replaces log_records)
@@ -179,6 +180,17 @@ class Device {
   void SetVideoLoss(uint32_t channels);
   int Reboots() const;
   bool Rebooting() const;
+  // The recorder's date settings ("FORMAT", "DAYLIGHTSAVING" and the rule's
+  // "STARTWEEKINDEX" to "ADJUSTMINUTE") and record settings ("MANUAL" to
+  // "SUPPORTIPSSHARE"), by the keys of their replies; a preset key changes
+  // the next "/GetDvrDate.cgi" or "/GetRecordSetting.cgi" answer.
+  std::map<std::string, int> DateSettings() const;
+  void SetDateSetting(const std::string& key, int value);
+  std::map<std::string, int> RecordSettings() const;
+  void SetRecordSetting(const std::string& key, int value);
+  // The recorder's clock (it runs on from there); the six values read now.
+  void SetClock(int year, int month, int day, int hour, int minute, int second);
+  std::vector<int> Clock() const;
 
   // Firmware upload side.
   std::vector<HeldConnection> HeldConnections() const;  // oldest first

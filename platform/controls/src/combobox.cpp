@@ -587,6 +587,8 @@ LRESULT ComboBox::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
           NotifyParent(hwnd_, CBN_KILLFOCUS);
         }
         if (code == EN_CHANGE && !settingEdit_) {
+          // Typed text is no item of the list: the selection goes.
+          sel_ = -1;
           NotifyParent(hwnd_, CBN_EDITUPDATE);
           NotifyParent(hwnd_, CBN_EDITCHANGE);
         }

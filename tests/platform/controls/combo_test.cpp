@@ -141,6 +141,13 @@ TEST(ComboBox, DropDownEditAndSimpleListDoubleClick) {
   EXPECT_EQ(SendMessage(cb, CB_GETCURSEL, 0, 0), 0);
   EXPECT_EQ(desk.Text(cb), "a");
   EXPECT_EQ(host.events().Take(), (V{Cmd(50, CBN_SELCHANGE)}));
+  // Typing after a choice leaves no item chosen; the program's text does not.
+  desk.Type("x");
+  EXPECT_EQ(SendMessage(cb, CB_GETCURSEL, 0, 0), -1);
+  SendMessage(cb, CB_SETCURSEL, 1, 0);
+  SetWindowText(cb, "typed by the program");
+  EXPECT_EQ(SendMessage(cb, CB_GETCURSEL, 0, 0), 1);
+  host.events().Take();
   HWND simple = host.Item(51);
   HWND list = FindWindowEx(simple, 0, WC_COMBOLBOX, nullptr);
   ASSERT_NE(list, 0u);

@@ -1,8 +1,9 @@
 // Combo box: a simple list under an edit, a drop-down (edit and popup list)
 // or a drop-down list (a field showing the selection and a popup list).
-// Sorted insertion with CBS_SORT, top index, selection -1 for none; the
-// operator's changes notify CBN_* through WM_COMMAND. Indexes out of range
-// answer CB_ERR.
+// Sorted insertion with CBS_SORT (CB_INSERTSTRING keeps its index all the
+// same), top index, selection -1 for none (also once the operator types
+// into the edit); the operator's changes notify CBN_* through WM_COMMAND.
+// Indexes out of range answer CB_ERR.
 #pragma once
 
 #include "w32/base.h"

@@ -1,0 +1,158 @@
+// The "Date" page against the emulated recorder: the family and firmware
+// gate, the reply shown in its pickers and lists, the format list, odd
+// replies; and the reply reader on its own.
+#include "config/dvr_date_page.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "settings_page_fixture.h"
+
+namespace {
+
+using namespace w32;
+
+constexpr int kAll[] = {1480, 1481, 1195, 1482, 1483, 1497, 1499,
+                        1500, 1502, 1503, 1504, 1505, 1506, 1507};
+
+const std::string kReply =
+    "YEAR=2024;MONTH=6;DAY=1;HOUR=13;MINUTE=5;SECOND=0;FORMAT=0;DAYLIGHTSAVING=1;"
+    "STARTWEEKINDEX=0;STARTDAYOFWEEK=0;STARTMONTH=2;STARTHOUR=2;STARTMINUTE=0;"
+    "ENDWEEKINDEX=4;ENDDAYOFWEEK=0;ENDMONTH=9;ENDHOUR=3;ENDMINUTE=0;ADJUSTHOUR=1;ADJUSTMINUTE=0;";
+
+TEST(FindReplyValue, ReadsWithinTheText) {
+  struct Case {
+    const char* text;
+    const char* key;
+    bool found;
+    long value;
+  };
+  const Case cases[] = {
+      {"YEAR=2024;", "YEAR", true, 2024},
+      {"A=1;YEAR= -17;", "YEAR", true, -17},        // blanks and a sign
+      {"YEAR=x9;", "YEAR", true, 0},                // no number
+      {"YEAR=12ab;", "YEAR", true, 12},             // stops at the first other character
+      {"YEAR=2024", "YEAR", true, 2024},            // no ";": to the text's end
+      {"YEAR;2024;", "YEAR", true, 0},              // the first ";" before the value
+      {"MONTH=1;YEAR", "YEAR", true, 0},            // the key ends the text
+      {"MONTH=1;YEAR=", "YEAR", true, 0},           // nothing after the separator
+      {"MONTH=1;", "YEAR", false, -5},              // missing: untouched
+      {"STARTMONTH=3;MONTH=6;", "MONTH", true, 3},  // the first occurrence wins
+      {"year=1;", "YEAR", false, -5},               // case matters
+  };
+  for (const Case& c : cases) {
+    long v = -5;
+    EXPECT_EQ(FindReplyValue(c.text, c.key, &v), c.found) << c.text;
+    EXPECT_EQ(v, c.value) << c.text;
+  }
+  // At most 255 characters of the value are read.
+  const std::string longValue = "V=" + std::string(254, ' ') + "42;";
+  long v = 0;
+  EXPECT_TRUE(FindReplyValue(longValue.c_str(), "V", &v));
+  EXPECT_EQ(v, 4);
+  const std::string huge = "V=" + std::string(300, '9') + ";";
+  EXPECT_TRUE(FindReplyValue(huge.c_str(), "V", &v));
+  EXPECT_GT(v, 0);
+}
+
+class DvrDatePageTest : public SettingsPageTest {
+ protected:
+  HWND OpenDatePage() {
+    Open();
+    device_->ClearRequestLog();
+    return Show(DVRDatePage::IDD);
+  }
+};
+
+TEST_F(DvrDatePageTest, FirmwareGate) {
+  struct Case {
+    const char* firmware;
+    bool read;
+  };
+  for (const Case& c : {Case{"1057", false}, Case{"1058", true}, Case{"105", true}}) {
+    Connect("626M", c.firmware);
+    HWND page = OpenDatePage();
+    ASSERT_NE(page, 0u) << c.firmware;
+    EXPECT_EQ(Requests("/GetDvrDate.cgi").size(), c.read ? 1u : 0u) << c.firmware;
+    for (int id : kAll) EXPECT_EQ(desk_.Enabled(Item(page, id)), c.read) << c.firmware << " " << id;
+    EXPECT_EQ(Sheet()->m_DvrDatePage.m_fReadDone, c.read ? 1 : 0);
+    Close();
+  }
+}
+
+TEST_F(DvrDatePageTest, ShowsTheReplyAndTheChosenFormat) {
+  Connect("626M");
+  ReplyWith("/GetDvrDate.cgi", kReply);
+  HWND page = OpenDatePage();
+  ASSERT_NE(page, 0u);
+  EXPECT_EQ(Requests("/GetDvrDate.cgi"),
+            std::vector<std::string>{"/GetDvrDate.cgi?Cookie=" + Cookie()});
+  EXPECT_EQ(desk_.Text(Item(page, 1480)), "2024 - Jun - 01");
+  EXPECT_EQ(desk_.Text(Item(page, 1481)), "13 : 05 : 00");
+  EXPECT_EQ(desk_.Text(Item(page, 1499)), "02 : 00");
+  EXPECT_EQ(desk_.Text(Item(page, 1502)), "03 : 00");
+  EXPECT_EQ(desk_.Text(Item(page, 1503)), "01 : 00");
+  std::vector<std::string> lists;
+  for (int id : {1497, 1504, 1505, 1500, 1506, 1507}) lists.push_back(desk_.Text(Item(page, id)));
+  EXPECT_EQ(lists, (std::vector<std::string>{"1ST", "SUN", "MAR", "LAST", "SUN", "OCT"}));
+  EXPECT_EQ(desk_.Text(Item(page, 1195)), "Y-M-D");
+  EXPECT_TRUE(Checked(page, 1482));
+  EXPECT_FALSE(Checked(page, 1483));
+  // The format list changes the date's display at once; the week lists change nothing else.
+  Choose(page, 1195, 2);
+  EXPECT_EQ(desk_.Text(Item(page, 1480)), "01 - Jun - 2024");
+  Choose(page, 1497, 3);
+  EXPECT_EQ(desk_.Text(Item(page, 1480)), "01 - Jun - 2024");
+  EXPECT_EQ(desk_.Text(Item(page, 1497)), "4TH");
+  // OFF and ON re-check their pair.
+  desk_.Click(Item(page, 1483));
+  desk_.WaitIdle();
+  EXPECT_FALSE(Checked(page, 1482));
+  EXPECT_TRUE(Checked(page, 1483));
+  EXPECT_EQ(Sheet()->m_DvrDatePage.m_fDaylightOn, 0);
+}
+
+TEST_F(DvrDatePageTest, ValuesOutsideTheListsAndKeyOrder) {
+  Connect("626M");
+  ReplyWith("/GetDvrDate.cgi",
+            "YEAR=2024;STARTMONTH=3;MONTH=6;DAY=1;HOUR=13;MINUTE=5;SECOND=0;FORMAT=7;"
+            "DAYLIGHTSAVING=2;");
+  HWND page = OpenDatePage();
+  ASSERT_NE(page, 0u);
+  const DVRDatePage& p = Sheet()->m_DvrDatePage;
+  EXPECT_EQ(p.m_DvrDate_Struct.wMonth, 3);  // the first "MONTH" is STARTMONTH's
+  EXPECT_EQ(desk_.Text(Item(page, 1480)), "2024 - Mar - 01");
+  EXPECT_EQ(Selection(page, 1195), -1);
+  EXPECT_TRUE(Checked(page, 1482));
+  EXPECT_TRUE(p.PickerHoldsValue(1480));
+}
+
+TEST_F(DvrDatePageTest, OddReplies) {
+  struct Case {
+    std::string reply;
+    bool read;
+  };
+  const Case cases[] = {
+      {"YEAR;2024;MONTH=6;DAY=1;", true},  // the year reads 0: no date a picker shows
+      {"MONTH=6;DAY=1;YEAR", true},
+      {std::string(1024, 'A'), false},  // longer than the page's buffer: a failed read
+  };
+  for (const Case& c : cases) {
+    Connect("626M");
+    ReplyWith("/GetDvrDate.cgi", c.reply);
+    HWND page = OpenDatePage();
+    ASSERT_NE(page, 0u);
+    const DVRDatePage& p = Sheet()->m_DvrDatePage;
+    EXPECT_EQ(p.m_fReadDone, c.read ? 1 : 0);
+    EXPECT_EQ(desk_.Enabled(Item(page, 1480)), c.read);
+    if (c.read) {
+      EXPECT_EQ(p.m_DvrDate_Struct.wYear, 0);
+      EXPECT_FALSE(p.PickerHoldsValue(1480));  // the stored date stands
+      EXPECT_TRUE(p.PickerHoldsValue(1481));
+    }
+    Close();
+  }
+}
+
+}  // namespace

@@ -4,8 +4,8 @@
 
 #include <mutex>
 
+#include "config/block_fields.h"
 #include "config/network_page.h"
-#include "config/system_sheet.h"
 #include "core/app_state.h"
 #include "core/utilities.h"
 #include "w32/controls.h"

@@ -156,9 +156,9 @@ BOOL DVRRecordPage::OnInitDialog() {
     return TRUE;
   }
   const DvrRecordSetting& r = m_RecordSetting_Struct;
-  m_fManualRecord = r.bManualRecord;
-  m_fEventRecord = r.bEventRecord;
-  m_fTimerRecord = r.bTimerRecord;
+  m_fManualRecord = r.bManual;
+  m_fEventRecord = r.bEvent;
+  m_fTimerRecord = r.bTimer;
   m_fOverwrite = r.bOverwrite;
   ShowPair(m_fManualRecord, kManualYes, kManualNo);
   ShowPair(m_fEventRecord, kEventYes, kEventNo);
@@ -198,9 +198,9 @@ int DVRRecordPage::GetRecordSetting() {
                         kReplySize - 1, &length, kTimeout, kTimeout))
     return 0;
   DvrRecordSetting& r = m_RecordSetting_Struct;
-  const std::pair<const char*, BYTE*> fields[] = {{"MANUAL", &r.bManualRecord},
-                                                  {"EVENT", &r.bEventRecord},
-                                                  {"TIMER", &r.bTimerRecord},
+  const std::pair<const char*, BYTE*> fields[] = {{"MANUAL", &r.bManual},
+                                                  {"EVENT", &r.bEvent},
+                                                  {"TIMER", &r.bTimer},
                                                   {"VIDEOTYPE", &r.bVideoType},
                                                   {"RECMODE", &r.bRecMode},
                                                   {"MANUALRATETYPE", &r.bManualRate},

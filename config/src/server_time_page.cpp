@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "config/block_fields.h"
 #include "config/system_sheet.h"
 #include "config/time_zone_table.h"
 #include "core/app_state.h"

@@ -152,7 +152,7 @@ TEST_F(DvrRecordPageTest, ValuesOutsideTheListsAndTheQualityList) {
   // MANUALRATETYPE before MANUAL: the manual field reads "RATETYPE=..." (no number).
   ReplyWith("/GetRecordSetting.cgi", "MANUALRATETYPE=2;MANUAL=1;EVENT=1;VIDEOTYPE=0;RECMODE=0;");
   page = OpenRecordPage();
-  EXPECT_EQ(Sheet()->m_DvrRecordPage.m_RecordSetting_Struct.bManualRecord, 0);
+  EXPECT_EQ(Sheet()->m_DvrRecordPage.m_RecordSetting_Struct.bManual, 0);
   EXPECT_TRUE(Checked(page, DVRRecordPage::kManualNo));
 }
 

@@ -254,9 +254,13 @@ TEST_F(SystemSheetTest, ApplySendsTheChangedTimeServerPage) {
     SendMessage(h, PSM_SETCURSELID, 0, CSNTPPage::IDD);  // shown, as the user would
     ASSERT_NE(sheet->m_SntpPage.m_hWnd, 0u);
     const auto before = device_->Block("SNTP");
-    sheet->m_SntpPage.m_iTimeZone = c.zone;
-    sheet->m_SntpPage.m_strServer = c.server;
-    sheet->m_SntpPage.m_fAutoServer = c.server[0] ? 0 : 1;
+    // The zone, the server and its radio chosen on the page's controls.
+    HWND page = sheet->m_SntpPage.m_hWnd;
+    desk_.Click(GetDlgItem(page, CSNTPPage::kSntpMode));
+    SendMessage(GetDlgItem(page, CSNTPPage::kZones), CB_SETCURSEL, static_cast<WPARAM>(c.zone), 0);
+    desk_.Click(GetDlgItem(page, c.server[0] ? CSNTPPage::kGivenServer : CSNTPPage::kAutomatic));
+    SetWindowText(GetDlgItem(page, CSNTPPage::kServer), c.server);
+    desk_.WaitIdle();
     device_->ClearRequestLog();
     desk_.Click(GetDlgItem(h, MySystemDialog::kApplyId));
     EXPECT_EQ(ui_->Join(), 0);

@@ -11,9 +11,9 @@
 
 // The recorder's record settings as last read (reply keys in the comments).
 struct DvrRecordSetting {
-  w32::BYTE bManualRecord = 0;     // MANUAL: 0 off
-  w32::BYTE bEventRecord = 0;      // EVENT
-  w32::BYTE bTimerRecord = 0;      // TIMER
+  w32::BYTE bManual = 0;           // MANUAL: 0 off
+  w32::BYTE bEvent = 0;            // EVENT
+  w32::BYTE bTimer = 0;            // TIMER
   w32::BYTE bVideoType = 0;        // VIDEOTYPE: rate base 120 (0) or 100 (1)
   w32::BYTE bRecMode = 0;          // RECMODE: 0 FRAME, 1 FIELD, 2 CIF
   w32::BYTE bManualRate = 0;       // MANUALRATETYPE: position in the manual rate list

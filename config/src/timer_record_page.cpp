@@ -99,6 +99,10 @@ BOOL TimerRecordPage::OnInitDialog() {
     m_EndTimeCtrl[i].SetFormat("HH : mm");
     const WORD start = static_cast<WORD>(rec[94 + 2 * i] | (rec[95 + 2 * i] << 8));
     const WORD end = static_cast<WORD>(rec[108 + 2 * i] | (rec[109 + 2 * i] << 8));
+    // The work area starts with the stored values: they stand where no control shows them.
+    m_bTimerDayCode[i] = rec[87 + i];
+    m_wTimerStart[i] = start;
+    m_wTimerEnd[i] = end;
     m_startShown[i] = ShowWord(m_StartTimeCtrl[i], start);
     m_endShown[i] = ShowWord(m_EndTimeCtrl[i], end);
     m_iTimerDay[i] = rec[87 + i];  // a code above 10 leaves the list without selection

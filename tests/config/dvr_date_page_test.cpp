@@ -155,4 +155,52 @@ TEST_F(DvrDatePageTest, OddReplies) {
   }
 }
 
+TEST_F(DvrDatePageTest, ApplySendsEveryKeyWithTheChanges) {
+  Connect("626M");
+  ReplyWith("/GetDvrDate.cgi", kReply);
+  HWND page = OpenDatePage();
+  ASSERT_NE(page, 0u);
+  Choose(page, 1195, 2);
+  EXPECT_EQ(desk_.Text(Item(page, 1480)), "01 - Jun - 2024");
+  Apply();
+  EXPECT_EQ(ui_->Join(), 0);
+  EXPECT_EQ(Requests("/SetDvrDate.cgi"),
+            std::vector<std::string>{
+                "/SetDvrDate.cgi?Cookie=" + Cookie() +
+                "&YEAR=2024&MONTH=6&DAY=1&DAYOFWEEK=6&HOUR=13&MINUTE=5&SECOND=0&FORMAT=2&"
+                "DAYLIGHTSAVING=1&CHDATE=0&CHFORMAT=1&CHDAYLIGHT=0&CHDAYLIGHTTIME=0&"
+                "STARTWEEKINDEX=0&STARTDAYOFWEEK=0&STARTMONTH=2&STARTHOUR=2&STARTMINUTE=0&"
+                "ENDWEEKINDEX=4&ENDDAYOFWEEK=0&ENDMONTH=9&ENDHOUR=3&ENDMINUTE=0&ADJUSTHOUR=1&"
+                "ADJUSTMINUTE=0"});
+  EXPECT_EQ(device_->DateSettings()["FORMAT"], 2);
+}
+
+TEST_F(DvrDatePageTest, ApplySendsNothingUnchangedNorWhatNoControlShows) {
+  struct Case {
+    std::string reply;
+  };
+  for (const std::string& reply :
+       {kReply, std::string("YEAR=2024;MONTH=6;DAY=1;HOUR=13;MINUTE=5;SECOND=0;FORMAT=7;"),
+        std::string("YEAR;2024;MONTH=6;DAY=1;HOUR=25;")}) {
+    Connect("626M");
+    ReplyWith("/GetDvrDate.cgi", reply);
+    OpenDatePage();
+    Apply();
+    EXPECT_EQ(ui_->Join(), 0);
+    EXPECT_TRUE(Requests("/SetDvrDate.cgi").empty()) << reply;
+  }
+  // A rule change still carries the year and hour read, without CHDATE.
+  Connect("626M");
+  ReplyWith("/GetDvrDate.cgi", "YEAR;2024;MONTH=6;DAY=1;HOUR=25;FORMAT=7;");
+  HWND page = OpenDatePage();
+  Choose(page, 1507, 4);
+  Apply();
+  EXPECT_EQ(ui_->Join(), 0);
+  const auto sent = Requests("/SetDvrDate.cgi");
+  ASSERT_EQ(sent.size(), 1u);
+  for (const char* part : {"&YEAR=0&", "&HOUR=25&", "&FORMAT=7&", "&CHDATE=0&CHFORMAT=0&",
+                           "&CHDAYLIGHTTIME=1&", "&ENDMONTH=4&"})
+    EXPECT_NE(sent[0].find(part), std::string::npos) << part << " in " << sent[0];
+}
+
 }  // namespace

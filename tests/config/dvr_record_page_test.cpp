@@ -173,4 +173,38 @@ TEST_F(DvrRecordPageTest, FirmwareGateAndFailedRead) {
   EXPECT_TRUE(ListItems(page, DVRRecordPage::kManualRate).empty());
 }
 
+TEST_F(DvrRecordPageTest, ApplySendsAChangeFlagPerValue) {
+  Connect("626M");
+  OpenRecordPage();
+  Apply();
+  EXPECT_EQ(ui_->Join(), 0);
+  const std::string unchanged =
+      "&CHMANUALREC=0&CHEVENTREC=0&CHTIMERREC=0&CHOV=0&CHQT=0&CHRECMODE=0&CHMOTIONRATE=0&"
+      "CHMANUALRATE=0&CHTIMERRATE=0&CHIPSSHARE=1&RECORDFIX=0";
+  EXPECT_EQ(Requests("/SetRecordSetting.cgi"),
+            V{"/SetRecordSetting.cgi?Cookie=" + Cookie() + unchanged});
+  // CIF: the size, the two rates that were not the first, and FIX.
+  HWND page = OpenRecordPage();
+  desk_.Click(Item(page, DVRRecordPage::kCif));
+  desk_.WaitIdle();
+  device_->ClearRequestLog();
+  Apply();
+  EXPECT_EQ(ui_->Join(), 0);
+  EXPECT_EQ(Requests("/SetRecordSetting.cgi"),
+            V{"/SetRecordSetting.cgi?Cookie=" + Cookie() +
+              "&CHMANUALREC=0&CHEVENTREC=0&CHTIMERREC=0&CHOV=0&CHQT=0&CHRECMODE=1&RECMODE=2&"
+              "CHMOTIONRATE=1&MOTIONRATETYPE=0&CHMANUALRATE=0&CHTIMERRATE=1&TIMERRATETYPE=0&"
+              "CHIPSSHARE=1&RECORDFIX=1"});
+  EXPECT_EQ(device_->RecordSettings()["RECMODE"], 2);
+  // A rate outside its list is no change.
+  device_->SetRecordSetting("MOTIONRATETYPE", 5);
+  OpenRecordPage();
+  device_->ClearRequestLog();
+  Apply();
+  EXPECT_EQ(ui_->Join(), 0);
+  const auto sent = Requests("/SetRecordSetting.cgi");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_NE(sent[0].find("&CHMOTIONRATE=0&CHMANUALRATE"), std::string::npos) << sent[0];
+}
+
 }  // namespace

@@ -80,4 +80,32 @@ TEST_F(TimerRecordPageTest, FirmwareGateAndValuesNoControlShows) {
   EXPECT_TRUE(p.PickerHoldsValue(3, false));
 }
 
+TEST_F(TimerRecordPageTest, ApplyWritesTheChangedSlots) {
+  Connect("626M");
+  Preset(1, 8, 0x0800, 0x173B);
+  Preset(3, 11, 0x1900, 0x0A3C);
+  const auto before = device_->Block("DVRREC");
+  HWND page = OpenTimerPage();
+  // Nothing changed: no block.
+  Apply();
+  EXPECT_EQ(ui_->Join(), 0);
+  EXPECT_TRUE(Requests("/SetSysCfg.cgi").empty());
+  // Slot 1's end down to 22 : 30 with the keys.
+  page = OpenTimerPage();
+  desk_.Click(Item(page, TimerRecordPage::EndId(1)));
+  desk_.Press(VK_DOWN);
+  desk_.Press(VK_RIGHT);
+  desk_.Type("30");
+  desk_.WaitIdle();
+  EXPECT_EQ(desk_.Text(Item(page, TimerRecordPage::EndId(1))), "22 : 30");
+  Apply();
+  EXPECT_EQ(ui_->Join(), 0);
+  EXPECT_EQ(Requests("/SetSysCfg.cgi"),
+            std::vector<std::string>{"/SetSysCfg.cgi?Option=DVRREC&Cookie=" + Cookie()});
+  auto expected = before;
+  expected[108] = 0x1E;
+  expected[109] = 0x16;
+  EXPECT_EQ(device_->Block("DVRREC"), expected);  // day code 11 and hour 25 kept
+}
+
 }  // namespace

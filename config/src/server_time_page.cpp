@@ -197,8 +197,11 @@ void CSNTPPage::OnSyncTime() {
     request.AddIntParam("ServerMode", m_fAutoServer);
     if (!m_fAutoServer)
       request.AddParam("Server", m_strServer);
-    else
+    else {
+      // The automatic server has no name, in the member and in its (disabled) edit.
       m_strServer.Empty();
+      SetDlgItemText(kServer, "");
+    }
     const TimeZoneRow& zone = g_TimeZoneTable[m_iTimeZone];
     request.AddIntParam("NationID", m_iTimeZone);
     request.AddIntParam("Hour", zone.cHour);

@@ -119,7 +119,7 @@ int PickerIndex(int id) {
 
 }  // namespace
 
-bool FindReplyValue(const char* text, const char* key, long* value) {
+bool ReadDvrReplyValue(const char* text, const char* key, long* value) {
   if (text == nullptr || key == nullptr || *key == '\0') return false;
   const char* at = std::strstr(text, key);
   if (at == nullptr) return false;
@@ -243,10 +243,10 @@ int DVRDatePage::GetDvrDate() {
   DvrDateSetting& r = m_DvrDate_Struct;
   long v = 0;
   auto word = [&](const char* key, WORD& field) {
-    if (FindReplyValue(reply, key, &v)) field = static_cast<WORD>(v);
+    if (ReadDvrReplyValue(reply, key, &v)) field = static_cast<WORD>(v);
   };
   auto byte = [&](const char* key, BYTE& field) {
-    if (FindReplyValue(reply, key, &v)) field = static_cast<BYTE>(v);
+    if (ReadDvrReplyValue(reply, key, &v)) field = static_cast<BYTE>(v);
   };
   word("YEAR", r.wYear);
   word("MONTH", r.wMonth);

@@ -213,7 +213,7 @@ int DVRRecordPage::GetRecordSetting() {
                                                   {"SUPPORTIPSSHARE", &r.bSupportIpsShare}};
   long v = 0;
   for (const auto& [key, field] : fields)
-    if (FindReplyValue(reply, key, &v)) *field = static_cast<BYTE>(v);
+    if (ReadDvrReplyValue(reply, key, &v)) *field = static_cast<BYTE>(v);
   return 1;
 }
 

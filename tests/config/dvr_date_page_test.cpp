@@ -21,7 +21,7 @@ const std::string kReply =
     "STARTWEEKINDEX=0;STARTDAYOFWEEK=0;STARTMONTH=2;STARTHOUR=2;STARTMINUTE=0;"
     "ENDWEEKINDEX=4;ENDDAYOFWEEK=0;ENDMONTH=9;ENDHOUR=3;ENDMINUTE=0;ADJUSTHOUR=1;ADJUSTMINUTE=0;";
 
-TEST(FindReplyValue, ReadsWithinTheText) {
+TEST(ReadDvrReplyValue, ReadsWithinTheText) {
   struct Case {
     const char* text;
     const char* key;
@@ -43,16 +43,16 @@ TEST(FindReplyValue, ReadsWithinTheText) {
   };
   for (const Case& c : cases) {
     long v = -5;
-    EXPECT_EQ(FindReplyValue(c.text, c.key, &v), c.found) << c.text;
+    EXPECT_EQ(ReadDvrReplyValue(c.text, c.key, &v), c.found) << c.text;
     EXPECT_EQ(v, c.value) << c.text;
   }
   // At most 255 characters of the value are read.
   const std::string longValue = "V=" + std::string(254, ' ') + "42;";
   long v = 0;
-  EXPECT_TRUE(FindReplyValue(longValue.c_str(), "V", &v));
+  EXPECT_TRUE(ReadDvrReplyValue(longValue.c_str(), "V", &v));
   EXPECT_EQ(v, 4);
   const std::string huge = "V=" + std::string(300, '9') + ";";
-  EXPECT_TRUE(FindReplyValue(huge.c_str(), "V", &v));
+  EXPECT_TRUE(ReadDvrReplyValue(huge.c_str(), "V", &v));
   EXPECT_GT(v, 0);
 }
 

@@ -2,7 +2,7 @@
 // recorder's clock, its date display format and its daylight-saving rule,
 // read from the recorder when the page is first shown. The page sends
 // nothing itself; APPLY compares its controls with the values read.
-// FindReplyValue is the reader of the recorder's "KEY=value;" replies.
+// ReadDvrReplyValue is the reader of the recorder's "KEY=value;" replies.
 #pragma once
 
 #include "afx/afxcmn.h"
@@ -17,7 +17,7 @@
 // characters are read as a decimal integer (blanks and a sign first, 0
 // without digits). A ";" before the value's start, or a key that ends the
 // text, reads 0. Nothing past the text's terminator is read.
-bool FindReplyValue(const char* text, const char* key, long* value);
+bool ReadDvrReplyValue(const char* text, const char* key, long* value);
 
 // The recorder's clock and rule as last read (the reply keys of each field
 // in the comment); months of the clock count from 1, those of the rule are

@@ -145,7 +145,7 @@ TEST_F(SystemSheetTest, BackupRequestShowsNetworkBackup) {
             sheet->m_DownloadFilePage.m_hWnd);
   CTreeCtrl* t = sheet->GetTreeControl();
   EXPECT_EQ(std::string(t->GetItemText(t->GetSelectedItem())), "Network Backup");
-  EXPECT_EQ(std::string(sheet->m_strFrameCaption), "DVR-Network Backup");
+  EXPECT_EQ(std::string(sheet->GetPageFrame()->GetCaption()), "DVR-Network Backup");
 }
 
 TEST_F(SystemSheetTest, ApplyRefusesPppoeWithoutDdns) {

@@ -43,18 +43,19 @@ TEST_F(ApplyTest, EveryChangedPageInTheSendOrder) {
   sheet->m_AlarmPage.m_iPostNumber = -1;  // no selection: the stored count stays
   sheet->m_MailPage.m_strSmtpServer = "smtp.example.net";
   sheet->m_FtpPage.m_uPort = 2121;
-  sheet->m_DnsPage.m_fAutoDns = 1;
-  sheet->m_DnsPage.m_strUser = "ddnsuser";
+  // The real pages take their values from their controls at APPLY.
+  const HWND dnsPage = sheet->m_DnsPage.m_hWnd;
+  SendMessage(GetDlgItem(dnsPage, CDNSPage::kAuto), BM_SETCHECK, BST_CHECKED, 0);
+  SetWindowText(GetDlgItem(dnsPage, CDNSPage::kUser), "ddnsuser");
   sheet->m_PeripheralPage.m_iDeviceId1 = 7;
-  sheet->m_SntpPage.m_iTimeZone = 30;
+  SendMessage(GetDlgItem(sheet->m_SntpPage.m_hWnd, CSNTPPage::kZones), CB_SETCURSEL, 30, 0);
   sheet->m_GeneralPage.m_strTitle = "GATE";
   sheet->m_NetworkPage.m_strPppoeUser = "newuser";
   app_.C_SettingINI.m_nDynamicDownloadOption = 1;
   device_->ClearRequestLog();
   Apply();
-  EXPECT_EQ(SentOptions(),
-            (std::vector<std::string>{"SECURE", "ALARM", "SMTP", "FTP", "DNS", "SMTP", "PERI",
-                                      "SNTP", "SYSTEM", "PPPOE"}));
+  EXPECT_EQ(SentOptions(), (std::vector<std::string>{"SECURE", "ALARM", "SMTP", "FTP", "DNS",
+                                                     "SMTP", "PERI", "SNTP", "SYSTEM", "PPPOE"}));
   const auto log = device_->RequestLog();
   for (const auto& r : log) {
     if (r.Param("Option") == "DNS") EXPECT_EQ(r.Param("Refresh"), "False");
@@ -224,46 +225,60 @@ TEST_F(ApplyTest, TextsThatDoNotFitTheirFieldsAreNotSent) {
 TEST_F(ApplyTest, RecorderPagesOfTheFirstFamily) {
   Connect("626M", "1078");
   auto rec = device_->Block("DVRREC");
-  rec[88] = 3;  // slot 2: Tuesday
+  rec[87] = 0;   // slot 1: OFF, 00:00 to 00:00
+  rec[88] = 12;  // slot 2: a day code the list does not hold
+  for (int at : {94, 95, 108, 109}) rec[at] = 0;
   device_->SetBlock("DVRREC", rec);
+  // The recorder's clock and rule, and its record settings.
+  emu::Fault date;
+  date.mode = "body";
+  date.path = "/GetDvrDate.cgi";
+  date.body =
+      "YEAR=2026;MONTH=3;DAY=14;HOUR=9;MINUTE=26;SECOND=53;FORMAT=0;DAYLIGHTSAVING=1;"
+      "STARTWEEKINDEX=1;STARTDAYOFWEEK=0;STARTMONTH=2;STARTHOUR=2;STARTMINUTE=0;"
+      "ENDWEEKINDEX=4;ENDDAYOFWEEK=0;ENDMONTH=9;ENDHOUR=3;ENDMINUTE=0;ADJUSTHOUR=1;ADJUSTMINUTE=0;";
+  device_->AddFault(date);
+  for (const auto& [key, value] : std::vector<std::pair<std::string, int>>{{"MANUAL", 1},
+                                                                           {"EVENT", 0},
+                                                                           {"TIMER", 1},
+                                                                           {"VIDEOTYPE", 0},
+                                                                           {"RECMODE", 2},
+                                                                           {"MANUALRATETYPE", 1},
+                                                                           {"MOTIONRATETYPE", 2},
+                                                                           {"TIMERRATETYPE", 3},
+                                                                           {"OVERWRITE", 1},
+                                                                           {"QUALITY", 8},
+                                                                           {"RECORDFIX", 1},
+                                                                           {"SUPPORTMODE", 7},
+                                                                           {"SUPPORTIPSSHARE", 3}})
+    device_->SetRecordSetting(key, value);
   HWND h = Open();
   ASSERT_NE(h, 0u);
   MySystemDialog* sheet = app_.p_SystemSheet;
   for (UINT id : {TimerRecordPage::IDD, DVRDatePage::IDD, DVRRecordPage::IDD})
     ASSERT_NE(ShowPage(id), 0u);
   // Timer slots: slot 1 "MON-FRI" from 08:00 to 17:30; slot 2 without a selection.
-  TimerRecordPage& timer = sheet->m_TimerRecordPage;
-  timer.m_fReadDone = 1;
-  timer.m_iTimerDay[0] = 8;
-  timer.m_iTimerDay[1] = -1;
-  timer.m_wTimerStart[0] = 0x0800;
-  timer.m_wTimerEnd[0] = 0x111E;
-  // The date page was read and only its format changed.
-  DVRDatePage& date = sheet->m_DvrDatePage;
-  date.m_fReadDone = 1;
-  date.m_DvrDate_Struct = {2026, 3, 14, 9, 26, 53, 0, 1, 1, 0, 2, 2, 0, 4, 0, 9, 3, 0, 1, 0};
-  date.m_iFormat = 2;
-  date.m_fDaylightOn = 1;
-  // The record page was read and nothing changed.
-  DVRRecordPage& record = sheet->m_DvrRecordPage;
-  record.m_fReadDone = 1;
-  record.m_RecordSetting_Struct = {1, 0, 1, 0, 2, 1, 2, 3, 1, 8, 1, 7, 3};
-  record.m_fManualRecord = 1;
-  record.m_fTimerRecord = 1;
-  record.m_fOverwrite = 1;
-  record.m_bQuality = 8;
-  record.m_bRecMode = 2;
-  record.m_iManualIps = 1;
-  record.m_iEventIps = 2;
-  record.m_iTimerIps = 3;
-  record.m_fRecordFix = 1;
+  const HWND timer = sheet->m_TimerRecordPage.m_hWnd;
+  SendMessage(GetDlgItem(timer, TimerRecordPage::DayListId(1)), CB_SETCURSEL, 8, 0);
+  SYSTEMTIME t{};
+  t.wYear = 2006;
+  t.wMonth = t.wDay = 1;
+  t.wHour = 8;
+  SendMessage(GetDlgItem(timer, TimerRecordPage::StartId(1)), DTM_SETSYSTEMTIME, GDT_VALID,
+              reinterpret_cast<LPARAM>(&t));
+  t.wHour = 17;
+  t.wMinute = 30;
+  SendMessage(GetDlgItem(timer, TimerRecordPage::EndId(1)), DTM_SETSYSTEMTIME, GDT_VALID,
+              reinterpret_cast<LPARAM>(&t));
+  // The date page was read and only its format changed; the record page is unchanged.
+  SendMessage(GetDlgItem(sheet->m_DvrDatePage.m_hWnd, DVRDatePage::kFormat), CB_SETCURSEL, 2, 0);
   device_->ClearRequestLog();
   Apply();
   EXPECT_EQ(Paths(), (std::vector<std::string>{"/SetSysCfg.cgi", "/SetDvrDate.cgi",
                                                "/SetRecordSetting.cgi"}));
   rec = device_->Block("DVRREC");
   EXPECT_EQ(rec[87], 8);  // a day code, not an on/off state
-  EXPECT_EQ(rec[88], 3);
+  EXPECT_EQ(rec[88], 12);
   EXPECT_EQ(rec[94] | (rec[95] << 8), 0x0800);
   EXPECT_EQ(rec[108] | (rec[109] << 8), 0x111E);
   const auto log = device_->RequestLog();
@@ -285,7 +300,7 @@ TEST_F(ApplyTest, RecorderPagesOfTheFirstFamily) {
 }
 
 TEST_F(ApplyTest, UnreadRecorderPagesSendNothing) {
-  Connect("626M", "1078");
+  Connect("626M", "1057");  // too old for the recorder's clock and record settings
   HWND h = Open();
   ASSERT_NE(h, 0u);
   for (UINT id : {TimerRecordPage::IDD, DVRDatePage::IDD, DVRRecordPage::IDD})
@@ -304,7 +319,7 @@ TEST_F(ApplyTest, SyncTimeStoresAndSendsTheTypedServer) {
   CSNTPPage& page = app_.p_SystemSheet->m_SntpPage;
   ASSERT_EQ(page.m_fAutoServer, 1);
   page.m_fAutoServer = 0;
-  page.m_strServer = "time.example.org";
+  SetWindowText(GetDlgItem(page.m_hWnd, CSNTPPage::kServer), "time.example.org");
   device_->ClearRequestLog();
   PostMessage(h, WM_APPLYSNTP, 0, 0);
   ASSERT_TRUE(Until([&] { return SentOptions().size() == 1; }));

@@ -63,7 +63,10 @@ TEST_F(TimerRecordPageTest, FirmwareGateAndValuesNoControlShows) {
                    TimerRecordPage::EndId(slot)})
       EXPECT_FALSE(desk_.Enabled(Item(page, id))) << id;
   EXPECT_EQ(Sheet()->m_TimerRecordPage.m_fReadDone, 0);
-  Close();
+  device_->ClearRequestLog();
+  Apply();  // the disabled page sends nothing
+  EXPECT_EQ(ui_->Join(), 0);
+  EXPECT_TRUE(Requests("/SetSysCfg.cgi").empty());
   Connect("626M", "105");  // another length compares as no version: the page fills
   Preset(3, 11, 0x1900, 0x0A3C);
   page = OpenTimerPage();

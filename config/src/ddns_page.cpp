@@ -59,11 +59,7 @@ ON_BN_CLICKED(1381, &CDNSPage::OnRadio1381)
 ON_BN_CLICKED(1469, &CDNSPage::OnAutoDns)
 END_MESSAGE_MAP()
 
-CDNSPage::CDNSPage() : CPropertyPage(IDD) {
-  RegisterTemplate();
-  // Until the page is shown APPLY's PPPoE check reads the device's switch.
-  if (g_lpApp != nullptr) m_fDdnsEnable = g_lpApp->SysCfgBlocks.SMTP[5];
-}
+CDNSPage::CDNSPage() : CPropertyPage(IDD) { RegisterTemplate(); }
 
 CDNSPage::~CDNSPage() = default;
 

@@ -72,8 +72,15 @@ TEST_F(DvrDatePageTest, FirmwareGate) {
   };
   for (const Case& c : {Case{"1057", false}, Case{"1058", true}, Case{"105", true}}) {
     Connect("626M", c.firmware);
+    device_->SetClock(2030, 12, 31, 10, 0, 0);
+    device_->SetDateSetting("FORMAT", 1);
     HWND page = OpenDatePage();
     ASSERT_NE(page, 0u) << c.firmware;
+    if (c.read) {  // the recorder's own clock, month first
+      EXPECT_EQ(desk_.Text(Item(page, 1480)), "Dec - 31 - 2030");
+      EXPECT_EQ(desk_.Text(Item(page, 1195)), "M-D-Y");
+      EXPECT_EQ(desk_.Text(Item(page, 1481)).substr(0, 7), "10 : 00");
+    }
     EXPECT_EQ(Requests("/GetDvrDate.cgi").size(), c.read ? 1u : 0u) << c.firmware;
     for (int id : kAll) EXPECT_EQ(desk_.Enabled(Item(page, id)), c.read) << c.firmware << " " << id;
     EXPECT_EQ(Sheet()->m_DvrDatePage.m_fReadDone, c.read ? 1 : 0);

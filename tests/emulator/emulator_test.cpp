@@ -781,3 +781,32 @@ TEST(EmulatorProgram, PrintsItsAddressAndServes) {
 #endif
 
 }  // namespace
+
+namespace {
+
+TEST(EmulatorRecorder, PresetClockDateAndRecordSettings) {
+  emu::Device dev(Config("626M"));
+  dev.Start();
+  const uint16_t port = dev.WebPort();
+  const std::string c = Login(port, "admin", "admin");
+  dev.SetClock(2031, 7, 4, 12, 30, 0);
+  dev.SetDateSetting("ENDMONTH", 10);
+  dev.SetRecordSetting("QUALITY", 16);
+  const std::vector<int> now = dev.Clock();
+  EXPECT_EQ(std::vector<int>(now.begin(), now.begin() + 5), (std::vector<int>{2031, 7, 4, 12, 30}));
+  const std::string date = Command(port, "/GetDvrDate.cgi?Cookie=" + c).body;
+  EXPECT_EQ(date.rfind("YEAR=2031;MONTH=7;DAY=4;HOUR=12;MINUTE=30;", 0), 0u) << date;
+  EXPECT_NE(date.find(";ENDMONTH=10;"), std::string::npos) << date;
+  EXPECT_NE(Command(port, "/GetRecordSetting.cgi?Cookie=" + c).body.find(";QUALITY=16;"),
+            std::string::npos);
+  // What the set commands mark changed is what the accessors read.
+  Command(port, "/SetRecordSetting.cgi?Cookie=" + c + "&CHQT=1&QUALITY=6&CHOV=0&OVERWRITE=0");
+  Command(port,
+          "/SetDvrDate.cgi?Cookie=" + c + "&CHFORMAT=1&FORMAT=2&CHDAYLIGHT=0&DAYLIGHTSAVING=1");
+  EXPECT_EQ(dev.RecordSettings()["QUALITY"], 6);
+  EXPECT_EQ(dev.RecordSettings()["OVERWRITE"], 1);
+  EXPECT_EQ(dev.DateSettings()["FORMAT"], 2);
+  EXPECT_EQ(dev.DateSettings()["DAYLIGHTSAVING"], 0);
+}
+
+}  // namespace

@@ -299,10 +299,12 @@ int MySystemDialog::SendMailConfig(MailPropertyPage* page) {
     }
     smtp = true;
   }
-  if (page->m_strSmtpServer != m_cfgSmtpServer) smtp |= PutBlockText(b.SMTP, 8, 64, page->m_strSmtpServer);
+  if (page->m_strSmtpServer != m_cfgSmtpServer)
+    smtp |= PutBlockText(b.SMTP, 8, 64, page->m_strSmtpServer);
   if (page->m_strSmtpPassword != m_cfgSmtpPassword)
     smtp |= PutBlockText(b.SMTP, 408, 32, page->m_strSmtpPassword);
-  if (page->m_strSmtpUser != m_cfgSmtpUser) smtp |= PutBlockText(b.SMTP, 376, 32, page->m_strSmtpUser);
+  if (page->m_strSmtpUser != m_cfgSmtpUser)
+    smtp |= PutBlockText(b.SMTP, 376, 32, page->m_strSmtpUser);
   if (page->m_bVerifyPassword != m_cfgSmtpAuth) {
     b.SMTP[4] = page->m_bVerifyPassword;
     smtp = true;
@@ -335,7 +337,8 @@ int MySystemDialog::SendFtpConfig(FTPPropertyPage* page) {
   bool changed = false;
   // A text too long for its field is left out.
   if (page->m_strServer != m_cfgFtpServer) changed |= PutBlockText(ftp, 4, 32, page->m_strServer);
-  if (page->m_strUserName != m_cfgFtpUser) changed |= PutBlockText(ftp, 36, 16, page->m_strUserName);
+  if (page->m_strUserName != m_cfgFtpUser)
+    changed |= PutBlockText(ftp, 36, 16, page->m_strUserName);
   if (page->m_strPassword != m_cfgFtpPassword)
     changed |= PutBlockText(ftp, 52, 16, page->m_strPassword);
   if (page->m_strDirectory != m_cfgFtpDirectory)
@@ -426,9 +429,9 @@ int MySystemDialog::SendDnsConfig(CDNSPage* page) {
   if (page->m_iProvider != m_cfgDdnsProvider) {
     static const char* const kProviders[] = {"custom", "dyndns", "statdns", "pellmarsh"};
     const int i = page->m_iProvider;
-    const char* provider = HasCapability(128)        ? "pellmarsh"
+    const char* provider = HasCapability(128)   ? "pellmarsh"
                            : (i >= 0 && i <= 3) ? kProviders[i]
-                                                  : "";
+                                                : "";
     PutBlockText(b.SMTP, 88, 16, provider);
     smtp = true;
   }
@@ -564,8 +567,10 @@ int MySystemDialog::SendGeneralConfig(ToolBoxPropertyPage* page) {
       (page->m_strChannel1Name != m_cfgChannel1Name ||
        page->m_strChannel2Name != m_cfgChannel2Name)) {
     std::memset(b.RS485 + 44, 0, 16);
-    if (page->m_strChannel1Name.GetLength() < 4) PutBlockText(b.RS485, 44, 8, page->m_strChannel1Name);
-    if (page->m_strChannel2Name.GetLength() < 4) PutBlockText(b.RS485, 52, 8, page->m_strChannel2Name);
+    if (page->m_strChannel1Name.GetLength() < 4)
+      PutBlockText(b.RS485, 44, 8, page->m_strChannel1Name);
+    if (page->m_strChannel2Name.GetLength() < 4)
+      PutBlockText(b.RS485, 52, 8, page->m_strChannel2Name);
     rs485 = true;
   }
   if ((system && !Send(SYSCFG_SYSTEM, b.SYSTEM)) || (rs485 && !Send(SYSCFG_RS485, b.RS485)))
@@ -660,20 +665,31 @@ int MySystemDialog::SendDvrDate(DVRDatePage* page) {
   if (!chDate && !chFormat && !chDaylight && !chRule) return 1;
   CCgiRequest request(CGI_SET_DVR_DATE);
   AddCookie(request);
-  const std::pair<const char*, int> params[] = {
-      {"YEAR", r.wYear},         {"MONTH", r.wMonth},
-      {"DAY", r.wDay},           {"DAYOFWEEK", dayOfWeek},
-      {"HOUR", r.wHour},         {"MINUTE", r.wMinute},
-      {"SECOND", r.wSecond},     {"FORMAT", format},
-      {"DAYLIGHTSAVING", page->m_fDaylightOn},
-      {"CHDATE", chDate},        {"CHFORMAT", chFormat},
-      {"CHDAYLIGHT", chDaylight}, {"CHDAYLIGHTTIME", chRule},
-      {"STARTWEEKINDEX", startWeek}, {"STARTDAYOFWEEK", startDay},
-      {"STARTMONTH", startMonth}, {"STARTHOUR", r.bStartHour},
-      {"STARTMINUTE", r.bStartMinute}, {"ENDWEEKINDEX", endWeek},
-      {"ENDDAYOFWEEK", endDay},  {"ENDMONTH", endMonth},
-      {"ENDHOUR", r.bEndHour},   {"ENDMINUTE", r.bEndMinute},
-      {"ADJUSTHOUR", r.bAdjustHour}, {"ADJUSTMINUTE", r.bAdjustMinute}};
+  const std::pair<const char*, int> params[] = {{"YEAR", r.wYear},
+                                                {"MONTH", r.wMonth},
+                                                {"DAY", r.wDay},
+                                                {"DAYOFWEEK", dayOfWeek},
+                                                {"HOUR", r.wHour},
+                                                {"MINUTE", r.wMinute},
+                                                {"SECOND", r.wSecond},
+                                                {"FORMAT", format},
+                                                {"DAYLIGHTSAVING", page->m_fDaylightOn},
+                                                {"CHDATE", chDate},
+                                                {"CHFORMAT", chFormat},
+                                                {"CHDAYLIGHT", chDaylight},
+                                                {"CHDAYLIGHTTIME", chRule},
+                                                {"STARTWEEKINDEX", startWeek},
+                                                {"STARTDAYOFWEEK", startDay},
+                                                {"STARTMONTH", startMonth},
+                                                {"STARTHOUR", r.bStartHour},
+                                                {"STARTMINUTE", r.bStartMinute},
+                                                {"ENDWEEKINDEX", endWeek},
+                                                {"ENDDAYOFWEEK", endDay},
+                                                {"ENDMONTH", endMonth},
+                                                {"ENDHOUR", r.bEndHour},
+                                                {"ENDMINUTE", r.bEndMinute},
+                                                {"ADJUSTHOUR", r.bAdjustHour},
+                                                {"ADJUSTMINUTE", r.bAdjustMinute}};
   for (const auto& [key, value] : params) request.AddIntParam(key, value);
   if (!SendKeyRequest(CGI_SET_DVR_DATE, request)) {
     AfxMessageBox(kChangeFailed);
@@ -765,7 +781,8 @@ void MySystemDialog::OnClickApply() {
   s.TurboRepeatStep() = static_cast<BYTE>(m_GeneralPage.m_iTurboStepIndex + 1);
   for (const CString& folder : {s.m_strRecordPath, s.m_strSnapshotPath})
     if (!folder.IsEmpty()) ::w32::CreateDirectory(folder, nullptr);  // may exist already
-  if (m_DownloadFilePage.m_bPathChosen) s.m_strNetworkFileDirectory = m_DownloadFilePage.m_strFolder;
+  if (m_DownloadFilePage.m_bPathChosen)
+    s.m_strNetworkFileDirectory = m_DownloadFilePage.m_strFolder;
   if (m_EventPage.m_bTypeChanged) s.m_bSearchListType = static_cast<BYTE>(m_EventPage.m_iListType);
   if (m_EventPage.m_bHddChanged && m_EventPage.m_iHddIndex >= 0 && m_EventPage.m_iHddIndex < 256)
     s.m_wSearchListHDD = m_EventPage.m_abIndexToHdd[m_EventPage.m_iHddIndex];

@@ -234,7 +234,8 @@ void CTreePropSheet::UpdateCaption() {
   if (m_pPageFrame->GetShowCaption() && tabs != 0 && ::w32::IsWindow(tabs)) {
     // The tab's icon when the pages have any.
     HICON icon = 0;
-    const auto images = reinterpret_cast<HIMAGELIST>(::w32::SendMessage(tabs, TCM_GETIMAGELIST, 0, 0));
+    const auto images =
+        reinterpret_cast<HIMAGELIST>(::w32::SendMessage(tabs, TCM_GETIMAGELIST, 0, 0));
     if (visible && images != nullptr) {
       TCITEMA item{};
       item.mask = TCIF_IMAGE;

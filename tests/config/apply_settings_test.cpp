@@ -52,12 +52,13 @@ TEST_F(ApplyTest, EveryChangedPageInTheSendOrder) {
   app_.C_SettingINI.m_nDynamicDownloadOption = 1;
   device_->ClearRequestLog();
   Apply();
-  EXPECT_EQ(SentOptions(),
-            (std::vector<std::string>{"SECURE", "ALARM", "SMTP", "FTP", "DNS", "SMTP", "PERI",
-                                      "SNTP", "SYSTEM", "PPPOE"}));
+  EXPECT_EQ(SentOptions(), (std::vector<std::string>{"SECURE", "ALARM", "SMTP", "FTP", "DNS",
+                                                     "SMTP", "PERI", "SNTP", "SYSTEM", "PPPOE"}));
   const auto log = device_->RequestLog();
   for (const auto& r : log) {
-    if (r.Param("Option") == "DNS") EXPECT_EQ(r.Param("Refresh"), "False");
+    if (r.Param("Option") == "DNS") {
+      EXPECT_EQ(r.Param("Refresh"), "False");
+    }
   }
   // The changed fields, and what the client does not interpret as it came.
   auto s = device_->Block("SECURE");

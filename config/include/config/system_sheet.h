@@ -7,6 +7,7 @@
 #include "archive/alarm_data_page.h"
 #include "archive/network_backup.h"
 #include "archive/search_list.h"
+#include "archive/search_list.h"  // WM_PRESETDOWNLOAD
 #include "config/account_page.h"
 #include "config/alarm_page.h"
 #include "config/alarm_trigger_page.h"
@@ -29,7 +30,6 @@
 #include "config/server_time_page.h"
 #include "config/timer_record_page.h"
 #include "config/tree_prop_sheet.h"
-#include "archive/search_list.h"  // WM_PRESETDOWNLOAD
 #include "config/video_setting_page.h"
 
 constexpr w32::UINT WM_APPLYSNTP = w32::WM_USER + 28;

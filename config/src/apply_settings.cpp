@@ -731,6 +731,79 @@ int MySystemDialog::SendDvrRecordSetting(DVRRecordPage* page) {
   return 1;
 }
 
+int MySystemDialog::ApplyResolution(CSetIxtalCmdPage* page) {
+  if (!g_lpApp) return 0;
+  CAppState& app = *g_lpApp;
+  BYTE* record = app.b_ImageSetting;
+  const bool pal = app.b_VideoMode == 1;
+  static const WORD kWidths[] = {704, 352, 176};
+  static const WORD kNtsc[] = {480, 240, 112}, kPal[] = {576, 288, 144};
+  const int size = page->m_iResolution;
+  if (size >= 0 && size <= 2) {
+    page->m_wFrameWidth = kWidths[size];
+    page->m_wFrameHeight = pal ? kPal[size] : kNtsc[size];
+  }
+  bool changed = false;
+  if (page->m_wFrameWidth != m_wFrameWidth) {
+    struct {
+      WORD width;
+      BYTE b7, b9;
+    } static const kRows[] = {{176, 4, 11}, {320, 3, 20}, {352, 2, 22},
+                              {640, 1, 40}, {704, 0, 44}, {720, 0, 45}};
+    BYTE b7 = 3, b9 = 20;
+    bool known = false;
+    for (const auto& row : kRows) {
+      if (row.width != page->m_wFrameWidth) continue;
+      b7 = row.b7;
+      b9 = row.b9;
+      known = true;
+    }
+    if (!known) page->m_wFrameWidth = 320;
+    record[7] = b7;
+    record[9] = b9;
+    record[12] = page->m_wFrameWidth == 176 ? 1 : 0;
+    changed = true;
+  }
+  if (page->m_wFrameHeight != m_wFrameHeight) {
+    struct {
+      WORD height;
+      BYTE b8, b10;
+    } static const kRows[] = {{112, 1, 7},  {144, 1, 9},  {240, 1, 15},
+                              {288, 1, 18}, {480, 0, 30}, {576, 0, 36}};
+    BYTE b8 = 1, b10 = 15;
+    bool known = false;
+    for (const auto& row : kRows) {
+      if (row.height != page->m_wFrameHeight) continue;
+      b8 = row.b8;
+      b10 = row.b10;
+      known = true;
+    }
+    if (!known) page->m_wFrameHeight = 240;
+    record[8] = b8;
+    record[10] = b10;
+    changed = true;
+  }
+  static const WORD kRates[] = {17, 21, 34, 51, 68, 102, 153};
+  if (page->m_iBitRate >= 0 && page->m_iBitRate <= 6)
+    PutBlockWord(record, 4, kRates[page->m_iBitRate]);
+  if (page->m_iVideoType == 0 || page->m_iVideoType == 1) {
+    const BYTE resolution = page->m_iVideoType == 0 ? 0 : 4;
+    if (resolution != m_cfgImageResolution) changed = true;
+    record[2] = resolution;
+  }
+  static const BYTE kQualities[] = {30, 50, 70};
+  if (page->m_iJpegQuality >= 0 && page->m_iJpegQuality <= 2)
+    record[11] = kQualities[page->m_iJpegQuality];
+  if (!changed) return 0;
+  // The image threads start again with the new size and answer.
+  if (app.h_NotifyGetJPEGImageThreadResetEvent != 0) {
+    SetEvent(app.h_NotifyGetJPEGImageThreadResetEvent);
+    if (app.h_FeedBackForNotifyResetEvent != 0)
+      WaitForSingleObject(app.h_FeedBackForNotifyResetEvent, 30);
+  }
+  return 1;
+}
+
 void MySystemDialog::OnClickApply() {
   if (!g_lpApp) return;
   CAppState& app = *g_lpApp;

@@ -433,8 +433,12 @@ int MySystemDialog::SendDnsConfig(CDNSPage* page) {
     const char* provider = HasCapability(128)   ? "pellmarsh"
                            : (i >= 0 && i <= 3) ? kProviders[i]
                                                 : "";
-    PutBlockText(b.SMTP, 88, 16, provider);
-    smtp = true;
+    // The page counts the single provider as 0, the loaded value as 3: the
+    // same name is no change.
+    if (BlockText(b.SMTP, 88, 16) != provider) {
+      PutBlockText(b.SMTP, 88, 16, provider);
+      smtp = true;
+    }
   }
   if (dns && !SetSysCfg(SYSCFG_DNS, b.DNS, sizeof(b.DNS), 0)) {
     AfxMessageBox(kChangeFailed);

@@ -99,6 +99,13 @@ TEST_F(DdnsPageTest, SingleProviderKeepsAnUnlistedOne) {
   EXPECT_EQ(ui_->Join(), 0);
   EXPECT_TRUE(Requests("/SetSysCfg.cgi").empty());
   EXPECT_EQ(device_->Block("SMTP"), before);
+  // Its own provider shows at the list's one entry, and stays without a send.
+  Preset(1, "pellmarsh");
+  page = OpenDdnsPage();
+  EXPECT_EQ(desk_.Text(Item(page, CDNSPage::kProvider)), "pellmarsh");
+  Apply();
+  EXPECT_EQ(ui_->Join(), 0);
+  EXPECT_TRUE(Requests("/SetSysCfg.cgi").empty());
 }
 
 TEST_F(DdnsPageTest, AutoDnsOnDhcpForTheFirstFamily) {

@@ -45,6 +45,7 @@ class DdnsPageTest : public SettingsPageTest {
     auto ip = device_->Block("IP");
     ip[22] = static_cast<uint8_t>(addressType);
     device_->SetBlock("IP", ip);
+    g_bNetworkAddressType = static_cast<BYTE>(addressType);  // as the network page leaves it
   }
   HWND OpenDdnsPage() {
     Open();

@@ -18,9 +18,11 @@ constexpr w32::BYTE kSetChannelCommand = 2;
 std::mutex g_threadLock;  // guards the start and the stop of the request thread
 
 constexpr const char* kChannelPaths[17][4] = {
-#define NVR_CH(n)                                                                       \
-  {"BMP\\Channel_" n "_Enable.bmp", "BMP\\Channel_" n "_Enable_over.bmp",          \
-   "BMP\\Channel_" n "_Disable.bmp", "BMP\\Channel_" n "_Disable_over.bmp"}
+#define NVR_CH(n)                                                               \
+  {                                                                             \
+    "BMP\\Channel_" n "_Enable.bmp", "BMP\\Channel_" n "_Enable_over.bmp",      \
+        "BMP\\Channel_" n "_Disable.bmp", "BMP\\Channel_" n "_Disable_over.bmp" \
+  }
     NVR_CH("dvr"), NVR_CH("1"),  NVR_CH("2"),  NVR_CH("3"),  NVR_CH("4"),  NVR_CH("5"),
     NVR_CH("6"),   NVR_CH("7"),  NVR_CH("8"),  NVR_CH("9"),  NVR_CH("10"), NVR_CH("11"),
     NVR_CH("12"),  NVR_CH("13"), NVR_CH("14"), NVR_CH("15"), NVR_CH("16")
@@ -44,8 +46,15 @@ ChannelButtonSkin ArrowRow(bool right, int ordinal) {
   const char* normal = right ? "BMP\\Channel_Right.bmp" : "BMP\\Channel_Left.bmp";
   const char* down = right ? "BMP\\Channel_Right_Down.bmp" : "BMP\\Channel_Left_Down.bmp";
   const w32::WORD id = right ? 8428 : 8427;
-  return ChannelButtonSkin{9,      16, right ? 4u : 2u, id, {normal, normal, down, normal}, 2, id,
-                           static_cast<w32::DWORD>(ordinal), 0};
+  return ChannelButtonSkin{9,
+                           16,
+                           right ? 4u : 2u,
+                           id,
+                           {normal, normal, down, normal},
+                           2,
+                           id,
+                           static_cast<w32::DWORD>(ordinal),
+                           0};
 }
 
 template <int N>

@@ -78,14 +78,13 @@ void RegisterMainWindowResources() {
     about.pointSize = 8;
     about.cx = 217;
     about.cy = 55;
-    about.items = {
-        w32::DialogItem("Static", -1, "", 11, 17, 20, 20, w32::SS_ICON),
-        w32::DialogItem("Static", -1, "Tolvane network video client", 40, 10, 119, 8,
-                        w32::SS_LEFT | w32::SS_NOPREFIX),
-        w32::DialogItem("Static", -1, "Live view, recording and device settings", 40, 25, 160, 8,
-                        w32::SS_LEFT),
-        w32::DialogItem("Button", w32::IDOK, "OK", 178, 7, 32, 14,
-                        w32::WS_GROUP | w32::WS_TABSTOP | w32::BS_DEFPUSHBUTTON)};
+    about.items = {w32::DialogItem("Static", -1, "", 11, 17, 20, 20, w32::SS_ICON),
+                   w32::DialogItem("Static", -1, "Tolvane network video client", 40, 10, 119, 8,
+                                   w32::SS_LEFT | w32::SS_NOPREFIX),
+                   w32::DialogItem("Static", -1, "Live view, recording and device settings", 40, 25,
+                                   160, 8, w32::SS_LEFT),
+                   w32::DialogItem("Button", w32::IDOK, "OK", 178, 7, 32, 14,
+                                   w32::WS_GROUP | w32::WS_TABSTOP | w32::BS_DEFPUSHBUTTON)};
     w32::RegisterDialogTemplate(about);
     w32::RegisterIcon(IDI_VELMORAN_ICON, [](w32::HDC dc, w32::HDC mask, int size) {
       // A dark camera body with a light lens.
@@ -418,10 +417,9 @@ w32::BOOL CVelmoranDlg::OnInitDialog() {
   const int rectMode = mode < 4 ? mode : (mode == 4 ? 1 : 3);
   for (int n = 0; n < kModelButtonCount; ++n) {
     const ModelButtonEntry& e = block.entries[n];
-    m_ModelButtons[n].Create("",
-                             w32::WS_CHILD | w32::WS_VISIBLE | w32::WS_TABSTOP | w32::BS_BITMAP |
-                                 w32::BS_OWNERDRAW,
-                             CRect(e.rect[rectMode]), this, e.id);
+    m_ModelButtons[n].Create(
+        "", w32::WS_CHILD | w32::WS_VISIBLE | w32::WS_TABSTOP | w32::BS_BITMAP | w32::BS_OWNERDRAW,
+        CRect(e.rect[rectMode]), this, e.id);
     char first[50], second[50];
     if (e.flags & (kMbTipFirstHalf | kMbTipSecondHalf)) {
       LoadToggleCaptions(e.id, first, second);
@@ -433,10 +431,9 @@ w32::BOOL CVelmoranDlg::OnInitDialog() {
   }
 
   // 25. Power.
-  m_PowerButton.Create("",
-                       w32::WS_CHILD | w32::WS_VISIBLE | w32::WS_TABSTOP | w32::BS_BITMAP |
-                           w32::BS_OWNERDRAW,
-                       CRect(R[22] - R[20], R[23], R[22], R[23] + R[21]), this, IDC_POWER);
+  m_PowerButton.Create(
+      "", w32::WS_CHILD | w32::WS_VISIBLE | w32::WS_TABSTOP | w32::BS_BITMAP | w32::BS_OWNERDRAW,
+      CRect(R[22] - R[20], R[23], R[22], R[23] + R[21]), this, IDC_POWER);
   m_pToolTip->AddTool(&m_PowerButton, "Power");
 
   // 26. Function buttons and the frame timer.
@@ -513,6 +510,10 @@ void CVelmoranDlg::ShowStartFailure() {
   MoveWindow(R[0], R[1], R[2] - R[0], R[3] - R[1]);
   SetWindowRgn(w32::CreateRoundRectRgn(R[0], R[1], R[2] - R[0], R[3] - R[1], 20, 20), w32::TRUE);
   LoadBackgroundBitmaps();
+  {
+    std::lock_guard<std::mutex> guard(SessionTextLock());
+    SetWindowText(CString("Tolvane : ") + g_lpApp->C_SettingINI.m_strServerName);
+  }
   if (!m_TitleButtons[0].m_hWnd) CreateTitleButtons();
   LoadTitleSkins();
   PostMessage(WM_STARTFAILED);
@@ -527,11 +528,9 @@ void CVelmoranDlg::CreateTitleButtons() {
   const auto& R = Row().w;
   for (int i = 0; i < 3; ++i) {
     const int x = R[32] + i * (R[34] + R[36]);
-    m_TitleButtons[i].Create("",
-                             w32::WS_CHILD | w32::WS_VISIBLE | w32::WS_TABSTOP | w32::BS_BITMAP |
-                                 w32::BS_OWNERDRAW,
-                             CRect(x, R[33], x + R[34], R[33] + R[35]), this,
-                             IDC_TITLE_MINIMIZE + i);
+    m_TitleButtons[i].Create(
+        "", w32::WS_CHILD | w32::WS_VISIBLE | w32::WS_TABSTOP | w32::BS_BITMAP | w32::BS_OWNERDRAW,
+        CRect(x, R[33], x + R[34], R[33] + R[35]), this, IDC_TITLE_MINIMIZE + i);
     if (m_pToolTip) m_pToolTip->AddTool(&m_TitleButtons[i], IDC_TITLE_MINIMIZE + i);
   }
 }

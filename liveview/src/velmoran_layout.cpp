@@ -114,8 +114,8 @@ int CVelmoranDlg::LoadButtonSkins(int layoutIndex, int all) {
       }
     }
     if (Level().enable[kUlPower] && m_PowerButton.m_hWnd)
-      m_PowerButton.LoadButtonBitmap("BMP\\power.bmp", "BMP\\power_over.bmp",
-                                     "BMP\\power_down.bmp", VTX_HOVER_TOGGLE);
+      m_PowerButton.LoadButtonBitmap("BMP\\power.bmp", "BMP\\power_over.bmp", "BMP\\power_down.bmp",
+                                     VTX_HOVER_TOGGLE);
     if (g_lpApp) g_lpApp->C_FunctionButtonGroup.ApplySkin(1);
     LoadPanelButtons(RectMode());
   }
@@ -232,10 +232,9 @@ void CVelmoranDlg::PlaceWindow(int at, int corner, bool centre) {
     ClientToScreen(&rc);
     MoveWindow(rc.left, rc.top, width, height, w32::TRUE);
   }
-  SetWindowRgn(
-      w32::CreateRoundRectRgn(R[at], R[at + 1], R[at + 2] - R[at], R[at + 3] - R[at + 1], corner,
-                              corner),
-      w32::TRUE);
+  SetWindowRgn(w32::CreateRoundRectRgn(R[at], R[at + 1], R[at + 2] - R[at], R[at + 3] - R[at + 1],
+                                       corner, corner),
+               w32::TRUE);
 }
 
 void CVelmoranDlg::HideModelButtons() {
@@ -260,7 +259,7 @@ void CVelmoranDlg::LayoutModelButtons(bool panelRuleLevels) {
     b.MoveWindow(r.left, r.top, r.right - r.left, r.bottom - r.top, w32::FALSE);
     bool shown;
     if (panelRuleLevels)
-      shown = (e.flags & kMbTopLevelOnly)     ? level.rank >= 60
+      shown = (e.flags & kMbTopLevelOnly)    ? level.rank >= 60
               : (e.flags & kMbHiddenFromLow) ? level.rank >= 40
                                              : true;
     else
@@ -277,7 +276,8 @@ int CVelmoranDlg::ApplyLayout() {
     if (m_TitleButtons[i].m_hWnd)
       m_TitleButtons[i].MoveWindow(R[32] + i * (R[34] + R[36]), R[33], R[34], R[35], w32::FALSE);
   if (g_lpApp) g_lpApp->C_FunctionButtonGroup.Relayout(1);
-  if (m_PowerButton.m_hWnd) m_PowerButton.MoveWindow(R[22] - R[20], R[23], R[20], R[21], w32::FALSE);
+  if (m_PowerButton.m_hWnd)
+    m_PowerButton.MoveWindow(R[22] - R[20], R[23], R[20], R[21], w32::FALSE);
   if (m_PanelExpandButton.m_hWnd) m_PanelExpandButton.MoveWindow(R[24], R[25], R[26], R[27]);
   if (m_PanelCollapseButton.m_hWnd) m_PanelCollapseButton.MoveWindow(R[28], R[29], R[30], R[31]);
   if (m_bPanelExpanded) {

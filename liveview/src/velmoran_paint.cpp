@@ -182,7 +182,8 @@ int CVelmoranDlg::SetStatusText(const char* text) {
 w32::BOOL CVelmoranDlg::OnEraseBkgnd(CDC* dc) {
   w32::RECT client;
   GetClientRect(&client);
-  w32::FillRect(dc->GetSafeHdc(), &client, static_cast<w32::HBRUSH>(w32::GetStockObject(w32::BLACK_BRUSH)));
+  w32::FillRect(dc->GetSafeHdc(), &client,
+                static_cast<w32::HBRUSH>(w32::GetStockObject(w32::BLACK_BRUSH)));
   return w32::TRUE;
 }
 
@@ -229,9 +230,9 @@ void CVelmoranDlg::OnPaint() {
     Blit(hdc, m_hBackground[mode], w[8], w[9], w[10] - w[8], w[11] - w[9]);
   Blit(hdc, m_hStatusBarBitmap[mode], w[16], w[17], w[18] - w[16], w[19] - w[17]);
 
-  w32::HFONT font = w32::CreateFontA(-12, 0, 0, 0, 400, 0, 0, 0, w32::DEFAULT_CHARSET,
-                                     w32::OUT_TT_PRECIS, 0, w32::PROOF_QUALITY,
-                                     w32::VARIABLE_PITCH | w32::FF_SWISS, "Arial");
+  w32::HFONT font =
+      w32::CreateFontA(-12, 0, 0, 0, 400, 0, 0, 0, w32::DEFAULT_CHARSET, w32::OUT_TT_PRECIS, 0,
+                       w32::PROOF_QUALITY, w32::VARIABLE_PITCH | w32::FF_SWISS, "Arial");
   if (font) {
     w32::HGDIOBJ oldFont = w32::SelectObject(hdc, font);
     w32::SetBkMode(hdc, w32::TRANSPARENT);

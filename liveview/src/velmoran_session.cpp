@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr w32::UINT IDS_CONNECT_FIRST = 4085;     // "You should connect the video server first"
+constexpr w32::UINT IDS_CONNECT_FIRST = 4085;  // "You should connect the video server first"
 constexpr w32::UINT IDS_RECORD_FILE_FAILED = 4018;
 constexpr w32::UINT IDS_LOAD_AUDIO_FAILED = 4096;  // "Load alarm audio file is failed"
 constexpr w32::DWORD kReloginStack = 512;

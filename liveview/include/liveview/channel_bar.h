@@ -17,8 +17,8 @@
 // One button of a multi-channel recorder's bar.
 struct ChannelButtonSkin {
   w32::WORD width, height;
-  w32::DWORD role;  // 1 channel button, 2 page-left arrow, 4 page-right arrow
-  w32::DWORD id;    // also its tooltip string id
+  w32::DWORD role;         // 1 channel button, 2 page-left arrow, 4 page-right arrow
+  w32::DWORD id;           // also its tooltip string id
   const char* bitmaps[4];  // pair 0: current (normal, over); pair 1: otherwise
   w32::WORD kind;
   w32::WORD secondId;  // the id the button is created with

@@ -11,13 +11,13 @@
 #include "w32/base.h"
 
 struct FunctionButtonSkin {
-  w32::RECT rect[4];  // per layout mode 0-3
+  w32::RECT rect[4];   // per layout mode 0-3
   w32::WORD kindMask;  // 0x1 626M family alone, 0x2 multi-channel 626M, 652M, 830T, 0x4 351H family
   w32::WORD tooltip;
   const char* allowed[24];  // four groups of six; only the first is read
   const char* refused[24];
-  w32::BYTE kind;     // the button kind: 1, 16, 32 or 64
-  w32::BYTE levels;   // bit r: user-level row r may use it
+  w32::BYTE kind;    // the button kind: 1, 16, 32 or 64
+  w32::BYTE levels;  // bit r: user-level row r may use it
   w32::WORD id;
   w32::DWORD ordinal;
   w32::DWORD identity;  // 1 << ordinal

@@ -178,7 +178,7 @@ class CVelmoranDlg : public CDialog {
   // Set while an alarm sound was started and not yet stopped by the alarm's end.
   w32::BOOL m_bAlarmAudioRequested = 0;
   // 1 after a start that went through every step.
-  w32::BOOL m_bStarted = 0;
+  std::atomic<w32::BOOL> m_bStarted{0};
   // The "RETR" value of the device information.
   w32::BYTE m_bRetrValue = 0;
 

@@ -4,13 +4,20 @@
 // (window rectangles, visible and enabled buttons, texts, the requests the
 // device received).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
 
+#include "archive/record_file.h"
 #include "core/app_state.h"
 #include "core/login_exchange.h"
 #include "core/process_threads.h"
@@ -47,6 +54,8 @@ struct Options {
   const char* user = "admin";
   int resolution = 0;
   bool expectStarted = true;
+  // Runs once the device is up, before the login.
+  std::function<void(emu::Device&)> beforeWindow;
 };
 
 class MainWindowTest : public ::testing::Test {
@@ -57,6 +66,7 @@ class MainWindowTest : public ::testing::Test {
     RegisterSystemStrings();
     device_ = std::make_unique<emu::Device>(std::move(cfg));
     device_->Start();
+    if (o.beforeWindow) o.beforeWindow(*device_);
     g_lpApp = &app_;
     CSettingINI& s = app_.C_SettingINI;
     s.m_strServerName = "127.0.0.1";
@@ -492,5 +502,155 @@ TEST_F(MainWindowTest, RecordButtonWritesAManualClip) {
   }
   EXPECT_EQ(files, 1);
 }
+
+}  // namespace
+
+// ---- the window manager's close ----
+
+// The close request ends the process at once with status 0 and without
+// saving "Setting.ini", but a manual clip being recorded is finished first:
+// its header counts its frames and its index trailer ends the file.
+TEST_F(MainWindowTest, CloseRequestFinishesTheClipAndExitsWithoutSaving) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const bool child = ::testing::internal::InDeathTestChild();
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() /
+      ("nvr_close_" + std::to_string(child ? getppid() : getpid()));
+  if (!child) {
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+  }
+  const CString windowsFolder = w32::fs::ToWindowsPath(folder.string()).c_str();
+  EXPECT_EXIT(
+      {
+        emu::DeviceConfig cfg;
+        cfg.model = "652M";
+        cfg.fps = 15;
+        Start(cfg);
+        app_.C_SettingINI.m_strProgramPath = windowsFolder + "\\";
+        app_.C_SettingINI.m_strRecordPath = windowsFolder;
+        Eventually([&] { return app_.f_VideoActive != 0; });
+        Click(IDC_RECORD);
+        device_->WaitForFrames(device_->FramesSent() + 10, std::chrono::seconds(20));
+        w32::PostMessage(hwnd_, w32::WM_CLOSE, 0, 0);
+        std::this_thread::sleep_for(std::chrono::seconds(60));
+        std::_Exit(3);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_FALSE(std::filesystem::exists(folder / "Setting.ini"));
+  int clips = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() != ".qmk") continue;
+    ++clips;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GT(bytes.size(), sizeof(RecordFileHeader) + 4);
+    RecordFileHeader header;
+    std::memcpy(&header, bytes.data(), sizeof header);
+    EXPECT_EQ(header.wMagic, CRecordFile::kMagic);
+    EXPECT_GT(header.dwFrameCount, 0u);
+    w32::DWORD trailerCount = 0;
+    std::memcpy(&trailerCount, bytes.data() + bytes.size() - 4, 4);
+    EXPECT_EQ(trailerCount, header.dwFrameCount);
+  }
+  EXPECT_EQ(clips, 1);
+  std::filesystem::remove_all(folder);
+}
+
+// ---- device information and the two patched blocks ----
+
+namespace {
+
+struct InfoCase {
+  const char* model;
+  const char* firmware;
+  const char* reply;
+  int units;
+  int type0, type1;
+  int flags1;
+  int levelRow;
+};
+
+class DeviceInfoTest : public MainWindowTest, public ::testing::WithParamInterface<InfoCase> {};
+
+TEST_P(DeviceInfoTest, UnitsLevelAndLifeTime) {
+  const InfoCase& c = GetParam();
+  emu::DeviceConfig cfg;
+  cfg.model = c.model;
+  cfg.firmware = c.firmware;
+  cfg.fps = 0;
+  emu::Fault reply;
+  reply.kind = emu::Fault::Kind::kReply;
+  reply.path = "/Getdeviceinfo.cgi";
+  reply.mode = "body";
+  reply.body = c.reply;
+  cfg.faults = {reply};
+  Start(cfg);
+  EXPECT_EQ(app_.C_ControlD.GetState().count, c.units);
+  EXPECT_EQ(g_LinkedUnits[0].bType, c.type0);
+  EXPECT_EQ(g_LinkedUnits[1].bType, c.type1);
+  EXPECT_EQ(g_LinkedUnits[1].wFlags, c.flags1);
+  EXPECT_EQ(app_.b_UserLevelRow, c.levelRow);
+  EXPECT_EQ(app_.dw_LifeTime, 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, DeviceInfoTest,
+    ::testing::Values(
+        // LINKDEVICE wins over MASTERNUM: one unit, with no line speed.
+        InfoCase{"626M", "1078",
+                 "LIFETIME=7;LINKDEVICE=5;MASTERNUM=2;MID=1;MTYPE=10;MID=2;MTYPE=10;USERLEVEL=30;",
+                 1, 5, 0, 0, 0},
+        // A 626M-family master of type 1 is a PTZ slave (11); level 20 is row 1.
+        InfoCase{"626M", "1078", "LIFETIME=7;MASTERNUM=2;MID=1;MTYPE=1;MID=2;USERLEVEL=20;", 2, 11,
+                 11, UNIT_VALID | UNIT_KIND_DVR, 1},
+        // R.E.T.R. on an older 618M: the device's own unit (22) replaces what
+        // was read; the slave (1 with Pelco protocol: 18) is external.
+        InfoCase{"618M", "1030",
+                 "LIFETIME=7;MASTERNUM=1;MID=1;MTYPE=10;RETR=1;USERLEVEL=15;SLAVENUM=1;SID=3;"
+                 "STYPE=1;SPROTOCOL=1;",
+                 2, 22, 18, UNIT_VALID | UNIT_KIND_EXTERNAL, 3}),
+    [](const auto& info) { return std::to_string(info.index); });
+
+struct BlockCase {
+  const char* model;
+  const char* option;
+  int offset;
+  std::string held;  // bytes at the offset before the start
+  bool sent;
+  std::string after;  // bytes at the offset after it
+};
+
+class BlockPatchTest : public MainWindowTest, public ::testing::WithParamInterface<BlockCase> {};
+
+TEST_P(BlockPatchTest, SentBackOnlyWhenPatched) {
+  const BlockCase& c = GetParam();
+  emu::DeviceConfig cfg;
+  cfg.model = c.model;
+  cfg.fps = 0;
+  Options o;
+  o.beforeWindow = [&](emu::Device& device) {
+    std::vector<std::uint8_t> block = device.Block(c.option);
+    std::fill(block.begin() + c.offset, block.begin() + c.offset + 8, 0);
+    std::copy(c.held.begin(), c.held.end(), block.begin() + c.offset);
+    device.SetBlock(c.option, block);
+  };
+  Start(cfg, o);
+  bool sent = false;
+  for (const emu::Request& r : device_->RequestLog())
+    sent |= r.path == "/SetSysCfg.cgi" && r.Param("Option") == c.option;
+  EXPECT_EQ(sent, c.sent);
+  const std::vector<std::uint8_t> block = device_->Block(c.option);
+  EXPECT_EQ(std::string(block.begin() + c.offset, block.begin() + c.offset + c.after.size()),
+            c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, BlockPatchTest,
+    ::testing::Values(BlockCase{"652M", "ALARM", 9, std::string(1, '\0'), true, "\x0c"},
+                      BlockCase{"652M", "ALARM", 9, "\x05", false, "\x05"},
+                      BlockCase{"626M", "INF", 24, "ZMX-410X", true, std::string("ZMX-410\0", 8)},
+                      BlockCase{"626M", "INF", 24, "ZMX-41", false, "ZMX-41"}),
+    [](const auto& info) { return std::to_string(info.index); });
 
 }  // namespace

@@ -64,6 +64,7 @@ class MainWindowTest : public ::testing::Test {
     cfg.accounts = {
         {"admin", "admin", 30}, {"high", "high", 20}, {"user", "user", 10}, {"guest", "guest", 0}};
     RegisterSystemStrings();
+    ResetModelButtonTable();  // an earlier start may have trimmed it
     device_ = std::make_unique<emu::Device>(std::move(cfg));
     device_->Start();
     if (o.beforeWindow) o.beforeWindow(*device_);
@@ -237,6 +238,35 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.model) + "_" + info.param.user + "_" +
              std::to_string(info.param.resolution);
     });
+
+// Older 626M-family firmware has no "Search dvr video data" key; a
+// multi-channel recorder never shows the PTZ control of its PTZ units.
+TEST_F(MainWindowTest, ButtonTableTrimmedByFirmware) {
+  for (const char* firmware : {"1078", "1077"}) {
+    SCOPED_TRACE(firmware);
+    emu::DeviceConfig cfg;
+    cfg.model = "626M";
+    cfg.firmware = firmware;
+    cfg.fps = 0;
+    Start(cfg);
+    Click(IDC_PANEL_EXPAND);
+    EXPECT_EQ(Shown(8319), std::string(firmware) == "1078");
+    EXPECT_TRUE(Shown(IDC_RETR));  // the recorder's own unit, a ZMX 410
+    const int flags = ModelButtonTable()[19].entries[25].flags;
+    EXPECT_EQ(flags, std::string(firmware) == "1078" ? 0x7 : 0);
+    TearDown();
+    ui_.reset();
+    hwnd_ = 0;
+  }
+  ResetModelButtonTable();
+  for (int type : {11, 17, 18}) EXPECT_NE(ModelButtonTable()[type].entries[60].flags, 0);
+  emu::DeviceConfig cfg;
+  cfg.model = "626M";
+  cfg.multich = true;
+  cfg.fps = 0;
+  Start(cfg);
+  for (int type : {11, 17, 18, 25}) EXPECT_EQ(ModelButtonTable()[type].entries[60].flags, 0);
+}
 
 // ---- a start that fails ----
 

@@ -136,6 +136,11 @@ class MainWindowTest : public ::testing::Test {
     desktop_->Click(h);
     ASSERT_TRUE(desktop_->WaitIdle());
   }
+  // A button pressed by its BM_CLICK message.
+  void Press(int id) {
+    w32::SendMessage(Child(id), w32::BM_CLICK, 0, 0);
+    ASSERT_TRUE(desktop_->WaitIdle());
+  }
   // The last request of a path the device received.
   emu::Request LastRequest(const std::string& path) {
     emu::Request last;
@@ -463,6 +468,41 @@ TEST_F(MainWindowTest, DisconnectStopsThePictureAndConnectLogsInAgain) {
   ASSERT_TRUE(Eventually([&] { return device_->Streams().size() > streams; }, 30));
   EXPECT_EQ(app_.f_Connected, 1);
   ASSERT_TRUE(Eventually([&] { return dlg_->StatusText().Left(2) == "FR"; }, 30));
+}
+
+// SYSTEM CONFIG opens the settings sheet and closes it again; DISCONNECT
+// closes an open sheet first.
+TEST_F(MainWindowTest, SystemConfigTogglesTheSheetAndDisconnectClosesIt) {
+  emu::DeviceConfig cfg;
+  cfg.model = "652M";
+  cfg.fps = 10;
+  Start(cfg);
+  app_.f_Connected = 1;
+  ASSERT_TRUE(Eventually([&] { return app_.f_VideoActive != 0; }));
+  device_->ClearRequestLog();
+  Click(IDC_SYSTEM_CONFIG);
+  // The sheet is moved off the main window's buttons; the buttons are then
+  // pressed with BM_CLICK (the sheet has the activation).
+  auto moveAside = [&] {
+    const w32::HWND sheet = desktop_->WaitFor("#32770", "System setting");
+    if (sheet) w32::SetWindowPos(sheet, 0, 900, 800, 0, 0, w32::SWP_NOSIZE | w32::SWP_NOZORDER);
+    return sheet != 0 && desktop_->WaitIdle();
+  };
+  ASSERT_TRUE(moveAside());
+  EXPECT_EQ(app_.f_SheetOpen, 1);
+  EXPECT_FALSE(LastRequest("/GetSysCfg.cgi").path.empty());  // the configuration was read
+  Press(IDC_SYSTEM_CONFIG);
+  EXPECT_EQ(app_.f_SheetOpen, 0);
+  EXPECT_EQ(app_.p_SystemSheet, nullptr);
+  EXPECT_EQ(desktop_->Find("#32770", "System setting"), 0u);
+  device_->ClearRequestLog();
+  Press(IDC_SYSTEM_CONFIG);
+  ASSERT_TRUE(moveAside());
+  EXPECT_FALSE(LastRequest("/GetSysCfg.cgi").path.empty());  // read anew
+  Press(IDC_CONNECT);
+  EXPECT_EQ(app_.f_SheetOpen, 0);
+  EXPECT_EQ(desktop_->Find("#32770", "System setting"), 0u);
+  EXPECT_EQ(std::string(dlg_->StatusText()), "DISCONNECT!!");
 }
 
 // ---- alarm sound ----

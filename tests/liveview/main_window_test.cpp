@@ -537,7 +537,7 @@ TEST_F(MainWindowTest, AlarmSoundStartsOncePerAlarmAndStops) {
   w32::PostMessage(hwnd_, WM_POSTALARMAUDIO, 0, 0);
   ASSERT_TRUE(desktop_->WaitIdle());
   EXPECT_NE(app_.h_PlayAudioWavThread, 0u);
-  EXPECT_EQ(sink.Opens(), 2);
+  EXPECT_TRUE(Eventually([&] { return sink.Opens() == 2; }));  // the thread opens the device
   const w32::RECT r = desktop_->WindowRect(hwnd_);
   desktop_->Click({r.left + 300, r.top + 300});
   ASSERT_TRUE(desktop_->WaitIdle());

@@ -19,7 +19,7 @@
 
 namespace {
 
-// The stand-in window, counting the frames drawn into it.
+// The main window, counting the frames drawn into it.
 class CountingDlg : public CVelmoranDlg {
  public:
   void ReleaseVideoDC(w32::HDC hdc) override {

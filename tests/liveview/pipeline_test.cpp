@@ -19,7 +19,7 @@
 
 namespace {
 
-// The stand-in window, counting the frames drawn into it.
+// The main window, counting the frames drawn into it.
 class CountingDlg : public CVelmoranDlg {
  public:
   void ReleaseVideoDC(w32::HDC hdc) override {
@@ -59,12 +59,12 @@ class PipelineTest : public ::testing::Test {
     ASSERT_EQ(InitProcessResource(), 1);
     ASSERT_EQ(PerformLoginExchange({}), LoginOutcome::kSuccess);
     if (!desktop_) desktop_ = std::make_unique<w32::testkit::Desktop>();
+    // The picture threads stand before the window's start releases them.
+    ASSERT_EQ(InitLoginResource(), 1);
+    malformedAtStart_ = GetMalformedFrameCount();  // the window's start releases the stream
     dlg_ = std::make_unique<CountingDlg>();
     ASSERT_EQ(dlg_->Create(), 1);
     ASSERT_TRUE(desktop_->WaitIdle());
-    ASSERT_EQ(InitLoginResource(), 1);
-    dlg_->OnInitDialog();
-    malformedAtStart_ = GetMalformedFrameCount();
   }
   void TearDown() override {
     w32::clock::UseReal();  // the stop steps wait real milliseconds

@@ -10,6 +10,7 @@
 
 #include "config/sys_cfg.h"
 #include "config/system_sheet.h"
+#include "config/block_fields.h"
 #include "core/app_state.h"
 #include "core/cgi_request.h"
 #include "core/login_exchange.h"
@@ -33,10 +34,6 @@ constexpr char kStartFailedText[] = "Send command to device is failed !!";
 const LayoutRow& Row() {
   const int index = g_lpApp ? g_lpApp->w_LayoutIndex : 0;
   return LayoutTable[index >= 0 && index < kLayoutRowCount ? index : 0];
-}
-
-bool FirmwareAtLeast(const char* threshold) {
-  return CompareFWVersion(threshold, g_lpApp->str_FWVersion) != 2;
 }
 
 // A value of the reply at or after `from` read as a decimal number (non-digits

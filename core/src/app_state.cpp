@@ -132,6 +132,10 @@ int FreeSemaphore() {
   CloseAndClear(app->h_FreeImageBufferSemaphore);
   CloseAndClear(app->h_FilledImageBufferSemaphore);
   CloseAndClear(app->h_CaptureSemaphore);
+  // A recorder thread of an earlier build that was never torn down still
+  // waits on the recorder's semaphores and events: it ends before they go.
+  app->C_AlarmRecord.ExitThread();
+  app->C_UserRecord.ExitThread();
   app->C_AlarmRecord.FreeResource();
   app->C_UserRecord.FreeResource();
   app->C_SchRecord.FreeResource();

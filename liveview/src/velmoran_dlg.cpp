@@ -1,6 +1,7 @@
 // The main window's start, status text and frame drawing.
 #include "liveview/velmoran_dlg.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -288,9 +289,14 @@ constexpr char kStandInClass[] = "VelmoranLiveWindow";
 
 w32::LRESULT StandInProc(w32::HWND hwnd, w32::UINT msg, w32::WPARAM wParam, w32::LPARAM lParam) {
   auto* self = reinterpret_cast<CVelmoranDlg*>(w32::GetWindowLongPtr(hwnd, w32::GWLP_USERDATA));
-  // The system menu's close ends the process at once: no thread is
-  // stopped and the settings are not saved.
-  if (self && msg == w32::WM_CLOSE) std::exit(0);
+  // The system menu's close ends the process at once with status 0: no
+  // thread is stopped and the settings are not saved. Static objects are not
+  // destroyed either, since the threads left running still use them; only
+  // the standard streams are flushed.
+  if (self && msg == w32::WM_CLOSE) {
+    std::fflush(nullptr);
+    std::_Exit(0);
+  }
   if (self && msg == w32::WM_PAINT) {
     self->OnPaint();
     return 0;

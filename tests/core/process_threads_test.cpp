@@ -454,7 +454,9 @@ TEST_F(ProcessThreadsTest, RebuildEndsTheThreadsOfABuildNeverTornDown) {
   w32::SetEvent(app_.h_Process_Notify_InitEvent);
   int steps = 0;
   while (w32::WaitForSingleObject(app_.h_Process_Reply_InitEvent, 0) != w32::WAIT_OBJECT_0) {
-    ASSERT_LT(++steps, 1000);
+    ASSERT_LT(++steps, 1000) << "init thread ended: "
+                             << (w32::WaitForSingleObject(app_.h_Process_Init_Thread, 0) ==
+                                 w32::WAIT_OBJECT_0);
     WaitUntilBlocked(app_.dw_Process_Init_ThreadId, 50);
     w32::clock::Advance(100);
   }

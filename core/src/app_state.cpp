@@ -114,6 +114,7 @@ int InitialSemaphore() {
   app->h_FreeSocketBufferSemaphore = w32::CreateSemaphore(nullptr, n - 1, n - 1, nullptr);
   app->h_FilledSocketBufferSemaphore = w32::CreateSemaphore(nullptr, 0, n - 1, nullptr);
   app->h_FreeImageBufferSemaphore = w32::CreateSemaphore(nullptr, m, m, nullptr);
+  w32::InterlockedExchange(&app->f_ShowSlotHeld, 0);  // the new slots are all free
   app->h_FilledImageBufferSemaphore = w32::CreateSemaphore(nullptr, 0, m, nullptr);
   app->h_CaptureSemaphore = w32::CreateSemaphore(nullptr, 0, 1, nullptr);
   app->C_AlarmRecord.CreateResource();

@@ -114,6 +114,7 @@ int InitialSemaphore() {
   app->h_FreeSocketBufferSemaphore = w32::CreateSemaphore(nullptr, n - 1, n - 1, nullptr);
   app->h_FilledSocketBufferSemaphore = w32::CreateSemaphore(nullptr, 0, n - 1, nullptr);
   app->h_FreeImageBufferSemaphore = w32::CreateSemaphore(nullptr, m, m, nullptr);
+  w32::InterlockedExchange(&app->f_ShowSlotHeld, 0);  // the new slots are all free
   app->h_FilledImageBufferSemaphore = w32::CreateSemaphore(nullptr, 0, m, nullptr);
   app->h_CaptureSemaphore = w32::CreateSemaphore(nullptr, 0, 1, nullptr);
   app->C_AlarmRecord.CreateResource();
@@ -132,6 +133,10 @@ int FreeSemaphore() {
   CloseAndClear(app->h_FreeImageBufferSemaphore);
   CloseAndClear(app->h_FilledImageBufferSemaphore);
   CloseAndClear(app->h_CaptureSemaphore);
+  // A recorder thread of an earlier build that was never torn down still
+  // waits on the recorder's semaphores and events: it ends before they go.
+  app->C_AlarmRecord.ExitThread();
+  app->C_UserRecord.ExitThread();
   app->C_AlarmRecord.FreeResource();
   app->C_UserRecord.FreeResource();
   app->C_SchRecord.FreeResource();

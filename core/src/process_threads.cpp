@@ -37,6 +37,26 @@ void CloseAndClear(HANDLE& h) {
 
 HANDLE AutoEvent() { return w32::CreateEvent(nullptr, w32::FALSE, w32::FALSE, nullptr); }
 
+// One build or tear-down of the login resources at a time: a rebuild that
+// comes while a tear-down still runs (or the reverse, when the requester's
+// wait ran out) waits for it instead of creating and closing the same
+// handles alongside it. Recursive, so a tear-down may call ExitLoginResource.
+w32::CRITICAL_SECTION g_loginResourceLock;
+
+class LoginResourceGuard {
+ public:
+  LoginResourceGuard() { w32::EnterCriticalSection(&g_loginResourceLock); }
+  ~LoginResourceGuard() { w32::LeaveCriticalSection(&g_loginResourceLock); }
+  LoginResourceGuard(const LoginResourceGuard&) = delete;
+  LoginResourceGuard& operator=(const LoginResourceGuard&) = delete;
+};
+
+// True while any thread of a login-resource build is left.
+bool LoginThreadsLeft(const CAppState* app) {
+  return app->h_ConnectionThread || app->h_GetJpegImageThread || app->h_ComposeImageDataThread ||
+         app->h_ShowImageDataThread || app->C_AlarmRecord.m_hThread || app->C_UserRecord.m_hThread;
+}
+
 HANDLE Start(w32::LPTHREAD_START_ROUTINE routine, std::size_t stack, DWORD* id,
              w32::LPVOID param = nullptr) {
   return w32::CreateThread(nullptr, stack, routine, param, 0, id);
@@ -174,12 +194,17 @@ int ExitProcessResource() {
     CloseAndClear(*h);
   StopThreadWithin(app->h_Process_Init_Thread, 500);
   StopThreadWithin(app->h_Process_Terminate_Thread, 500);
+  // A rebuild that the re-login asked for after the live view was torn down
+  // has been finished by now (the stop waits for the build's lock): its
+  // threads go too, before the buffers and semaphores they use are freed.
+  if (LoginThreadsLeft(app)) ExitLoginResource();
   CloseAndClear(app->h_PlayerMutex);
   return 1;
 }
 
 int InitLoginResource() {
   CAppState* app = g_lpApp;
+  LoginResourceGuard guard;
   app->h_StartToGetJpegImageEvent = AutoEvent();
   app->h_EndofGetJpegImageEvent = w32::CreateEvent(nullptr, w32::TRUE, w32::FALSE, nullptr);
   app->h_StartConnectionTimerEvent = AutoEvent();
@@ -213,6 +238,7 @@ int InitLoginResource() {
 
 int ExitLoginResource() {
   CAppState* app = g_lpApp;
+  LoginResourceGuard guard;
   for (HANDLE h : {app->h_NotifyGetJPEGImageThreadResetEvent, app->h_EndofShowImageEvent,
                    app->h_EndofGetJpegImageEvent})
     if (h) w32::SetEvent(h);
@@ -287,6 +313,7 @@ DWORD Process_Terminate_Thread(w32::LPVOID) {
       continue;
     app->f_VideoActive = 0;
     app->dw_LifeTime = -1;
+    LoginResourceGuard guard;
     for (HANDLE h : {app->h_EndofShowImageEvent, app->h_EndofGetJpegImageEvent,
                      app->h_EndConnectionTimerEvent})
       if (h) w32::SetEvent(h);
@@ -298,7 +325,16 @@ DWORD Process_Terminate_Thread(w32::LPVOID) {
 DWORD Process_Init_Thread(w32::LPVOID) {
   CAppState* app = g_lpApp;
   for (;;) {
-    w32::WaitForSingleObject(app->h_Process_Notify_InitEvent, w32::INFINITE);
+    // Only a request builds: a wait that fails (the event was closed at
+    // shut-down) can never be answered again, and ends the thread.
+    if (w32::WaitForSingleObject(app->h_Process_Notify_InitEvent, w32::INFINITE) !=
+        w32::WAIT_OBJECT_0)
+      return 0;
+    LoginResourceGuard guard;
+    // Threads of an earlier build that was never torn down still wait on the
+    // ring semaphores and the recorders' events: they end before those are
+    // made anew.
+    if (LoginThreadsLeft(app)) ExitLoginResource();
     app->w_SocketWriteIndex = app->w_SocketReadIndex = 0;
     app->w_IxtalMp4DecodeIndex = app->w_ImageWriteIndex = 0;
     if (!InitialSemaphore() || !InitLoginResource()) {

@@ -140,6 +140,12 @@ DWORD Jpeg_Compose_Image_Data_Thread(w32::LPVOID) {
   }
 }
 
+void ReleaseShownImageSlot() {
+  CAppState* app = g_lpApp;
+  if (w32::InterlockedExchange(&app->f_ShowSlotHeld, 0) != 0)
+    w32::ReleaseSemaphore(app->h_FreeImageBufferSemaphore, 1, nullptr);
+}
+
 DWORD Jpeg_Show_Image_Data_Thread(w32::LPVOID) {
   CAppState* app = g_lpApp;
   while (w32::WaitForSingleObject(app->h_StartToShowImageEvent, w32::INFINITE) !=
@@ -173,11 +179,12 @@ DWORD Jpeg_Show_Image_Data_Thread(w32::LPVOID) {
     w32::InterlockedIncrement(&app->dw_StatFrames);
     app->p_ShowImage = app->p_ImageBuffer + std::size_t(index) * IMAGE_BUFFER_SIZE;
     index = index + 1 < app->w_ImageBufferCount ? index + 1 : 0;
+    w32::InterlockedExchange(&app->f_ShowSlotHeld, 1);
     PostKernelMessage(KERNEL_DRAW_FRAME, 0, 0);
     held = false;
     const w32::HANDLE waits[2] = {app->h_EndofShowImageEvent, app->h_FinishShowImageJobEvent};
     if (w32::WaitForMultipleObjects(2, waits, w32::FALSE, w32::INFINITE) != w32::WAIT_OBJECT_0 + 1)
       return 0;
-    w32::ReleaseSemaphore(app->h_FreeImageBufferSemaphore, 1, nullptr);
+    ReleaseShownImageSlot();
   }
 }

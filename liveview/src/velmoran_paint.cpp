@@ -10,6 +10,7 @@
 #include "core/app_state.h"
 #include "core/utilities.h"
 #include "imaging/resize.h"
+#include "liveview/live_threads.h"
 #include "liveview/main_window_tables.h"
 #include "liveview/snapshot.h"
 #include "liveview/velmoran_dlg.h"
@@ -333,12 +334,26 @@ int CVelmoranDlg::DrawVideoFrame() {
   int w = app->w_FrameWidth;
   int h = app->w_FrameHeight;
   BYTE* src = app->p_ShowImage;
+  // Read with the frame: once its slot is given back, the decode thread
+  // writes the next frame's.
+  const bool videoLoss = w32::InterlockedCompareExchange(&app->dw_VideoLossFlag, 0, 0) != 0;
   // The memory context and its 720 x 576 bitmap are made once and kept.
   if (!app->h_DrawDC) {
     app->h_DrawDC = w32::CreateCompatibleDC(hdc);
     app->h_DrawBitmap = w32::CreateCompatibleBitmap(hdc, kDrawBitmapWidth, kDrawBitmapHeight);
     w32::SelectObject(app->h_DrawDC, app->h_DrawBitmap);
   }
+
+  // The image slot goes back to the decode thread as soon as nothing here
+  // reads it any more, so the next frame is decoded while this one is put on
+  // the screen. Once it went back, a capture or snapshot asked for meanwhile
+  // waits for the next frame.
+  bool slotGiven = false;
+  auto giveSlotUnlessRequested = [&] {
+    if (src != app->p_ShowImage || app->f_CaptureRequest || app->f_SnapshotRequest) return;
+    ReleaseShownImageSlot();
+    slotGiven = true;
+  };
 
   // Full-width frames have their lines doubled, when the doubled frame fits
   // the drawing buffer.
@@ -348,6 +363,8 @@ int CVelmoranDlg::DrawVideoFrame() {
                                 {w, 2 * h}, 1.0, 2.0, imaging::InterpolationLinear);
     src = app->p_DrawBuffer;
     h *= 2;
+    // Everything below reads the doubled copy: the decode thread may go on.
+    ReleaseShownImageSlot();
   }
 
   // The display buffer comes with a started window; without it the frame
@@ -365,6 +382,7 @@ int CVelmoranDlg::DrawVideoFrame() {
     imaging::ResizeImage_8u_C3R(src, {w, h}, w * 3, {0, 0, w, h}, app->p_DisplayBuffer,
                                 DibRowBytes24(W), {W, H}, double(W) / w, double(H) / h,
                                 imaging::InterpolationNearest);
+    giveSlotUnlessRequested();
     const w32::BITMAPINFO bi = Dib24(W, H);
     w32::StretchDIBits(hdc, 0, 0, W, H, 0, 0, W, H, app->p_DisplayBuffer, &bi, w32::DIB_RGB_COLORS,
                        w32::SRCCOPY);
@@ -375,12 +393,13 @@ int CVelmoranDlg::DrawVideoFrame() {
     }
     w32::SetStretchBltMode(hdc, w32::BLACKONWHITE);
     DrawPackedRows(app->h_DrawDC, 0, 0, src, w, h);
+    giveSlotUnlessRequested();
     const w32::POINT origin = VideoOrigin();
     w32::StretchBlt(hdc, origin.x, origin.y, w, h, app->h_DrawDC, 0, 0, w, h, w32::SRCCOPY);
   }
   ReleaseVideoDC(hdc);
 
-  if (app->f_CaptureRequest) {
+  if (app->f_CaptureRequest && !slotGiven) {
     const std::size_t bytes = std::size_t(w) * h * 3;
     app->w_CaptureWidth = static_cast<w32::WORD>(w);
     app->w_CaptureHeight = static_cast<w32::WORD>(h);
@@ -388,11 +407,12 @@ int CVelmoranDlg::DrawVideoFrame() {
     app->f_CaptureRequest = 0;
     w32::ReleaseSemaphore(app->h_CaptureSemaphore, 1, nullptr);
   }
-  if (app->f_SnapshotRequest) {
+  if (app->f_SnapshotRequest && !slotGiven) {
     if (!SaveSnapshot(app->C_SettingINI.m_strSnapshotPath, src, w, h, SNAPSHOT_JPEG))
       PostWindowMessage(m_hWnd, WM_SHOWMESSAGEID, kSnapshotFailed, 0);
     app->f_SnapshotRequest = 0;
   }
+  ReleaseShownImageSlot();  // the frame's pixels are no longer read
 
   // Texts: the alarm channel on every frame, the rates every two seconds.
   const DWORD now = w32::GetTickCount();
@@ -428,7 +448,7 @@ int CVelmoranDlg::DrawVideoFrame() {
     if (IsModel626MFamily()) PostWindowMessage(m_hWnd, WM_UPDATETIMETEXT, 0, 0);
     const CString text = app->C_RtphParser.FrameText();
     SetHeaderText(text.IsEmpty() ? CString() : CString("HU: ") + text);
-    if (app->dw_VideoLossFlag)
+    if (videoLoss)
       SetStatusText("Video Loss!");
     else
       SetStatusText(frameText + dataText);

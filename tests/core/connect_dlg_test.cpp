@@ -150,6 +150,7 @@ TEST_F(ConnectDlgTest, EscapeEndsWithTwoAndALateResultIsHarmless) {
   testkit::UiThread ui([&] { return dlg.DoModal(); });
   HWND h = desk_.WaitFor("#32770");
   ASSERT_NE(h, 0u);
+  desk_.WaitIdle();  // shown is not yet active: a key pressed before would go elsewhere
   desk_.Press(VK_ESCAPE);
   EXPECT_EQ(ui.Join(), 2);
   // The worker goes on, logs in and posts to a window that is gone.

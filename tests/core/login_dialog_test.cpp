@@ -6,6 +6,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "core/app_state.h"
@@ -13,7 +17,9 @@
 #include "core/velmoran_app.h"
 #include "emu/device.h"
 #include "resources/strings.h"
+#include "w32/clock.h"
 #include "w32/fs.h"
+#include "w32/kernel.h"
 #include "w32/testkit_dialogs.h"
 #include "w32/testkit_fs.h"
 #include "w32/testkit_msgbox.h"
@@ -31,27 +37,67 @@ std::string ProgramFolder() {
   return path.substr(0, path.rfind('\\') + 1);
 }
 
+// A skin bitmap's pixels (COLORREF, rows top-down) as the dialog loads it.
+struct Skin {
+  int width = 0, height = 0;
+  std::vector<COLORREF> pixels;
+  COLORREF At(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
+};
+
+Skin LoadSkin(const char* path) {
+  Skin skin;
+  const HBITMAP bitmap =
+      static_cast<HBITMAP>(LoadImageA(0, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+  if (!bitmap) return skin;
+  BITMAP info = {};
+  GetObject(bitmap, sizeof info, &info);
+  skin.width = info.bmWidth;
+  skin.height = info.bmHeight;
+  const HDC dc = CreateCompatibleDC(0);
+  const HGDIOBJ old = SelectObject(dc, bitmap);
+  for (int y = 0; y < skin.height; ++y)
+    for (int x = 0; x < skin.width; ++x) skin.pixels.push_back(GetPixel(dc, x, y));
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(bitmap);
+  return skin;
+}
+
+std::string ReadFile(const std::string& linuxPath) {
+  std::ifstream in(linuxPath, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// An emulated device on a port the login dialog's port field can hold
+// (at most four digits).
+std::unique_ptr<emu::Device> StartDeviceBelow10000() {
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    emu::DeviceConfig cfg;
+    cfg.max_users = 50;
+    cfg.web_port = static_cast<uint16_t>(2000 + (::getpid() * 131 + attempt * 977) % 8000);
+    auto device = std::make_unique<emu::Device>(cfg);
+    try {
+      device->Start();
+      return device;
+    } catch (const std::exception&) {
+    }
+  }
+  return nullptr;
+}
+
 class LoginDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
     RegisterSystemStrings();
     SetCurrentDirectory(ProgramFolder().c_str());
     g_lpApp = &app_;
-    // The port field holds at most four digits: a free port below 10000.
-    for (int attempt = 0; attempt < 50 && !device_; ++attempt) {
-      emu::DeviceConfig cfg;
-      cfg.max_users = 50;
-      cfg.web_port = static_cast<uint16_t>(2000 + (::getpid() * 131 + attempt * 977) % 8000);
-      auto device = std::make_unique<emu::Device>(cfg);
-      try {
-        device->Start();
-        device_ = std::move(device);
-      } catch (const std::exception&) {
-      }
-    }
+    device_ = StartDeviceBelow10000();
     ASSERT_TRUE(device_);
   }
   void TearDown() override {
+    w32::clock::UseReal();
     if (device_) device_->Stop();
     g_lpApp = nullptr;
   }
@@ -146,7 +192,12 @@ TEST_F(LoginDialogTest, BusyAndUnsupportedDevicesShowTheirText) {
   struct Case {
     const char* fault;
     const char* text;
-  } cases[] = {{"login-busy count=1", "Too many user"}};
+  } cases[] = {{"login-busy count=1", "Too many user"},
+               // A model code outside the supported eight, also one of them in lower case.
+               {"reply path=/Login.cgi mode=body body=Session-ID=77;Product-ID=626m;",
+                "No support this device"},
+               {"reply path=/Login.cgi mode=body body=Session-ID=78;Product-ID=999X;",
+                "No support this device"}};
   for (const Case& c : cases) {
     device_->AddFault(c.fault);
     app_.C_SettingINI.m_wWebPort = device_->WebPort();
@@ -160,6 +211,212 @@ TEST_F(LoginDialogTest, BusyAndUnsupportedDevicesShowTheirText) {
     EXPECT_EQ(ui->Join(), 2);
     EXPECT_EQ(message_, c.text);
   }
+  // What the refused reply carried stays in the shared state.
+  EXPECT_EQ(std::string(app_.str_ProductID), "999X");
+}
+
+TEST_F(LoginDialogTest, ProgressBarStepsEvery350Milliseconds) {
+  // The device holds its login reply, so the bar runs until the dialog ends.
+  device_->AddFault("reply path=/Login.cgi mode=stall");
+  const Skin running = LoadSkin("BMP\\LOGIN\\running.bmp");
+  ASSERT_GT(running.width, 0);
+  const int half = running.width / 2;
+  const int row = 245 + running.height / 2;
+  auto ui = Run(Port());
+  // The bar's position: where the running piece's middle row stands in the
+  // track, read from the window's pixels; -1 when no piece is drawn.
+  auto position = [&]() {
+    for (int frame = 0; frame <= 17; ++frame) {
+      bool match = true;
+      // The bar repaints only its track: a piece reaching beyond it is read
+      // within it.
+      for (int x = 0; x < running.width && match && frame * half + x < 18 * half; ++x)
+        match = desk_.Pixel(hwnd_, 74 + frame * half + x, row) == running.At(x, running.height / 2);
+      if (match) return frame;
+    }
+    return -1;
+  };
+  EXPECT_EQ(position(), -1);
+  w32::clock::UseManual();
+  desk_.Press(VK_TAB);
+  desk_.Type("admin");
+  desk_.Press(VK_RETURN);
+  ASSERT_TRUE(device_->WaitForPath("/Login.cgi", std::chrono::seconds(10)));
+  desk_.WaitIdle();  // the connect handler has started both threads
+  const DWORD animator = dialog_->m_dwAnimateThreadId;
+  ASSERT_TRUE(kernel::WaitUntilBlocked(animator));
+  desk_.WaitIdle();
+  EXPECT_EQ(position(), 1);  // the first step comes at once
+  // Then one step every 350 ms: 2 .. 17, back to 0, 1, 2.
+  for (int expected : {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 0, 1, 2}) {
+    desk_.Advance(349);
+    ASSERT_TRUE(kernel::WaitUntilBlocked(animator));
+    desk_.WaitIdle();
+    EXPECT_EQ(position(), expected == 0 ? 17 : expected - 1) << "not a millisecond early";
+    desk_.Advance(1);
+    ASSERT_TRUE(kernel::WaitUntilBlocked(animator));
+    desk_.WaitIdle();
+    EXPECT_EQ(position(), expected);
+  }
+  w32::clock::UseReal();
+  desk_.Press(VK_ESCAPE);
+  EXPECT_EQ(ui->Join(20000), 2);
+}
+
+TEST_F(LoginDialogTest, VersionIsDrawnAsDigitGlyphs) {
+  ASSERT_EQ(std::string(app_.str_AppVersion), "1.0.5.7");
+  Skin digits[11];
+  for (int d = 0; d < 10; ++d)
+    digits[d] = LoadSkin(("BMP\\LOGIN\\login_" + std::to_string(d) + ".bmp").c_str());
+  digits[10] = LoadSkin("BMP\\LOGIN\\login_point.bmp");
+  auto ui = Run(Port());
+  auto glyphAt = [&](int x0, const Skin& glyph) {
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 10; ++x)
+        if (desk_.Pixel(hwnd_, x0 + x, 13 + y) != glyph.At(x, y)) return false;
+    return true;
+  };
+  const std::string version = "1.0.5.7";
+  for (std::size_t i = 0; i < version.size(); ++i) {
+    const Skin& glyph = digits[version[i] == '.' ? 10 : version[i] - '0'];
+    ASSERT_EQ(glyph.width, 10);
+    EXPECT_TRUE(glyphAt(182 + 10 * int(i), glyph)) << "glyph " << i;
+  }
+  // Seven glyphs only: the eighth place shows the frame.
+  for (const Skin& glyph : digits) EXPECT_FALSE(glyphAt(182 + 10 * 7, glyph));
+  desk_.Press(VK_ESCAPE);
+  EXPECT_EQ(ui->Join(), 2);
+}
+
+// Start-up with its program folder in a temporary drive: the key file and
+// a settings file that points at the emulated device.
+class StartUpRun {
+ public:
+  explicit StartUpRun(const std::string& root, std::uint16_t port) : root_(root) {
+    std::filesystem::create_directories(root + "/prog");
+    std::ofstream(root + "/prog/CtrlFile.ini", std::ios::binary)
+        << ReadFile(fs::ResolvePath(ProgramFolder() + "CtrlFile.ini"));
+    settings_ = "[Tolvane]\r\nServer Name=127.0.0.1\r\nServerPort=" + std::to_string(port) +
+                "\r\nUsername=admin\r\n";
+    std::ofstream(root + "/prog/Setting.ini", std::ios::binary) << settings_;
+  }
+  // Maps the folder and runs from it (the skins stay in the test's folder,
+  // the current one).
+  void Enter() const {
+    fs::SetDriveRoot('C', root_);
+    fs::OverrideModuleFileName("C:\\prog\\nvr-client");
+  }
+  void Leave() const {
+    fs::OverrideModuleFileName("");
+    fs::SetDriveRoot('C', "");
+  }
+  std::string Settings() const { return ReadFile(root_ + "/prog/Setting.ini"); }
+  const std::string& WrittenSettings() const { return settings_; }
+
+ private:
+  std::string root_;
+  std::string settings_;
+};
+
+std::string MakeTempFolder() {
+  char tmpl[] = "/tmp/nvr-startup-XXXXXX";
+  return ::mkdtemp(tmpl);
+}
+
+TEST(StartUp, CancelEndsWithoutProcessThreadsAndFreesEverything) {
+  RegisterSystemStrings();
+  const std::string root = MakeTempFolder();
+  auto device = StartDeviceBelow10000();
+  ASSERT_TRUE(device);
+  StartUpRun run(root, device->WebPort());
+  SetCurrentDirectory(ProgramFolder().c_str());
+  run.Enter();
+  testkit::Desktop desk;
+  CVelmoranApp app;
+  std::atomic<bool> threads{true}, buffers{false};
+  testkit::UiThread ui([&]() -> INT_PTR {
+    const BOOL started = app.InitInstance();
+    // What start-up left for ExitInstance: buffers, but no process thread.
+    CAppState* state = g_lpApp;
+    threads = state->h_Process_KernelMessageThread || state->h_Process_Init_Thread ||
+              state->h_Process_Terminate_Thread || state->h_GetJpegImageThread;
+    buffers = state->p_SocketBuffer != nullptr;
+    app.ExitInstance();
+    return started + 10 * (g_lpApp == nullptr);
+  });
+  HWND dialog = 0;
+  for (int i = 0; i < 500 && !dialog; ++i) {
+    desk.WaitIdle();
+    for (HWND top : desk.TopLevels())
+      if (GetDlgItem(top, IDC_LOGIN_PORT)) dialog = top;
+  }
+  ASSERT_NE(dialog, 0u);
+  EXPECT_EQ(desk.Text(GetDlgItem(dialog, IDC_LOGIN_PORT)), std::to_string(device->WebPort()));
+  desk.Press(VK_ESCAPE);
+  EXPECT_EQ(ui.Join(20000), 10);  // FALSE, and the shared state deleted
+  EXPECT_FALSE(threads);
+  EXPECT_TRUE(buffers);
+  EXPECT_TRUE(desk.TopLevels().empty());
+  EXPECT_EQ(device->RequestCount(), 0u);
+  EXPECT_EQ(run.Settings(), run.WrittenSettings());
+  run.Leave();
+  device->Stop();
+  std::filesystem::remove_all(root);
+}
+
+// The child process of the death test below: the whole start-up, logged in
+// by key presses, until the main window's system-menu close ends it.
+[[noreturn]] void LogInAndCloseBySystemMenu(const std::string& root, std::uint16_t port) {
+  StartUpRun run(root, port);
+  run.Enter();
+  testkit::Desktop desk;
+  CVelmoranApp app;
+  testkit::UiThread ui([&]() -> INT_PTR {
+    app.InitInstance();
+    app.ExitInstance();
+    std::_Exit(3);  // the main window ended some other way
+  });
+  HWND dialog = 0;
+  for (int i = 0; i < 500 && !dialog; ++i) {
+    desk.WaitIdle();
+    for (HWND top : desk.TopLevels())
+      if (GetDlgItem(top, IDC_LOGIN_PORT)) dialog = top;
+  }
+  if (!dialog) std::_Exit(4);
+  desk.Press(VK_TAB);
+  desk.Type("admin");
+  desk.Press(VK_RETURN);
+  const HWND main = desk.WaitFor("VelmoranLiveWindow", {}, 30000);
+  if (!main) std::_Exit(5);
+  desk.Press(VK_F4, {VK_MENU});
+  Sleep(30000);
+  std::_Exit(6);
+}
+
+TEST(StartUp, SystemMenuCloseEndsWithZeroWithoutSaving) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  RegisterSystemStrings();
+  SetCurrentDirectory(ProgramFolder().c_str());
+  // The child runs this test again from the start: it finds the folder and
+  // the device's port that the parent chose in its environment.
+  const char* inherited = std::getenv("NVR_SYSCLOSE_ROOT");
+  if (inherited) {
+    LogInAndCloseBySystemMenu(
+        inherited, static_cast<std::uint16_t>(std::atoi(std::getenv("NVR_SYSCLOSE_PORT"))));
+  }
+  auto device = StartDeviceBelow10000();
+  ASSERT_TRUE(device);
+  const std::string root = MakeTempFolder();
+  StartUpRun run(root, device->WebPort());
+  setenv("NVR_SYSCLOSE_ROOT", root.c_str(), 1);
+  setenv("NVR_SYSCLOSE_PORT", std::to_string(device->WebPort()).c_str(), 1);
+  EXPECT_EXIT(LogInAndCloseBySystemMenu(root, device->WebPort()), ::testing::ExitedWithCode(0), "");
+  unsetenv("NVR_SYSCLOSE_ROOT");
+  unsetenv("NVR_SYSCLOSE_PORT");
+  EXPECT_TRUE(device->WaitForPath("/Login.cgi", std::chrono::seconds(1)));
+  EXPECT_EQ(run.Settings(), run.WrittenSettings());  // not saved
+  device->Stop();
+  std::filesystem::remove_all(root);
 }
 
 TEST(StartUp, MissingKeyFileEndsBeforeAnyDialog) {

@@ -410,7 +410,8 @@ TEST_F(ReLoginTest, RefusedThenBusyThenAcceptedAndRebuilt) {
   EXPECT_NE(app_.h_ConnectionThread, 0u);  // rebuilt by the init thread
   EXPECT_NE(app_.h_GetJpegImageThread, 0u);
   EXPECT_EQ(app_.w_LoginResult, LOGIN_RESULT_SUCCESS);
-  w32::clock::Advance(2000);
+  // Status 5 is posted before the thread's last pause begins.
+  AdvanceWhenBlocked(app_.dw_ReLoginThreadId, 2000);
   EXPECT_EQ(w32::WaitForSingleObject(app_.h_ReLoginThread, 10000), w32::WAIT_OBJECT_0);
   app_.p_MainDialog = nullptr;
 }
@@ -442,6 +443,34 @@ TEST_F(ReLoginTest, RebuildWithoutAnswerIsAFailedAttempt) {
     w32::CloseHandle(*e);
     *e = 0;
   }
+}
+
+TEST_F(ProcessThreadsTest, RebuildEndsTheThreadsOfABuildNeverTornDown) {
+  StartDevice();
+  ASSERT_EQ(AllocateSystemBuffer(), 1);
+  ASSERT_EQ(InitialSemaphore(), 1);
+  ASSERT_EQ(InitProcessResource(), 1);
+  ASSERT_EQ(InitLoginResource(), 1);
+  const w32::DWORD oldReceiver = app_.dw_GetJpegImageThreadId;
+  const w32::DWORD oldRecorder = app_.C_UserRecord.m_dwThreadId;
+  ASSERT_TRUE(WaitUntilBlocked(oldRecorder));  // waiting for a recording to start
+  // A rebuild as after a rebuild whose answer came too late.
+  // Its tear-down's pauses and thread waits run on the manual clock.
+  w32::SetEvent(app_.h_Process_Notify_InitEvent);
+  int steps = 0;
+  while (w32::WaitForSingleObject(app_.h_Process_Reply_InitEvent, 0) != w32::WAIT_OBJECT_0) {
+    ASSERT_LT(++steps, 1000) << "init thread ended: "
+                             << (w32::WaitForSingleObject(app_.h_Process_Init_Thread, 0) ==
+                                 w32::WAIT_OBJECT_0);
+    WaitUntilBlocked(app_.dw_Process_Init_ThreadId, 50);
+    w32::clock::Advance(100);
+  }
+  EXPECT_NE(app_.C_UserRecord.m_dwThreadId, oldRecorder);
+  EXPECT_NE(app_.dw_GetJpegImageThreadId, oldReceiver);
+  // A thread still alive would sit in its wait; ended ones are unknown.
+  EXPECT_FALSE(WaitUntilBlocked(oldRecorder, 500));
+  EXPECT_FALSE(WaitUntilBlocked(oldReceiver, 500));
+  EXPECT_TRUE(WaitUntilBlocked(app_.C_UserRecord.m_dwThreadId));
 }
 
 TEST_F(ReLoginTest, ImageTimeOutTearsDownAndLogsInAgain) {

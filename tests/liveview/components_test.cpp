@@ -355,6 +355,39 @@ TEST_F(DrawingTest, FullScreenRowsArePaddedForAnyWidth) {
   EXPECT_TRUE(Received(WM_APPLYFULLSCREEN, 0));
 }
 
+// The drawing gives the image slot back to the decode thread once, as soon
+// as it no longer reads it (a capture asked for is taken from it first), and
+// the display thread then has nothing left to give back.
+TEST_F(DrawingTest, ImageSlotGoesBackOnceWhenItsPixelsAreRead) {
+  struct Case {
+    const char* model;
+    int w, h;
+    bool capture;
+  };
+  const w32::HANDLE slot = app_.h_FreeImageBufferSemaphore;
+  for (const Case& c : {Case{"652M", 704, 240, false}, Case{"652M", 704, 240, true},
+                        Case{"830T", 640, 480, false}, Case{"830T", 640, 480, true}}) {
+    SCOPED_TRACE(std::string(c.model) + (c.capture ? " with a capture" : ""));
+    app_.str_ProductID = c.model;
+    Frame(c.w, c.h, 0x11, 0x22, 0x33);
+    ASSERT_EQ(w32::WaitForSingleObject(slot, 0), w32::WAIT_OBJECT_0);  // the decoder's
+    app_.f_ShowSlotHeld = 1;  // handed over by the display thread
+    app_.f_CaptureRequest = c.capture;
+    Draw();
+    EXPECT_EQ(app_.f_ShowSlotHeld, 0);
+    EXPECT_EQ(w32::WaitForSingleObject(slot, 0), w32::WAIT_OBJECT_0);
+    ReleaseShownImageSlot();
+    EXPECT_EQ(w32::WaitForSingleObject(slot, 0), w32::WAIT_TIMEOUT);
+    w32::ReleaseSemaphore(slot, 1, nullptr);
+    if (c.capture) {
+      EXPECT_EQ(app_.f_CaptureRequest, 0);
+      EXPECT_EQ(w32::WaitForSingleObject(app_.h_CaptureSemaphore, 0), w32::WAIT_OBJECT_0);
+      EXPECT_EQ(app_.p_CaptureBuffer[0], 0x11);
+      EXPECT_EQ(app_.p_CaptureBuffer[2], 0x33);
+    }
+  }
+}
+
 TEST_F(DrawingTest, SnapshotFileDecodesToTheDrawnFrameAndCaptureIsBounded) {
   w32::testkit::TempDrive drive;
   std::filesystem::create_directories(w32::fs::ResolvePath("C:\\snaps"));

@@ -131,6 +131,9 @@ class CAppState {
   w32::BYTE* p_DisplayBuffer = nullptr;    // allocated by the main window with new[]
   w32::BYTE* p_DrawBuffer = nullptr;       // IMAGE_BUFFER_SIZE
   w32::BYTE* p_ShowImage = nullptr;        // the slot handed to the frame drawing
+  // 1 from the display thread's request to draw p_ShowImage until the slot
+  // is given back (interlocked exchange only; see ReleaseShownImageSlot).
+  w32::LONG f_ShowSlotHeld = 0;
   w32::HANDLE h_FreeSocketBufferSemaphore = 0;
   w32::HANDLE h_FilledSocketBufferSemaphore = 0;
   w32::HANDLE h_FreeImageBufferSemaphore = 0;

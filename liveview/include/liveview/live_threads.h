@@ -6,7 +6,9 @@
 //
 // The chain is one frame per stage: the receiver cannot fill a socket buffer
 // before the decoder released the previous one, and the decoder cannot
-// decode before the previous frame was drawn.
+// decode before the previous frame's pixels were read by the drawing (which
+// gives the slot back as soon as it no longer reads it, so the next frame
+// is decoded while this one is still put on the screen).
 #pragma once
 
 #include "liveview/rtph_parser.h"
@@ -34,6 +36,11 @@ w32::DWORD GetMalformedFrameCount();
 // The socket buffer `index` and its descriptor.
 w32::BYTE* SocketSlot(int index);
 SocketBufferDescriptor* SocketDescriptor(int index);
+
+// Gives the image slot of the frame being drawn back to the decode thread,
+// once: the drawing calls it when it no longer reads the slot, the display
+// thread when the frame job is done (for a drawing that did not).
+void ReleaseShownImageSlot();
 
 // Thread routines; the argument is not used, the result is 0.
 w32::DWORD Jpeg_TCP_Get_Image_Data_Thread(w32::LPVOID);

@@ -50,12 +50,9 @@ void DibRowToPixels(const std::uint8_t* row, int bitCount, const std::vector<std
     case 32:
       std::memcpy(out, row + 4 * static_cast<size_t>(x0), 4 * static_cast<size_t>(count));
       break;
-    case 24: {
-      const std::uint8_t* p = row + 3 * static_cast<size_t>(x0);
-      for (int i = 0; i < count; ++i, p += 3)
-        out[i] = std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16);
+    case 24:
+      BgrRowToPixels(row + 3 * static_cast<size_t>(x0), count, out);
       break;
-    }
     case 16: {  // 5-5-5
       for (int i = 0; i < count; ++i) {
         const std::uint8_t* p = row + 2 * static_cast<size_t>(x0 + i);

@@ -176,6 +176,8 @@ std::shared_ptr<T> Find(HGDIOBJ h, Kind k) {
 bool RemoveObject(HGDIOBJ h);
 HBITMAP StockBitmap();  // the 1x1 bitmap of a fresh memory context
 
+// `count` pixels of a 24-bit row (blue, green, red bytes) as 0x00RRGGBB.
+void BgrRowToPixels(const std::uint8_t* row, int count, std::uint32_t* out);
 // Converts DIB rows to surface pixels. `row` points at one DIB row.
 void DibRowToPixels(const std::uint8_t* row, int bitCount, const std::vector<std::uint32_t>& pal,
                     int x0, int count, std::uint32_t* out);

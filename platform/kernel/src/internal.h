@@ -1,10 +1,11 @@
 // Shared state of the kernel module.
 //
 // One kernel-wide lock guards the state of every event, semaphore, mutex and
-// thread record, and one condition variable wakes every waiter whenever any
-// of that state changes (or the manual clock moves). Waits re-check their
-// condition and deadline on each wake. Kernel waits are infrequent enough
-// that this simple scheme costs nothing, and it makes wait-all atomic.
+// thread record, which makes wait-all atomic. Each thread waits on a
+// condition variable of its own, and each waitable object lists the threads
+// waiting on it: a change of an object wakes only its waiters, a termination
+// or resumption only its thread, and a move of the manual clock every
+// blocked thread. Waits re-check their condition and deadline on each wake.
 #pragma once
 
 #include <sys/types.h>
@@ -32,6 +33,13 @@ class Waitable : public Object {
   // Takes the object for `self` (consumes an auto-reset event or a semaphore
   // count, owns a mutex). Answers true when a mutex was abandoned.
   virtual bool Acquire(ThreadObject& self) = 0;
+  // Wakes the threads blocked in a wait that names this object; called
+  // under the kernel lock whenever the object may have become signalled.
+  void WakeWaiters();
+
+  // Guarded by the kernel lock: the threads blocked on this object (a thread
+  // that names it twice in one wait is listed twice).
+  std::vector<ThreadObject*> waiters;
 };
 
 class MutexObject;
@@ -66,6 +74,8 @@ class ThreadObject : public Waitable {
   pid_t tid = 0;    // the system's id once the thread runs
   int wakeFd = -1;  // eventfd that wakes the thread in WaitFd
   std::vector<std::shared_ptr<MutexObject>> owned;
+  // The thread's own waits sleep here (with the kernel lock).
+  std::condition_variable cv;
 };
 
 class MutexObject : public Waitable, public std::enable_shared_from_this<MutexObject> {
@@ -82,7 +92,10 @@ class MutexObject : public Waitable, public std::enable_shared_from_this<MutexOb
 
 struct KernelState {
   std::mutex lock;
-  std::condition_variable cv;
+  // Threads inside BlockUntil: a move of the clock wakes them all.
+  std::vector<ThreadObject*> sleepers;
+  // Threads waiting to enter a critical section, with the section.
+  std::vector<std::pair<const void*, ThreadObject*>> sectionWaiters;
   // Wakes WaitUntilBlocked callers; notified only while there are any.
   std::condition_variable blockedCv;
   int blockWatchers = 0;
@@ -118,22 +131,40 @@ inline bool MustNotBlock(const ThreadObject& self) {
 // The heart of every kernel wait, entered with the kernel lock held: waits
 // until ready() answers true (true) or the deadline passes (false). Throws
 // ThreadTerminated when the thread is terminated. While the thread unwinds
-// it never blocks: it answers ready() at once.
+// it never blocks: it answers ready() at once. The thread is woken by the
+// `count` objects of `objects` (whose state ready() reads), by its own
+// termination or resumption and by moves of the clock; a ready() that reads
+// other state needs whoever changes it to wake the thread.
 template <class Ready>
 bool BlockUntil(std::unique_lock<std::mutex>& lk, ThreadObject& self, std::uint64_t deadline,
-                Ready ready);
+                Ready ready, Waitable* const* objects = nullptr, DWORD count = 0);
 
 // Marks the end of a thread: its mutexes are abandoned, the handle signalled.
 void FinishThread(ThreadObject& t, DWORD exitCode);
 
 // Under the kernel lock; `deadline` is the wait's when it starts (delta > 0).
 void NoteBlocked(ThreadObject& self, int delta, std::uint64_t deadline = kNoDeadline);
-// Waits on the kernel's condition variable until woken or the deadline.
-void WaitOnCv(std::unique_lock<std::mutex>& lk, std::uint64_t deadline);
+// Waits on the thread's condition variable until woken or the deadline.
+void WaitOnCv(std::unique_lock<std::mutex>& lk, ThreadObject& self, std::uint64_t deadline);
+
+// Lists a blocked thread with the clock's sleepers and with the waiters of
+// the objects it waits on, for the life of the object (kernel lock held).
+class WaitRegistration {
+ public:
+  WaitRegistration(ThreadObject& self, Waitable* const* objects, DWORD count);
+  ~WaitRegistration();
+  WaitRegistration(const WaitRegistration&) = delete;
+  WaitRegistration& operator=(const WaitRegistration&) = delete;
+
+ private:
+  ThreadObject& self_;
+  Waitable* const* objects_;
+  DWORD count_;
+};
 
 template <class Ready>
 bool BlockUntil(std::unique_lock<std::mutex>& lk, ThreadObject& self, std::uint64_t deadline,
-                Ready ready) {
+                Ready ready, Waitable* const* objects, DWORD count) {
   ThrowIfMarked(self);
   if (ready()) return true;
   if (MustNotBlock(self) || clock::NowMs() >= deadline) return false;
@@ -142,8 +173,9 @@ bool BlockUntil(std::unique_lock<std::mutex>& lk, ThreadObject& self, std::uint6
     ThreadObject& t;
     ~Unblock() { NoteBlocked(t, -1); }
   } unblock{self};
+  WaitRegistration registration(self, objects, count);
   for (;;) {
-    WaitOnCv(lk, deadline);
+    WaitOnCv(lk, self, deadline);
     ThrowIfMarked(self);
     if (ready()) return true;
     if (MustNotBlock(self) || clock::NowMs() >= deadline) return false;

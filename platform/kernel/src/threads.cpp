@@ -207,7 +207,8 @@ void FinishThread(ThreadObject& t, DWORD exitCode) {
     // when it returned before reaching a blocking point.
     t.exitCode = t.marked.load() ? t.terminateCode.load() : exitCode;
   }
-  st.cv.notify_all();
+  t.WakeWaiters();
+  for (auto& m : owned) m->WakeWaiters();
   if (st.blockWatchers > 0) st.blockedCv.notify_all();
 }
 
@@ -269,7 +270,7 @@ DWORD ResumeThread(HANDLE h) {
   KernelState& st = State();
   std::lock_guard<std::mutex> g(st.lock);
   DWORD previous = static_cast<DWORD>(t->suspendCount);
-  if (t->suspendCount > 0 && --t->suspendCount == 0) st.cv.notify_all();
+  if (t->suspendCount > 0 && --t->suspendCount == 0) t->cv.notify_all();
   return previous;
 }
 
@@ -295,17 +296,22 @@ BOOL TerminateThread(HANDLE h, DWORD exitCode) {
     t->terminateCode = exitCode;
     t->marked = true;
   }
-  st.cv.notify_all();
+  t->cv.notify_all();
   if (t->wakeFd >= 0) {
     std::uint64_t one = 1;
     [[maybe_unused]] ssize_t n = ::write(t->wakeFd, &one, sizeof one);
   }
-  if (!st.cv.wait_for(lk, kernel::detail::kTerminateGrace, [&] { return t->ended; })) {
+  // The caller waits as a waiter of the thread, which wakes it as it ends.
+  t->waiters.push_back(&self);
+  const bool ended =
+      self.cv.wait_for(lk, kernel::detail::kTerminateGrace, [&] { return t->ended; });
+  t->waiters.erase(std::find(t->waiters.begin(), t->waiters.end(), &self));
+  if (!ended) {
     // The thread reached no blocking point in time: report it ended and let
     // it unwind by itself whenever it gets to one.
     t->ended = true;
     t->exitCode = t->terminateCode.load();
-    st.cv.notify_all();
+    t->WakeWaiters();
     std::fprintf(stderr, "TerminateThread: thread %u did not stop within 2 s; left to finish\n",
                  static_cast<unsigned>(t->id));
   }

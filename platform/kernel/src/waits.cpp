@@ -41,7 +41,7 @@ KernelState& State() {
     // re-check its deadline.
     clock::AddListener([s] {
       std::lock_guard<std::mutex> g(s->lock);
-      s->cv.notify_all();
+      for (ThreadObject* t : s->sleepers) t->cv.notify_all();
       WakeFdWaiters(*s);
     });
     return s;
@@ -67,15 +67,38 @@ void NoteBlocked(ThreadObject& self, int delta, std::uint64_t deadline) {
   if (delta > 0 && st.blockWatchers > 0) st.blockedCv.notify_all();
 }
 
-void WaitOnCv(std::unique_lock<std::mutex>& lk, std::uint64_t deadline) {
-  KernelState& st = State();
+void WaitOnCv(std::unique_lock<std::mutex>& lk, ThreadObject& self, std::uint64_t deadline) {
   if (clock::IsManual()) {
-    st.cv.wait_for(lk, kManualPoll);
+    self.cv.wait_for(lk, kManualPoll);
   } else if (deadline == kNoDeadline) {
-    st.cv.wait(lk);
+    self.cv.wait(lk);
   } else if (std::uint64_t now = clock::NowMs(); now < deadline) {
-    st.cv.wait_for(lk, std::chrono::milliseconds(deadline - now));
+    self.cv.wait_for(lk, std::chrono::milliseconds(deadline - now));
   }
+}
+
+namespace {
+
+void EraseOne(std::vector<ThreadObject*>& list, ThreadObject* t) {
+  auto it = std::find(list.begin(), list.end(), t);
+  if (it != list.end()) list.erase(it);
+}
+
+}  // namespace
+
+void Waitable::WakeWaiters() {
+  for (ThreadObject* t : waiters) t->cv.notify_all();
+}
+
+WaitRegistration::WaitRegistration(ThreadObject& self, Waitable* const* objects, DWORD count)
+    : self_(self), objects_(objects), count_(count) {
+  State().sleepers.push_back(&self);
+  for (DWORD i = 0; i < count; ++i) objects[i]->waiters.push_back(&self);
+}
+
+WaitRegistration::~WaitRegistration() {
+  EraseOne(State().sleepers, &self_);
+  for (DWORD i = 0; i < count_; ++i) EraseOne(objects_[i]->waiters, &self_);
 }
 
 bool MutexObject::Acquire(ThreadObject& self) {
@@ -199,7 +222,7 @@ BOOL SetEvent(HANDLE h) {
   KernelState& st = State();
   std::lock_guard<std::mutex> g(st.lock);
   ev->signalled = true;
-  st.cv.notify_all();
+  ev->WakeWaiters();
   return TRUE;
 }
 
@@ -235,7 +258,7 @@ BOOL ReleaseSemaphore(HANDLE h, LONG releaseCount, LONG* previousCount) {
   }
   if (previousCount != nullptr) *previousCount = sem->count;
   sem->count += releaseCount;
-  st.cv.notify_all();
+  sem->WakeWaiters();
   return TRUE;
 }
 
@@ -269,7 +292,7 @@ BOOL ReleaseMutex(HANDLE h) {
       released = std::move(*it);
       self.owned.erase(it);
     }
-    st.cv.notify_all();
+    m->WakeWaiters();
   }
   return TRUE;
 }
@@ -288,13 +311,12 @@ DWORD WaitForSingleObject(HANDLE h, DWORD milliseconds) {
 }
 
 DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds) {
-  return kernel::WaitUntil(count, handles, waitAll,
-                           milliseconds == INFINITE ? kernel::kForever
-                                                    : clock::NowMs() + milliseconds);
+  return kernel::WaitUntil(
+      count, handles, waitAll,
+      milliseconds == INFINITE ? kernel::kForever : clock::NowMs() + milliseconds);
 }
 
-DWORD kernel::WaitUntil(DWORD count, const HANDLE* handles, BOOL waitAll,
-                        std::uint64_t deadline) {
+DWORD kernel::WaitUntil(DWORD count, const HANDLE* handles, BOOL waitAll, std::uint64_t deadline) {
   ThreadObject& self = kernel::detail::Self();
   // A failing wait is still a blocking point, so a thread that loops on a
   // failing wait can be terminated.
@@ -307,9 +329,11 @@ DWORD kernel::WaitUntil(DWORD count, const HANDLE* handles, BOOL waitAll,
     return fail(ERROR_INVALID_PARAMETER);
   }
   std::shared_ptr<Waitable> objs[MAXIMUM_WAIT_OBJECTS];
+  Waitable* raw[MAXIMUM_WAIT_OBJECTS];
   for (DWORD i = 0; i < count; ++i) {
     objs[i] = kernel::GetHandleAs<Waitable>(handles[i]);
     if (!objs[i]) return fail(ERROR_INVALID_HANDLE);
+    raw[i] = objs[i].get();
     if (waitAll) {
       for (DWORD j = 0; j < i; ++j) {
         if (objs[j] == objs[i]) return fail(ERROR_INVALID_PARAMETER);
@@ -337,7 +361,7 @@ DWORD kernel::WaitUntil(DWORD count, const HANDLE* handles, BOOL waitAll,
     return true;
   };
   std::unique_lock<std::mutex> lk(State().lock);
-  return kernel::detail::BlockUntil(lk, self, deadline, ready) ? result : WAIT_TIMEOUT;
+  return kernel::detail::BlockUntil(lk, self, deadline, ready, raw, count) ? result : WAIT_TIMEOUT;
 }
 
 void Sleep(DWORD milliseconds) {
@@ -373,15 +397,24 @@ void EnterCriticalSection(LPCRITICAL_SECTION cs) {
   };
   if (!tryTake()) {
     ThreadObject& self = kernel::detail::Self();
-    std::unique_lock<std::mutex> lk(State().lock);
+    KernelState& st = State();
+    std::unique_lock<std::mutex> lk(st.lock);
     cs->waiters.fetch_add(1);
+    st.sectionWaiters.emplace_back(cs, &self);
     struct Leave {
+      KernelState& st;
       CRITICAL_SECTION* cs;
-      ~Leave() { cs->waiters.fetch_sub(1); }
-    } leave{cs};
+      ThreadObject* self;
+      ~Leave() {
+        cs->waiters.fetch_sub(1);
+        auto it = std::find(st.sectionWaiters.begin(), st.sectionWaiters.end(),
+                            std::pair<const void*, ThreadObject*>(cs, self));
+        if (it != st.sectionWaiters.end()) st.sectionWaiters.erase(it);
+      }
+    } leave{st, cs, &self};
     if (!kernel::detail::BlockUntil(lk, self, kNoDeadline, tryTake)) {
       // Only while the thread unwinds: destructors must still get the section.
-      while (!tryTake()) kernel::detail::WaitOnCv(lk, kNoDeadline);
+      while (!tryTake()) kernel::detail::WaitOnCv(lk, self, kNoDeadline);
     }
   }
   cs->recursion = 1;
@@ -394,7 +427,8 @@ void LeaveCriticalSection(LPCRITICAL_SECTION cs) {
   if (cs->waiters.load() > 0) {
     KernelState& st = State();
     std::lock_guard<std::mutex> g(st.lock);
-    st.cv.notify_all();
+    for (const auto& [section, t] : st.sectionWaiters)
+      if (section == cs) t->cv.notify_all();
   }
 }
 

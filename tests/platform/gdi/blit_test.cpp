@@ -72,6 +72,37 @@ struct Dib {
   const BITMAPINFO* bmi() const { return reinterpret_cast<const BITMAPINFO*>(info.data()); }
 };
 
+// 24-bit rows are converted sixteen, then four, then one pixel at a time:
+// every width and start column around those steps gives each pixel its own
+// three bytes, and never the row's padding.
+TEST(DibBlit, TwentyFourBitRowsOfEveryWidthAndStart) {
+  for (int width = 1; width <= 70; ++width) {
+    const int rowBytes = DibRowBytes(width, 24);
+    std::vector<std::uint8_t> info(40);
+    BITMAPINFOHEADER hd;
+    hd.biSize = 40;
+    hd.biWidth = width;
+    hd.biHeight = -1;
+    hd.biPlanes = 1;
+    hd.biBitCount = 24;
+    std::memcpy(info.data(), &hd, 40);
+    std::vector<std::uint8_t> row(static_cast<size_t>(rowBytes) + 64, 0xEE);
+    for (int i = 0; i < 3 * width; ++i) row[i] = static_cast<std::uint8_t>(i * 37 + 11 + width);
+    for (int start = 0; start < std::min(width, 20); ++start) {
+      const int n = width - start;
+      Canvas c(72, 1, RGB(1, 2, 3));
+      StretchDIBits(c.dc(), 0, 0, n, 1, start, 0, n, 1, row.data(),
+                    reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS, SRCCOPY);
+      for (int x = 0; x < n; ++x) {
+        const std::uint8_t* p = row.data() + 3 * (start + x);
+        ASSERT_EQ(c.At(x, 0), RGB(p[2], p[1], p[0]))
+            << width << " wide from " << start << ", " << x;
+      }
+      ASSERT_EQ(c.At(n, 0), RGB(1, 2, 3));
+    }
+  }
+}
+
 TEST(DibBlit, EveryDepthAndOrderCopiesOneToOne) {
   for (int bpp : {1, 4, 8, 24, 32}) {
     for (bool topDown : {false, true}) {

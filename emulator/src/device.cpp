@@ -490,6 +490,12 @@ void Device::RetireSessions() {
   impl_->Notify();
 }
 
+void Device::OpenBackupGate() {
+  std::lock_guard lock(impl_->mu);
+  impl_->backup_gate_open = true;
+  impl_->Notify();
+}
+
 void Device::SetVideoLoss(uint32_t channels) {
   std::lock_guard lock(impl_->mu);
   impl_->video_loss = channels;

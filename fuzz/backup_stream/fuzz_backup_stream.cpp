@@ -9,6 +9,7 @@
 
 #include "archive/network_backup.h"
 #include "core/app_state.h"
+#include "core/transport.h"
 #include "fuzz_util.h"
 #include "loopback_peer.h"
 #include "quiet_boxes.h"

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -542,6 +543,11 @@ bool ServeWindows() {
     std::lock_guard g(hub.lock);
     hub.serving = true;
   }
+  // The socket's name goes with the program (a name left by a program that
+  // was killed only refuses connections).
+  static std::string servedPath;
+  servedPath = path;
+  std::atexit([] { ::unlink(servedPath.c_str()); });
   user::SetInputIdleHook(OnInputIdle);
   return true;
 }

@@ -9,13 +9,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "w32/ipc_frames.h"
 #include "w32/kernel.h"
+#include "w32/proc.h"
+#include "w32/testkit_user.h"
+#include "w32/user.h"
 
 using namespace w32;
 using namespace w32::ipc;
@@ -124,4 +129,68 @@ TEST_F(PrivateRuntime, AFolderOthersMayEnterIsRefused) {
   EXPECT_EQ(kernel::RuntimeFolder(), "");
   EXPECT_EQ(CreateMutex(nullptr, FALSE, "x"), 0u);
   EXPECT_NE(CreateMutex(nullptr, FALSE, nullptr), 0u);  // unnamed ones need no folder
+}
+
+namespace {
+
+std::vector<MSG> g_probed;
+
+LRESULT ProbeProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg >= WM_USER) {
+    MSG m{};
+    m.hwnd = h;
+    m.message = msg;
+    m.wParam = wp;
+    m.lParam = lp;
+    g_probed.push_back(m);
+  }
+  return DefWindowProc(h, msg, wp, lp);
+}
+
+}  // namespace
+
+// A peer on plain sockets: only the accepted message to a window of this
+// process arrives, its window parameter as the peer's window here; a frame
+// over the size limit or of an unknown kind closes the channel.
+TEST_F(PrivateRuntime, APeerGetsOnlyWhatThisProcessAccepts) {
+  testkit::Desktop desk;
+  WNDCLASSEXA wc{};
+  wc.lpfnWndProc = ProbeProc;
+  wc.lpszClassName = "IpcProbe";
+  RegisterClassEx(&wc);
+  HWND probe = CreateWindowEx(0, "IpcProbe", "", WS_POPUP, 0, 0, 10, 10, 0, 0, 0, nullptr);
+  constexpr UINT kReady = WM_USER + 3585;
+  AcceptFromPeers({kReady});
+  SetWindowParams(kReady, false, true);
+  ASSERT_FALSE(kernel::RuntimeFolder().empty());
+  for (const char* mode : {"posts", "garbage"}) {
+    SCOPED_TRACE(mode);
+    g_probed.clear();
+    PROCESS_INFORMATION info;
+    ASSERT_TRUE(proc::CreateProcessArgs(RAW_PEER, {std::to_string(probe), mode}, 0, &info));
+    ASSERT_EQ(WaitForInputIdle(info.hProcess, 10000), WAIT_OBJECT_0);
+    // The peer ends once this process has closed the channel.
+    DWORD code = 0;
+    ASSERT_TRUE(proc::WaitForProcessExit(info.hProcess, 20000, &code));
+    EXPECT_EQ(code, 0u);
+    MSG m;
+    while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+    if (std::string(mode) == "posts") {
+      ASSERT_EQ(g_probed.size(), 1u);
+      EXPECT_EQ(g_probed[0].message, kReady);
+      const HWND peerWindow = HWND(g_probed[0].lParam);
+      char cls[32] = {};
+      GetClassName(peerWindow, cls, sizeof cls);
+      EXPECT_STREQ(cls, "RawPeer");
+      DWORD pid = 1;
+      GetWindowThreadProcessId(peerWindow, &pid);
+      EXPECT_EQ(pid, 0u);  // the channel is closed
+      EXPECT_FALSE(PostMessage(peerWindow, kReady, 0, 0));
+    } else {
+      EXPECT_TRUE(g_probed.empty());
+    }
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+  }
+  DestroyWindow(probe);
 }

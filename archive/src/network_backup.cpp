@@ -10,6 +10,7 @@
 #include "archive/player_link.h"
 #include "archive/search_list.h"
 #include "archive/write_cd_setting_dialog.h"
+#include "config/dlg_get_path.h"
 #include "config/folder_picker.h"
 #include "config/progress_request.h"
 #include "core/app_state.h"
@@ -90,6 +91,25 @@ void RegisterTemplates() {
 }
 
 void Box(HWND owner, const char* text) { MessageBox(owner, text, "", MB_OK); }
+
+// "File Path :" opens the "Destination Path" dialog, unless a picker was
+// installed before (tests answer for the operator that way).
+void InstallFolderPicker() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    FolderPickerHandler picker = SetFolderPickerHandler(nullptr);
+    if (!picker) {
+      picker = [](HWND parent, const char* start, CString* path) {
+        CDlgGetPath dlg(CWnd::FromHandle(parent));
+        dlg.SetPath(start ? start : "");
+        if (dlg.DoModal() != IDOK) return int(IDCANCEL);
+        *path = dlg.GetPath();
+        return int(IDOK);
+      };
+    }
+    SetFolderPickerHandler(picker);
+  });
+}
 
 int ScaleOf(int v) { return g_lpApp ? int(v * g_lpApp->fl_UIScale) : v; }
 
@@ -485,7 +505,10 @@ ON_BN_CLICKED(kCopyToCd, &DownloadFilePage::OnCheckCopyToCd)
 ON_MESSAGE(WM_CONVERTDOWNLOAD, &DownloadFilePage::OnQueueWorkerRequest)
 END_MESSAGE_MAP()
 
-DownloadFilePage::DownloadFilePage() : CPropertyPage(IDD) { RegisterTemplates(); }
+DownloadFilePage::DownloadFilePage() : CPropertyPage(IDD) {
+  RegisterTemplates();
+  InstallFolderPicker();
+}
 
 DownloadFilePage::~DownloadFilePage() {
   delete m_pDateCtrl;

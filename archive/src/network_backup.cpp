@@ -7,8 +7,10 @@
 #include <mutex>
 
 #include "archive/disc_burner.h"
+#include "archive/player_link.h"
 #include "archive/search_list.h"
 #include "archive/write_cd_setting_dialog.h"
+#include "config/dlg_get_path.h"
 #include "config/folder_picker.h"
 #include "config/progress_request.h"
 #include "core/app_state.h"
@@ -89,6 +91,25 @@ void RegisterTemplates() {
 }
 
 void Box(HWND owner, const char* text) { MessageBox(owner, text, "", MB_OK); }
+
+// "File Path :" opens the "Destination Path" dialog, unless a picker was
+// installed before (tests answer for the operator that way).
+void InstallFolderPicker() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    FolderPickerHandler picker = SetFolderPickerHandler(nullptr);
+    if (!picker) {
+      picker = [](HWND parent, const char* start, CString* path) {
+        CDlgGetPath dlg(CWnd::FromHandle(parent));
+        dlg.SetPath(start ? start : "");
+        if (dlg.DoModal() != IDOK) return int(IDCANCEL);
+        *path = dlg.GetPath();
+        return int(IDOK);
+      };
+    }
+    SetFolderPickerHandler(picker);
+  });
+}
 
 int ScaleOf(int v) { return g_lpApp ? int(v * g_lpApp->fl_UIScale) : v; }
 
@@ -208,6 +229,7 @@ DWORD DownloadFileThread(LPVOID param) {
     e->Delete();
     conn.Close();
     status(1);
+    PlayerNoticeError(kPlayerNetworkError);
     return 0;
   }
   char query[256];
@@ -232,20 +254,23 @@ DWORD DownloadFileThread(LPVOID param) {
     e->Delete();
     conn.Close();
     status(1);
+    PlayerNoticeError(kPlayerNetworkError);
     return 0;
   }
   const CString path = dlg->m_strFilePath;
   if (!CreateEmptyFile(path)) {
     conn.Close();
     status(2);
+    PlayerNoticeError(kPlayerFileError);
     return 0;
   }
   SendProgressRequest(kProgressShow);
   SendProgressRequest(kProgressSetRange, 100);
   auto block = std::make_unique<char[]>(kBlock);
-  std::uint64_t total = 0;
+  std::uint64_t total = 0, announced = 0;
   for (;;) {
     if (stopped()) {
+      PlayerNoticeEnd(1);
       conn.Close();
       SendProgressRequest(kProgressHide);
       return 0;
@@ -254,10 +279,12 @@ DWORD DownloadFileThread(LPVOID param) {
     if (!conn.ReceiveAll(reinterpret_cast<char*>(&header), sizeof header)) {
       conn.Close();
       status(3);
+      PlayerNoticeError(kPlayerNetworkError);
       SendProgressRequest(kProgressHide);
       return 0;
     }
     if (stopped()) {
+      PlayerNoticeEnd(1);
       conn.Close();
       SendProgressRequest(kProgressHide);
       return 0;
@@ -266,6 +293,7 @@ DWORD DownloadFileThread(LPVOID param) {
     if (header.type == 6) {
       conn.Close();
       status(7);
+      PlayerNoticeEnd(1);
       SendProgressRequest(kProgressHide);
       return 0;
     }
@@ -276,30 +304,37 @@ DWORD DownloadFileThread(LPVOID param) {
       if (!conn.ReceiveAll(block.get(), int(n))) {
         conn.Close();
         status(3);
+        PlayerNoticeError(kPlayerNetworkError);
         SendProgressRequest(kProgressHide);
         return 0;
       }
       if (!AppendToFile(path, block.get(), n)) {
         conn.Close();
         status(2);
+        PlayerNoticeError(kPlayerFileError);
         SendProgressRequest(kProgressHide);
         return 0;
       }
       left -= n;
     }
     total += header.length;
+    PlayerNoticeNewData(total, &announced, false);
     const int percent =
         int(BYTE(((total * 100) >> 20) / std::uint64_t(std::max(dlg->m_iSizeMB, 1))));
     status(6, percent);
     SendProgressRequest(kProgressSetPosition, DWORD(percent));
   }
   conn.Close();
-  dlg->m_bFinished = 1;
   if (total == 0) {
     status(4);
+    PlayerNoticeEnd(1);
+    dlg->m_bFinished = 1;
     SendProgressRequest(kProgressHide);
     return 0;
   }
+  PlayerNoticeNewData(total, &announced, true);
+  PlayerNoticeEnd(0);
+  dlg->m_bFinished = 1;
   SendProgressRequest(kProgressHide);
   if (dlg->m_bCopyToCD && g_lpApp) {
     status(8);
@@ -314,6 +349,8 @@ DWORD DownloadFileThread(LPVOID param) {
 BEGIN_MESSAGE_MAP(CNetworkBackupDlg, CDialog)
 ON_BN_CLICKED(kPlay, &CNetworkBackupDlg::OnButtonPlay)
 ON_MESSAGE(WM_DOWNLOADSTATUS, &CNetworkBackupDlg::OnDownloadStatus)
+ON_MESSAGE(WM_PLAYERBUFFER, &CNetworkBackupDlg::OnPlayerBufferSize)
+ON_MESSAGE(WM_PLAYERERROR, &CNetworkBackupDlg::OnPlayerNotify)
 ON_WM_PAINT()
 END_MESSAGE_MAP()
 
@@ -368,11 +405,28 @@ BOOL CNetworkBackupDlg::OnInitDialog() {
   ::ShowWindow(::GetDlgItem(m_hWnd, kProgress), SW_HIDE);
   ::ShowWindow(::GetDlgItem(m_hWnd, kPlay), SW_HIDE);
   if (g_lpApp) {
-    g_lpApp->dw_PlayerReady = 0;
-    g_lpApp->dw_PlayerStopped = 0;
-    g_lpApp->dw_PlayerNotifyBytes = 0;
+    // The download thread reads the three words while the player answers.
+    __atomic_store_n(&g_lpApp->dw_PlayerReady, 0, __ATOMIC_RELEASE);
+    __atomic_store_n(&g_lpApp->dw_PlayerStopped, 0, __ATOMIC_RELEASE);
+    __atomic_store_n(&g_lpApp->dw_PlayerNotifyBytes, 0, __ATOMIC_RELEASE);
+    if (g_lpApp->h_PlayerWindow)
+      w32::PostMessage(g_lpApp->h_PlayerWindow, WM_PLAYERATTACH, 0, LPARAM(m_hWnd));
   }
   return TRUE;
+}
+
+LRESULT CNetworkBackupDlg::OnPlayerBufferSize(WPARAM kilobytes, LPARAM window) {
+  if (!g_lpApp || HWND(window) != g_lpApp->h_PlayerWindow) return 0;
+  __atomic_store_n(&g_lpApp->dw_PlayerNotifyBytes,
+                   kilobytes ? DWORD(kilobytes) * 1024 : kPlayerDefaultNotifyBytes,
+                   __ATOMIC_RELEASE);
+  __atomic_store_n(&g_lpApp->dw_PlayerReady, 1, __ATOMIC_RELEASE);
+  return 0;
+}
+
+LRESULT CNetworkBackupDlg::OnPlayerNotify(WPARAM, LPARAM) {
+  if (g_lpApp) __atomic_store_n(&g_lpApp->dw_PlayerStopped, 1, __ATOMIC_RELEASE);
+  return 0;
 }
 
 void CNetworkBackupDlg::OnCancel() {
@@ -412,7 +466,9 @@ LRESULT CNetworkBackupDlg::OnDownloadStatus(WPARAM code, LPARAM) {
   if (code == 5) {
     HWND play = ::GetDlgItem(m_hWnd, kPlay);
     ::EnableWindow(play, TRUE);
-    const bool playerActive = g_lpApp && g_lpApp->dw_PlayerReady && !g_lpApp->dw_PlayerStopped;
+    const bool playerActive = g_lpApp &&
+                              __atomic_load_n(&g_lpApp->dw_PlayerReady, __ATOMIC_ACQUIRE) &&
+                              !__atomic_load_n(&g_lpApp->dw_PlayerStopped, __ATOMIC_ACQUIRE);
     if (!playerActive) ::ShowWindow(play, SW_SHOW);
   }
   Invalidate();
@@ -449,7 +505,10 @@ ON_BN_CLICKED(kCopyToCd, &DownloadFilePage::OnCheckCopyToCd)
 ON_MESSAGE(WM_CONVERTDOWNLOAD, &DownloadFilePage::OnQueueWorkerRequest)
 END_MESSAGE_MAP()
 
-DownloadFilePage::DownloadFilePage() : CPropertyPage(IDD) { RegisterTemplates(); }
+DownloadFilePage::DownloadFilePage() : CPropertyPage(IDD) {
+  RegisterTemplates();
+  InstallFolderPicker();
+}
 
 DownloadFilePage::~DownloadFilePage() {
   delete m_pDateCtrl;
@@ -623,6 +682,7 @@ void DownloadFilePage::OnButtonStart() {
         break;
       }
     }
+  if (!BeginPlayerHandOff(this, m_strFilePath, m_bDynamicDownload != 0)) return;
   m_strLastFile = m_strFilePath;
   INT_PTR result;
   {

@@ -36,7 +36,9 @@ CPreAlarmBuffer::~CPreAlarmBuffer() { FreeBuffer(); }
 int CPreAlarmBuffer::AllocateBuffer() {
   Allocate(m_pFrames, kFrameCount * kFrameBytes);
   Allocate(m_pDescriptors, kFrameCount);
-  Allocate(m_pControl, kControlBytes);
+  // Nothing classifies the pooled frames, so the kind table is cleared: the
+  // schedule recorder reads it.
+  if (!m_pControl) m_pControl = new (std::nothrow) w32::BYTE[kControlBytes]();
   return (m_pFrames && m_pDescriptors && m_pControl) ? 1 : 0;
 }
 

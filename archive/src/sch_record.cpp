@@ -1,6 +1,265 @@
 #include "archive/sch_record.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "core/app_state.h"
+#include "core/text_helpers.h"
+#include "w32/clock.h"
+#include "w32/fs.h"
+#include "w32/msgbox.h"
+
+namespace {
+
+w32::DWORD TickSeconds() { return w32::GetTickCount() / 1000; }
+
+// How long the thread looks again whether the live picture runs.
+constexpr w32::DWORD kLivePollMs = 100;
+
+}  // namespace
+
 // Two semaphores and the stop and stopped events; no start event.
 CSchRecord::CSchRecord() : CRecorderResources(false) {}
 
-CSchRecord::~CSchRecord() = default;
+CSchRecord::~CSchRecord() {
+  if (m_hRecordFile) CloseFile();
+}
+
+int CSchRecord::CreateThread() {
+  if (m_hThread) ExitThread();
+  SetRecording(0);
+  m_bInfoPending = 0xFF;
+  m_byState = kStateIdle;
+  PoolReader reader;
+  reader.pbInfoPending = &m_bInfoPending;
+  // The pool writer stamps the pooled time of the recording's first frame
+  // before it hands the frame over.
+  reader.pfnStampStart = [](void* self, const w32::SYSTEMTIME& t) {
+    static_cast<CSchRecord*>(self)->m_FileInfo.stFirstFrame = t;
+  };
+  reader.pStampContext = this;
+  AttachToPool(CPreAlarmBuffer::kSchReader, reader);
+  return StartThread(Sch_Record_Thread, kThreadStackSize);
+}
+
+int CSchRecord::StopRecord() { return SignalStop(LoadHandle(m_hRecordFile)); }
+
+int CSchRecord::ExitThread() {
+  EndThread();
+  return 1;
+}
+
+CString CSchRecord::MakeFileName(const w32::SYSTEMTIME& t) {
+  char name[64];
+  std::snprintf(name, sizeof name, "SCH_MJPEG_%02d%02d%02dT%02d%02d%02d.qm4", t.wYear % 100,
+                t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
+  return name;
+}
+
+w32::DWORD Sch_Record_Thread(w32::LPVOID recorder) {
+  return static_cast<CSchRecord*>(recorder)->Run();
+}
+
+int CSchRecord::MatchingRange(const CTime& now) const {
+  for (int i = 0; i < kScheduleRanges; ++i) {
+    const CSchTimeRange& r = m_TimeRange[i];
+    if (r.m_bEnabled && r.m_tStart <= now && now <= r.m_tEnd) return i;
+  }
+  return -1;
+}
+
+w32::BYTE CSchRecord::KindOf(int slot) const {
+  CPreAlarmBuffer* pool = Pool();
+  return pool && pool->m_pControl ? pool->m_pControl[slot] : 0;
+}
+
+bool CSchRecord::CreateFile() {
+  CAppState* app = g_lpApp;
+  CString folder, server;
+  if (app) {
+    folder = CRecordFile::WithBackslash(app->C_SettingINI.m_strRecordPath);
+    std::lock_guard<std::mutex> lock(SessionTextLock());
+    server = app->C_SettingINI.m_strServerName;
+  }
+  w32::SYSTEMTIME now;
+  w32::GetLocalTime(&now);
+  // A file of an earlier recording (or of the one rolling over, within the
+  // same second) is never replaced: "_2", "_3", ... go before ".qm4".
+  const CString base = MakeFileName(now);
+  w32::HANDLE f = w32::INVALID_HANDLE_VALUE;
+  for (int n = 1; n < 1000 && f == w32::INVALID_HANDLE_VALUE; ++n) {
+    m_strFilePath = folder + base;
+    if (n > 1) {
+      char suffix[16];
+      std::snprintf(suffix, sizeof suffix, "_%d.qm4", n);
+      m_strFilePath = folder + base.Left(base.GetLength() - 4) + suffix;
+    }
+    f = w32::CreateFile(m_strFilePath, w32::GENERIC_READ | w32::GENERIC_WRITE, 0, nullptr,
+                        w32::CREATE_NEW, w32::FILE_ATTRIBUTE_NORMAL, 0);
+    if (f == w32::INVALID_HANDLE_VALUE && w32::GetLastError() != w32::ERROR_FILE_EXISTS) break;
+  }
+  if (f == w32::INVALID_HANDLE_VALUE) return false;
+  StoreHandle(m_hRecordFile, f);
+  // The address and the first-frame time of a roll-over's file stay those
+  // of the recording.
+  if (m_bInfoPending == 0xFF) {
+    w32::BYTE address[4] = {};
+    SplitToInts(server, address, 4, 4, ".");
+    std::memcpy(m_FileInfo.bDeviceAddress, address, 4);
+  }
+  m_FileInfo.dwFrameCount = 0;
+  m_FileInfo.bReserved16 = 0;
+  m_FileInfo.bKind = 3;
+  // The stream kind is always 0 here, whose marker this is (kind 4 would
+  // have 0x89ABCDEF).
+  m_FileInfo.dwMarker = 0x01234567;
+  m_FileInfo.dwStartSeconds = m_FileInfo.dwEndSeconds = TickSeconds();
+  m_dwFrameNumber = 0;
+  m_dwFileOffset = sizeof(SchFileInfo);
+  return true;
+}
+
+bool CSchRecord::WriteInfoBlock() {
+  w32::DWORD written = 0;
+  w32::SetFilePointer(m_hRecordFile, 0, nullptr, w32::FILE_BEGIN);
+  const bool ok =
+      w32::WriteFile(m_hRecordFile, &m_FileInfo, sizeof m_FileInfo, &written, nullptr) &&
+      written == sizeof m_FileInfo;
+  w32::SetFilePointer(m_hRecordFile, 0, nullptr, w32::FILE_END);
+  return ok;
+}
+
+void CSchRecord::WriteSlot(int slot, bool startOfRecording) {
+  CPreAlarmBuffer* pool = Pool();
+  if (!pool || !pool->m_pDescriptors || !m_hRecordFile) return;
+  // The index table is never overrun: a full table starts the next file.
+  if (m_dwFrameNumber >= kIndexEntries ||
+      (m_dwFrameNumber >= kFramesBeforeRollOver && KindOf(slot) == kKindRollOver)) {
+    CloseFile();
+    if (!CreateFile()) return;
+    WriteInfoBlock();
+  }
+  PreAlarmFrameDescriptor d = pool->m_pDescriptors[slot];
+  d.dwFrameNumber = ++m_dwFrameNumber;
+  if (startOfRecording) d.dwReserved8 = 0xFFFF;
+  const w32::DWORD length =
+      std::min<w32::DWORD>(d.dwLength, w32::DWORD(CPreAlarmBuffer::kFrameBytes));
+  w32::DWORD written = 0;
+  w32::WriteFile(m_hRecordFile, &d, sizeof d, &written, nullptr);
+  if (length) w32::WriteFile(m_hRecordFile, pool->Slot(slot), length, &written, nullptr);
+  if (m_lpIndexTable) {
+    w32::BYTE* entry = m_lpIndexTable + std::size_t(m_dwFrameNumber - 1) * 8;
+    const w32::DWORD kind = KindOf(slot);
+    std::memcpy(entry, &m_dwFileOffset, 4);
+    std::memcpy(entry + 4, &kind, 4);
+  }
+  m_dwFileOffset += sizeof d + length;
+}
+
+void CSchRecord::CloseFile() {
+  if (!m_hRecordFile) return;
+  m_FileInfo.dwFrameCount = m_dwFrameNumber;
+  m_FileInfo.dwEndSeconds = TickSeconds();
+  WriteInfoBlock();
+  w32::DWORD written = 0;
+  if (m_lpIndexTable && m_dwFrameNumber)
+    w32::WriteFile(m_hRecordFile, m_lpIndexTable, m_dwFrameNumber * 8, &written, nullptr);
+  w32::WriteFile(m_hRecordFile, &m_dwFrameNumber, 4, &written, nullptr);
+  w32::CloseHandle(m_hRecordFile);
+  StoreHandle(m_hRecordFile, 0);
+}
+
+void CSchRecord::Finish() {
+  CloseFile();
+  SetRecording(0);
+  m_dwFrameNumber = 0;
+  m_byState = kStateIdle;
+  m_bInfoPending = 0xFF;
+  FreeBuffer();
+  w32::SetEvent(m_hStoppedEvent);
+}
+
+w32::DWORD CSchRecord::Run() {
+  ActiveScope active{this};
+  CAppState* app = g_lpApp;
+  const w32::HANDLE endEvent = EndOfStreamEvent();
+  if (!app || !endEvent) return 0;
+  // The end of the stream ends the thread; a recording open then is
+  // finished, so its file is complete.
+  struct FinishAtEnd {
+    CSchRecord* self;
+    ~FinishAtEnd() {
+      if (self->m_hRecordFile) self->Finish();
+    }
+  } finishAtEnd{this};
+  for (;;) {
+    w32::HANDLE idle[2];
+    w32::DWORD n = 0;
+    if (app->h_TimerEvent) idle[n++] = app->h_TimerEvent;
+    idle[n++] = endEvent;
+    const w32::DWORD r = w32::WaitForMultipleObjects(n, idle, w32::FALSE, kIdleWaitMs);
+    if (r == w32::WAIT_OBJECT_0 + n - 1 || r == w32::WAIT_FAILED) return 0;
+    if (r != w32::WAIT_TIMEOUT) continue;
+    const int range = MatchingRange(CTime::GetCurrentTime());
+    if (range < 0) continue;
+
+    SetRecording(1);
+    m_tRangeEnd = m_TimeRange[range].m_tEnd;
+    m_byState = kStateStarting;
+    if (m_hRecordFile) CloseFile();
+    if (!CreateFile()) {
+      SetRecording(0);
+      m_byState = kStateIdle;
+      AfxMessageBox(kCreateFailedText);
+      return 0;
+    }
+    for (int pass = 1; m_byState != kStateIdle; ++pass) {
+      // Frames flow only while the live picture runs.
+      while (!__atomic_load_n(&app->f_VideoActive, __ATOMIC_ACQUIRE)) {
+        if (w32::WaitForSingleObject(endEvent, kLivePollMs) != w32::WAIT_TIMEOUT) return 0;
+      }
+      if (!m_lpIndexTable) AllocateBuffer();
+      const w32::HANDLE handles[3] = {m_hFrameReadySemaphore, m_hStopEvent, endEvent};
+      const w32::DWORD w = w32::WaitForMultipleObjects(3, handles, w32::FALSE, w32::INFINITE);
+      if (w == w32::WAIT_OBJECT_0 + 2 || w == w32::WAIT_FAILED) return 0;
+      bool holding = w == w32::WAIT_OBJECT_0;
+      if (w == w32::WAIT_OBJECT_0 + 1) {
+        m_byState = kStateFinishing;
+        holding = TakePool(endEvent, true);
+      }
+      if (pass % kTimeCheckPasses == 0 && CTime::GetCurrentTime() > m_tRangeEnd)
+        m_byState = kStateFinishing;
+      CPreAlarmBuffer* pool = Pool();
+      if (m_byState == kStateStarting && holding && pool) {
+        // The start is the newest frame of kind 3 among the last 20 slots;
+        // without one (nothing fills the kinds) the newest frame starts it.
+        const int newest = pool->NewestIndex();
+        int first = newest;
+        for (int k = 0; k < kStartSearchSlots; ++k) {
+          const int slot =
+              (newest - k + CPreAlarmBuffer::kFrameCount) % CPreAlarmBuffer::kFrameCount;
+          if (KindOf(slot) == kKindStart) {
+            first = slot;
+            break;
+          }
+        }
+        m_FileInfo.dwStartSeconds = m_FileInfo.dwEndSeconds = TickSeconds();
+        WriteInfoBlock();
+        for (int slot = first;; slot = (slot + 1) % CPreAlarmBuffer::kFrameCount) {
+          WriteSlot(slot, slot == first);
+          if (slot == newest) break;
+        }
+        m_iReadIndex = (newest + 1) % CPreAlarmBuffer::kFrameCount;
+        m_byState = kStateAppending;
+      } else if (m_byState == kStateAppending && holding && pool) {
+        WriteSlot(m_iReadIndex, false);
+        m_iReadIndex = (m_iReadIndex + 1) % CPreAlarmBuffer::kFrameCount;
+      }
+      if (m_byState == kStateStarting && !holding) m_byState = kStateFinishing;
+      if (m_byState == kStateFinishing) Finish();
+      if (holding) ReleasePool();
+    }
+  }
+}

@@ -65,7 +65,7 @@ HANDLE Start(w32::LPTHREAD_START_ROUTINE routine, std::size_t stack, DWORD* id,
 // Kernel code 1: the stream ended; tear the live view down and log in again.
 void ImageTimeOut(CAppState* app) {
   app->C_AlarmRecord.ExitRecord();
-  // The schedule recorder is never started, so it has no recording to end.
+  app->C_SchRecord.StopRecord();
   TraceLogWrite("case Get_Image_TimeOut_Message");
   w32::SetEvent(app->h_Process_Notify_TerminateEvent);
   w32::WaitForSingleObject(app->h_Process_Reply_TerminateEvent, 10000);
@@ -258,6 +258,7 @@ int ExitLoginResource() {
   StopThreadWithin(app->h_ShowImageDataThread, 1000);
   app->C_AlarmRecord.ExitThread();
   app->C_UserRecord.ExitThread();
+  app->C_SchRecord.ExitThread();
   // The recorders' threads take h_EndofGetJpegImageEvent as the end of the
   // stream, so it is closed only once they are gone.
   CloseAndClear(app->h_EndofGetJpegImageEvent);

@@ -522,6 +522,12 @@ std::vector<int> Device::Clock() const {
   return std::vector<int>(t, t + 6);
 }
 
+void Device::OpenBackupGate() {
+  std::lock_guard lock(impl_->mu);
+  impl_->backup_gate_open = true;
+  impl_->Notify();
+}
+
 void Device::SetVideoLoss(uint32_t channels) {
   std::lock_guard lock(impl_->mu);
   impl_->video_loss = channels;

@@ -106,6 +106,7 @@ struct Device::Impl {
   std::string buzzer = "stop";
   uint32_t video_loss = 0;
   int backups_running = 0;
+  bool backup_gate_open = false;  // OpenBackupGate
   int reboots = 0;
   bool rebooting = false;
   std::vector<HeldConnection> held;
@@ -134,7 +135,9 @@ struct Device::Impl {
   // device stops or reboots).
   void HoldUntilClosed(int fd);
   bool SendFragmented(int fd, const std::string& bytes);
-  void HoldBackup(int fd, Session& session);
+  // Pauses a backup until it is cancelled or closed, or with `gate` until
+  // OpenBackupGate.
+  void HoldBackup(int fd, Session& session, bool gate);
   // Uses up one firing of the first fault that matches; false when none does.
   bool TakeFaultIf(const std::function<bool(const Fault&)>& match, Fault* out);
   bool TakeFault(Fault::Kind kind, const std::string& path, Fault* out);

@@ -24,7 +24,7 @@ const KindName kKinds[] = {
     {Fault::Kind::kFrame, "frame",
      "app0 bad-start zero-size bad-version oversize mid-start short-size"},
     {Fault::Kind::kEvent, "event", "motion alarm third video-loss backup"},
-    {Fault::Kind::kBackup, "backup", "end6 stall unknown oversize nodata drop fragment hold"},
+    {Fault::Kind::kBackup, "backup", "end6 stall unknown oversize nodata drop fragment hold gate"},
     {Fault::Kind::kUpload, "upload", "fail drop stall"},
     {Fault::Kind::kExpire, "expire", nullptr},
     {Fault::Kind::kDiscovery, "discovery", "silent duplicate status"},

@@ -209,13 +209,13 @@ bool Device::Impl::SendFragmented(int fd, const std::string& bytes) {
 }
 
 // Pauses the backup until the session cancels it or the client goes away.
-void Device::Impl::HoldBackup(int fd, Session& session) {
+void Device::Impl::HoldBackup(int fd, Session& session, bool gate) {
   for (;;) {
     {
       std::unique_lock lock(mu);
-      if (session.cancel_backup || session.ended || stopping) return;
+      if (session.cancel_backup || session.ended || stopping || (gate && backup_gate_open)) return;
       WaitMs(lock, 20);
-      if (session.cancel_backup || session.ended || stopping) return;
+      if (session.cancel_backup || session.ended || stopping || (gate && backup_gate_open)) return;
     }
     pollfd p{fd, POLLIN, 0};
     if (poll(&p, 1, 0) > 0) {
@@ -272,6 +272,7 @@ void Device::Impl::ServeBackup(int fd, const Request& req, std::shared_ptr<Sessi
       if (session->cancel_backup || session->ended || stopping) break;
     }
     if (faulty && block == fault.at) {
+      if (fault.mode == "gate") HoldBackup(fd, *session, true);
       if (fault.mode == "end6") {
         frame(6, "");
         ok = false;
@@ -296,7 +297,7 @@ void Device::Impl::ServeBackup(int fd, const Request& req, std::shared_ptr<Sessi
       ok = false;  // closed without the end frame
       break;
     }
-    if (ok && faulty && block == fault.at && fault.mode == "hold") HoldBackup(fd, *session);
+    if (ok && faulty && block == fault.at && fault.mode == "hold") HoldBackup(fd, *session, false);
   }
   if (ok) frame(1, "");
   lock.lock();

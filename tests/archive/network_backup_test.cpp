@@ -291,3 +291,36 @@ TEST_F(BackupTest, CancelReachesTheDeviceFrom1043) {
     std::filesystem::remove(env_.Drive().Path("rec/CH01_0001.dvr"));
   }
 }
+
+TEST_F(BackupTest, FilePathOpensTheFolderPicker) {
+  env_.Drive().Write("other/.keep", "");
+  emu::DeviceConfig config;
+  Open(config);
+  PostMessage(page_hwnd_, WM_COMMAND, MAKEWPARAM(1446, BN_CLICKED),
+              LPARAM(GetDlgItem(page_hwnd_, 1446)));
+  HWND picker = desk_.WaitFor("#32770", "Destination Path");
+  ASSERT_NE(picker, 0u);
+  desk_.WaitIdle();
+  // The drive, its folder "other", chosen.
+  HWND tree = desk_.Child(picker, 1315);
+  const LPARAM root = SendMessage(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0);
+  SendMessage(tree, TVM_EXPAND, TVE_EXPAND, root);
+  LPARAM other = 0;
+  for (LPARAM i = SendMessage(tree, TVM_GETNEXTITEM, TVGN_CHILD, root); i && !other;
+       i = SendMessage(tree, TVM_GETNEXTITEM, TVGN_NEXT, i)) {
+    char text[64] = {};
+    TVITEMA item{};
+    item.mask = TVIF_TEXT;
+    item.hItem = HTREEITEM(i);
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    SendMessage(tree, TVM_GETITEMA, 0, LPARAM(&item));
+    if (std::string(text) == "other") other = i;
+  }
+  EXPECT_NE(other, 0);
+  if (other) SendMessage(tree, TVM_SELECTITEM, TVGN_CARET, other);
+  ASSERT_TRUE(testkit::ClickButton(desk_, picker, "OK"));
+  desk_.WaitIdle();
+  EXPECT_EQ(desk_.Text(desk_.Child(page_hwnd_, 1042)), "C:\\other\\CH01_0001.dvr");
+  EXPECT_EQ(page_.m_bPathChosen, 1);
+}

@@ -58,6 +58,10 @@ class CNetworkBackupDlg : public CDialog {
   void OnCancel() override;
   void OnButtonPlay();
   w32::LRESULT OnDownloadStatus(w32::WPARAM status, w32::LPARAM percent);
+  // The player's ready answer (KB between notices, its window) and its
+  // request for no further notices.
+  w32::LRESULT OnPlayerBufferSize(w32::WPARAM kilobytes, w32::LPARAM window);
+  w32::LRESULT OnPlayerNotify(w32::WPARAM, w32::LPARAM);
   void OnPaint();
   void StopThread();
   DECLARE_MESSAGE_MAP()

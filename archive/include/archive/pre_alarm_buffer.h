@@ -86,8 +86,8 @@ class CPreAlarmBuffer {
   CPreAlarmBuffer(const CPreAlarmBuffer&) = delete;
   CPreAlarmBuffer& operator=(const CPreAlarmBuffer&) = delete;
 
-  // Allocates each block that is not yet allocated (not cleared); 1 when all
-  // three exist.
+  // Allocates each block that is not yet allocated (frames and descriptors
+  // not cleared, the frame-kind table cleared); 1 when all three exist.
   int AllocateBuffer();
   // Frees the descriptor table, the frame-kind table and the frame area, in
   // that order, and clears their pointers. Returns 1.

@@ -1,6 +1,19 @@
-// The schedule recorder (constructed with the shared state, never started).
+// The schedule recorder: records the live picture into "SCH_MJPEG_" files
+// (".qm4") while the local clock is inside one of its ten time ranges. Its
+// resources live with the shared state; nothing in the program starts its
+// thread (tests do).
+//
+// A ".qm4" file (little-endian): a 96-byte file-info block (frame count,
+// start and end in whole tick seconds, the device address, kind 3, the
+// pooled time of the first frame, a marker), then each frame as its 56-byte
+// pool descriptor (frame number from 1; 0xFFFF at offset 8 for the first
+// frame of a start) and its bytes, then one 8-byte index entry {offset of
+// the descriptor, frame kind} per frame and the frame count.
 #pragma once
 
+#include <cstddef>
+
+#include "afx/cstring.h"
 #include "afx/ctime.h"
 #include "archive/recorder_resources.h"
 
@@ -13,17 +26,86 @@ struct CSchTimeRange {
 
 constexpr int kScheduleRanges = 10;
 
+// The file-info block at the start of a ".qm4" file.
+struct SchFileInfo {
+  w32::DWORD dwFrameCount;
+  w32::DWORD dwStartSeconds;
+  w32::DWORD dwEndSeconds;
+  w32::BYTE bDeviceAddress[4];
+  w32::BYTE bReserved16;  // 0
+  w32::BYTE bKind;        // 3
+  w32::BYTE bReserved18[30];
+  w32::SYSTEMTIME stFirstFrame;
+  w32::DWORD dwReserved64;
+  w32::DWORD dwMarker;  // 0x01234567 (0x89ABCDEF for stream kind 4)
+  w32::BYTE bReserved72[24];
+};
+static_assert(sizeof(SchFileInfo) == 96);
+static_assert(offsetof(SchFileInfo, stFirstFrame) == 48);
+static_assert(offsetof(SchFileInfo, dwMarker) == 68);
+
 class CSchRecord : public CRecorderResources {
  public:
+  static constexpr std::size_t kThreadStackSize = 1000;
+  static constexpr w32::DWORD kIdleWaitMs = 1000;
+  static constexpr int kTimeCheckPasses = 31;
+  static constexpr w32::DWORD kFramesBeforeRollOver = 6000;
+  static constexpr w32::DWORD kIndexEntries = kIndexTableSize / 8;
+  static constexpr int kStartSearchSlots = 20;
+  static constexpr w32::BYTE kStateIdle = 0, kStateStarting = 1, kStateAppending = 2,
+                             kStateFinishing = 3;
+  static constexpr w32::BYTE kKindStart = 3, kKindRollOver = 1;
+  static constexpr const char* kCreateFailedText = "Create schedule record file is failed";
+
   CSchRecord();
+  // A file still open is finished.
   ~CSchRecord();
+
+  // Starts Sch_Record_Thread. 1, or 0.
+  int CreateThread();
+  // When a file is open: asks the thread to finish and waits up to 500 ms. 1.
+  int StopRecord();
+  // Waits 10 ms for the thread, else terminates it. 1.
+  int ExitThread();
+
+  // The thread's body (Sch_Record_Thread runs it).
+  w32::DWORD Run();
+
+  // "SCH_MJPEG_" YYMMDD "T" hhmmss ".qm4".
+  static CString MakeFileName(const w32::SYSTEMTIME& time);
 
   // 0xFF: the next pooled frame stamps the recording's start data.
   w32::BYTE m_bInfoPending = 0xFF;
+  SchFileInfo m_FileInfo = {};
+  w32::HANDLE m_hRecordFile = 0;  // 0 when no file is open
+  w32::DWORD m_dwFrameNumber = 0;
+  w32::BYTE m_byState = kStateIdle;
+  CString m_strFilePath;  // the open (or last) file
 
   // The ranges of the "Schedule Record" page: the enabled ones are the
   // first m_nRangeCount, sorted by start.
   int m_nRangeCount = 0;
   int m_fEditMode = 0;  // 1 while the time dialog edits an existing range
   CSchTimeRange m_TimeRange[kScheduleRanges];
+
+ private:
+  // The first enabled range holding `now`, or -1.
+  int MatchingRange(const CTime& now) const;
+  // Creates the next file and fills its info block (the device address
+  // and first-frame time are kept across a roll-over). False when it
+  // cannot be created.
+  bool CreateFile();
+  bool WriteInfoBlock();
+  void WriteSlot(int slot, bool startOfRecording);
+  // Completes and closes the open file (count, end, trailer).
+  void CloseFile();
+  // State 3: the file closed, the recording over.
+  void Finish();
+  w32::BYTE KindOf(int slot) const;
+
+  CTime m_tRangeEnd{0};
+  int m_iReadIndex = 0;  // the slot written next
+  w32::DWORD m_dwFileOffset = 0;
 };
+
+w32::DWORD Sch_Record_Thread(w32::LPVOID recorder);

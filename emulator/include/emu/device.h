@@ -199,6 +199,8 @@ class Device {
   // While set, the web port refuses connections (its listener is closed);
   // sessions are kept. Cleared, it listens on the same port again.
   void RefuseConnections(bool refuse);
+  // Lets backups held by a "backup mode=gate" fault go on (before block `at`).
+  void OpenBackupGate();
 
   struct Impl;
 

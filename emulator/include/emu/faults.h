@@ -32,7 +32,8 @@ struct Fault {
     kBackup,          // the next network backup: mode end6 | stall | unknown | oversize | nodata |
                       // drop (closed after block `at`, no end frame) | fragment (every frame
                       // written in pieces) | hold (a pause after block `at` until
-                      // "/CancelNB.cgi" or the client closes)
+                      // "/CancelNB.cgi" or the client closes) | gate (a pause before
+                      // block `at` until Device::OpenBackupGate)
     kUpload,          // firmware upload: mode fail (chunk number `at` answered `status`) |
                       // drop (no answer to the last chunk of a unit, or with `at`
                       // above 0 to chunk number `at` of a unit) | stall (a raw upload

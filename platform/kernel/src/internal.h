@@ -40,6 +40,10 @@ class Waitable : public Object {
   // Guarded by the kernel lock: the threads blocked on this object (a thread
   // that names it twice in one wait is listed twice).
   std::vector<ThreadObject*> waiters;
+
+  // A wait that did not take the object gives back what Signalled reserved
+  // (a mutex's lock on its file, for waits on several objects at once).
+  virtual void Relinquish() {}
 };
 
 class MutexObject;
@@ -78,16 +82,25 @@ class ThreadObject : public Waitable {
   std::condition_variable cv;
 };
 
+// A named mutex is shared with other processes through a lock file in the
+// user's runtime folder: the process holds an exclusive flock on it for as
+// long as one of its threads owns the mutex. Other processes are not
+// signalled when they let go, so waits on such a mutex look again every few
+// milliseconds.
 class MutexObject : public Waitable, public std::enable_shared_from_this<MutexObject> {
  public:
-  bool Signalled(const ThreadObject& self) const override {
-    return owner == nullptr || owner == &self;
-  }
+  ~MutexObject() override;
+  bool Signalled(const ThreadObject& self) const override;
   bool Acquire(ThreadObject& self) override;
+  void Relinquish() override;
+  // Ownership has ended in this process: the file lock goes too.
+  void Unowned();
 
   ThreadObject* owner = nullptr;
   LONG recursion = 0;
   bool abandoned = false;
+  int lockFd = -1;                // the lock file of a named mutex
+  mutable bool fileHeld = false;  // this process holds the file lock
 };
 
 struct KernelState {
@@ -101,6 +114,7 @@ struct KernelState {
   int blockWatchers = 0;
   std::unordered_map<DWORD, std::weak_ptr<ThreadObject>> threads;
   std::vector<ThreadObject*> fdWaiters;  // threads inside WaitFd
+  int crossProcessWaits = 0;             // waits that include a named mutex
   int baseNice = 0;
 };
 

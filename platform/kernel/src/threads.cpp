@@ -200,6 +200,7 @@ void FinishThread(ThreadObject& t, DWORD exitCode) {
     m->owner = nullptr;
     m->recursion = 0;
     m->abandoned = true;
+    m->Unowned();
   }
   if (!t.ended) {
     t.ended = true;

@@ -1,10 +1,14 @@
 // Events, semaphores, mutexes, critical sections and the waits on them.
 
+#include <fcntl.h>
 #include <sys/eventfd.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -20,6 +24,8 @@ namespace {
 // Bounds a wait on the manual clock in real time, so a wait started on one
 // clock and continued on the other re-measures its deadline promptly.
 constexpr auto kManualPoll = std::chrono::milliseconds(100);
+// How often a wait that includes a named mutex looks at its lock file again.
+constexpr auto kCrossProcessPoll = std::chrono::milliseconds(3);
 
 void WakeFdWaiters(KernelState& st) {
   for (ThreadObject* t : st.fdWaiters) {
@@ -68,7 +74,15 @@ void NoteBlocked(ThreadObject& self, int delta, std::uint64_t deadline) {
 }
 
 void WaitOnCv(std::unique_lock<std::mutex>& lk, ThreadObject& self, std::uint64_t deadline) {
-  if (clock::IsManual()) {
+  KernelState& st = State();
+  if (st.crossProcessWaits > 0) {
+    // Another process releasing a lock file wakes nobody here.
+    std::uint64_t now = clock::NowMs();
+    auto bound = kCrossProcessPoll;
+    if (!clock::IsManual() && deadline != kNoDeadline && now < deadline)
+      bound = std::min<std::chrono::milliseconds>(bound, std::chrono::milliseconds(deadline - now));
+    self.cv.wait_for(lk, bound);
+  } else if (clock::IsManual()) {
     self.cv.wait_for(lk, kManualPoll);
   } else if (deadline == kNoDeadline) {
     self.cv.wait(lk);
@@ -99,6 +113,29 @@ WaitRegistration::WaitRegistration(ThreadObject& self, Waitable* const* objects,
 WaitRegistration::~WaitRegistration() {
   EraseOne(State().sleepers, &self_);
   for (DWORD i = 0; i < count_; ++i) EraseOne(objects_[i]->waiters, &self_);
+}
+
+MutexObject::~MutexObject() {
+  if (lockFd >= 0) ::close(lockFd);  // closing drops a lock still held
+}
+
+bool MutexObject::Signalled(const ThreadObject& self) const {
+  if (owner == &self) return true;
+  if (owner != nullptr) return false;
+  if (lockFd < 0 || fileHeld) return true;
+  fileHeld = ::flock(lockFd, LOCK_EX | LOCK_NB) == 0;
+  return fileHeld;
+}
+
+void MutexObject::Relinquish() {
+  if (owner == nullptr) Unowned();
+}
+
+void MutexObject::Unowned() {
+  if (lockFd >= 0 && fileHeld) {
+    ::flock(lockFd, LOCK_UN);
+    fileHeld = false;
+  }
 }
 
 bool MutexObject::Acquire(ThreadObject& self) {
@@ -262,16 +299,66 @@ BOOL ReleaseSemaphore(HANDLE h, LONG releaseCount, LONG* previousCount) {
   return TRUE;
 }
 
+namespace {
+
+// "mutex-<name>.lock" in the runtime folder; bytes other than letters,
+// digits, "_", "-" and "." are written as "%XX". Empty when the folder is
+// missing or the name too long for a file name.
+std::string MutexLockPath(const std::string& name) {
+  const std::string folder = kernel::RuntimeFolder();
+  if (folder.empty()) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return {};
+  }
+  std::string file = "mutex-";
+  static const char kHex[] = "0123456789ABCDEF";
+  for (unsigned char c : name) {
+    if (std::isalnum(c) || c == '_' || c == '-' || c == '.') {
+      file += static_cast<char>(c);
+    } else {
+      file += '%';
+      file += kHex[c >> 4];
+      file += kHex[c & 15];
+    }
+  }
+  file += ".lock";
+  if (file.size() > 250) {
+    SetLastError(ERROR_INVALID_NAME);
+    return {};
+  }
+  return folder + "/" + file;
+}
+
+}  // namespace
+
 HANDLE CreateMutex(LPVOID, BOOL initialOwner, LPCSTR name) {
-  return CreateNamed<MutexObject>(name, [&] {
+  int fd = -1;
+  if (name != nullptr && *name != '\0') {
+    const std::string path = MutexLockPath(name);
+    if (path.empty()) return 0;
+    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return 0;
+    }
+  }
+  bool made = false;
+  HANDLE h = CreateNamed<MutexObject>(name, [&] {
     auto m = std::make_shared<MutexObject>();
+    m->lockFd = fd;
+    made = true;
     if (initialOwner) {
+      // A name another process owns already exists there: as for an
+      // existing object, the creator does not become the owner.
       ThreadObject& self = kernel::detail::Self();
       std::lock_guard<std::mutex> g(State().lock);
-      m->Acquire(self);
+      if (m->Signalled(self)) m->Acquire(self);
     }
     return m;
   });
+  // An existing object of that name keeps its own descriptor.
+  if (!made && fd >= 0) ::close(fd);
+  return h;
 }
 
 BOOL ReleaseMutex(HANDLE h) {
@@ -287,6 +374,7 @@ BOOL ReleaseMutex(HANDLE h) {
   }
   if (--m->recursion == 0) {
     m->owner = nullptr;
+    m->Unowned();
     auto it = std::find(self.owned.begin(), self.owned.end(), m);
     if (it != self.owned.end()) {
       released = std::move(*it);
@@ -352,7 +440,10 @@ DWORD kernel::WaitUntil(DWORD count, const HANDLE* handles, BOOL waitAll, std::u
       return false;
     }
     for (DWORD i = 0; i < count; ++i) {
-      if (!objs[i]->Signalled(self)) return false;
+      if (!objs[i]->Signalled(self)) {
+        for (DWORD j = 0; j < i; ++j) objs[j]->Relinquish();
+        return false;
+      }
     }
     result = WAIT_OBJECT_0;
     for (DWORD i = 0; i < count; ++i) {
@@ -360,7 +451,17 @@ DWORD kernel::WaitUntil(DWORD count, const HANDLE* handles, BOOL waitAll, std::u
     }
     return true;
   };
+  int named = 0;
+  for (DWORD i = 0; i < count; ++i) {
+    auto* m = dynamic_cast<MutexObject*>(objs[i].get());
+    if (m && m->lockFd >= 0) ++named;
+  }
   std::unique_lock<std::mutex> lk(State().lock);
+  struct CrossProcess {
+    int n;
+    ~CrossProcess() { State().crossProcessWaits -= n; }  // under the lock
+  } crossProcess{named};
+  State().crossProcessWaits += named;
   return kernel::detail::BlockUntil(lk, self, deadline, ready, raw, count) ? result : WAIT_TIMEOUT;
 }
 

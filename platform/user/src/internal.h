@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "w32/foreign_windows.h"
 #include "w32/gdi.h"
 #include "w32/surface.h"
 #include "w32/user.h"
@@ -242,6 +243,10 @@ void MoveLoop(HWND h);
 // ---- destruction ----
 // Removes windows of an ending thread without messages.
 void DestroyThreadWindows(Queue& q);
+
+// ---- other processes' windows (w32/foreign_windows.h; no lock needed) ----
+user::ForeignWindows* Foreign();
+void (*InputIdleHook())();
 
 // ---- misc ----
 DWORD Now32();

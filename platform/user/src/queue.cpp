@@ -202,7 +202,14 @@ void WaitQueue(std::unique_lock<std::mutex>& lk, Queue& q, std::uint64_t deadlin
   std::uint64_t until = std::min(deadline, NextTimerDue(q));
   q.waiting = true;
   S().idleCv.notify_all();
+  void (*idleHook)() = InputIdleHook();
+  if (idleHook) {
+    bool ownsTopLevel = false;
+    for (auto* t : S().topLevels) ownsTopLevel = ownsTopLevel || t->threadId == q.threadId;
+    if (!ownsTopLevel) idleHook = nullptr;
+  }
   lk.unlock();
+  if (idleHook) idleHook();
   struct Relock {
     std::unique_lock<std::mutex>& lk;
     Queue& q;
@@ -384,9 +391,15 @@ DWORD GetQueueStatus(UINT flags) {
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!hwnd) return PostThreadMessage(GetCurrentThreadId(), msg, wParam, lParam);
   auto& s = S();
-  std::lock_guard lk(s.lock);
+  std::unique_lock lk(s.lock);
   auto* w = Find(hwnd);
   if (!w || w->destroying) {
+    lk.unlock();
+    BOOL ok = FALSE;
+    if (!w) {
+      if (auto* foreign = Foreign(); foreign && foreign->Post(hwnd, msg, wParam, lParam, &ok))
+        return ok;
+    }
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
@@ -490,10 +503,13 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   {
     std::lock_guard lk(S().lock);
     w = FindShared(hwnd);
-    if (!w) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return 0;
-    }
+  }
+  if (!w) {
+    LRESULT r = 0;
+    if (auto* foreign = Foreign(); foreign && foreign->Send(hwnd, msg, wParam, lParam, &r))
+      return r;
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
   }
   if (w->threadId == GetCurrentThreadId()) return CallProc(w, msg, wParam, lParam);
   LRESULT r = 0;

@@ -1,5 +1,6 @@
 // The window-manager state, queues of threads and small helpers.
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 
 #include "internal.h"
@@ -107,3 +108,31 @@ void Wake(Queue& q) {
 }
 
 }  // namespace w32::user::detail
+
+// ---- other processes' windows ----
+
+namespace w32::user {
+
+namespace {
+std::atomic<ForeignWindows*> g_foreign{nullptr};
+std::atomic<void (*)()> g_idleHook{nullptr};
+}  // namespace
+
+void SetForeignWindows(ForeignWindows* provider) { g_foreign.store(provider); }
+
+HWND NewForeignHandle() {
+  auto& s = detail::S();
+  std::lock_guard lk(s.lock);
+  HWND h = s.nextHandle;
+  s.nextHandle += 2;
+  return h;
+}
+
+void SetInputIdleHook(void (*hook)()) { g_idleHook.store(hook); }
+
+namespace detail {
+ForeignWindows* Foreign() { return g_foreign.load(); }
+void (*InputIdleHook())() { return g_idleHook.load(); }
+}  // namespace detail
+
+}  // namespace w32::user

@@ -267,9 +267,26 @@ BOOL GetClassInfo(HINSTANCE, LPCSTR className, WNDCLASSA* out) {
   return TRUE;
 }
 
+namespace {
+// The description of another process's window; false for unknown handles.
+bool DescribeForeign(HWND h, user::ForeignWindowInfo* info) {
+  auto* foreign = user::detail::Foreign();
+  return foreign && foreign->Describe(h, info);
+}
+}  // namespace
+
 int GetClassName(HWND hwnd, LPSTR buf, int max) {
-  std::lock_guard lk(S().lock);
+  std::unique_lock lk(S().lock);
   auto* w = Find(hwnd);
+  if (!w && buf && max > 0) {
+    lk.unlock();
+    if (user::ForeignWindowInfo info; DescribeForeign(hwnd, &info)) {
+      lstrcpynA(buf, info.className.c_str(), max);
+      return lstrlenA(buf);
+    }
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
   if (!w || !buf || max <= 0) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
@@ -562,8 +579,12 @@ BOOL DestroyWindow(HWND hwnd) {
 }
 
 BOOL IsWindow(HWND hwnd) {
-  std::lock_guard lk(S().lock);
-  return Find(hwnd) ? TRUE : FALSE;
+  {
+    std::lock_guard lk(S().lock);
+    if (Find(hwnd)) return TRUE;
+  }
+  user::ForeignWindowInfo info;
+  return DescribeForeign(hwnd, &info) && info.processId != 0 ? TRUE : FALSE;
 }
 
 // ---- text ----
@@ -771,9 +792,12 @@ HANDLE RemoveProp(HWND hwnd, LPCSTR name) {
 // ---- hierarchy ----
 
 HWND GetParent(HWND hwnd) {
-  std::lock_guard lk(S().lock);
+  std::unique_lock lk(S().lock);
   auto* w = Find(hwnd);
   if (!w) {
+    lk.unlock();
+    // Other processes' windows are top-level: their parent is their owner.
+    if (user::ForeignWindowInfo info; DescribeForeign(hwnd, &info)) return info.owner;
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
   }
@@ -801,9 +825,12 @@ HWND SetParent(HWND child, HWND newParent) {
 
 HWND GetWindow(HWND hwnd, UINT cmd) {
   auto& s = S();
-  std::lock_guard lk(s.lock);
+  std::unique_lock lk(s.lock);
   auto* w = Find(hwnd);
   if (!w) {
+    lk.unlock();
+    if (user::ForeignWindowInfo info; DescribeForeign(hwnd, &info))
+      return cmd == GW_OWNER ? info.owner : 0;
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
   }
@@ -914,6 +941,9 @@ BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam) {
     for (auto* t : S().topLevels)
       if (!t->messageOnly) list.push_back(t->h);
   }
+  if (auto* foreign = user::detail::Foreign()) {
+    for (HWND h : foreign->TopLevel()) list.push_back(h);
+  }
   for (HWND h : list)
     if (IsWindow(h) && !proc(h, lParam)) return FALSE;
   return TRUE;
@@ -963,9 +993,19 @@ HWND FindWindow(LPCSTR className, LPCSTR windowName) {
 }
 
 DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId) {
-  std::lock_guard lk(S().lock);
+  std::unique_lock lk(S().lock);
   auto* w = Find(hwnd);
-  if (!w) return 0;
+  if (!w) {
+    lk.unlock();
+    // Another process's thread ids are not known here: 1 stands for its
+    // window thread while the window is in reach.
+    if (user::ForeignWindowInfo info; DescribeForeign(hwnd, &info)) {
+      if (processId) *processId = info.processId;
+      return info.processId ? 1 : 0;
+    }
+    if (processId) *processId = 0;
+    return 0;
+  }
   if (processId) *processId = static_cast<DWORD>(::getpid());
   return w->threadId;
 }

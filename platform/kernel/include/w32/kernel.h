@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "w32/base.h"
 #include "w32/clock.h"
@@ -60,6 +61,9 @@ HANDLE CreateSemaphore(LPVOID sa, LONG initialCount, LONG maximumCount, LPCSTR n
 // A release that would pass the maximum fails with ERROR_TOO_MANY_POSTS and
 // changes nothing.
 BOOL ReleaseSemaphore(HANDLE h, LONG releaseCount, LONG* previousCount);
+// A named mutex is also shared with the user's other processes of the layer
+// (a lock file in kernel::RuntimeFolder(), held while a thread here owns it);
+// creation fails with ERROR_ACCESS_DENIED when that folder is unusable.
 HANDLE CreateMutex(LPVOID sa, BOOL initialOwner, LPCSTR name);
 BOOL ReleaseMutex(HANDLE h);
 BOOL CloseHandle(HANDLE h);
@@ -178,6 +182,12 @@ int WaitFd(int fd, short events, DWORD timeoutMs);
 // deadline earlier does not lose the time that passed since.
 constexpr std::uint64_t kForever = ~std::uint64_t{0};
 DWORD WaitUntil(DWORD count, const HANDLE* handles, BOOL waitAll, std::uint64_t deadline);
+
+// The user's private folder for what processes of the layer share (lock
+// files, channel sockets): "$XDG_RUNTIME_DIR/nvrclient", else
+// "/tmp/nvrclient-<uid>", created with mode 0700 and refused (empty answer)
+// unless it is a real folder of this user that nobody else may enter.
+std::string RuntimeFolder();
 
 // Work that other modules finish on an ending thread of the layer before
 // its handle is signalled (the window module removes the thread's windows).

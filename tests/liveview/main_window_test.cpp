@@ -136,9 +136,15 @@ class MainWindowTest : public ::testing::Test {
     desktop_->Click(h);
     ASSERT_TRUE(desktop_->WaitIdle());
   }
-  // A button pressed by its BM_CLICK message.
-  void Press(int id) {
-    w32::SendMessage(Child(id), w32::BM_CLICK, 0, 0);
+  // A click a few pixels off the key's centre: right after a click of the
+  // same key it is a click of its own, not the second half of a double click
+  // (which a skinned key ignores).
+  void ClickOffCentre(int id) {
+    const w32::HWND h = Child(id);
+    ASSERT_NE(h, 0u) << id;
+    w32::RECT c;
+    w32::GetClientRect(h, &c);
+    desktop_->Click(h, w32::POINT{c.right / 2 + 6, c.bottom / 2 + 3});
     ASSERT_TRUE(desktop_->WaitIdle());
   }
   // The last request of a path the device received.
@@ -481,8 +487,9 @@ TEST_F(MainWindowTest, SystemConfigTogglesTheSheetAndDisconnectClosesIt) {
   ASSERT_TRUE(Eventually([&] { return app_.f_VideoActive != 0; }));
   device_->ClearRequestLog();
   Click(IDC_SYSTEM_CONFIG);
-  // The sheet is moved off the main window's buttons; the buttons are then
-  // pressed with BM_CLICK (the sheet has the activation).
+  // The sheet is moved off the main window's buttons. It has the
+  // activation: each click below on a key of the main window activates the
+  // main window and is a click.
   auto moveAside = [&] {
     const w32::HWND sheet = desktop_->WaitFor("#32770", "System setting");
     if (sheet) w32::SetWindowPos(sheet, 0, 900, 800, 0, 0, w32::SWP_NOSIZE | w32::SWP_NOZORDER);
@@ -491,15 +498,19 @@ TEST_F(MainWindowTest, SystemConfigTogglesTheSheetAndDisconnectClosesIt) {
   ASSERT_TRUE(moveAside());
   EXPECT_EQ(app_.f_SheetOpen, 1);
   EXPECT_FALSE(LastRequest("/GetSysCfg.cgi").path.empty());  // the configuration was read
-  Press(IDC_SYSTEM_CONFIG);
+  ASSERT_EQ(w32::GetActiveWindow(), desktop_->Find("#32770", "System setting"));
+  ClickOffCentre(IDC_SYSTEM_CONFIG);
+  EXPECT_EQ(w32::GetActiveWindow(), hwnd_);
   EXPECT_EQ(app_.f_SheetOpen, 0);
   EXPECT_EQ(app_.p_SystemSheet, nullptr);
   EXPECT_EQ(desktop_->Find("#32770", "System setting"), 0u);
   device_->ClearRequestLog();
-  Press(IDC_SYSTEM_CONFIG);
+  Click(IDC_SYSTEM_CONFIG);
   ASSERT_TRUE(moveAside());
   EXPECT_FALSE(LastRequest("/GetSysCfg.cgi").path.empty());  // read anew
-  Press(IDC_CONNECT);
+  ASSERT_EQ(w32::GetActiveWindow(), desktop_->Find("#32770", "System setting"));
+  Click(IDC_CONNECT);
+  EXPECT_EQ(w32::GetActiveWindow(), hwnd_);
   EXPECT_EQ(app_.f_SheetOpen, 0);
   EXPECT_EQ(desktop_->Find("#32770", "System setting"), 0u);
   EXPECT_EQ(std::string(dlg_->StatusText()), "DISCONNECT!!");

@@ -6,7 +6,10 @@
 
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
+#include "w32/clock.h"
 #include "w32/testkit_fs.h"
 #include "w32/testkit_user.h"
 
@@ -39,6 +42,16 @@ constexpr COLORREF kFlat = RGB(10, 20, 30), kFocus = RGB(200, 10, 10), kSel = RG
 constexpr COLORREF kN0 = RGB(1, 1, 100), kH0 = RGB(1, 100, 1), kN1 = RGB(100, 1, 1),
                    kH1 = RGB(100, 100, 1);
 
+// A plain parent that keeps the commands its children send.
+class Owner : public CWnd {
+ public:
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+    commands.push_back({LOWORD(wParam), HIWORD(wParam)});
+    return CWnd::OnCommand(wParam, lParam);
+  }
+  std::vector<std::pair<int, int>> commands;  // {id, code}
+};
+
 class VtxButtonTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -65,7 +78,7 @@ class VtxButtonTest : public ::testing::Test {
 
   testkit::TempDrive drive_;
   testkit::Desktop desk_;
-  CWnd parent_;
+  Owner parent_;
   CVtxButton button_;
 };
 
@@ -115,6 +128,35 @@ TEST_F(VtxButtonTest, PairKindsCycleOnClickOrOnlyBySetImageIndex) {
   // A worker thread sets the image and paints through the window's context.
   std::thread([&] { EXPECT_EQ(button_.SetImageIndex(1), 1); }).join();
   EXPECT_EQ(Shown(), kN1);
+}
+
+// A click on the button of an inactive window activates the window and is a
+// click; a second click at once on the same point is a double click, which
+// neither clicks nor moves the image; a third is a click again.
+TEST_F(VtxButtonTest, ClickOnAnInactiveWindowClicksAndADoubleClickDoesNot) {
+  struct ManualClock {  // the two clicks fall within the double-click time
+    ManualClock() { clock::UseManual(); }
+    ~ManualClock() { clock::UseReal(); }
+  } manual;
+  const VtxImagePair pairs[] = {{"BMP\\n0.bmp", "BMP\\h0.bmp"}, {"BMP\\n1.bmp", "BMP\\h1.bmp"}};
+  ASSERT_EQ(button_.LoadButtonBitmap(2, pairs, VTX_PAIR_CYCLE), 1);
+  CWnd other;
+  ASSERT_TRUE(other.CreateEx(0, AfxRegisterWndClass(0), "Other", WS_POPUP | WS_VISIBLE, 400, 100,
+                             100, 100, 0, 0));
+  other.SetActiveWindow();
+  ASSERT_EQ(GetActiveWindow(), other.m_hWnd);
+  using Commands = std::vector<std::pair<int, int>>;
+  desk_.Click(Inside());
+  EXPECT_EQ(GetActiveWindow(), parent_.m_hWnd);
+  EXPECT_EQ(parent_.commands, (Commands{{8444, BN_CLICKED}}));
+  EXPECT_EQ(button_.m_wImageIndex, 1);
+  desk_.Click(Inside());
+  EXPECT_EQ(parent_.commands, (Commands{{8444, BN_CLICKED}, {8444, BN_DOUBLECLICKED}}));
+  EXPECT_EQ(button_.m_wImageIndex, 1);
+  desk_.Click(Inside());
+  EXPECT_EQ(parent_.commands.back(), (std::pair{8444, int(BN_CLICKED)}));
+  EXPECT_EQ(button_.m_wImageIndex, 0);
+  other.DestroyWindow();
 }
 
 TEST_F(VtxButtonTest, FailedLoadsKeepWhatLoadedAndTheKind) {

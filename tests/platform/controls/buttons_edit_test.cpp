@@ -65,6 +65,29 @@ TEST(Buttons, ClicksChecksAndOwnerDraw) {
   EXPECT_TRUE(host.events().Take().empty());
 }
 
+// A click on a button of an inactive window activates the window and is still
+// a click; with another window of the same thread active, owned or not.
+TEST(Buttons, ClickOnAnInactiveWindowActivatesItAndClicks) {
+  testkit::Desktop desk;
+  Host host(desk, {Item("Button", 10, "Push", 8, 8, 50, 14, BS_PUSHBUTTON | WS_TABSTOP)});
+  for (HWND owner : {HWND(0), host.dlg()}) {
+    SCOPED_TRACE(owner ? "owned" : "unowned");
+    HWND other = 0;
+    host.OnUiThread([&] {
+      other = CreateWindowEx(0, "Static", "Other", WS_POPUP | WS_VISIBLE | WS_CAPTION, 600, 400,
+                             200, 100, owner, 0, 0, nullptr);
+      SetActiveWindow(other);
+    });
+    ASSERT_NE(other, 0u);
+    ASSERT_EQ(GetActiveWindow(), other);
+    host.events().Take();
+    desk.Click(host.Item(10));
+    EXPECT_EQ(GetActiveWindow(), host.dlg());
+    EXPECT_EQ(host.events().Take(), (V{"cmd 10 0"}));
+    host.OnUiThread([&] { DestroyWindow(other); });
+  }
+}
+
 TEST(Edit, TypingSelectionClipboardAndLimits) {
   testkit::Desktop desk;
   const DWORD base = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;

@@ -251,10 +251,10 @@ BOOL CColorAdjustDialog::OnInitDialog() {
                            "BMP\\Title_Bar_Close_a.bmp", VTX_HOVER);
 
   for (int id : {kSliderBri, kSliderCon, kSliderHue}) {
-    auto* s = static_cast<CSliderCtrl*>(CWnd::FromHandle(::w32::GetDlgItem(m_hWnd, id)));
-    s->SetRange(0, 255);
-    s->SetPageSize(10);
-    s->SetTicFreq(1);
+    const HWND slider = ::w32::GetDlgItem(m_hWnd, id);
+    ::w32::SendMessage(slider, TBM_SETRANGE, FALSE, MAKELPARAM(0, 255));
+    ::w32::SendMessage(slider, TBM_SETPAGESIZE, 0, 10);
+    ::w32::SendMessage(slider, TBM_SETTICFREQ, 1, 0);
   }
   if (ShiftedModel()) {
     m_nEditBrightness = ShiftColorValue(m_nDeviceBrightness);
@@ -339,8 +339,9 @@ void CColorAdjustDialog::OnButtonDefault() {
 
 void CColorAdjustDialog::OnHScroll(UINT code, UINT pos, CScrollBar* bar) {
   if (!bar) return;
-  auto* slider = static_cast<CSliderCtrl*>(CWnd::FromHandle(bar->m_hWnd));
-  const int current = slider->GetPos();
+  const HWND slider = bar->m_hWnd;
+  const int current = int(::w32::SendMessage(slider, TBM_GETPOS, 0, 0));
+  const int page = int(::w32::SendMessage(slider, TBM_GETPAGESIZE, 0, 0));
   int value;
   switch (code) {
     case 0:
@@ -348,10 +349,10 @@ void CColorAdjustDialog::OnHScroll(UINT code, UINT pos, CScrollBar* bar) {
       value = current;
       break;
     case 2:
-      value = current - slider->GetPageSize();
+      value = current - page;
       break;
     case 3:
-      value = current + slider->GetPageSize();
+      value = current + page;
       break;
     case 4:
     case 5:

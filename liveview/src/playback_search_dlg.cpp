@@ -97,13 +97,18 @@ CPlaybackSearchDlg::~CPlaybackSearchDlg() = default;
 
 BOOL CPlaybackSearchDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  auto item = [this](int id) { return CWnd::FromHandle(::w32::GetDlgItem(m_hWnd, id)); };
-  m_pSearchType = static_cast<CComboBox*>(item(kSearchType));
-  m_pDisk = static_cast<CComboBox*>(item(kDisk));
-  m_pChannel = static_cast<CComboBox*>(item(kChannel));
-  m_pEventType = static_cast<CComboBox*>(item(kEventType));
-  m_pDate = static_cast<CDateTimeCtrl*>(item(kDate));
-  m_pTime = static_cast<CDateTimeCtrl*>(item(kTime));
+  m_SearchTypeBox.SubclassDlgItem(kSearchType, this);
+  m_DiskBox.SubclassDlgItem(kDisk, this);
+  m_ChannelBox.SubclassDlgItem(kChannel, this);
+  m_EventTypeBox.SubclassDlgItem(kEventType, this);
+  m_DatePicker.SubclassDlgItem(kDate, this);
+  m_TimePicker.SubclassDlgItem(kTime, this);
+  m_pSearchType = &m_SearchTypeBox;
+  m_pDisk = &m_DiskBox;
+  m_pChannel = &m_ChannelBox;
+  m_pEventType = &m_EventTypeBox;
+  m_pDate = &m_DatePicker;
+  m_pTime = &m_TimePicker;
   m_pDate->SetFormat("yyyy / MM / dd");
   m_pTime->SetFormat("HH : mm : ss");
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "emu/device.h"
 #include "liveview/cmos_tool_bar.h"
 #include "liveview/main_window_tables.h"
+#include "liveview/playback_search_dlg.h"
 #include "liveview/rs485_keys.h"
 #include "liveview/select_ptz_dlg.h"
 #include "liveview/velmoran_dlg.h"
@@ -116,6 +118,7 @@ class DriveTest : public ::testing::Test {
     ui_ = std::make_unique<testkit::UiThread>([this, ready] {
       if (!dlg_.Create()) return INT_PTR(0);
       hwnd_ = dlg_.m_hWnd;
+      if (onUi_) onUi_();
       SetEvent(ready);
       MSG msg;
       while (GetMessage(&msg, 0, 0, 0) > 0) DispatchMessage(&msg);
@@ -162,6 +165,7 @@ class DriveTest : public ::testing::Test {
   CVelmoranDlg dlg_;
   std::unique_ptr<testkit::UiThread> ui_;
   HWND hwnd_ = 0;
+  std::function<void()> onUi_;  // run on the window's thread after it is made
 };
 
 // ---------------------------------------------------------------- bodies
@@ -472,6 +476,215 @@ TEST_F(DriveTest, TurboSwapsTheArrowAndLensPictures) {
   EXPECT_STREQ(dlg_.DriveButtonTip(8310), "TURBO_OFF");
   EXPECT_STREQ(dlg_.DriveButtonBitmap(8244), "BMP\\N_VGA_RIGHT.bmp");
   EXPECT_STREQ(dlg_.DriveButtonBitmap(8290), "BMP\\2Col_focus_out.bmp");
+}
+
+// ---------------------------------------------------------------- picture
+
+TEST_F(DriveTest, ResolutionAndQualitySteps) {
+  Start("626M");
+  CSettingINI& s = app_.C_SettingINI;
+  s.m_nImageResolution = 2;
+  Click(1007);
+  EXPECT_TRUE(Requests("/Setresolution.cgi").empty());
+  EXPECT_EQ(dlg_.DriveButtonImage(1007), 2);
+  s.m_nImageResolution = 0;
+  Click(1007);
+  EXPECT_EQ(Query(Last("/Setresolution.cgi")), "Cookie=c0ffee&RES=1");
+  EXPECT_EQ(s.m_nImageResolution, 1);
+  EXPECT_EQ(dlg_.DriveButtonImage(1007), 1);
+
+  s.m_nAlarmTriggerQuality = 2;
+  Click(1008);
+  EXPECT_EQ(Query(Last("/Setquality.cgi")), "Cookie=c0ffee&QUA=0");
+  EXPECT_EQ(s.m_nAlarmTriggerQuality, 0);
+  // A refused change keeps the setting and its picture.
+  device_->AddFault("reply path=/Setquality.cgi mode=status status=500");
+  s.m_nAlarmTriggerQuality = 2;
+  Click(1008);
+  EXPECT_EQ(s.m_nAlarmTriggerQuality, 2);
+  EXPECT_EQ(dlg_.DriveButtonImage(1008), 2);
+  EXPECT_EQ(boxes_.Texts(), (std::vector<std::string>{"change image quality is failed !!"}));
+}
+
+TEST_F(DriveTest, ColourDialogShowsShiftedValuesAppliesAndCloses) {
+  Start("652M");
+  Click(999);  // no live video yet
+  EXPECT_EQ(boxes_.Texts(),
+            (std::vector<std::string>{"You should connect the video server first"}));
+  EXPECT_TRUE(Requests("/GetColor.cgi").empty());
+  app_.f_VideoActive = 1;
+  ClickLater(999);
+  const HWND dlg = desk_.WaitFor("#32770", "Color Adjust");
+  ASSERT_NE(dlg, 0u);
+  ASSERT_TRUE(desk_.WaitIdle());
+  auto text = [&](int id) { return desk_.Text(GetDlgItem(dlg, id)); };
+  auto pos = [&](int id) { return int(SendMessage(GetDlgItem(dlg, id), TBM_GETPOS, 0, 0)); };
+  // The 652M's brightness and hue 0 show as 128; contrast as it is.
+  EXPECT_EQ(text(1040), "128");
+  EXPECT_EQ(text(1041), "128");
+  EXPECT_EQ(text(1042), "128");
+  EXPECT_EQ(pos(1313), 128);
+  EXPECT_FALSE(desk_.Visible(GetDlgItem(dlg, 1043)));
+
+  // Apply (id 1) without changes sends the device's values and stays open.
+  desk_.Click(GetDlgItem(dlg, IDOK));
+  ASSERT_TRUE(device_->WaitForPath("/SetColor.cgi", std::chrono::seconds(10)));
+  ASSERT_TRUE(desk_.WaitIdle());
+  EXPECT_EQ(Query(Last("/SetColor.cgi")), "Cookie=c0ffee&CON=128&BRI=0&HUE=0");
+  EXPECT_TRUE(IsWindow(dlg));
+
+  desk_.Click(GetDlgItem(dlg, 1306));  // Default
+  ASSERT_TRUE(desk_.WaitIdle());
+  EXPECT_EQ(text(1040), "175");
+  EXPECT_EQ(text(1041), "150");
+  EXPECT_EQ(text(1042), "130");
+  EXPECT_EQ(pos(1315), 150);
+  // Typing beyond the range sets the limit and moves the slider.
+  SetWindowText(GetDlgItem(dlg, 1040), "300");
+  ASSERT_TRUE(desk_.WaitIdle());
+  EXPECT_EQ(text(1040), "255");
+  EXPECT_EQ(pos(1313), 255);
+  // A slider moved by a page changes its edit.
+  SendMessage(dlg, WM_HSCROLL, MAKEWPARAM(5, 40), LPARAM(GetDlgItem(dlg, 1316)));
+  EXPECT_EQ(text(1042), "40");
+
+  desk_.Click(GetDlgItem(dlg, IDOK));
+  ASSERT_TRUE(device_->WaitUntil([&] { return Requests("/SetColor.cgi").size() == 2; },
+                                 std::chrono::seconds(10)));
+  EXPECT_EQ(Query(Last("/SetColor.cgi")), "Cookie=c0ffee&CON=150&BRI=127&HUE=168");
+  // The OK-pictured button (id 2) closes without sending.
+  desk_.Click(GetDlgItem(dlg, IDCANCEL));
+  for (int i = 0; i < 500 && IsWindow(dlg); ++i) desk_.WaitIdle();
+  EXPECT_FALSE(IsWindow(dlg));
+  SendMessage(hwnd_, WM_NULL, 0, 0);
+  EXPECT_EQ(Requests("/SetColor.cgi").size(), 2u);
+}
+
+// ---------------------------------------------------------------- search
+
+TEST_F(DriveTest, PlaybackSearchDiskListAndRequests) {
+  emu::DeviceConfig config;
+  config.disks = 0x11;
+  Start("614M", config);
+  auto open = [&] {
+    ClickLater(8319);
+    const HWND dlg = desk_.WaitFor("#32770", "Playback Search");
+    EXPECT_TRUE(desk_.WaitIdle());
+    return dlg;
+  };
+  auto items = [](HWND combo) {
+    std::vector<std::string> out;
+    const int n = int(SendMessage(combo, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+      char buf[64] = {};
+      SendMessage(combo, CB_GETLBTEXT, i, LPARAM(buf));
+      out.push_back(buf);
+    }
+    return out;
+  };
+  auto closed = [&](HWND dlg) {
+    for (int i = 0; i < 500 && IsWindow(dlg); ++i) desk_.WaitIdle();
+    SendMessage(hwnd_, WM_NULL, 0, 0);
+    return !IsWindow(dlg);
+  };
+  HWND dlg = open();
+  ASSERT_NE(dlg, 0u);
+  const HWND disk = GetDlgItem(dlg, 1514), channel = GetDlgItem(dlg, 1515);
+  EXPECT_EQ(items(disk), (std::vector<std::string>{"ALL", "EXT-01", "MASTER1"}));
+  EXPECT_EQ(SendMessage(disk, CB_GETCURSEL, 0, 0), 0);
+  EXPECT_EQ(items(channel), (std::vector<std::string>{"1", "2", "3", "4"}));
+  EXPECT_EQ(items(GetDlgItem(dlg, 1511)),
+            (std::vector<std::string>{"EVENT SEARCH", "TIME SEARCH"}));
+
+  // An event search of channel 3 on EXT-01, 2009-03-07 14:05:09: sent, closed.
+  SendMessage(channel, CB_SETCURSEL, 2, 0);
+  SendMessage(disk, CB_SETCURSEL, 1, 0);
+  SYSTEMTIME when{};
+  when.wYear = 2009;
+  when.wMonth = 3;
+  when.wDay = 7;
+  when.wHour = 14;
+  when.wMinute = 5;
+  when.wSecond = 9;
+  SendMessage(GetDlgItem(dlg, 1521), DTM_SETSYSTEMTIME, GDT_VALID, LPARAM(&when));
+  SendMessage(GetDlgItem(dlg, 1525), DTM_SETSYSTEMTIME, GDT_VALID, LPARAM(&when));
+  desk_.Click(GetDlgItem(dlg, IDOK));
+  EXPECT_TRUE(closed(dlg));
+  EXPECT_EQ(Query(Last("/SearchPlayBack.cgi")),
+            "Cookie=c0ffee&searchType=event&channelNum=2&eventType=0&year=9&month=3&day=7&"
+            "hour=14&min=5&sec=9&hddNum=4");
+
+  // A time search on MASTER1: its bit number, no channel or event; stays open.
+  dlg = open();
+  ASSERT_NE(dlg, 0u);
+  const HWND type = GetDlgItem(dlg, 1511);
+  SendMessage(type, CB_SETCURSEL, 1, 0);
+  SendMessage(dlg, WM_COMMAND, MAKEWPARAM(1511, CBN_SELCHANGE), LPARAM(type));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dlg, 1515)));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dlg, 1519)));
+  SendMessage(GetDlgItem(dlg, 1514), CB_SETCURSEL, 2, 0);
+  desk_.Click(GetDlgItem(dlg, IDOK));
+  ASSERT_TRUE(device_->WaitUntil([&] { return Requests("/SearchPlayBack.cgi").size() == 2; },
+                                 std::chrono::seconds(10)));
+  ASSERT_TRUE(desk_.WaitIdle());
+  const std::string q = Query(Last("/SearchPlayBack.cgi"));
+  EXPECT_NE(q.find("searchType=time&year="), std::string::npos) << q;
+  EXPECT_NE(q.find("&hddNum=0"), std::string::npos) << q;
+  EXPECT_TRUE(IsWindow(dlg));
+  desk_.Click(GetDlgItem(dlg, IDCANCEL));
+  EXPECT_TRUE(closed(dlg));
+  EXPECT_EQ(Requests("/SearchPlayBack.cgi").size(), 2u);
+}
+
+TEST(PlaybackDisk, ValuesOfTheDiskTexts) {
+  const struct {
+    const char* text;
+    const char* value;
+  } cases[] = {{"ALL", "ALL"},  {"MASTER1", "0"}, {"SLAVE1", "1"},  {"MASTER2", "2"},
+               {"SLAVE2", "3"}, {"EXT-01", "4"},  {"EXT-28", "31"}, {"", ""}};
+  for (const auto& c : cases) EXPECT_STREQ(PlaybackDiskValue(c.text), c.value) << c.text;
+}
+
+// ---------------------------------------------------------------- sensor
+
+TEST_F(DriveTest, SensorToolbarAsksAndFollowsTheReportedState) {
+  onUi_ = [this] {
+    app_.C_CmosToolBar.Create(nullptr);
+    ShowWindow(app_.C_CmosToolBar.m_hWnd, SW_SHOW);
+  };
+  Start("830T");
+  CCmosToolBar& bar = app_.C_CmosToolBar;
+  ASSERT_NE(bar.m_hWnd, 0u);
+  ASSERT_TRUE(desk_.WaitIdle());
+  auto image = [&](int id) {
+    auto* b = dynamic_cast<CVtxButton*>(CWnd::FromHandlePermanent(GetDlgItem(bar.m_hWnd, id)));
+    return b ? int(b->m_wImageIndex) : -1;
+  };
+  auto click = [&](int id, std::size_t n, const char* path) {
+    desk_.Click(GetDlgItem(bar.m_hWnd, id));
+    EXPECT_TRUE(
+        device_->WaitUntil([&] { return Requests(path).size() == n; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(desk_.WaitIdle());
+    return Query(Last(path));
+  };
+  EXPECT_EQ(image(8600), 1);
+  // The right-top button asks for mode 2; full frame stays down until reported.
+  EXPECT_EQ(click(8602, 1, "/OV9653Zoom.cgi"), "Cookie=c0ffee&MODE=2");
+  EXPECT_EQ(image(8600), 1);
+  EXPECT_EQ(image(8602), 0);
+  PostMessage(bar.m_hWnd, WM_SENSORSTATE, 0xC3, 0);
+  ASSERT_TRUE(desk_.WaitIdle());
+  EXPECT_EQ(bar.m_bFramingMode, 3);
+  EXPECT_EQ(bar.m_bHorizontalFlip, 1);
+  EXPECT_EQ(bar.m_bVerticalFlip, 1);
+  EXPECT_EQ(image(8603), 1);
+  EXPECT_EQ(image(8600), 0);
+  // Horizontal on, vertical off: each flip button toggles its own flag first.
+  PostMessage(bar.m_hWnd, WM_SENSORSTATE, 0x83, 0);
+  ASSERT_TRUE(desk_.WaitIdle());
+  EXPECT_EQ(click(8606, 1, "/OV9653Rotate.cgi"), "Cookie=c0ffee&HR=0&VR=0");
+  EXPECT_EQ(click(8607, 2, "/OV9653Rotate.cgi"), "Cookie=c0ffee&VR=1&HR=1");
+  EXPECT_EQ(bar.m_bVerticalFlip, 0);  // unchanged until the device reports it
 }
 
 }  // namespace

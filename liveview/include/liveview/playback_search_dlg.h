@@ -21,6 +21,8 @@ class CPlaybackSearchDlg : public CDialog {
   DECLARE_MESSAGE_MAP()
 
  private:
+  CComboBox m_SearchTypeBox, m_DiskBox, m_ChannelBox, m_EventTypeBox;
+  CDateTimeCtrl m_DatePicker, m_TimePicker;
   CComboBox* m_pSearchType = nullptr;
   CComboBox* m_pDisk = nullptr;
   CComboBox* m_pChannel = nullptr;

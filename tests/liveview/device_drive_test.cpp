@@ -27,6 +27,7 @@
 #include "ui/vtx_button.h"
 #include "w32/controls.h"
 #include "w32/fs.h"
+#include "w32/resources.h"
 #include "w32/testkit_dialogs.h"
 #include "w32/testkit_msgbox.h"
 #include "w32/testkit_user.h"
@@ -122,6 +123,7 @@ class DriveTest : public ::testing::Test {
       SetEvent(ready);
       MSG msg;
       while (GetMessage(&msg, 0, 0, 0) > 0) DispatchMessage(&msg);
+      if (app_.C_CmosToolBar.m_hWnd) app_.C_CmosToolBar.DestroyWindow();
       dlg_.DestroyStandIn();
       return INT_PTR(1);
     });
@@ -352,6 +354,30 @@ TEST_F(DriveTest, RetrAsksForTheOppositeAndLeavesTheButtonToTheHeaders) {
   EXPECT_EQ(app_.b_HotPointState, 1);
 }
 
+TEST_F(DriveTest, ChannelButtonsRereadTheUnitsOfAMultiChannelRecorder) {
+  emu::DeviceConfig config;
+  config.multich = true;
+  Start("626M", config);
+  app_.b_MultiChannel = 1;
+  app_.C_SettingINI.m_bSelectedChannel = 3;
+  app_.C_ChannelBar.CreateButtons();
+  Units(19, 0);
+  // The channel shown already: the units are read again, no channel request.
+  Click(8413);
+  EXPECT_EQ(Requests("/PTZReset.cgi").size(), 1u);
+  EXPECT_EQ(app_.C_ControlD.GetState().count, 17);  // the recorder and a unit per channel
+  EXPECT_EQ(app_.C_ControlD.IsCurrentDvr(), 1);
+  EXPECT_EQ(app_.C_ControlD.GetCurrentIndexInKind(), 0);
+  // "DVR" asks for channel 0.
+  Click(8410);
+  ASSERT_TRUE(device_->WaitForPath("/SetChannel.cgi", std::chrono::seconds(10)));
+  EXPECT_EQ(Requests("/PTZReset.cgi").size(), 2u);
+  const auto asked = Requests("/SetChannel.cgi");
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].Param("CH"), "0");
+  app_.C_ChannelBar.StopRequests();
+}
+
 // ---------------------------------------------------------------- PTZ
 
 class PtzTest : public DriveTest {
@@ -418,6 +444,23 @@ TEST_F(PtzTest, InvalidNumbersCancelAndLowAccountsSendNoSelection) {
   Click(8312);
   EXPECT_EQ(desk_.Find("#32770", "Select PTZ device"), 0u);
   EXPECT_EQ(Requests("/PTZReset.cgi").size(), 4u);
+}
+
+TEST_F(PtzTest, ADialogThatDoesNotOpenSendsNothing) {
+  StartPtz();
+  Select("9", "OK");
+  device_->ClearRequestLog();
+  // A template the dialog manager cannot build: the modal run answers -1.
+  const DialogTemplate saved = *FindDialogTemplate(MAKEINTRESOURCE(CSelectPTZDlg::IDD));
+  DialogTemplate broken = saved;
+  broken.items.push_back(DialogItem("NoSuchControlClass", 9999, "", 0, 0, 1, 1, WS_VISIBLE));
+  RegisterDialogTemplate(broken);
+  Click(8312);
+  RegisterDialogTemplate(saved);
+  EXPECT_EQ(Requests("/PTZReset.cgi").size(), 1u);
+  EXPECT_TRUE(Requests("/RS485Cmd.cgi").empty());
+  EXPECT_EQ(app_.C_ControlD.IsCurrentDvr(), 0);
+  EXPECT_EQ(boxes_.Count(), 0u);
 }
 
 TEST_F(DriveTest, HotPointCellsMarksAndBodies) {

@@ -41,7 +41,7 @@ ctest --test-dir build/asan --output-on-failure --progress -j"$JOBS" || status=1
 # emulator by XTEST key presses, the main window shows, its close key ends
 # it and "Setting.ini" is saved (screenshots in build/opt/screens).
 echo "== end to end: the client under Xvfb"
-NVR_RUN_ONCE=1 timeout 300 scripts/run-client.sh build/opt || status=1
+NVR_RUN_ONCE=1 timeout 300 scripts/run-client.sh build/opt --multich || status=1
 # The fuzz targets (clang, build/fuzz): a few seconds each from their seed
 # corpora, then every saved reproducer; skipped without clang's fuzzer runtime.
 echo "== fuzz targets: short runs and the saved reproducers"

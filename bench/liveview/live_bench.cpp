@@ -82,10 +82,9 @@ struct Live {
     if (!InitProcessResource()) return false;
     if (PerformLoginExchange({}) != LoginOutcome::kSuccess) return false;
     desktop = std::make_unique<w32::testkit::Desktop>();
+    if (!InitLoginResource()) return false;
     dlg = std::make_unique<CountingDlg>();
     if (!dlg->Create() || !desktop->WaitIdle()) return false;
-    if (!InitLoginResource()) return false;
-    dlg->OnInitDialog();
     return true;
   }
   void Stop() {

@@ -404,11 +404,8 @@ DWORD ReLoginThread(w32::LPVOID) {
   unsigned long long failed = 0;
   for (;;) {
     if (ReLoginAttempt(app)) {
-      if (app->p_MainDialog) {
-        app->p_MainDialog->UpdateControlButtons();
-        app->p_MainDialog->ApplyLayout();
-        app->p_MainDialog->InvalidateAll();
-      }
+      // The window refreshes its buttons, layout and paint on its own thread.
+      PostWindowMessage(window, WM_RELOGINDONE, 0, 0);
       app->f_StatusRepaint = 0;
       // A rebuild that does not answer is a failed attempt: whatever it
       // built is torn down again before the next one, and the link button

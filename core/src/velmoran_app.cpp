@@ -85,18 +85,7 @@ w32::BOOL CVelmoranApp::InitInstance() {
 
 void CVelmoranApp::RunMainWindow() {
   CVelmoranDlg window;
-  if (!window.Create()) return;
-  window.OnInitDialog();
-  w32::MSG msg;
-  while (window.m_hWnd && w32::IsWindow(window.m_hWnd) && w32::GetMessage(&msg, 0, 0, 0) > 0) {
-    if (msg.message == w32::WM_KEYDOWN && msg.wParam == w32::VK_ESCAPE &&
-        w32::GetAncestor(msg.hwnd, w32::GA_ROOT) == window.m_hWnd) {
-      window.DestroyWindow();
-      continue;
-    }
-    w32::TranslateMessage(&msg);
-    w32::DispatchMessage(&msg);
-  }
+  window.DoModal();
 }
 
 int CVelmoranApp::ExitInstance() {

@@ -192,7 +192,7 @@ int CControlDevice::SetRetrState(BYTE state) {
   if (state != held) {
     // The receive thread reports the state: the main window's thread
     // switches its button on this message.
-    if (g_lpApp) PostWindowMessage(g_lpApp->h_MainDialogHandle, WM_RETRSTATECHANGED, state, 0);
+    if (g_lpApp) PostWindowMessage(g_lpApp->h_MainDialogHandle, WM_RETRSTATECHANGED, state, held);
     if (RetrButtonUpdater updater = g_RetrButtonUpdater.load()) {
       char enable[50];
       char disable[50];

@@ -164,7 +164,7 @@ void CVelmoranDlg::OnColorAdjust() {
     AfxMessageBox(kSendTimeout);
     return;
   }
-  CColorAdjustDialog dialog(CWnd::FromHandle(m_hWnd));
+  CColorAdjustDialog dialog(this);
   dialog.m_nDeviceContrast = ColorValue(reply, "CON", 128);
   dialog.m_nDeviceBrightness = ColorValue(reply, "BRI", 0);
   dialog.m_nDeviceHue = ColorValue(reply, "HUE", 0);

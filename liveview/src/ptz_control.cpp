@@ -238,7 +238,7 @@ void CVelmoranDlg::OnPtzControl() {
   }
   char on[50], off[50];
   LoadToggleCaptions(kPtzCaptions, on, off);
-  CSelectPTZDlg dialog(CWnd::FromHandle(m_hWnd));
+  CSelectPTZDlg dialog(this);
   const INT_PTR r = dialog.DoModal();
   const int d = dialog.m_nPtzNumber;
 
@@ -327,7 +327,7 @@ void CVelmoranDlg::OnPtzTurbo() {
   // The panel strip below the picture shows the new buttons.
   const auto& w = CurrentLayoutRow().w;
   const RECT strip{w[4], w[5] + w[15], w[6], w[7]};
-  if (m_hWnd) InvalidateRect(m_hWnd, &strip, TRUE);
+  if (m_hWnd) ::w32::InvalidateRect(m_hWnd, &strip, TRUE);
 }
 
 LRESULT CVelmoranDlg::OnHotPointClick(WPARAM, LPARAM) {

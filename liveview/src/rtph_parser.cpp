@@ -236,6 +236,7 @@ void CRtphParser::Finish(int length, int* headerLength, SocketBufferDescriptor* 
                          BYTE sensor, const Events& ev, bool newLayout) {
   CAppState* app = g_lpApp;
   SocketBufferDescriptor& d = m_RTPH_Struct;
+  m_bUsersOnline.store(d.bUsersOnline, std::memory_order_relaxed);
   if (hasDate) {
     d.stDateTime = UnpackFrameDate(packedDate);
     if (app && !SameClock(d.stDateTime, app->st_DvrTime)) {

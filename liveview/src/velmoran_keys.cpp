@@ -8,6 +8,8 @@
 #include "core/cgi_request.h"
 #include "core/transport.h"
 #include "core/utilities.h"
+#include "liveview/cmos_tool_bar.h"
+#include "liveview/main_window_tables.h"
 #include "liveview/playback_search_dlg.h"
 #include "liveview/rs485_keys.h"
 #include "liveview/velmoran_dlg.h"
@@ -25,120 +27,7 @@ constexpr w32::WORD kTimeout = 15;
 constexpr w32::UINT kActionPresetCaptions = 8356;
 constexpr int kActionPresetButton = 8356;
 
-using Handler = void (CVelmoranDlg::*)();
-struct CommandEntry {
-  w32::UINT id;
-  Handler handler;
-};
-
-const CommandEntry kCommands[] = {
-    {8250, &CVelmoranDlg::OnDvrKeyCh1},
-    {8251, &CVelmoranDlg::OnDvrKeyCh2},
-    {8252, &CVelmoranDlg::OnDvrKeyCh3},
-    {8253, &CVelmoranDlg::OnDvrKeyCh4},
-    {8254, &CVelmoranDlg::OnDvrKeyCh5},
-    {8255, &CVelmoranDlg::OnDvrKeyCh6},
-    {8256, &CVelmoranDlg::OnDvrKeyCh7},
-    {8257, &CVelmoranDlg::OnDvrKeyCh8},
-    {8258, &CVelmoranDlg::OnDvrKeyCh9},
-    {8259, &CVelmoranDlg::OnDvrKeyCh10},
-    {8260, &CVelmoranDlg::OnDvrKeyCh11},
-    {8261, &CVelmoranDlg::OnDvrKeyCh12},
-    {8262, &CVelmoranDlg::OnDvrKeyCh13},
-    {8263, &CVelmoranDlg::OnDvrKeyCh14},
-    {8264, &CVelmoranDlg::OnDvrKeyCh15},
-    {8265, &CVelmoranDlg::OnDvrKeyCh16},
-    {8322, &CVelmoranDlg::OnDvrKeyPip8322},
-    {8321, &CVelmoranDlg::OnDvrKeyQuad8321},
-    {8271, &CVelmoranDlg::OnDvrKey4Cut},
-    {8272, &CVelmoranDlg::OnDvrKey9Cut},
-    {8273, &CVelmoranDlg::OnDvrKey16Cut},
-    {8280, &CVelmoranDlg::OnDvrKeyPip8280},
-    {8281, &CVelmoranDlg::OnDvrKeyPop},
-    {8282, &CVelmoranDlg::OnDvrKeyMultiCut},
-    {8283, &CVelmoranDlg::OnDvrKeyAuto},
-    {8284, &CVelmoranDlg::OnDvrKeyEsc},
-    {8285, &CVelmoranDlg::OnDvrKeyVcr},
-    {8286, &CVelmoranDlg::OnDvrKeyLive},
-    {8287, &CVelmoranDlg::OnDvrKeyQuad8287},
-    {8288, &CVelmoranDlg::OnDvrKeyFreeze},
-    {8291, &CVelmoranDlg::OnDvrKeyZoomTele},
-    {8292, &CVelmoranDlg::OnDvrKeyZoomWide},
-    {8289, &CVelmoranDlg::OnDvrKeyFocusNear},
-    {8290, &CVelmoranDlg::OnDvrKeyFocusFar},
-    {8313, &CVelmoranDlg::OnDvrKeyPlus},
-    {8314, &CVelmoranDlg::OnDvrKeyMinus},
-    {8323, &CVelmoranDlg::OnDvrKeyRemoteRecord},
-    {8324, &CVelmoranDlg::OnDvrKeyReboot},
-    {8325, &CVelmoranDlg::OnDvrKeyEscape},
-    {8326, &CVelmoranDlg::OnDvrKeyEnter8326},
-    {8327, &CVelmoranDlg::OnDvrKeyStopRecord},
-    {8328, &CVelmoranDlg::OnDvrKeyRecord8328},
-    {8220, &CVelmoranDlg::OnDvrKeyZoom},
-    {8222, &CVelmoranDlg::OnDvrKeySelect},
-    {8223, &CVelmoranDlg::OnDvrKeyLock},
-    {8224, &CVelmoranDlg::OnDvrKeySearch},
-    {8225, &CVelmoranDlg::OnDvrKeyEnter8225},
-    {8226, &CVelmoranDlg::OnDvrKeyStop},
-    {8227, &CVelmoranDlg::OnDvrKeyRecord8227},
-    {8228, &CVelmoranDlg::OnDvrKeyFastRewind},
-    {8229, &CVelmoranDlg::OnDvrKeyFastForward},
-    {8230, &CVelmoranDlg::OnDvrKeyPause},
-    {8231, &CVelmoranDlg::OnDvrKeySlowForward},
-    {8232, &CVelmoranDlg::OnDvrKeyPlay},
-    {8240, &CVelmoranDlg::OnDvrKeyLeft},
-    {8241, &CVelmoranDlg::OnDvrKeyUp},
-    {8243, &CVelmoranDlg::OnDvrKeyDown},
-    {8244, &CVelmoranDlg::OnDvrKeyRight},
-    {8350, &CVelmoranDlg::OnDvrKeyContinuousZoomIn},
-    {8351, &CVelmoranDlg::OnDvrKeyContinuousZoomOut},
-    {8353, &CVelmoranDlg::OnDvrKeyDigitalZoom},
-    {8354, &CVelmoranDlg::OnDvrKeySet},
-    {8355, &CVelmoranDlg::OnDvrKeySequence},
-    {8573, &CVelmoranDlg::OnDvrKey16Cut},
-    {8410, &CVelmoranDlg::OnChannelDvr},
-    {8411, &CVelmoranDlg::OnChannel1},
-    {8412, &CVelmoranDlg::OnChannel2},
-    {8413, &CVelmoranDlg::OnChannel3},
-    {8414, &CVelmoranDlg::OnChannel4},
-    {8415, &CVelmoranDlg::OnChannel5},
-    {8416, &CVelmoranDlg::OnChannel6},
-    {8417, &CVelmoranDlg::OnChannel7},
-    {8418, &CVelmoranDlg::OnChannel8},
-    {8419, &CVelmoranDlg::OnChannel9},
-    {8420, &CVelmoranDlg::OnChannel10},
-    {8421, &CVelmoranDlg::OnChannel11},
-    {8422, &CVelmoranDlg::OnChannel12},
-    {8423, &CVelmoranDlg::OnChannel13},
-    {8424, &CVelmoranDlg::OnChannel14},
-    {8425, &CVelmoranDlg::OnChannel15},
-    {8426, &CVelmoranDlg::OnChannel16},
-    {8242, &CVelmoranDlg::OnDvrKeyMenu},
-    {8311, &CVelmoranDlg::OnPower},
-    {8331, &CVelmoranDlg::OnRetr},
-    {32781, &CVelmoranDlg::OnRetr},
-    {8356, &CVelmoranDlg::OnActionPreset},
-    {8319, &CVelmoranDlg::OnSearchDvrVideoData},
-    {8352, &CVelmoranDlg::OnHotPoint},
-    {32782, &CVelmoranDlg::OnMenuPtzHotPoint},
-    {8312, &CVelmoranDlg::OnPtzControl},
-    {8310, &CVelmoranDlg::OnPtzTurbo},
-    {1007, &CVelmoranDlg::OnResol},
-    {1008, &CVelmoranDlg::OnQuility},
-    {999, &CVelmoranDlg::OnColorAdjust},
-};
-
 }  // namespace
-
-bool CVelmoranDlg::OnDriveCommand(w32::UINT id) {
-  for (const CommandEntry& e : kCommands) {
-    if (e.id == id) {
-      (this->*e.handler)();
-      return true;
-    }
-  }
-  return false;
-}
 
 void CVelmoranDlg::OnDvrKeyCh1() { OnDvrKey(0, 0); }
 void CVelmoranDlg::OnDvrKeyCh2() { OnDvrKey(1, 0); }
@@ -203,33 +92,38 @@ void CVelmoranDlg::OnDvrKeyContinuousZoomOut() { OnDvrKey(63, 0); }
 void CVelmoranDlg::OnDvrKeyDigitalZoom() { OnDvrKey(64, 0); }
 void CVelmoranDlg::OnDvrKeySet() { OnDvrKey(65, 0); }
 void CVelmoranDlg::OnDvrKeySequence() { OnDvrKey(66, 0); }
-void CVelmoranDlg::OnChannel1() { OnChannel(1); }
-void CVelmoranDlg::OnChannel2() { OnChannel(2); }
-void CVelmoranDlg::OnChannel3() { OnChannel(3); }
-void CVelmoranDlg::OnChannel4() { OnChannel(4); }
-void CVelmoranDlg::OnChannel5() { OnChannel(5); }
-void CVelmoranDlg::OnChannel6() { OnChannel(6); }
-void CVelmoranDlg::OnChannel7() { OnChannel(7); }
-void CVelmoranDlg::OnChannel8() { OnChannel(8); }
-void CVelmoranDlg::OnChannel9() { OnChannel(9); }
-void CVelmoranDlg::OnChannel10() { OnChannel(10); }
-void CVelmoranDlg::OnChannel11() { OnChannel(11); }
-void CVelmoranDlg::OnChannel12() { OnChannel(12); }
-void CVelmoranDlg::OnChannel13() { OnChannel(13); }
-void CVelmoranDlg::OnChannel14() { OnChannel(14); }
-void CVelmoranDlg::OnChannel15() { OnChannel(15); }
-void CVelmoranDlg::OnChannel16() { OnChannel(16); }
 
 void CVelmoranDlg::OnDvrKey(int keyIndex, int turbo) {
   SendDvrKey(turbo ? g_lpApp->f_PtzTurbo : 0, keyIndex);
 }
 
-void CVelmoranDlg::OnChannel(BYTE channel) {
+void CVelmoranDlg::OnChannel(int channel) {
+  // A multi-channel recorder's units are read again before each switch.
   QueryPtzSetting();
-  g_lpApp->C_ChannelBar.SelectChannel(channel);
+  g_lpApp->C_ChannelBar.SelectChannel(static_cast<BYTE>(channel));
 }
 
 void CVelmoranDlg::OnChannelDvr() { OnChannel(0); }
+
+void CVelmoranDlg::OnChannelPageLeft() { g_lpApp->C_ChannelBar.ShowPreviousPage(); }
+
+void CVelmoranDlg::OnChannelPageRight() { g_lpApp->C_ChannelBar.ShowNextPage(); }
+
+void CVelmoranDlg::CreateSensorToolBar() {
+  // Placed where it docks to the main window once that is centred in the
+  // work area; the window's moves keep it docked from then on.
+  CCmosToolBar& bar = g_lpApp->C_CmosToolBar;
+  if (bar.m_hWnd || !bar.Create(this)) return;
+  const auto& w =
+      LayoutTable[g_lpApp->w_LayoutIndex < kLayoutRowCount ? g_lpApp->w_LayoutIndex : 0].w;
+  const int workW = m_rcWorkArea.right - m_rcWorkArea.left;
+  const int workH = m_rcWorkArea.bottom - m_rcWorkArea.top;
+  const int x = (workW - (w[2] - w[0])) / 2 - 43;
+  const int y = (workH - (w[3] - w[1])) / 2;
+  w32::ShowWindow(bar.m_hWnd, w32::SW_SHOW);
+  w32::SetWindowPos(bar.m_hWnd, w32::HWND_TOP, x, y, 45, 300, 0);
+  w32::SetWindowRgn(bar.m_hWnd, w32::CreateRoundRectRgn(0, 0, 45, 300, 10, 10), w32::TRUE);
+}
 
 void CVelmoranDlg::OnDvrKeyMenu() {
   // The recorder's menu is closed to guests and normal users of the 626M family.
@@ -278,7 +172,7 @@ void CVelmoranDlg::OnActionPreset() {
 }
 
 void CVelmoranDlg::OnSearchDvrVideoData() {
-  CPlaybackSearchDlg dialog(CWnd::FromHandle(m_hWnd));
+  CPlaybackSearchDlg dialog(this);
   if (dialog.DoModal() == -1) AfxMessageBox("Dialog box could not be created!");
 }
 
@@ -314,15 +208,8 @@ void CVelmoranDlg::SetDriveButtonTip(int id, const char* text) {
     m_DriveButtonTips[id] = text;
   }
   const w32::HWND child = m_hWnd ? w32::GetDlgItem(m_hWnd, id) : 0;
-  if (!m_hDriveToolTip || !child) return;
-  w32::TOOLINFOA info{};
-  info.cbSize = sizeof info;
-  info.uFlags = w32::TTF_IDISHWND;
-  info.hwnd = m_hWnd;
-  info.uId = static_cast<w32::UINT_PTR>(child);
-  info.lpszText = const_cast<char*>(text);
-  w32::SendMessage(m_hDriveToolTip, w32::TTM_UPDATETIPTEXTA, 0,
-                   reinterpret_cast<w32::LPARAM>(&info));
+  if (m_pToolTip && m_pToolTip->m_hWnd && child)
+    m_pToolTip->UpdateTipText(text, CWnd::FromHandle(child));
 }
 
 void CVelmoranDlg::ReloadDriveButton(int id, const char* normal, const char* over) {

@@ -256,7 +256,8 @@ void FlatButton(const std::string& path, int w, int h, const std::string& captio
       path.find("_a.bmp") != std::string::npos)
     face = kFaceHover;
   if (path.find("_dis") != std::string::npos || path.find("_DIS") != std::string::npos ||
-      path.find("_n_") != std::string::npos || path.find("_p_") != std::string::npos)
+      path.find("_n_") != std::string::npos || path.find("_p_") != std::string::npos ||
+      path.find("_n.bmp") != std::string::npos)
     face = RGB(150, 150, 150);
   Picture p(w, h);
   p.Fill(0, 0, w, h, kFrameDark);
@@ -331,6 +332,51 @@ void MainWindowSet() {
   for (const char* name : {"zoom_turbo_in", "zoom_turbo_out", "focus_turbo_in", "focus_turbo_out"})
     for (const char* over : {"", "_a"})
       FlatButton(std::string("BMP/2Col_") + name + over + ".bmp", 26, 23, "T");
+  // The channel bar: "DVR" and channels 1-16 (current and other look, each
+  // with its hover image) and the two paging arrows.
+  for (int n = 0; n <= 16; ++n) {
+    const std::string name = n == 0 ? "dvr" : std::to_string(n);
+    const std::string caption = n == 0 ? "DVR" : std::to_string(n);
+    for (const char* state : {"_Enable", "_Disable"})
+      for (const char* over : {"", "_over"}) {
+        const std::string path = "BMP/Channel_" + name + state + over + ".bmp";
+        if (state[1] == 'E') {
+          Picture p(n == 0 ? 40 : 35, 28);
+          p.Fill(0, 0, n == 0 ? 40 : 35, 28, kFrameDark);
+          p.RoundFace(0, 0, n == 0 ? 40 : 35, 28, *over ? RGB(255, 200, 80) : RGB(230, 160, 40),
+                      kFrameLight, 8);
+          p.Text(caption, 12, kGlyph);
+          Save(p, path);
+        } else {
+          FlatButton(path, n == 0 ? 40 : 35, 28, caption);
+        }
+      }
+  }
+  for (const char* side : {"Left", "Right"})
+    for (const char* state : {"", "_Down"})
+      FlatButton(std::string("BMP/Channel_") + side + state + ".bmp", 9, 16,
+                 side[0] == 'L' ? "<" : ">");
+  // The function buttons, 26 x 26, in the allowed and the refused ("_n") look.
+  const struct {
+    const char* name;
+    const char* glyph;
+  } functions[] = {{"link", "L"},
+                   {"link_off", "l"},
+                   {"qvga", "Q"},
+                   {"vga", "V"},
+                   {"high", "H"},
+                   {"mid", "M"},
+                   {"low", "W"},
+                   {"Image_Quality", "C"},
+                   {"snapshoot", "S"},
+                   {"Record_Button", "R"},
+                   {"Recording_Button", "*"},
+                   {"system_setting", "#"}};
+  for (const auto& f : functions) {
+    for (const char* look : {"", "_over", "_down"})
+      FlatButton(std::string("BMP/") + f.name + look + ".bmp", 26, 26, f.glyph);
+    FlatButton(std::string("BMP/") + f.name + "_n.bmp", 26, 26, f.glyph);
+  }
   // Every model-button path of every type, at the size of its mode's rectangle.
   std::set<std::string> drawn;
   const ModelButtonBlock* blocks = ModelButtonTable();

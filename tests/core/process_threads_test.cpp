@@ -69,6 +69,13 @@ bool WaitForStatuses(std::size_t n, int realMs = 20000) {
   });
 }
 
+std::size_t CountPosts(w32::UINT message) {
+  std::lock_guard<std::mutex> guard(g_postLock);
+  std::size_t n = 0;
+  for (const Posted& p : g_posted) n += p.message == message;
+  return n;
+}
+
 bool WaitForPosts(std::size_t n) {
   std::unique_lock<std::mutex> guard(g_postLock);
   return g_postCv.wait_for(guard, std::chrono::seconds(20), [&] { return g_posted.size() >= n; });
@@ -391,17 +398,15 @@ TEST_F(ReLoginTest, RefusedThenBusyThenAcceptedAndRebuilt) {
   FailedAttempt(expected, 20 + 3 + 3 + 2 + 3, 3000, false, true,
                 [&] { app_.C_SettingINI.m_strPassword = "admin"; });
   EXPECT_EQ(app_.f_Connected, 1);
-  EXPECT_EQ(window_.m_nControlButtonUpdates, 0);
+  EXPECT_EQ(CountPosts(WM_RELOGINDONE), 0u);
 
-  // Accepted: layout calls, the rebuild, status 5, and two seconds later
-  // the start events.
+  // Accepted: the window is asked to refresh its buttons and layout, the
+  // rebuild, status 5, and two seconds later the start events.
   WaitForAttemptEnd(++attempts_);
   expected.push_back("5");
   ASSERT_TRUE(WaitForStatuses(expected.size()));
   EXPECT_EQ(Statuses(), expected);
-  EXPECT_EQ(window_.m_nControlButtonUpdates, 1);
-  EXPECT_EQ(window_.m_nLayoutsApplied, 1);
-  EXPECT_EQ(window_.m_nRepaints, 1);
+  EXPECT_EQ(CountPosts(WM_RELOGINDONE), 1u);
   EXPECT_NE(app_.h_ConnectionThread, 0u);  // rebuilt by the init thread
   EXPECT_NE(app_.h_GetJpegImageThread, 0u);
   EXPECT_EQ(app_.w_LoginResult, LOGIN_RESULT_SUCCESS);

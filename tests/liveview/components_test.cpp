@@ -22,6 +22,7 @@
 #include "w32/kernel.h"
 #include "w32/testkit_cfg.h"
 #include "w32/testkit_fs.h"
+#include "w32/testkit_msgbox.h"
 #include "w32/testkit_user.h"
 #include "w32/user.h"
 
@@ -125,9 +126,12 @@ class DrawingTest : public ::testing::Test {
     InitialSemaphore();
     ASSERT_EQ(InitProcessResource(), 1);
     app_.h_FinishShowImageJobEvent = w32::CreateEvent(nullptr, 0, 0, nullptr);
+    // No device answers: the window's start stops after the device
+    // information and leaves the bare window, which these tests draw into.
+    app_.C_SettingINI.m_strServerName = "127.0.0.1";
+    app_.C_SettingINI.m_wWebPort = 1;
     dlg_ = std::make_unique<CVelmoranDlg>();
     ASSERT_EQ(dlg_->Create(), 1);
-    dlg_->OnInitDialog();
     // The drawing tests use the large NTSC row: a 722 x 608 window, read
     // to its edges, so without the rounded corners.
     app_.w_LayoutIndex = 0;
@@ -177,6 +181,7 @@ class DrawingTest : public ::testing::Test {
     return false;
   }
   std::unique_ptr<w32::testkit::Desktop> desktop_;
+  w32::testkit::MessageBoxRecorder boxes_;
   CAppState app_;
   std::unique_ptr<CVelmoranDlg> dlg_;
 };

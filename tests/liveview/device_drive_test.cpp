@@ -75,6 +75,14 @@ std::string TestKeyFile() {
   return text + "[EOF]\nEND\n";
 }
 
+// The main window without its start steps (device information, buttons,
+// live picture): its message map and handlers as they stand, with the
+// units, model and settings each test sets.
+class BareMainWindow : public CVelmoranDlg {
+ public:
+  BOOL OnInitDialog() override { return CDialog::OnInitDialog(); }
+};
+
 class DriveTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -117,14 +125,16 @@ class DriveTest : public ::testing::Test {
     app_.f_Connected = 1;
     HANDLE ready = CreateEvent(nullptr, TRUE, FALSE, nullptr);
     ui_ = std::make_unique<testkit::UiThread>([this, ready] {
-      if (!dlg_.Create()) return INT_PTR(0);
-      hwnd_ = dlg_.m_hWnd;
+      dlg_ = std::make_unique<BareMainWindow>();
+      if (!dlg_->Create()) return INT_PTR(0);
+      hwnd_ = dlg_->m_hWnd;
       if (onUi_) onUi_();
       SetEvent(ready);
       MSG msg;
       while (GetMessage(&msg, 0, 0, 0) > 0) DispatchMessage(&msg);
       if (app_.C_CmosToolBar.m_hWnd) app_.C_CmosToolBar.DestroyWindow();
-      dlg_.DestroyStandIn();
+      dlg_->CDialog::DestroyWindow();  // without the orderly shut-down of a session
+      dlg_.reset();
       return INT_PTR(1);
     });
     EXPECT_EQ(WaitForSingleObject(ready, 10000), WAIT_OBJECT_0);
@@ -164,7 +174,7 @@ class DriveTest : public ::testing::Test {
   testkit::Desktop desk_;
   testkit::MessageBoxRecorder boxes_;
   std::unique_ptr<emu::Device> device_;
-  CVelmoranDlg dlg_;
+  std::unique_ptr<BareMainWindow> dlg_;
   std::unique_ptr<testkit::UiThread> ui_;
   HWND hwnd_ = 0;
   std::function<void()> onUi_;  // run on the window's thread after it is made
@@ -335,18 +345,18 @@ TEST_F(DriveTest, RetrAsksForTheOppositeAndLeavesTheButtonToTheHeaders) {
   Click(8331);
   EXPECT_EQ(Query(Last("/SetRetr.cgi")), "Cookie=c0ffee&SET=0");
   EXPECT_EQ(app_.C_ControlD.GetRetrState(), 1);
-  EXPECT_EQ(dlg_.DriveButtonImage(8331), -1);
+  EXPECT_EQ(dlg_->DriveButtonImage(8331), -1);
   app_.C_ControlD.SetRetrState(0);
   Click(8331);
   EXPECT_EQ(Query(Last("/SetRetr.cgi")), "Cookie=c0ffee&SET=1");
   // ACTION/PRESET and the hot-point switch toggle state only.
   Click(8356);
   EXPECT_EQ(app_.dw_ActionPresetState, 1u);
-  EXPECT_EQ(dlg_.DriveButtonImage(8356), 1);
-  EXPECT_STREQ(dlg_.DriveButtonTip(8356), "PRESET");
+  EXPECT_EQ(dlg_->DriveButtonImage(8356), 1);
+  EXPECT_STREQ(dlg_->DriveButtonTip(8356), "PRESET");
   Click(8356);
   EXPECT_EQ(app_.dw_ActionPresetState, 0u);
-  EXPECT_STREQ(dlg_.DriveButtonTip(8356), "ACTION");
+  EXPECT_STREQ(dlg_->DriveButtonTip(8356), "ACTION");
   app_.b_HotPointState = 1;
   Click(8352);
   EXPECT_EQ(app_.b_HotPointState, 2);
@@ -416,8 +426,8 @@ TEST_F(PtzTest, SelectingAndLeavingAPtzUnit) {
   EXPECT_EQ(app_.C_ControlD.IsCurrentDvr(), 0);
   EXPECT_EQ(app_.C_ControlD.GetCurrentIndexInKind(), 8);
   EXPECT_EQ(app_.b_HotPointState, 2);  // a PTZ type with the hot-point capability
-  EXPECT_EQ(dlg_.DriveButtonImage(8312), 1);
-  EXPECT_STREQ(dlg_.DriveButtonTip(8312), "PTZ_CONTROL_OFF");
+  EXPECT_EQ(dlg_->DriveButtonImage(8312), 1);
+  EXPECT_STREQ(dlg_->DriveButtonTip(8312), "PTZ_CONTROL_OFF");
 
   Select("10", "OK");
   EXPECT_EQ(BodyOf(Last("/RS485Cmd.cgi")), (Bytes{2, 6, 5, 1, 0x32}));
@@ -425,7 +435,7 @@ TEST_F(PtzTest, SelectingAndLeavingAPtzUnit) {
   EXPECT_EQ(BodyOf(Last("/RS485Cmd.cgi")), (Bytes{1, 0x10, 1, 0x32}));
   EXPECT_EQ(app_.C_ControlD.IsCurrentDvr(), 1);
   EXPECT_EQ(app_.b_HotPointState, 1);
-  EXPECT_STREQ(dlg_.DriveButtonTip(8312), "PTZ_CONTROL_ON");
+  EXPECT_STREQ(dlg_->DriveButtonTip(8312), "PTZ_CONTROL_ON");
   EXPECT_EQ(Requests("/PTZReset.cgi").size(), 3u);
   EXPECT_EQ(boxes_.Count(), 0u);
 }
@@ -482,10 +492,10 @@ TEST_F(DriveTest, HotPointCellsMarksAndBodies) {
       {1, 1, 960, 520, {5, 0xD0, 6, 0x52, 0x67, 0, 1, 0x32}, 320, 228},
       {1, 1, 7, 520, {}, 0, 0},  // inside the full-screen margin
   };
-  dlg_.m_rcWorkArea = RECT{0, 0, 1920, 1040};
+  dlg_->m_rcWorkArea = RECT{0, 0, 1920, 1040};
   for (const Case& c : cases) {
     app_.C_ControlD.MakeCurrent(UNIT_KIND_EXTERNAL, BYTE(c.external));
-    dlg_.m_bFullScreen = c.full;
+    dlg_->m_bFullScreen = c.full;
     app_.w_HotPointClickX = WORD(c.x);
     app_.w_HotPointClickY = WORD(c.y);
     app_.w_HotPointShowFrames = 0;
@@ -503,22 +513,22 @@ TEST_F(DriveTest, HotPointCellsMarksAndBodies) {
     EXPECT_EQ(app_.w_HotPointRect[1], c.markY);
     EXPECT_EQ(app_.w_HotPointShowFrames, 4);
   }
-  dlg_.m_bFullScreen = 0;
+  dlg_->m_bFullScreen = 0;
 }
 
 TEST_F(DriveTest, TurboSwapsTheArrowAndLensPictures) {
   Start("626M");
   Click(8310);
   EXPECT_EQ(app_.f_PtzTurbo, 1);
-  EXPECT_EQ(dlg_.DriveButtonImage(8310), 1);
-  EXPECT_STREQ(dlg_.DriveButtonTip(8310), "TURBO_ON");
-  EXPECT_STREQ(dlg_.DriveButtonBitmap(8240), "BMP\\N_VGA_LEFT_TURBO.bmp");
-  EXPECT_STREQ(dlg_.DriveButtonBitmap(8291), "BMP\\2Col_zoom_turbo_in.bmp");
+  EXPECT_EQ(dlg_->DriveButtonImage(8310), 1);
+  EXPECT_STREQ(dlg_->DriveButtonTip(8310), "TURBO_ON");
+  EXPECT_STREQ(dlg_->DriveButtonBitmap(8240), "BMP\\N_VGA_LEFT_TURBO.bmp");
+  EXPECT_STREQ(dlg_->DriveButtonBitmap(8291), "BMP\\2Col_zoom_turbo_in.bmp");
   Click(8310);
   EXPECT_EQ(app_.f_PtzTurbo, 0);
-  EXPECT_STREQ(dlg_.DriveButtonTip(8310), "TURBO_OFF");
-  EXPECT_STREQ(dlg_.DriveButtonBitmap(8244), "BMP\\N_VGA_RIGHT.bmp");
-  EXPECT_STREQ(dlg_.DriveButtonBitmap(8290), "BMP\\2Col_focus_out.bmp");
+  EXPECT_STREQ(dlg_->DriveButtonTip(8310), "TURBO_OFF");
+  EXPECT_STREQ(dlg_->DriveButtonBitmap(8244), "BMP\\N_VGA_RIGHT.bmp");
+  EXPECT_STREQ(dlg_->DriveButtonBitmap(8290), "BMP\\2Col_focus_out.bmp");
 }
 
 // ---------------------------------------------------------------- picture
@@ -529,12 +539,12 @@ TEST_F(DriveTest, ResolutionAndQualitySteps) {
   s.m_nImageResolution = 2;
   Click(1007);
   EXPECT_TRUE(Requests("/Setresolution.cgi").empty());
-  EXPECT_EQ(dlg_.DriveButtonImage(1007), 2);
+  EXPECT_EQ(dlg_->DriveButtonImage(1007), 2);
   s.m_nImageResolution = 0;
   Click(1007);
   EXPECT_EQ(Query(Last("/Setresolution.cgi")), "Cookie=c0ffee&RES=1");
   EXPECT_EQ(s.m_nImageResolution, 1);
-  EXPECT_EQ(dlg_.DriveButtonImage(1007), 1);
+  EXPECT_EQ(dlg_->DriveButtonImage(1007), 1);
 
   s.m_nAlarmTriggerQuality = 2;
   Click(1008);
@@ -545,7 +555,7 @@ TEST_F(DriveTest, ResolutionAndQualitySteps) {
   s.m_nAlarmTriggerQuality = 2;
   Click(1008);
   EXPECT_EQ(s.m_nAlarmTriggerQuality, 2);
-  EXPECT_EQ(dlg_.DriveButtonImage(1008), 2);
+  EXPECT_EQ(dlg_->DriveButtonImage(1008), 2);
   EXPECT_EQ(boxes_.Texts(), (std::vector<std::string>{"change image quality is failed !!"}));
 }
 
@@ -691,13 +701,21 @@ TEST(PlaybackDisk, ValuesOfTheDiskTexts) {
 // ---------------------------------------------------------------- sensor
 
 TEST_F(DriveTest, SensorToolbarAsksAndFollowsTheReportedState) {
+  app_.str_ProductID = "830T";
+  app_.w_LayoutIndex = 0;
   onUi_ = [this] {
-    app_.C_CmosToolBar.Create(nullptr);
-    ShowWindow(app_.C_CmosToolBar.m_hWnd, SW_SHOW);
+    dlg_->m_rcWorkArea = RECT{0, 0, 1280, 1000};
+    dlg_->CreateSensorToolBar();
   };
   Start("830T");
   CCmosToolBar& bar = app_.C_CmosToolBar;
   ASSERT_NE(bar.m_hWnd, 0u);
+  // Where it docks to the centred window: left of it by 43 pixels.
+  const RECT at = desk_.WindowRect(bar.m_hWnd);
+  EXPECT_EQ(at.left, (1280 - 722) / 2 - 43);
+  EXPECT_EQ(at.top, (1000 - 608) / 2);
+  EXPECT_EQ(at.right - at.left, 45);
+  EXPECT_EQ(at.bottom - at.top, 300);
   ASSERT_TRUE(desk_.WaitIdle());
   auto image = [&](int id) {
     auto* b = dynamic_cast<CVtxButton*>(CWnd::FromHandlePermanent(GetDlgItem(bar.m_hWnd, id)));

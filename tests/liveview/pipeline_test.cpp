@@ -59,11 +59,11 @@ class PipelineTest : public ::testing::Test {
     ASSERT_EQ(InitProcessResource(), 1);
     ASSERT_EQ(PerformLoginExchange({}), LoginOutcome::kSuccess);
     if (!desktop_) desktop_ = std::make_unique<w32::testkit::Desktop>();
+    // The picture threads stand before the window's start releases them.
+    ASSERT_EQ(InitLoginResource(), 1);
     dlg_ = std::make_unique<CountingDlg>();
     ASSERT_EQ(dlg_->Create(), 1);
     ASSERT_TRUE(desktop_->WaitIdle());
-    ASSERT_EQ(InitLoginResource(), 1);
-    dlg_->OnInitDialog();
     malformedAtStart_ = GetMalformedFrameCount();
   }
   void TearDown() override {

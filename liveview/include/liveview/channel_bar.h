@@ -5,13 +5,50 @@
 // parser asks for motion channels from the receive thread, which must not
 // block. Requests go to the bar's own request thread, at most one pending
 // per channel, and a channel already asked for is not asked again until the
-// stream reports a change (or the request failed). The button row itself is
-// the main window's.
+// stream reports a change (or the request failed). The buttons are the main
+// window's (m_ChannelButtons); the bar creates, skins, pages and places them
+// on the window's thread.
 #pragma once
 
 #include <atomic>
 
 #include "w32/base.h"
+
+// One button of a multi-channel recorder's bar.
+struct ChannelButtonSkin {
+  w32::WORD width, height;
+  w32::DWORD role;         // 1 channel button, 2 page-left arrow, 4 page-right arrow
+  w32::DWORD id;           // also its tooltip string id
+  const char* bitmaps[4];  // pair 0: current (normal, over); pair 1: otherwise
+  w32::WORD kind;
+  w32::WORD secondId;  // the id the button is created with
+  w32::DWORD ordinal;
+  w32::DWORD zero;
+};
+// The 652M's two buttons, at a rectangle per layout mode.
+struct ChannelBarRectSkin {
+  w32::RECT rect[4];
+  w32::WORD zero1;
+  w32::WORD tooltip;
+  const char* bitmaps[16];
+  w32::WORD kind;
+  w32::WORD id;
+  w32::DWORD ordinal;
+  w32::DWORD zero2;
+};
+// The bar of each model: rows, count, origin and the two right limits.
+struct ChannelBarModel {
+  const ChannelButtonSkin* rows;
+  int count;
+  int originX;
+  int limitNarrow, limitWide;
+};
+// 626M, 618M, 614M.
+const ChannelBarModel& ChannelBarOf626M();
+const ChannelBarModel& ChannelBarOf618M();
+const ChannelBarModel& ChannelBarOf614M();
+// Rows 0-2 (row 0 the recorder, unused): channel 1 and 2 of the 652M.
+extern const ChannelBarRectSkin ChannelBarRectSkinTable[3];
 
 class CChannelBar {
  public:
@@ -22,8 +59,20 @@ class CChannelBar {
 
   // Enables the bar for the connected model (a multi-channel 626M-family
   // recorder or the 652M; the "Selected Channel" setting is brought into
-  // range) and takes the setting as the current channel. Returns 1.
+  // range), creates its buttons on the main window with their skins and
+  // tooltips, and takes the setting as the current channel. Returns 1.
   int CreateButtons();
+  // The first row of the page that holds row `first`, and the page size, by
+  // model and display layout mode.
+  w32::BYTE GetPageStart(w32::BYTE first);
+  w32::BYTE GetPageSize();
+  // Shows the page of m_bFirstShown: channel buttons from the page start
+  // while they fit the mode's limit, the arrows where there is more. 1.
+  int LayoutButtons();
+  int ShowPreviousPage();
+  int ShowNextPage();
+  // Hides every button (nonzero) or shows them again. Nothing while disabled. 1.
+  int ShowButtons(int hide);
   // Asks the device for channel c ("/SetChannel.cgi"), when the model has a
   // bar, the bar is enabled and c is not the current channel. Returns 1 at
   // once; a failed request posts "Send command timeout" to the main window.
@@ -40,6 +89,11 @@ class CChannelBar {
   w32::BYTE m_bCurrentChannel = 0;
   w32::BOOL m_bEnabled = 0;
   w32::BYTE m_bCount = 0;
+  w32::BYTE m_bFirstShown = 0;
+  w32::WORD m_wOriginX = 0;
+  w32::WORD m_wLimitNarrow = 0;
+  w32::WORD m_wLimitWide = 0;
+  const ChannelButtonSkin* m_pSkin = nullptr;
 
   // Requests sent so far (for tests and diagnostics).
   w32::DWORD RequestsSent() const { return m_dwRequestsSent.load(); }

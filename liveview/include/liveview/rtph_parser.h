@@ -69,6 +69,8 @@ class CRtphParser {
   // Clears the alarm word in one exchange: 0 when it was already 0, else 1.
   int ResetAlarmState();
   w32::WORD AlarmData() const { return m_wAlarmData.load(std::memory_order_relaxed); }
+  // The online-user count of the latest header (the status area shows it).
+  w32::BYTE UsersOnline() const { return m_bUsersOnline.load(std::memory_order_relaxed); }
   // The text of the latest frame (at most 16 characters); the drawing reads
   // it on another thread.
   CString FrameText();
@@ -88,6 +90,7 @@ class CRtphParser {
   // The last present event word. Written by the receive thread, cleared by
   // the alarm recorder and the settings page, read by the frame drawing.
   std::atomic<w32::WORD> m_wAlarmData{0};
+  std::atomic<w32::BYTE> m_bUsersOnline{0};
   std::mutex m_TextLock;
   char m_szFrameText[17] = {};
 

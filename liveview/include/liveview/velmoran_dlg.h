@@ -1,97 +1,202 @@
-// The main window of the live picture, in the form the live view needs now:
-// a captionless 722 x 608 window laid out by layout row 0, the texts of its
-// status area, its start (shared-state links, display buffer, start events)
-// and the frame drawing that the message-dispatch thread runs for every
-// decoded frame through GetDC, its orderly shut-down (life-time end) and
-// the re-login's status codes. Its skin, controls and full screen come with
-// the main window; its other private messages are recorded and otherwise
-// left without effect (the alarm sound among them).
+// The skinned main window. It is a dialog (template 102, an empty
+// captionless popup) whose every control is made at run time from the skin
+// tables: its start asks the device for its information, fills the
+// linked-unit list, builds the title, channel, model, function, power and
+// panel buttons, places and shapes itself by the layout row and releases the
+// live picture. It paints its skin and status area, draws the frames the
+// message-dispatch thread hands it (through GetDC), handles the connection,
+// alarm-sound, record, snapshot and settings buttons, full screen, the
+// control panel and dragging from anywhere, and shuts down in order.
+//
+// Worker threads reach it only through SetStatusText and friends (under
+// the status-text lock) and by posting the private messages of
+// liveview/window_messages.h; controls are touched on its own thread only.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
 
+#include "afx/afxcmn.h"
+#include "afx/afxwin.h"
 #include "afx/cstring.h"
+#include "liveview/main_window_tables.h"
+#include "ui/vtx_button.h"
 #include "w32/base.h"
 #include "w32/gdi.h"
 #include "w32/surface.h"
 
-class CVelmoranDlg {
+constexpr w32::UINT IDD_ABOUTBOX = 100;
+constexpr w32::UINT IDD_VELMORAN_DIALOG = 102;
+constexpr w32::UINT IDI_VELMORAN_ICON = 282;
+
+// Control ids of the main window.
+enum : int {
+  IDC_AV_SWITCH = 1001,
+  IDC_CONNECT = 1002,
+  IDC_SNAPSHOT = 1004,
+  IDC_RECORD = 1005,
+  IDC_SYSTEM_CONFIG = 1006,
+  IDC_RESOLUTION = 1007,
+  IDC_IMAGE_QUALITY = 1008,
+  IDC_COLOUR = 999,
+  IDC_PANEL_EXPAND = 8192,
+  IDC_PANEL_COLLAPSE = 8193,
+  IDC_TITLE_MINIMIZE = 8200,
+  IDC_TITLE_FULLSCREEN = 8201,
+  IDC_TITLE_CLOSE = 8202,
+  IDC_TITLE_APPINFO = 8203,
+  IDC_POWER = 8311,
+  IDC_PTZ_CONTROL = 8312,
+  IDC_TURBO = 8310,
+  IDC_RETR = 8331,
+  IDC_ACTION_PRESET = 8356,
+  IDC_SLOW_FORWARD = 8231,
+  ID_FIT_SCREEN = 32773,
+};
+
+// Registers templates 100 and 102 and icon 282 (once).
+void RegisterMainWindowResources();
+
+// The about box: the program icon, two lines of text and OK.
+class CAboutBoxDialog : public CDialog {
  public:
-  // Clears w_LayoutIndex and p_SystemSheet in the shared state.
-  CVelmoranDlg();
-  virtual ~CVelmoranDlg();
-  CVelmoranDlg(const CVelmoranDlg&) = delete;
-  CVelmoranDlg& operator=(const CVelmoranDlg&) = delete;
+  explicit CAboutBoxDialog(CWnd* parent = nullptr);
+  ~CAboutBoxDialog() override;
 
-  // Creates the window on the calling thread, which then runs its messages.
-  // 1, or 0 when it cannot be created.
-  int Create();
-  // Destroys the window (its owner thread only).
-  void DestroyStandIn();
+ protected:
+  void DoDataExchange(CDataExchange* dx) override;
+  DECLARE_MESSAGE_MAP()
+};
 
-  // The start of the live picture: stores h_MainDialogHandle and
-  // p_MainDialog, allocates p_DisplayBuffer for the work area, applies the
-  // resolution setting to the layout, enables the channel bar and sets
-  // h_StartToGetJpegImageEvent and h_StartConnectionTimerEvent. 1.
-  int OnInitDialog();
-  // Takes the window out of the shared state again.
-  void Detach();
+class CVelmoranDlg : public CDialog {
+ public:
+  // Builds the dialog from template 102 and its buttons; clears
+  // w_LayoutIndex and p_SystemSheet in the shared state.
+  explicit CVelmoranDlg(CWnd* parent = nullptr);
+  ~CVelmoranDlg() override;
 
-  // Replaces the status text under the status-text semaphore (always held;
-  // no time-out) and repaints the status bar of the layout row; nothing in
-  // full screen. Callable from any thread. 1, or 0 when the wait was
-  // interrupted (the thread is being ended).
+  // Creates the window modeless and shows it (the application runs it
+  // modal instead). OnInitDialog runs inside.
+  using CDialog::Create;
+  w32::BOOL Create(CWnd* parent = nullptr);
+  // The orderly shut-down: finishes the recordings, stops the login and
+  // process resources, saves "Setting.ini", ends the display thread and
+  // destroys the window. FALSE when a stop step fails.
+  w32::BOOL DestroyWindow() override;
+  // Takes the window out of the shared state (h_MainDialogHandle, p_MainDialog).
+  void DetachFromState();
+
+  // ---- start and device information ----
+  // The start of the window, step by step; 1 when the window was built, 0
+  // when it stopped early (the window then shows "Send command to device is
+  // failed !!" with a working close button).
+  w32::BOOL OnInitDialog() override;
+
+  // ---- layout and skins ----
+  int LoadBackgroundBitmaps();
+  int LoadButtonSkins(int layoutIndex, int all);
+  int LoadPanelSkinNtscVga();
+  int LoadPanelSkinNtscQvga();
+  int LoadPanelSkinPalVga();
+  int LoadPanelSkinPalQvga();
+  int ApplySkinNtscVga();
+  int ApplySkinNtscQvga();
+  int ApplySkinPalVga();
+  int ApplySkinPalQvga();
+  int ApplyLayout();
+  int UpdateControlButtons();
+  int ShowToolPanel(int show);
+  void InvalidateAll();
+
+  // ---- painting and status ----
+  // Replaces the status text under the status-text lock and repaints the
+  // status bar; nothing in full screen. Any thread. 1 (0 when the wait for
+  // the lock was interrupted).
   int SetStatusText(const char* text);
-  // The alarm and header texts, written under the status-text lock (the
-  // painting reads all three texts under it). Callable from any thread.
+  // The alarm and header texts, under the same lock. Any thread.
   void SetAlarmText(const CString& text);
   void SetHeaderText(const CString& text);
-  // Empties the two status-area texts (header and alarm texts).
   void ClearStatusTexts();
-  // Draws the frame p_ShowImage (w_FrameWidth x w_FrameHeight, bottom-up
-  // BGR rows) and sets h_FinishShowImageJobEvent; 0 without drawing when
-  // the live video is not active. Runs on the message-dispatch thread.
+  // Copies of the three texts taken under the lock.
+  CString StatusText();
+  CString AlarmText();
+  CString HeaderText();
+
+  // ---- frame drawing (message-dispatch thread) ----
+  // Draws p_ShowImage (w_FrameWidth x w_FrameHeight, bottom-up BGR rows)
+  // and sets h_FinishShowImageJobEvent; 0 without drawing when the live
+  // video is not active.
   int DrawVideoFrame();
-  // Shows or hides the control panel (nothing to show in this form). 1.
-  int ShowToolPanel(int show);
-  // The orderly shut-down: ends the alarm and manual recordings, the login
-  // and process resources, saves the settings, ends the display thread and
-  // destroys the window. 0 when a resource step fails, else 1.
-  int DestroyWindow();
-  // WM_SHOWSTATUS of the re-login thread: status code in lParam (seconds in
-  // wParam for code 0). 0.
+  virtual w32::HDC GetVideoDC();
+  virtual void ReleaseVideoDC(w32::HDC hdc);
+  // The picture's origin in the client area: words 12 and 13 of the layout row.
+  virtual w32::POINT VideoOrigin() const;
+  // The image the picture is drawn into while there is no window.
+  std::shared_ptr<w32::gdi::Surface> Surface() const { return m_Surface; }
+
+  // ---- connection, alarm sound and shut-down ----
   w32::LRESULT OnShowStatus(w32::WPARAM wParam, w32::LPARAM lParam);
-
-  // What the re-login thread calls on the window after a successful login,
-  // in this order, then a repaint of the whole window. In this form they
-  // refresh nothing but count their calls.
-  void UpdateControlButtons();
-  // Sizes and shapes the window by the layout row (see PlaceWindow).
-  void ApplyLayout();
-  // Gives the window the layout row's size for the panel state and a
-  // rounded region (corner ellipse 15 x 15); repaints it.
-  void PlaceWindow();
-  void InvalidateAll();
-  // Gives the PTZ-control button (control 8312) its first image, PTZ off;
-  // FALSE when the window has no such button.
+  w32::LRESULT OnPlayAlarmAudio(w32::WPARAM wParam, w32::LPARAM lParam);
+  // The re-login thread's PTZ-control reset: the button shows PTZ off.
   w32::BOOL ShowPtzControlOff();
-  int m_nControlButtonUpdates = 0;
-  int m_nLayoutsApplied = 0;
-  int m_nRepaints = 0;
-  int m_nPtzOffShown = 0;
 
+  // Private messages received, in order (message, wParam): a record for
+  // tests of the drawing, which posts to the window.
+  std::vector<std::pair<w32::UINT, w32::WPARAM>> ReceivedMessages();
+
+  // ---- members ----
+  CVtxButton m_TitleButtons[4];
+  CVtxButton m_ChannelButtons[19];
+  CVtxButton m_ModelButtons[kModelButtonCount];
+  CVtxButton m_GroupButtons[10];
+  CVtxButton m_PanelExpandButton;
+  CVtxButton m_PanelCollapseButton;
+  CVtxButton m_PowerButton;
+  CToolTipCtrl* m_pToolTip = nullptr;
+
+  // A skin bitmap with its size.
+  struct SkinBitmap {
+    w32::HBITMAP handle = 0;
+    int width = 0, height = 0;
+  };
+  SkinBitmap m_hBackground[6], m_hBackgroundExpanded[6], m_hStatusBarBitmap[6];
+  SkinBitmap m_hOnlineUserIcon, m_hAlarmIcon;
+  w32::HICON m_hIcon = 0;
+  w32::RECT m_rcWorkArea{0, 0, 1024, 768};
+  w32::BOOL m_bPanelExpanded = 0;
+  std::atomic<w32::BOOL> m_bFullScreen{0};
+  std::atomic<w32::BOOL> m_bFullScreenPending{0};
+  std::mutex m_csSkin;  // held while a PTZ panel skin is reloaded
+  CString m_strStatusText;
+  CString m_strHeaderText;
+  CString m_strAlarmText;
+  // 1: the information box shows the recorder's clock or name; 0: the address.
+  int m_nShowTime = 0;
+  // Set while an alarm sound was started and not yet stopped by the alarm's end.
+  w32::BOOL m_bAlarmAudioRequested = 0;
+  // 1 after a start that went through every step.
+  std::atomic<w32::BOOL> m_bStarted{0};
+  // The "RETR" value of the device information.
+  w32::BYTE m_bRetrValue = 0;
+
+  // ---- remote keys, PTZ, picture settings, sensor toolbar, playback search ----
+  // (handlers of the device-control issue; their bodies live in their own files)
+  // BEGIN device-control handlers
   // ---- Driving the device: remote keys, channel selection, PTZ, picture
   // settings, playback search (velmoran_keys.cpp, ptz_control.cpp,
   // picture_settings.cpp, playback_search_dlg.cpp). Command handlers of the
   // main window's buttons, run on the window's own thread.
-  // The handler of a command id of these buttons; false for other ids.
-  bool OnDriveCommand(w32::UINT id);
+  // The 830T's sensor toolbar, placed where it docks to the centred window.
+  void CreateSensorToolBar();
+  // Channel bar buttons: "DVR", channels 1-16, page left and right.
   void OnChannelDvr();
-  void OnChannel(w32::BYTE channel);       // channel buttons 1-16
+  void OnChannel(int channel);
+  void OnChannelPageLeft();
+  void OnChannelPageRight();
   void OnDvrKey(int keyIndex, int turbo);  // key buttons, by key-file slot
   void OnDvrKeyMenu();
   // Key buttons (id: key-file slot).
@@ -158,23 +263,6 @@ class CVelmoranDlg {
   void OnDvrKeyDigitalZoom();
   void OnDvrKeySet();
   void OnDvrKeySequence();
-  // Channel buttons.
-  void OnChannel1();
-  void OnChannel2();
-  void OnChannel3();
-  void OnChannel4();
-  void OnChannel5();
-  void OnChannel6();
-  void OnChannel7();
-  void OnChannel8();
-  void OnChannel9();
-  void OnChannel10();
-  void OnChannel11();
-  void OnChannel12();
-  void OnChannel13();
-  void OnChannel14();
-  void OnChannel15();
-  void OnChannel16();
   void OnPower();
   void OnRetr();
   void OnActionPreset();
@@ -201,66 +289,100 @@ class CVelmoranDlg {
   int DriveButtonImage(int id);
   CString DriveButtonTip(int id);
   CString DriveButtonBitmap(int id);
-  // The tooltip control whose tips SetDriveButtonTip updates (tools by window).
-  w32::HWND m_hDriveToolTip = 0;
-  // ---- end of the device-driving block
-
-  // The window's client device context for the frame drawing, and its
-  // release. Any thread may draw through it.
-  virtual w32::HDC GetVideoDC();
-  virtual void ReleaseVideoDC(w32::HDC hdc);
-  // The picture's origin in the client area: words 12 and 13 of the layout row.
-  virtual w32::POINT VideoOrigin() const;
-
-  // The image the picture is drawn into while there is no window.
-  std::shared_ptr<w32::gdi::Surface> Surface() const { return m_Surface; }
-
-  // Loads the background, expanded background and status-bar bitmaps of
-  // layout modes 4, 1, 0, 5, 3, 2 and the online-user and alarm icons from
-  // "BMP\..." under the current folder; 0 at the first file that fails
-  // (the later ones stay empty).
-  int LoadBackgroundBitmaps();
-  // WM_PAINT: the background of the layout row, the status bar with its
-  // texts (the status text under the status-text lock), the alarm icon and
-  // number, the information box and the sunken frame around the picture.
-  void OnPaint();
-
-  // Private messages received, in order (message, wParam).
-  std::vector<std::pair<w32::UINT, w32::WPARAM>> ReceivedMessages();
-  w32::LRESULT WindowProc(w32::UINT msg, w32::WPARAM wParam, w32::LPARAM lParam);
-
-  w32::HWND m_hWnd = 0;
-  CString m_strAlarmText;
-  CString m_strHeaderText;
-  CString m_strStatusText;
-  w32::BOOL m_bFullScreen = 0;
-  w32::BOOL m_bFullScreenPending = 0;
-  w32::RECT m_rcWorkArea{0, 0, 1024, 768};
-  w32::BOOL m_bPanelExpanded = 0;
-  // 1: the information box shows the recorder's clock or name; 0: the address.
-  int m_nShowTime = 0;
-
-  // A skin bitmap with its size.
-  struct SkinBitmap {
-    w32::HBITMAP handle = 0;
-    int width = 0, height = 0;
-  };
-  SkinBitmap m_hBackground[6], m_hBackgroundExpanded[6], m_hStatusBarBitmap[6];
-  SkinBitmap m_hOnlineUserIcon, m_hAlarmIcon;
-
- protected:
-  std::shared_ptr<w32::gdi::Surface> m_Surface;
-  std::mutex m_MessageLock;
-  std::vector<std::pair<w32::UINT, w32::WPARAM>> m_Received;
   // Guarded by m_MessageLock: the looks the device-driving handlers set.
   std::map<int, int> m_DriveButtonImages;
   std::map<int, CString> m_DriveButtonTips;
   std::map<int, CString> m_DriveButtonBitmaps;
+  // END device-control handlers
+
+ protected:
+  void DoDataExchange(CDataExchange* dx) override;
+  w32::BOOL PreTranslateMessage(w32::MSG* msg) override;
+  w32::BOOL OnChildNotify(w32::UINT message, w32::WPARAM wParam, w32::LPARAM lParam,
+                          w32::LRESULT* result) override;
+  w32::LRESULT WindowProc(w32::UINT message, w32::WPARAM wParam, w32::LPARAM lParam) override;
+  void OnCancel() override;
+  void OnOK() override;
+
+  afx_msg void OnPaint();
+  afx_msg w32::BOOL OnEraseBkgnd(CDC* dc);
+  afx_msg void OnClose();
+  afx_msg void OnSysCommand(w32::UINT id, w32::LPARAM lParam);
+  afx_msg void OnMouseMove(w32::UINT flags, CPoint point);
+  afx_msg void OnLButtonDown(w32::UINT flags, CPoint point);
+  afx_msg void OnLButtonUp(w32::UINT flags, CPoint point);
+  afx_msg void OnMove(int x, int y);
+  afx_msg void OnMoving(w32::UINT side, w32::RECT* rect);
+
+  afx_msg void OnMinimizeButton();
+  afx_msg void OnFullScreenButton();
+  afx_msg void OnCloseButton();
+  afx_msg void OnAppInfoButton();
+  afx_msg void OnCameraToolButton();
+  afx_msg void OnCameraToolButtonDown();
+  afx_msg void OnFitScreen();
+  afx_msg void OnLogin();
+  afx_msg void OnAvSwitch();
+  afx_msg void OnRecord();
+  afx_msg void OnSnapshoot();
+  afx_msg void OnSystemConfig();
+  afx_msg void OnChannelButton(w32::UINT id);
+
+  afx_msg w32::LRESULT OnShowStatusMessage(w32::WPARAM wParam, w32::LPARAM lParam);
+  afx_msg w32::LRESULT OnPlayAlarmAudioMessage(w32::WPARAM wParam, w32::LPARAM lParam);
+  afx_msg w32::LRESULT OnShowRecording(w32::WPARAM wParam, w32::LPARAM lParam);
+  afx_msg w32::LRESULT OnReconnect(w32::WPARAM wParam, w32::LPARAM lParam);
+  afx_msg w32::LRESULT OnNothing(w32::WPARAM wParam, w32::LPARAM lParam);
+  afx_msg w32::LRESULT OnCloseRequest(w32::WPARAM wParam, w32::LPARAM lParam);
+  afx_msg w32::LRESULT OnShowMessage(w32::WPARAM wParam, w32::LPARAM lParam);
+  afx_msg w32::LRESULT OnUpdateInfoArea(w32::WPARAM wParam, w32::LPARAM lParam);
+  afx_msg w32::LRESULT OnSizeClassChanged(w32::WPARAM wParam, w32::LPARAM lParam);
+  afx_msg w32::LRESULT OnChannelChanged(w32::WPARAM wParam, w32::LPARAM lParam);
+  afx_msg w32::LRESULT OnRetrStateChanged(w32::WPARAM wParam, w32::LPARAM lParam);
+  afx_msg w32::LRESULT OnApplyFullScreen(w32::WPARAM wParam, w32::LPARAM lParam);
+  afx_msg w32::LRESULT OnReloginDone(w32::WPARAM wParam, w32::LPARAM lParam);
+  afx_msg w32::LRESULT OnButtonImage(w32::WPARAM wParam, w32::LPARAM lParam);
+  afx_msg w32::LRESULT OnStartFailed(w32::WPARAM wParam, w32::LPARAM lParam);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  // Start steps 6-10 and 12-16: the device information and the blocks.
+  void ReadDeviceInformation(const char* reply);
+  void PatchConfigBlocks();
+  // The failed start's window: the layout row's size and shape, the title
+  // buttons, and the failure text posted to itself.
+  void ShowStartFailure();
+  void CreateTitleButtons();
+  void LoadTitleSkins();
+  // Moves and sizes the window to words `at`..`at`+3 of the layout row,
+  // with a rounded region of the given corner.
+  void PlaceWindow(int at, int corner, bool centre);
+  // Places and shows the present model buttons of the current type.
+  void LayoutModelButtons(bool panelRuleLevels);
+  void HideModelButtons();
+  void LoadPanelSkin(int mode);
+  void LoadPanelButtons(int mode);
+  void UpdateTooltip(CWnd* button, const char* text);
+  // The function-group button of a control id, or null.
+  CVtxButton* GroupButton(int id);
+  void InvalidatePanelStrip();
+  void LeaveFullScreen(bool showChannels);
+  void StopSoundThread();
+  void StopReloginThread();
+
+  std::shared_ptr<w32::gdi::Surface> m_Surface;
+  std::mutex m_MessageLock;
+  std::vector<std::pair<w32::UINT, w32::WPARAM>> m_Received;
 };
 
 // The status-text lock: a process-wide semaphore (initial and maximum 1),
 // created once (thread-safe) with the first main window.
 w32::HANDLE StatusTextSemaphore();
+
+// The R.E.T.R. button's image and tooltip for a state change: image 0 with
+// the second caption when the state held before was set, else image 1 with
+// the first.
+int RetrButtonImage(w32::BYTE heldState);
 
 // Draws the hot-point mark into a bottom-up 24-bit image: a 17-pixel cross
 // three pixels thick with corner ticks, centred at column x and row

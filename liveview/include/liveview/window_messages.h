@@ -38,13 +38,24 @@ constexpr w32::UINT WM_SIZECLASSCHANGED = kWindowMessageUserBase + 60;
 // shows that channel's button pressed and refreshes its control buttons. The
 // setting "Selected Channel" and the current unit are already set.
 constexpr w32::UINT WM_CHANNELCHANGED = kWindowMessageUserBase + 61;
-// The R.E.T.R. state changed (wParam the state byte, lParam 0): the window
-// switches the caption of its R.E.T.R. button.
+// The R.E.T.R. state changed (wParam the new state byte, lParam the state
+// held before): the window switches the image and caption of its R.E.T.R.
+// button.
 constexpr w32::UINT WM_RETRSTATECHANGED = kWindowMessageUserBase + 62;
 // Full screen was entered and the frame drawing has begun scaling to the
 // work area (both parameters 0): the window sets its region and position
 // and hides its title-bar, channel, panel, power and model buttons.
 constexpr w32::UINT WM_APPLYFULLSCREEN = kWindowMessageUserBase + 63;
+
+// The re-login thread has logged in again and rebuilt the unit list (both
+// parameters 0): the window refreshes its control buttons, re-lays itself
+// and repaints.
+constexpr w32::UINT WM_RELOGINDONE = kWindowMessageUserBase + 64;
+// A worker thread asks for a button image (wParam the control id, lParam
+// the image index).
+constexpr w32::UINT WM_BUTTONIMAGE = kWindowMessageUserBase + 65;
+// The window's start stopped early (both parameters 0): it says so.
+constexpr w32::UINT WM_STARTFAILED = kWindowMessageUserBase + 66;
 
 // Posts a message to a window without waiting for it to be handled; FALSE
 // when no window takes it. Callable from any thread.

@@ -1,0 +1,346 @@
+// The main window's connection handling: CONNECT/DISCONNECT and the
+// re-login thread's status codes, the alarm sound, RECORD, SNAPSHOT and
+// SYSTEM CONFIG, the messages worker threads post for the controls, and the
+// two ways the window ends (orderly destruction, or the window manager's
+// close request).
+#include <cstdio>
+#include <cstdlib>
+
+#include "config/system_sheet.h"
+#include "core/app_state.h"
+#include "core/process_threads.h"
+#include "core/text_helpers.h"
+#include "core/utilities.h"
+#include "liveview/velmoran_dlg.h"
+#include "liveview/window_messages.h"
+#include "w32/kernel.h"
+#include "w32/user.h"
+
+namespace {
+
+constexpr w32::UINT IDS_CONNECT_FIRST = 4085;  // "You should connect the video server first"
+constexpr w32::UINT IDS_RECORD_FILE_FAILED = 4018;
+constexpr w32::UINT IDS_LOAD_AUDIO_FAILED = 4096;  // "Load alarm audio file is failed"
+constexpr w32::DWORD kReloginStack = 512;
+
+void CloseAndClear(w32::HANDLE& h) {
+  if (h) {
+    w32::CloseHandle(h);
+    h = 0;
+  }
+}
+
+const LayoutRow& Row() {
+  const int index = g_lpApp ? g_lpApp->w_LayoutIndex : 0;
+  return LayoutTable[index >= 0 && index < kLayoutRowCount ? index : 0];
+}
+
+}  // namespace
+
+int RetrButtonImage(w32::BYTE heldState) { return heldState ? 0 : 1; }
+
+void CVelmoranDlg::StopReloginThread() {
+  // The layer ends a thread at its next blocking call (its socket waits
+  // among them) and joins it; nothing is cut off in the middle of a call.
+  if (g_lpApp) StopThreadWithin(g_lpApp->h_ReLoginThread, 30);
+}
+
+void CVelmoranDlg::StopSoundThread() {
+  CAppState* app = g_lpApp;
+  if (!app || !app->h_PlayAudioWavThread) return;
+  // The alarm sound's own stop: the stop event, the wait, the device reset
+  // and closed; then the handle goes.
+  app->C_AlarmWave.StopPlayback();
+  StopThreadWithin(app->h_PlayAudioWavThread, 10);
+}
+
+w32::LRESULT CVelmoranDlg::OnShowStatusMessage(w32::WPARAM wParam, w32::LPARAM lParam) {
+  return OnShowStatus(wParam, lParam);
+}
+
+w32::LRESULT CVelmoranDlg::OnShowStatus(w32::WPARAM wParam, w32::LPARAM lParam) {
+  CAppState* app = g_lpApp;
+  switch (lParam) {
+    case 0: {
+      CString text = "ESCAPED TIME:  ";
+      text += FormatTwoDigits(static_cast<int>(wParam / 60));
+      text += ":";
+      text += FormatTwoDigits(static_cast<int>(wParam % 60));
+      SetStatusText(text);
+      break;
+    }
+    case 1:
+      SetStatusText("Start login");
+      break;
+    case 2:
+      SetStatusText("Server is too busy!! Try later !!");
+      break;
+    case 3:
+      SetStatusText("Login process is failed,wait a moment !!");
+      break;
+    case 5:
+      if (app) app->C_FunctionButtonGroup.SetButtonPressed(CFunctionButtonGroup::kLinkButton, 0);
+      break;
+    case 6:
+      if (app) app->C_FunctionButtonGroup.SetButtonPressed(CFunctionButtonGroup::kLinkButton, 1);
+      break;
+    case 7:
+      SetStatusText("System relogin too many user.Wait for 40 sec!!\nApplication will try again.");
+      break;
+    case 8:
+      if (!m_bFullScreen && app) {
+        app->f_StatusRepaint = 1;
+        const auto& w = Row().w;
+        const w32::RECT status{w[16], w[17], w[18], w[19]};
+        if (m_hWnd) InvalidateRect(&status, w32::TRUE);
+      }
+      break;
+    default:  // 4 and the others: nothing
+      break;
+  }
+  return 0;
+}
+
+void CVelmoranDlg::OnLogin() {
+  CAppState* app = g_lpApp;
+  if (!app) return;
+  if (!app->f_Connected) {
+    StopReloginThread();
+    app->h_ReLoginThread =
+        w32::CreateThread(nullptr, kReloginStack, ReLoginThread, this, 0, &app->dw_ReLoginThreadId);
+    if (!app->h_ReLoginThread) return;
+    SetStatusText("CONNECT!!");
+    app->C_FunctionButtonGroup.SetButtonPressed(CFunctionButtonGroup::kLinkButton, 0);
+    return;
+  }
+  if (app->f_SheetOpen) {
+    delete app->p_SystemSheet;
+    app->p_SystemSheet = nullptr;
+    w32::InterlockedExchange(reinterpret_cast<volatile w32::LONG*>(&app->f_SheetOpen), 0);
+  }
+  app->C_FunctionButtonGroup.SetButtonPressed(CFunctionButtonGroup::kLinkButton, 1);
+  SetStatusText("DISCONNECT!!");
+  StopReloginThread();
+  if (app->f_SessionRunning) {
+    if (app->h_NotifyGetJPEGImageThreadResetEvent) {
+      w32::SetEvent(app->h_NotifyGetJPEGImageThreadResetEvent);
+      if (app->h_FeedBackForNotifyResetEvent)
+        w32::WaitForSingleObject(app->h_FeedBackForNotifyResetEvent, 5000);
+    }
+    if (app->h_Process_Notify_TerminateEvent) {
+      w32::SetEvent(app->h_Process_Notify_TerminateEvent);
+      if (app->h_Process_Reply_TerminateEvent)
+        w32::WaitForSingleObject(app->h_Process_Reply_TerminateEvent, 10000);
+    }
+  }
+  app->f_Connected = 0;
+  ClearStatusTexts();
+}
+
+void CVelmoranDlg::OnAvSwitch() {}
+
+w32::LRESULT CVelmoranDlg::OnPlayAlarmAudioMessage(w32::WPARAM wParam, w32::LPARAM lParam) {
+  return OnPlayAlarmAudio(wParam, lParam);
+}
+
+w32::LRESULT CVelmoranDlg::OnPlayAlarmAudio(w32::WPARAM, w32::LPARAM lParam) {
+  CAppState* app = g_lpApp;
+  if (!app) return 0;
+  if (lParam == 2) {
+    // The alarm is over: the next one may sound again.
+    m_bAlarmAudioRequested = 0;
+    if (app->f_AlarmAudioPlaying) {
+      if (app->h_AudioStopEvent) w32::SetEvent(app->h_AudioStopEvent);
+      app->f_AlarmAudioPlaying = 0;
+    }
+    StopSoundThread();
+    return 0;
+  }
+  if (m_bAlarmAudioRequested) return 0;  // one sound per alarm
+  if (app->h_AudioStopEvent) w32::SetEvent(app->h_AudioStopEvent);
+  // Loading stops a playback still running before it replaces the clip.
+  if (!app->C_AlarmWave.LoadWaveFile(app->C_SettingINI.m_strTriggerWavPath)) {
+    AfxMessageBox(IDS_LOAD_AUDIO_FAILED);
+    return 0;
+  }
+  StopSoundThread();
+  CloseAndClear(app->h_AudioBufferDoneEvent);
+  CloseAndClear(app->h_AudioStopEvent);
+  app->h_AudioBufferDoneEvent = w32::CreateEvent(nullptr, w32::FALSE, w32::FALSE, nullptr);
+  app->h_AudioStopEvent = w32::CreateEvent(nullptr, w32::FALSE, w32::FALSE, nullptr);
+  if (AlarmWaveBlock* block = app->C_AlarmWave.Block())
+    block->hBufferDoneEvent = app->h_AudioBufferDoneEvent;
+  app->h_PlayAudioWavThread = w32::CreateThread(nullptr, 512, PlayAudioWavThread, nullptr, 0,
+                                                &app->dw_PlayAudioWavThreadId);
+  if (!app->h_PlayAudioWavThread) return -1;
+  app->f_AlarmAudioPlaying = 1;
+  m_bAlarmAudioRequested = 1;
+  return 0;
+}
+
+w32::LRESULT CVelmoranDlg::OnShowRecording(w32::WPARAM, w32::LPARAM) {
+  if (CVtxButton* b = GroupButton(IDC_RECORD)) b->SetImageIndex(1);
+  return 0;
+}
+
+w32::LRESULT CVelmoranDlg::OnReconnect(w32::WPARAM, w32::LPARAM) {
+  w32::Sleep(w32::GetTickCount() % 2000);
+  OnLogin();
+  OnLogin();
+  return 0;
+}
+
+w32::LRESULT CVelmoranDlg::OnNothing(w32::WPARAM, w32::LPARAM) { return 0; }
+
+w32::LRESULT CVelmoranDlg::OnCloseRequest(w32::WPARAM, w32::LPARAM) {
+  OnCloseButton();
+  return 0;
+}
+
+void CVelmoranDlg::OnRecord() {
+  CAppState* app = g_lpApp;
+  if (!app) return;
+  if (!app->f_VideoActive) {
+    AfxMessageBox(IDS_CONNECT_FIRST);
+    return;
+  }
+  char idle[50], recording[50];
+  LoadToggleCaptions(IDC_RECORD, idle, recording);
+  CVtxButton* button = GroupButton(IDC_RECORD);
+  CUserRecord& recorder = app->C_UserRecord;
+  if (!recorder.m_hRecordFile) {
+    if (!recorder.StartRecord(app->C_SettingINI.m_strRecordPath, 0)) {
+      AfxMessageBox(IDS_RECORD_FILE_FAILED);
+      return;
+    }
+    if (button) {
+      UpdateTooltip(button, recording);
+      button->SetImageIndex(1);
+    }
+  } else {
+    if (button) {
+      UpdateTooltip(button, idle);
+      button->SetImageIndex(0);
+    }
+    recorder.StopRecord();
+  }
+}
+
+void CVelmoranDlg::OnSnapshoot() {
+  CAppState* app = g_lpApp;
+  if (!app) return;
+  if (!app->f_VideoActive) {
+    AfxMessageBox(IDS_CONNECT_FIRST);
+    return;
+  }
+  app->f_SnapshotRequest = 1;
+}
+
+void CVelmoranDlg::OnSystemConfig() { OpenSystemSheet(); }
+
+w32::BOOL CVelmoranDlg::ShowPtzControlOff() {
+  if (CWnd* ptz = GetDlgItem(IDC_PTZ_CONTROL)) {
+    PostMessage(WM_BUTTONIMAGE, IDC_PTZ_CONTROL, 0);
+    return ptz != nullptr;
+  }
+  return w32::FALSE;
+}
+
+w32::LRESULT CVelmoranDlg::OnButtonImage(w32::WPARAM wParam, w32::LPARAM lParam) {
+  const int id = static_cast<int>(wParam);
+  if (CVtxButton* b = GroupButton(id)) {
+    b->SetImageIndex(static_cast<int>(lParam));
+    return 0;
+  }
+  for (CVtxButton& b : m_ModelButtons)
+    if (b.m_hWnd && b.GetDlgCtrlID() == id) b.SetImageIndex(static_cast<int>(lParam));
+  return 0;
+}
+
+w32::LRESULT CVelmoranDlg::OnReloginDone(w32::WPARAM, w32::LPARAM) {
+  UpdateControlButtons();
+  ApplyLayout();
+  InvalidateAll();
+  return 0;
+}
+
+w32::LRESULT CVelmoranDlg::OnRetrStateChanged(w32::WPARAM, w32::LPARAM lParam) {
+  char enable[50], disable[50];
+  LoadToggleCaptions(IDC_RETR, enable, disable);
+  const int image = RetrButtonImage(static_cast<w32::BYTE>(lParam));
+  for (CVtxButton& b : m_ModelButtons)
+    if (b.m_hWnd && b.GetDlgCtrlID() == IDC_RETR) {
+      b.SetImageIndex(image);
+      UpdateTooltip(&b, image == 0 ? disable : enable);
+    }
+  return 0;
+}
+
+w32::LRESULT CVelmoranDlg::OnChannelChanged(w32::WPARAM wParam, w32::LPARAM) {
+  CAppState* app = g_lpApp;
+  if (!app) return 0;
+  const int channel = static_cast<int>(wParam);
+  CChannelBar& bar = app->C_ChannelBar;
+  for (int i = 0; i < bar.m_bCount && i < 19; ++i) {
+    const int row = IsModel652M() ? i + 1 : i;
+    if (m_ChannelButtons[i].m_hWnd) m_ChannelButtons[i].SetImageIndex(row == channel ? 0 : 1);
+  }
+  UpdateControlButtons();
+  return 0;
+}
+
+w32::LRESULT CVelmoranDlg::OnSizeClassChanged(w32::WPARAM wParam, w32::LPARAM) {
+  CAppState* app = g_lpApp;
+  if (!app) return 0;
+  UpdateControlButtons();
+  if (IsModel626MFamily()) app->C_ChannelBar.LayoutButtons();
+  switch (wParam) {
+    case 0:
+      ApplySkinNtscVga();
+      break;
+    case 1:
+    case 4:
+      ApplySkinNtscQvga();
+      break;
+    case 2:
+      ApplySkinPalVga();
+      break;
+    case 3:
+    case 5:
+      ApplySkinPalQvga();
+      break;
+    default:
+      ApplyLayout();
+      break;
+  }
+  return 0;
+}
+
+w32::BOOL CVelmoranDlg::DestroyWindow() {
+  CAppState* app = g_lpApp;
+  if (app) {
+    app->C_AlarmRecord.ExitRecord();
+    app->C_UserRecord.StopRecord();
+    StopSoundThread();
+    if (!ExitLoginResource()) return w32::FALSE;
+    if (!ExitProcessResource()) return w32::FALSE;
+    app->C_SettingINI.SaveSetting();
+    if (app->h_EndofShowImageEvent) w32::SetEvent(app->h_EndofShowImageEvent);
+    w32::Sleep(100);
+  }
+  DetachFromState();
+  return CDialog::DestroyWindow();
+}
+
+void CVelmoranDlg::OnClose() {
+  // A close request of the window manager ends the process at once without
+  // saving "Setting.ini"; the open alarm and manual recordings are finished
+  // first, so neither loses its tail or its index.
+  if (CAppState* app = g_lpApp) {
+    app->C_AlarmRecord.ExitRecord();
+    app->C_AlarmRecord.ExitThread();
+    app->C_UserRecord.StopRecord();
+  }
+  std::fflush(nullptr);
+  std::_Exit(0);
+}

@@ -1,0 +1,656 @@
+// The main window against the emulated device: it runs modal on a user
+// interface thread of the test, as the application runs it, and the test
+// drives it through the test kit (clicks, keys, drags) and reads it back
+// (window rectangles, visible and enabled buttons, texts, the requests the
+// device received).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "archive/record_file.h"
+#include "core/app_state.h"
+#include "core/login_exchange.h"
+#include "core/process_threads.h"
+#include "emu/device.h"
+#include "liveview/velmoran_dlg.h"
+#include "liveview/window_messages.h"
+#include "resources/strings.h"
+#include "w32/fs.h"
+#include "w32/kernel.h"
+#include "w32/testkit_dialogs.h"
+#include "w32/testkit_fs.h"
+#include "w32/testkit_media.h"
+#include "w32/testkit_msgbox.h"
+#include "w32/testkit_user.h"
+#include "w32/user.h"
+
+namespace {
+
+using w32::testkit::Desktop;
+using w32::testkit::UiThread;
+
+// Polls `done` for up to `seconds` of real time.
+template <typename F>
+bool Eventually(F done, int seconds = 20) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+struct Options {
+  const char* user = "admin";
+  int resolution = 0;
+  bool expectStarted = true;
+  // Runs once the device is up, before the login.
+  std::function<void(emu::Device&)> beforeWindow;
+};
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void Start(emu::DeviceConfig cfg, Options o = {}) {
+    cfg.accounts = {
+        {"admin", "admin", 30}, {"high", "high", 20}, {"user", "user", 10}, {"guest", "guest", 0}};
+    RegisterSystemStrings();
+    device_ = std::make_unique<emu::Device>(std::move(cfg));
+    device_->Start();
+    if (o.beforeWindow) o.beforeWindow(*device_);
+    g_lpApp = &app_;
+    CSettingINI& s = app_.C_SettingINI;
+    s.m_strServerName = "127.0.0.1";
+    s.m_wWebPort = device_->WebPort();
+    s.m_strUsername = o.user;
+    s.m_strPassword = o.user;
+    s.m_nImageResolution = o.resolution;
+    s.m_bSelectedChannel = 0;
+    ASSERT_EQ(AllocateSystemBuffer(), 1);
+    InitialSemaphore();
+    ASSERT_EQ(InitProcessResource(), 1);
+    // The login dialog's exchange: the login command alone.
+    LoginExchangeParams login;
+    login.flavour = LoginFlavour::kLoginDialog;
+    ASSERT_EQ(PerformLoginExchange(login), LoginOutcome::kSuccess);
+    ASSERT_EQ(InitLoginResource(), 1);
+    desktop_ = std::make_unique<Desktop>(1280, 1024);
+    device_->ClearRequestLog();
+    ui_ = std::make_unique<UiThread>([this] {
+      dlg_ = std::make_unique<CVelmoranDlg>();
+      return dlg_->DoModal();
+    });
+    hwnd_ = desktop_->WaitFor("#32770", "Tolvane : 127.0.0.1");
+    ASSERT_NE(hwnd_, 0u);
+    ASSERT_TRUE(desktop_->WaitIdle());
+    if (o.expectStarted) {
+      ASSERT_TRUE(Eventually([&] { return dlg_->m_bStarted != 0; }));
+    }
+  }
+  void TearDown() override {
+    if (hwnd_ && w32::IsWindow(hwnd_)) {
+      w32::PostMessage(hwnd_, WM_LIFETIMEEXPIRED, 0, 0);  // the orderly end
+    }
+    if (ui_) {
+      EXPECT_NE(ui_->Join(30000), -12345);
+    }
+    ui_.reset();
+    if (g_lpApp) {
+      ExitLoginResource();
+      ExitProcessResource();
+      FreeSemaphore();
+      dlg_.reset();
+      desktop_.reset();
+      FreeSystemBuffer();
+    }
+    if (device_) device_->Stop();
+    g_lpApp = nullptr;
+  }
+
+  w32::HWND Child(int id) { return desktop_->Child(hwnd_, id); }
+  bool Shown(int id) {
+    const w32::HWND h = Child(id);
+    return h && desktop_->Visible(h);
+  }
+  bool Usable(int id) {
+    const w32::HWND h = Child(id);
+    return h && desktop_->Visible(h) && desktop_->Enabled(h);
+  }
+  w32::SIZE Size() {
+    const w32::RECT r = desktop_->WindowRect(hwnd_);
+    return {r.right - r.left, r.bottom - r.top};
+  }
+  void Click(int id) {
+    const w32::HWND h = Child(id);
+    ASSERT_NE(h, 0u) << id;
+    desktop_->Click(h);
+    ASSERT_TRUE(desktop_->WaitIdle());
+  }
+  // The last request of a path the device received.
+  emu::Request LastRequest(const std::string& path) {
+    emu::Request last;
+    for (const emu::Request& r : device_->RequestLog())
+      if (r.path == path) last = r;
+    return last;
+  }
+
+  CAppState app_;
+  w32::testkit::MessageBoxRecorder boxes_;
+  std::unique_ptr<emu::Device> device_;
+  std::unique_ptr<Desktop> desktop_;
+  std::unique_ptr<CVelmoranDlg> dlg_;
+  std::unique_ptr<UiThread> ui_;
+  w32::HWND hwnd_ = 0;
+};
+
+// ---- start, layout rows, buttons by model and level ----
+
+struct StartCase {
+  const char* model;
+  bool multich;
+  int videoMode;
+  int resolution;
+  const char* user;
+  int width, height, expandedHeight;
+  const char* channel;  // the "CH" the start sends
+  bool newHeader;
+  int groupButtons;
+};
+
+class StartTest : public MainWindowTest, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(StartTest, LayoutRowDeviceInformationAndButtons) {
+  const StartCase& c = GetParam();
+  emu::DeviceConfig cfg;
+  cfg.model = c.model;
+  cfg.multich = c.multich;
+  cfg.video_mode = c.videoMode;
+  cfg.fps = 5;
+  Options o;
+  o.user = c.user;
+  o.resolution = c.resolution;
+  Start(cfg, o);
+
+  const emu::Request info = LastRequest("/Getdeviceinfo.cgi");
+  EXPECT_EQ(info.Param("CH"), c.channel);
+  EXPECT_EQ(info.Param("NEWHR"), c.newHeader ? "1" : "");
+  EXPECT_EQ(info.Param("RES"), std::to_string(c.resolution));
+  EXPECT_FALSE(info.Param("Cookie").empty());
+  EXPECT_EQ(Size().cx, c.width);
+  EXPECT_EQ(Size().cy, c.height);
+  EXPECT_EQ(desktop_->Text(hwnd_), "Tolvane : 127.0.0.1");
+  EXPECT_TRUE(Shown(IDC_TITLE_MINIMIZE) && Shown(IDC_TITLE_FULLSCREEN) && Shown(IDC_TITLE_CLOSE));
+  EXPECT_FALSE(Shown(IDC_POWER));
+
+  // The function buttons of the model; the account's level decides which work.
+  const int ids[] = {IDC_CONNECT,  IDC_RESOLUTION, IDC_IMAGE_QUALITY, IDC_COLOUR,
+                     IDC_SNAPSHOT, IDC_RECORD,     IDC_SYSTEM_CONFIG};
+  int shown = 0;
+  for (int id : ids) shown += Shown(id);
+  EXPECT_EQ(shown, c.groupButtons);
+  EXPECT_EQ(Shown(IDC_COLOUR), c.groupButtons == 7);
+  const std::string user = c.user;
+  EXPECT_TRUE(Usable(IDC_CONNECT));
+  EXPECT_EQ(Usable(IDC_SYSTEM_CONFIG), user == "admin");
+  EXPECT_EQ(Usable(IDC_RESOLUTION), user == "admin" || user == "high");
+  EXPECT_EQ(Usable(IDC_SNAPSHOT), user != "guest");
+  // The group ends at the row's right edge and grows to the left: the record
+  // button is the last but one.
+  const w32::RECT record = desktop_->WindowRect(Child(IDC_RECORD));
+  const w32::RECT system = desktop_->WindowRect(Child(IDC_SYSTEM_CONFIG));
+  EXPECT_EQ(system.left - record.left, 26);
+
+  // The control panel: a guest has none; the others expand and collapse it.
+  if (user == "guest") {
+    EXPECT_FALSE(Shown(IDC_PANEL_EXPAND));
+    return;
+  }
+  ASSERT_TRUE(Shown(IDC_PANEL_EXPAND));
+  EXPECT_FALSE(Shown(IDC_PANEL_COLLAPSE));
+  Click(IDC_PANEL_EXPAND);
+  EXPECT_EQ(Size().cy, c.expandedHeight);
+  EXPECT_TRUE(Shown(IDC_PANEL_COLLAPSE));
+  EXPECT_FALSE(Shown(IDC_PANEL_EXPAND));
+  Click(IDC_PANEL_COLLAPSE);
+  EXPECT_EQ(Size().cy, c.height);
+  EXPECT_TRUE(Shown(IDC_PANEL_EXPAND));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, StartTest,
+    ::testing::Values(StartCase{"626M", false, 0, 0, "admin", 722, 608, 680, "0", true, 6},
+                      StartCase{"618M", true, 0, 1, "user", 370, 366, 461, "0", true, 7},
+                      StartCase{"652M", false, 1, 0, "high", 722, 705, 776, "1", true, 7},
+                      StartCase{"652M", false, 1, 1, "guest", 370, 414, 509, "1", true, 7},
+                      StartCase{"830T", false, 0, 0, "admin", 722, 608, 680, "2", true, 7},
+                      StartCase{"351H", false, 0, 0, "admin", 722, 608, 680, "2", false, 7}),
+    [](const auto& info) {
+      return std::string(info.param.model) + "_" + info.param.user + "_" +
+             std::to_string(info.param.resolution);
+    });
+
+// ---- a start that fails ----
+
+TEST_F(MainWindowTest, FailedDeviceInformationSaysSoAndTheCloseButtonWorks) {
+  emu::DeviceConfig cfg;
+  cfg.model = "652M";
+  cfg.faults = {emu::ParseFault("deviceinfo-fail")};
+  Options o;
+  o.expectStarted = false;
+  Start(cfg, o);
+  ASSERT_TRUE(Eventually([&] { return boxes_.Count() == 1; }));
+  EXPECT_EQ(boxes_.Boxes().at(0).text, "Send command to device is failed !!");
+  EXPECT_EQ(Size().cx, 722);
+  EXPECT_EQ(Size().cy, 608);
+  EXPECT_EQ(dlg_->m_bStarted, 0);
+  // No thread was released: the receiver never asked for a stream.
+  EXPECT_TRUE(device_->Streams().empty());
+  Click(IDC_TITLE_CLOSE);
+  EXPECT_EQ(ui_->Join(30000), -1);
+  EXPECT_FALSE(w32::IsWindow(hwnd_));
+}
+
+// ---- channel bar ----
+
+TEST_F(MainWindowTest, ChannelBarPagesOnA626MAndAsksForAChannel) {
+  emu::DeviceConfig cfg;
+  cfg.model = "626M";
+  cfg.multich = true;
+  cfg.fps = 10;
+  Start(cfg);
+  // Wide layout: "DVR" and channels 1-8, then the right arrow.
+  for (int id = 8410; id <= 8418; ++id) EXPECT_TRUE(Shown(id)) << id;
+  for (int id = 8419; id <= 8426; ++id) EXPECT_FALSE(Shown(id)) << id;
+  EXPECT_FALSE(Shown(8427));
+  EXPECT_TRUE(Shown(8428));
+  EXPECT_EQ(desktop_->WindowRect(Child(8410)).left, 21);
+  EXPECT_EQ(desktop_->WindowRect(Child(8411)).left, 61);
+  Click(8428);
+  for (int id = 8419; id <= 8426; ++id) EXPECT_TRUE(Shown(id)) << id;
+  EXPECT_FALSE(Shown(8418));
+  EXPECT_TRUE(Shown(8427));
+  EXPECT_FALSE(Shown(8428));
+  Click(8427);
+  EXPECT_TRUE(Shown(8411));
+  EXPECT_FALSE(Shown(8427));
+
+  // Channel 3: one request with the cookie, and the button follows the stream.
+  device_->ClearRequestLog();
+  Click(8413);
+  ASSERT_TRUE(device_->WaitForPath("/SetChannel.cgi", std::chrono::seconds(10)));
+  const emu::Request set = LastRequest("/SetChannel.cgi");
+  EXPECT_EQ(set.Param("CH"), "3");
+  EXPECT_EQ(set.raw.rfind("GET /SetChannel.cgi?Cookie=", 0), 0u);
+  EXPECT_NE(set.raw.find("&CH=3 HTTP/1.1\r\n"), std::string::npos);
+  ASSERT_TRUE(Eventually([&] { return app_.C_ChannelBar.m_bCurrentChannel == 3; }));
+  ASSERT_TRUE(Eventually([&] { return dlg_->m_ChannelButtons[3].m_wImageIndex == 0; }));
+  EXPECT_EQ(dlg_->m_ChannelButtons[0].m_wImageIndex, 1);
+}
+
+TEST_F(MainWindowTest, The652MHasTwoChannelButtons) {
+  emu::DeviceConfig cfg;
+  cfg.model = "652M";
+  Start(cfg);
+  EXPECT_TRUE(Shown(8411));
+  EXPECT_TRUE(Shown(8412));
+  EXPECT_FALSE(Shown(8410));
+  EXPECT_FALSE(Shown(8413));
+  EXPECT_EQ(desktop_->WindowRect(Child(8412)).left, 55);
+  EXPECT_EQ(dlg_->m_ChannelButtons[0].m_wImageIndex, 0);  // channel 1
+  EXPECT_EQ(dlg_->m_ChannelButtons[1].m_wImageIndex, 1);
+}
+
+// ---- full screen, moving, dragging ----
+
+TEST_F(MainWindowTest, FullScreenWithTheNextFrameAndBackWithEscape) {
+  emu::DeviceConfig cfg;
+  cfg.model = "652M";
+  cfg.fps = 15;
+  Start(cfg);
+  ASSERT_TRUE(device_->WaitForFrames(3, std::chrono::seconds(20)));
+  const w32::RECT work = dlg_->m_rcWorkArea;
+  Click(IDC_TITLE_FULLSCREEN);
+  ASSERT_TRUE(Eventually([&] {
+    const w32::RECT r = desktop_->WindowRect(hwnd_);
+    return r.left == work.left && r.top == work.top && r.right == work.right &&
+           r.bottom == work.bottom && !Shown(IDC_TITLE_CLOSE);
+  }));
+  ASSERT_TRUE(desktop_->WaitIdle());
+  EXPECT_FALSE(Shown(IDC_CONNECT));
+  EXPECT_FALSE(Shown(8411));
+  EXPECT_FALSE(Shown(IDC_PANEL_EXPAND));
+  // While full screen the status text stays as it was.
+  const CString before = dlg_->StatusText();
+  w32::PostMessage(hwnd_, WM_SHOWSTATUS, 0, 1);
+  ASSERT_TRUE(desktop_->WaitIdle());
+  EXPECT_EQ(dlg_->StatusText(), before);
+  // A move while the window is wider than its row puts it back into the row.
+  w32::RECT proposed{100, 100, 1380, 1124};
+  w32::SendMessage(hwnd_, w32::WM_MOVING, 0, reinterpret_cast<w32::LPARAM>(&proposed));
+  EXPECT_EQ(proposed.left, 0);
+  EXPECT_EQ(proposed.right, 722);
+  EXPECT_EQ(proposed.bottom, 608);
+
+  desktop_->Press(w32::VK_ESCAPE);
+  ASSERT_TRUE(desktop_->WaitIdle());
+  EXPECT_EQ(Size().cx, 722);
+  EXPECT_EQ(Size().cy, 608);
+  const w32::RECT r = desktop_->WindowRect(hwnd_);
+  EXPECT_EQ(r.left, (work.right - work.left - 722) / 2);  // centred
+  EXPECT_TRUE(Shown(IDC_TITLE_CLOSE));
+  EXPECT_TRUE(Shown(IDC_CONNECT));
+  EXPECT_TRUE(Shown(8411));
+  // Escape outside full screen and Enter never end the window.
+  desktop_->Press(w32::VK_ESCAPE);
+  desktop_->Press(w32::VK_RETURN);
+  ASSERT_TRUE(desktop_->WaitIdle());
+  EXPECT_TRUE(w32::IsWindow(hwnd_));
+  // In the row's width a move is left alone.
+  w32::RECT moved{10, 20, 732, 628};
+  w32::SendMessage(hwnd_, w32::WM_MOVING, 0, reinterpret_cast<w32::LPARAM>(&moved));
+  EXPECT_EQ(moved.left, 10);
+}
+
+TEST_F(MainWindowTest, DraggedFromAnyPointOfThePicture) {
+  emu::DeviceConfig cfg;
+  cfg.model = "626M";
+  Start(cfg);
+  const w32::RECT before = desktop_->WindowRect(hwnd_);
+  const w32::POINT from{before.left + 300, before.top + 300};
+  desktop_->Drag(from, {from.x + 50, from.y + 30});
+  ASSERT_TRUE(desktop_->WaitIdle());
+  const w32::RECT after = desktop_->WindowRect(hwnd_);
+  EXPECT_EQ(after.left - before.left, 50);
+  EXPECT_EQ(after.top - before.top, 30);
+}
+
+// ---- status codes, connect and disconnect ----
+
+TEST_F(MainWindowTest, StatusCodesOfTheReloginThread) {
+  emu::DeviceConfig cfg;
+  cfg.model = "652M";
+  cfg.fps = 0;
+  Start(cfg);
+  struct Case {
+    w32::WPARAM seconds;
+    w32::LPARAM code;
+    const char* text;
+  };
+  for (const Case& c :
+       {Case{3725, 0, "ESCAPED TIME:  62:05"}, Case{6000, 0, "ESCAPED TIME:  00:00"},
+        Case{59, 0, "ESCAPED TIME:  00:59"}, Case{0, 1, "Start login"},
+        Case{0, 2, "Server is too busy!! Try later !!"},
+        Case{0, 3, "Login process is failed,wait a moment !!"},
+        Case{0, 7, "System relogin too many user.Wait for 40 sec!!\nApplication will try again."},
+        Case{0, 4,
+             "System relogin too many user.Wait for 40 sec!!\nApplication will try again."}}) {
+    w32::PostMessage(hwnd_, WM_SHOWSTATUS, c.seconds, c.code);
+    ASSERT_TRUE(desktop_->WaitIdle());
+    EXPECT_EQ(std::string(dlg_->StatusText()), c.text) << c.code;
+  }
+  w32::PostMessage(hwnd_, WM_SHOWSTATUS, 0, 6);
+  ASSERT_TRUE(desktop_->WaitIdle());
+  EXPECT_EQ(app_.C_FunctionButtonGroup.ButtonImage(CFunctionButtonGroup::kLinkButton), 1);
+  w32::PostMessage(hwnd_, WM_SHOWSTATUS, 0, 5);
+  ASSERT_TRUE(desktop_->WaitIdle());
+  EXPECT_EQ(app_.C_FunctionButtonGroup.ButtonImage(CFunctionButtonGroup::kLinkButton), 0);
+}
+
+TEST_F(MainWindowTest, DisconnectStopsThePictureAndConnectLogsInAgain) {
+  emu::DeviceConfig cfg;
+  cfg.model = "652M";
+  cfg.fps = 10;
+  Start(cfg);
+  app_.f_Connected = 1;
+  ASSERT_TRUE(Eventually([&] { return app_.f_SessionRunning != 0; }));
+  ASSERT_TRUE(device_->WaitForFrames(2, std::chrono::seconds(20)));
+  Click(IDC_CONNECT);
+  EXPECT_EQ(std::string(dlg_->StatusText()), "DISCONNECT!!");
+  EXPECT_EQ(app_.f_Connected, 0);
+  EXPECT_EQ(app_.h_GetJpegImageThread, 0u);
+  EXPECT_EQ(app_.h_ConnectionThread, 0u);
+  EXPECT_EQ(app_.f_VideoActive, 0);
+  EXPECT_EQ(dlg_->m_ChannelButtons[0].m_hWnd != 0, true);
+  EXPECT_EQ(app_.C_FunctionButtonGroup.ButtonImage(CFunctionButtonGroup::kLinkButton), 1);
+  // Without video RECORD, SNAPSHOT and SYSTEM CONFIG say so.
+  Click(IDC_SNAPSHOT);
+  ASSERT_TRUE(Eventually([&] { return boxes_.Count() >= 1; }));
+  EXPECT_EQ(boxes_.Boxes().back().text, "You should connect the video server first");
+  EXPECT_EQ(app_.f_SnapshotRequest, 0);
+
+  const std::size_t streams = device_->Streams().size();
+  Click(IDC_CONNECT);
+  EXPECT_NE(app_.h_ReLoginThread, 0u);
+  ASSERT_TRUE(Eventually([&] { return device_->Streams().size() > streams; }, 30));
+  EXPECT_EQ(app_.f_Connected, 1);
+  ASSERT_TRUE(Eventually([&] { return dlg_->StatusText().Left(2) == "FR"; }, 30));
+}
+
+// ---- alarm sound ----
+
+TEST_F(MainWindowTest, AlarmSoundStartsOncePerAlarmAndStops) {
+  w32::testkit::AudioCapture sink;
+  emu::DeviceConfig cfg;
+  cfg.model = "652M";
+  cfg.fps = 0;
+  Start(cfg);
+  // The clip the build puts beside the test program.
+  app_.C_SettingINI.m_strTriggerWavPath =
+      w32::fs::ToWindowsPath((std::filesystem::current_path() / "alarm.wav").string()).c_str();
+  w32::PostMessage(hwnd_, WM_POSTALARMAUDIO, 0, 0);
+  ASSERT_TRUE(desktop_->WaitIdle());
+  const w32::HANDLE first = app_.h_PlayAudioWavThread;
+  ASSERT_NE(first, 0u);
+  EXPECT_EQ(app_.f_AlarmAudioPlaying, 1);
+  ASSERT_TRUE(sink.WaitForBytes(8000));
+  // The same alarm again: nothing new.
+  w32::PostMessage(hwnd_, WM_POSTALARMAUDIO, 0, 0);
+  ASSERT_TRUE(desktop_->WaitIdle());
+  EXPECT_EQ(app_.h_PlayAudioWavThread, first);
+  EXPECT_EQ(sink.Opens(), 1);
+  // Its end stops the sound and joins the thread; the device is closed.
+  w32::PostMessage(hwnd_, WM_POSTALARMAUDIO, 0, 2);
+  ASSERT_TRUE(desktop_->WaitIdle());
+  EXPECT_EQ(app_.h_PlayAudioWavThread, 0u);
+  EXPECT_EQ(app_.f_AlarmAudioPlaying, 0);
+  EXPECT_EQ(sink.OpenNow(), 0);
+  // The next alarm sounds again; a click anywhere silences it.
+  w32::PostMessage(hwnd_, WM_POSTALARMAUDIO, 0, 0);
+  ASSERT_TRUE(desktop_->WaitIdle());
+  EXPECT_NE(app_.h_PlayAudioWavThread, 0u);
+  EXPECT_EQ(sink.Opens(), 2);
+  const w32::RECT r = desktop_->WindowRect(hwnd_);
+  desktop_->Click({r.left + 300, r.top + 300});
+  ASSERT_TRUE(desktop_->WaitIdle());
+  EXPECT_EQ(app_.f_AlarmAudioPlaying, 0);
+  ASSERT_TRUE(Eventually([&] { return sink.OpenNow() == 0; }));
+}
+
+// ---- record and snapshot ----
+
+TEST_F(MainWindowTest, RecordButtonWritesAManualClip) {
+  w32::testkit::TempDrive drive;
+  std::filesystem::create_directories(w32::fs::ResolvePath("C:\\rec"));
+  emu::DeviceConfig cfg;
+  cfg.model = "652M";
+  cfg.fps = 15;
+  Start(cfg);
+  app_.C_SettingINI.m_strRecordPath = "C:\\rec";
+  ASSERT_TRUE(Eventually([&] { return app_.f_VideoActive != 0; }));
+  Click(IDC_RECORD);
+  EXPECT_EQ(dlg_->m_GroupButtons[5].m_wImageIndex, 1);
+  ASSERT_NE(app_.C_UserRecord.m_hRecordFile, 0u);
+  const std::uint64_t sent = device_->FramesSent();
+  ASSERT_TRUE(device_->WaitForFrames(sent + 10, std::chrono::seconds(20)));
+  Click(IDC_RECORD);
+  EXPECT_EQ(dlg_->m_GroupButtons[5].m_wImageIndex, 0);
+  ASSERT_TRUE(Eventually([&] { return app_.C_UserRecord.m_hRecordFile == 0; }));
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(w32::fs::ResolvePath("C:\\rec"))) {
+    ++files;
+    EXPECT_EQ(entry.path().extension(), ".qmk");
+    EXPECT_GT(entry.file_size(), 1000u);
+  }
+  EXPECT_EQ(files, 1);
+}
+
+}  // namespace
+
+// ---- the window manager's close ----
+
+// The close request ends the process at once with status 0 and without
+// saving "Setting.ini", but a manual clip being recorded is finished first:
+// its header counts its frames and its index trailer ends the file.
+TEST_F(MainWindowTest, CloseRequestFinishesTheClipAndExitsWithoutSaving) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const bool child = ::testing::internal::InDeathTestChild();
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() /
+      ("nvr_close_" + std::to_string(child ? getppid() : getpid()));
+  if (!child) {
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+  }
+  const CString windowsFolder = w32::fs::ToWindowsPath(folder.string()).c_str();
+  EXPECT_EXIT(
+      {
+        emu::DeviceConfig cfg;
+        cfg.model = "652M";
+        cfg.fps = 15;
+        Start(cfg);
+        app_.C_SettingINI.m_strProgramPath = windowsFolder + "\\";
+        app_.C_SettingINI.m_strRecordPath = windowsFolder;
+        Eventually([&] { return app_.f_VideoActive != 0; });
+        Click(IDC_RECORD);
+        device_->WaitForFrames(device_->FramesSent() + 10, std::chrono::seconds(20));
+        w32::PostMessage(hwnd_, w32::WM_CLOSE, 0, 0);
+        std::this_thread::sleep_for(std::chrono::seconds(60));
+        std::_Exit(3);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_FALSE(std::filesystem::exists(folder / "Setting.ini"));
+  int clips = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() != ".qmk") continue;
+    ++clips;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GT(bytes.size(), sizeof(RecordFileHeader) + 4);
+    RecordFileHeader header;
+    std::memcpy(&header, bytes.data(), sizeof header);
+    EXPECT_EQ(header.wMagic, CRecordFile::kMagic);
+    EXPECT_GT(header.dwFrameCount, 0u);
+    w32::DWORD trailerCount = 0;
+    std::memcpy(&trailerCount, bytes.data() + bytes.size() - 4, 4);
+    EXPECT_EQ(trailerCount, header.dwFrameCount);
+  }
+  EXPECT_EQ(clips, 1);
+  std::filesystem::remove_all(folder);
+}
+
+// ---- device information and the two patched blocks ----
+
+namespace {
+
+struct InfoCase {
+  const char* model;
+  const char* firmware;
+  const char* reply;
+  int units;
+  int type0, type1;
+  int flags1;
+  int levelRow;
+};
+
+class DeviceInfoTest : public MainWindowTest, public ::testing::WithParamInterface<InfoCase> {};
+
+TEST_P(DeviceInfoTest, UnitsLevelAndLifeTime) {
+  const InfoCase& c = GetParam();
+  emu::DeviceConfig cfg;
+  cfg.model = c.model;
+  cfg.firmware = c.firmware;
+  cfg.fps = 0;
+  emu::Fault reply;
+  reply.kind = emu::Fault::Kind::kReply;
+  reply.path = "/Getdeviceinfo.cgi";
+  reply.mode = "body";
+  reply.body = c.reply;
+  cfg.faults = {reply};
+  Start(cfg);
+  EXPECT_EQ(app_.C_ControlD.GetState().count, c.units);
+  EXPECT_EQ(g_LinkedUnits[0].bType, c.type0);
+  EXPECT_EQ(g_LinkedUnits[1].bType, c.type1);
+  EXPECT_EQ(g_LinkedUnits[1].wFlags, c.flags1);
+  EXPECT_EQ(app_.b_UserLevelRow, c.levelRow);
+  EXPECT_EQ(app_.dw_LifeTime, 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, DeviceInfoTest,
+    ::testing::Values(
+        // LINKDEVICE wins over MASTERNUM: one unit, with no line speed.
+        InfoCase{"626M", "1078",
+                 "LIFETIME=7;LINKDEVICE=5;MASTERNUM=2;MID=1;MTYPE=10;MID=2;MTYPE=10;USERLEVEL=30;",
+                 1, 5, 0, 0, 0},
+        // A 626M-family master of type 1 is a PTZ slave (11); level 20 is row 1.
+        InfoCase{"626M", "1078", "LIFETIME=7;MASTERNUM=2;MID=1;MTYPE=1;MID=2;USERLEVEL=20;", 2, 11,
+                 11, UNIT_VALID | UNIT_KIND_DVR, 1},
+        // R.E.T.R. on an older 618M: the device's own unit (22) replaces what
+        // was read; the slave (1 with Pelco protocol: 18) is external.
+        InfoCase{"618M", "1030",
+                 "LIFETIME=7;MASTERNUM=1;MID=1;MTYPE=10;RETR=1;USERLEVEL=15;SLAVENUM=1;SID=3;"
+                 "STYPE=1;SPROTOCOL=1;",
+                 2, 22, 18, UNIT_VALID | UNIT_KIND_EXTERNAL, 3}),
+    [](const auto& info) { return std::to_string(info.index); });
+
+struct BlockCase {
+  const char* model;
+  const char* option;
+  int offset;
+  std::string held;  // bytes at the offset before the start
+  bool sent;
+  std::string after;  // bytes at the offset after it
+};
+
+class BlockPatchTest : public MainWindowTest, public ::testing::WithParamInterface<BlockCase> {};
+
+TEST_P(BlockPatchTest, SentBackOnlyWhenPatched) {
+  const BlockCase& c = GetParam();
+  emu::DeviceConfig cfg;
+  cfg.model = c.model;
+  cfg.fps = 0;
+  Options o;
+  o.beforeWindow = [&](emu::Device& device) {
+    std::vector<std::uint8_t> block = device.Block(c.option);
+    std::fill(block.begin() + c.offset, block.begin() + c.offset + 8, 0);
+    std::copy(c.held.begin(), c.held.end(), block.begin() + c.offset);
+    device.SetBlock(c.option, block);
+  };
+  Start(cfg, o);
+  bool sent = false;
+  for (const emu::Request& r : device_->RequestLog())
+    sent |= r.path == "/SetSysCfg.cgi" && r.Param("Option") == c.option;
+  EXPECT_EQ(sent, c.sent);
+  const std::vector<std::uint8_t> block = device_->Block(c.option);
+  EXPECT_EQ(std::string(block.begin() + c.offset, block.begin() + c.offset + c.after.size()),
+            c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, BlockPatchTest,
+    ::testing::Values(BlockCase{"652M", "ALARM", 9, std::string(1, '\0'), true, "\x0c"},
+                      BlockCase{"652M", "ALARM", 9, "\x05", false, "\x05"},
+                      BlockCase{"626M", "INF", 24, "ZMX-410X", true, std::string("ZMX-410\0", 8)},
+                      BlockCase{"626M", "INF", 24, "ZMX-41", false, "ZMX-41"}),
+    [](const auto& info) { return std::to_string(info.index); });
+
+}  // namespace

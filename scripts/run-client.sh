@@ -42,7 +42,7 @@ echo "run: emulator on 127.0.0.1:$PORT"
 rm -f "$PROGRAM/Setting.ini"
 RECORDS=$BUILD/run-records
 rm -rf "$RECORDS" && mkdir -p "$RECORDS"
-printf '[Tolvane]\r\nServer Name=127.0.0.1\r\nServerPort=%s\r\nUsername=admin\r\nRecord Path=Z:%s\r\n' \
+printf '[Tolvane]\r\nServer Name=127.0.0.1\r\nServerPort=%s\r\nUsername=admin\r\nImage Resolution=0\r\nRecord Path=Z:%s\r\n' \
   "$PORT" "$RECORDS" >"$PROGRAM/Setting.ini"
 
 OWN_X=0

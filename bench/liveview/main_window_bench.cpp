@@ -139,7 +139,8 @@ void BM_MainWindowAt30Fps(benchmark::State& state, bool x11) {
   const CString fr = LastFrameRateText();  // "FR:29.87 fps "
   state.counters["sent_fps"] = sentFps;
   state.counters["shown_fps"] = shownFps;
-  state.counters["status_fr"] = fr.GetLength() > 3 ? std::atof(static_cast<const char*>(fr) + 3) : 0;
+  state.counters["status_fr"] =
+      fr.GetLength() > 3 ? std::atof(static_cast<const char*>(fr) + 3) : 0;
   state.counters["cpu_ms_per_frame"] = cpuMsPerFrame;
   if (x11 && g_headlessCpuMsPerFrame > 0)
     state.counters["cpu_vs_headless"] = cpuMsPerFrame / g_headlessCpuMsPerFrame;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "config/sys_cfg.h"
+#include "config/system_sheet.h"
 #include "core/app_state.h"
 #include "core/cgi_request.h"
 #include "core/login_exchange.h"
@@ -245,6 +246,12 @@ CVelmoranDlg::CVelmoranDlg(CWnd* parent)
 }
 
 CVelmoranDlg::~CVelmoranDlg() {
+  if (g_lpApp) {
+    // A settings sheet left open goes with the window.
+    delete g_lpApp->p_SystemSheet;
+    g_lpApp->p_SystemSheet = nullptr;
+    w32::InterlockedExchange(reinterpret_cast<volatile w32::LONG*>(&g_lpApp->f_SheetOpen), 0);
+  }
   DetachFromState();
   StopSoundThread();
   delete m_pToolTip;

@@ -64,6 +64,7 @@ class MainWindowTest : public ::testing::Test {
     cfg.accounts = {
         {"admin", "admin", 30}, {"high", "high", 20}, {"user", "user", 10}, {"guest", "guest", 0}};
     RegisterSystemStrings();
+    ResetModelButtonTable();  // an earlier start may have trimmed it
     device_ = std::make_unique<emu::Device>(std::move(cfg));
     device_->Start();
     if (o.beforeWindow) o.beforeWindow(*device_);
@@ -133,6 +134,11 @@ class MainWindowTest : public ::testing::Test {
     const w32::HWND h = Child(id);
     ASSERT_NE(h, 0u) << id;
     desktop_->Click(h);
+    ASSERT_TRUE(desktop_->WaitIdle());
+  }
+  // A button pressed by its BM_CLICK message.
+  void Press(int id) {
+    w32::SendMessage(Child(id), w32::BM_CLICK, 0, 0);
     ASSERT_TRUE(desktop_->WaitIdle());
   }
   // The last request of a path the device received.
@@ -237,6 +243,35 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.model) + "_" + info.param.user + "_" +
              std::to_string(info.param.resolution);
     });
+
+// Older 626M-family firmware has no "Search dvr video data" key; a
+// multi-channel recorder never shows the PTZ control of its PTZ units.
+TEST_F(MainWindowTest, ButtonTableTrimmedByFirmware) {
+  for (const char* firmware : {"1078", "1077"}) {
+    SCOPED_TRACE(firmware);
+    emu::DeviceConfig cfg;
+    cfg.model = "626M";
+    cfg.firmware = firmware;
+    cfg.fps = 0;
+    Start(cfg);
+    Click(IDC_PANEL_EXPAND);
+    EXPECT_EQ(Shown(8319), std::string(firmware) == "1078");
+    EXPECT_TRUE(Shown(IDC_RETR));  // the recorder's own unit, a ZMX 410
+    const int flags = ModelButtonTable()[19].entries[25].flags;
+    EXPECT_EQ(flags, std::string(firmware) == "1078" ? 0x7 : 0);
+    TearDown();
+    ui_.reset();
+    hwnd_ = 0;
+  }
+  ResetModelButtonTable();
+  for (int type : {11, 17, 18}) EXPECT_NE(ModelButtonTable()[type].entries[60].flags, 0);
+  emu::DeviceConfig cfg;
+  cfg.model = "626M";
+  cfg.multich = true;
+  cfg.fps = 0;
+  Start(cfg);
+  for (int type : {11, 17, 18, 25}) EXPECT_EQ(ModelButtonTable()[type].entries[60].flags, 0);
+}
 
 // ---- a start that fails ----
 
@@ -435,6 +470,41 @@ TEST_F(MainWindowTest, DisconnectStopsThePictureAndConnectLogsInAgain) {
   ASSERT_TRUE(Eventually([&] { return dlg_->StatusText().Left(2) == "FR"; }, 30));
 }
 
+// SYSTEM CONFIG opens the settings sheet and closes it again; DISCONNECT
+// closes an open sheet first.
+TEST_F(MainWindowTest, SystemConfigTogglesTheSheetAndDisconnectClosesIt) {
+  emu::DeviceConfig cfg;
+  cfg.model = "652M";
+  cfg.fps = 10;
+  Start(cfg);
+  app_.f_Connected = 1;
+  ASSERT_TRUE(Eventually([&] { return app_.f_VideoActive != 0; }));
+  device_->ClearRequestLog();
+  Click(IDC_SYSTEM_CONFIG);
+  // The sheet is moved off the main window's buttons; the buttons are then
+  // pressed with BM_CLICK (the sheet has the activation).
+  auto moveAside = [&] {
+    const w32::HWND sheet = desktop_->WaitFor("#32770", "System setting");
+    if (sheet) w32::SetWindowPos(sheet, 0, 900, 800, 0, 0, w32::SWP_NOSIZE | w32::SWP_NOZORDER);
+    return sheet != 0 && desktop_->WaitIdle();
+  };
+  ASSERT_TRUE(moveAside());
+  EXPECT_EQ(app_.f_SheetOpen, 1);
+  EXPECT_FALSE(LastRequest("/GetSysCfg.cgi").path.empty());  // the configuration was read
+  Press(IDC_SYSTEM_CONFIG);
+  EXPECT_EQ(app_.f_SheetOpen, 0);
+  EXPECT_EQ(app_.p_SystemSheet, nullptr);
+  EXPECT_EQ(desktop_->Find("#32770", "System setting"), 0u);
+  device_->ClearRequestLog();
+  Press(IDC_SYSTEM_CONFIG);
+  ASSERT_TRUE(moveAside());
+  EXPECT_FALSE(LastRequest("/GetSysCfg.cgi").path.empty());  // read anew
+  Press(IDC_CONNECT);
+  EXPECT_EQ(app_.f_SheetOpen, 0);
+  EXPECT_EQ(desktop_->Find("#32770", "System setting"), 0u);
+  EXPECT_EQ(std::string(dlg_->StatusText()), "DISCONNECT!!");
+}
+
 // ---- alarm sound ----
 
 TEST_F(MainWindowTest, AlarmSoundStartsOncePerAlarmAndStops) {
@@ -467,7 +537,7 @@ TEST_F(MainWindowTest, AlarmSoundStartsOncePerAlarmAndStops) {
   w32::PostMessage(hwnd_, WM_POSTALARMAUDIO, 0, 0);
   ASSERT_TRUE(desktop_->WaitIdle());
   EXPECT_NE(app_.h_PlayAudioWavThread, 0u);
-  EXPECT_EQ(sink.Opens(), 2);
+  EXPECT_TRUE(Eventually([&] { return sink.Opens() == 2; }));  // the thread opens the device
   const w32::RECT r = desktop_->WindowRect(hwnd_);
   desktop_->Click({r.left + 300, r.top + 300});
   ASSERT_TRUE(desktop_->WaitIdle());

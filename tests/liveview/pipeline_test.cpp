@@ -19,7 +19,7 @@
 
 namespace {
 
-// The stand-in window, counting the frames drawn into it.
+// The main window, counting the frames drawn into it.
 class CountingDlg : public CVelmoranDlg {
  public:
   void ReleaseVideoDC(w32::HDC hdc) override {
@@ -61,10 +61,10 @@ class PipelineTest : public ::testing::Test {
     if (!desktop_) desktop_ = std::make_unique<w32::testkit::Desktop>();
     // The picture threads stand before the window's start releases them.
     ASSERT_EQ(InitLoginResource(), 1);
+    malformedAtStart_ = GetMalformedFrameCount();  // the window's start releases the stream
     dlg_ = std::make_unique<CountingDlg>();
     ASSERT_EQ(dlg_->Create(), 1);
     ASSERT_TRUE(desktop_->WaitIdle());
-    malformedAtStart_ = GetMalformedFrameCount();
   }
   void TearDown() override {
     w32::clock::UseReal();  // the stop steps wait real milliseconds

@@ -131,7 +131,12 @@ class DriveTest : public ::testing::Test {
       if (onUi_) onUi_();
       SetEvent(ready);
       MSG msg;
-      while (GetMessage(&msg, 0, 0, 0) > 0) DispatchMessage(&msg);
+      // The framework's loop: each message first walks PreTranslateMessage.
+      while (GetMessage(&msg, 0, 0, 0) > 0) {
+        if (AfxPreTranslateMessage(&msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+      }
       if (app_.C_CmosToolBar.m_hWnd) app_.C_CmosToolBar.DestroyWindow();
       dlg_->CDialog::DestroyWindow();  // without the orderly shut-down of a session
       dlg_.reset();
@@ -746,6 +751,13 @@ TEST_F(DriveTest, SensorToolbarAsksAndFollowsTheReportedState) {
   EXPECT_EQ(click(8606, 1, "/OV9653Rotate.cgi"), "Cookie=c0ffee&HR=0&VR=0");
   EXPECT_EQ(click(8607, 2, "/OV9653Rotate.cgi"), "Cookie=c0ffee&VR=1&HR=1");
   EXPECT_EQ(bar.m_bVerticalFlip, 0);  // unchanged until the device reports it
+  // Enter and Esc do not close the modeless toolbar.
+  SetFocus(GetDlgItem(bar.m_hWnd, 8600));
+  desk_.Press(VK_RETURN);
+  desk_.Press(VK_ESCAPE);
+  ASSERT_TRUE(desk_.WaitIdle());
+  EXPECT_TRUE(desk_.Visible(bar.m_hWnd));
+  EXPECT_EQ(Requests("/OV9653Zoom.cgi").size(), 1u);
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "core/app_state.h"
+#include "core/login_exchange.h"
+#include "core/process_threads.h"
 #include "emu/device.h"
 #include "liveview/cmos_tool_bar.h"
 #include "liveview/main_window_tables.h"
@@ -184,6 +186,74 @@ class DriveTest : public ::testing::Test {
   HWND hwnd_ = 0;
   std::function<void()> onUi_;  // run on the window's thread after it is made
 };
+
+// The whole main window, started as the application starts it after a
+// login: its own skinned model buttons reach the handlers.
+TEST_F(DriveTest, TheStartedWindowsKeyButtonsSendTheirKeys) {
+  emu::DeviceConfig config;
+  config.model = "626M";
+  config.check_cookies = true;
+  config.accounts = {{"admin", "admin", 30}};
+  device_ = std::make_unique<emu::Device>(config);
+  device_->Start();
+  CSettingINI& s = app_.C_SettingINI;
+  s.m_strServerName = "127.0.0.1";
+  s.m_wWebPort = device_->WebPort();
+  s.m_strUsername = "admin";
+  s.m_strPassword = "admin";
+  ASSERT_EQ(AllocateSystemBuffer(), 1);
+  InitialSemaphore();
+  ASSERT_EQ(InitProcessResource(), 1);
+  LoginExchangeParams login;
+  login.flavour = LoginFlavour::kLoginDialog;
+  ASSERT_EQ(PerformLoginExchange(login), LoginOutcome::kSuccess);
+  ASSERT_EQ(InitLoginResource(), 1);
+  std::unique_ptr<CVelmoranDlg> window;
+  testkit::UiThread ui([&] {
+    window = std::make_unique<CVelmoranDlg>();
+    return window->DoModal();
+  });
+  const HWND main = desk_.WaitFor("#32770", "Tolvane : 127.0.0.1");
+  ASSERT_NE(main, 0u);
+  for (int i = 0; i < 2000 && !(window && window->m_bStarted); ++i) desk_.WaitIdle(10);
+  ASSERT_TRUE(window && window->m_bStarted);
+  ASSERT_TRUE(desk_.WaitIdle());
+  // The control panel holds the key buttons.
+  if (const HWND expand = desk_.Child(main, 8192); expand && desk_.Visible(expand)) {
+    desk_.Click(expand);
+    ASSERT_TRUE(desk_.WaitIdle());
+  }
+  std::string shown;
+  for (int id = 8220; id <= 8360; ++id)
+    if (const HWND b = desk_.Child(main, id); b && desk_.Visible(b))
+      shown += std::to_string(id) + " ";
+  SCOPED_TRACE(shown);
+  // The recorder's own keys: each shown button sends its slot.
+  const struct {
+    int id, slot;
+  } keys[] = {{8250, 0}, {8240, 54}, {8241, 55}, {8226, 47}, {8232, 53}, {8324, 37}};
+  std::size_t sent = 0;
+  for (const auto& k : keys) {
+    const HWND button = desk_.Child(main, k.id);
+    if (!button || !desk_.Visible(button) || !desk_.Enabled(button)) continue;
+    desk_.Click(button);
+    ++sent;
+    ASSERT_TRUE(device_->WaitUntil([&] { return Requests("/RS485Cmd.cgi").size() == sent; },
+                                   std::chrono::seconds(20)))
+        << k.id;
+    const Bytes body = BodyOf(Last("/RS485Cmd.cgi"));
+    ASSERT_EQ(body.size(), 8u) << k.id;
+    EXPECT_EQ(body[4], k.slot) << k.id;
+  }
+  EXPECT_GT(sent, 0u);
+  PostMessage(main, WM_LIFETIMEEXPIRED, 0, 0);  // the orderly end
+  EXPECT_NE(ui.Join(30000), -12345);
+  ExitLoginResource();
+  ExitProcessResource();
+  FreeSemaphore();
+  window.reset();
+  FreeSystemBuffer();
+}
 
 // ---------------------------------------------------------------- bodies
 

@@ -1,7 +1,9 @@
 // The remote-control key file "CtrlFile.ini" in the program folder. The
 // input is the file. Loaded twice, it gives the same records; every record
 // name is terminated, every key's codes are its count, and the device types
-// link only to records of their own name.
+// link only to records of their own name. Every key of every record is then
+// built into a command body (both halves of ACTION/PRESET keys): a body is
+// refused or fits the 64-byte buffer with its count in front.
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -10,6 +12,7 @@
 #include "core/app_state.h"
 #include "fuzz_util.h"
 #include "liveview/ctrl_file.h"
+#include "liveview/rs485_keys.h"
 #include "quiet_boxes.h"
 #include "w32/fs.h"
 
@@ -23,7 +26,7 @@ std::string Dump() {
   const CAppState* app = g_lpApp;
   auto key = [&](const KeyCommand& k) {
     out += char(k.bCount);
-    out.append(reinterpret_cast<const char*>(&k.dwPlaceholderMask), 4);
+    out += k.Placeholders.to_string();
     if (k.bCount) {
       FUZZ_CHECK(k.pCodes != nullptr, "a key with a count has no codes");
       out.append(reinterpret_cast<const char*>(k.pCodes.get()), k.bCount);
@@ -86,6 +89,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   FUZZ_CHECK(LoadCtrlFile() == 1, "the second load failed");
   FUZZ_CHECK(Dump() == first, "the same file loaded twice gave different records");
+  for (DWORD i = 0; i < app->dw_CtrlRecordCount; ++i) {
+    const DeviceKeyRecord& r = app->p_CtrlRecords[i];
+    for (DWORD preset : {0u, 1u}) {
+      app->dw_ActionPresetState = preset;
+      for (int k = -1; k < CTRL_KEY_SLOTS; ++k) {
+        const KeyCommand& key = k < 0 ? r.Power : r.Key[k];
+        BYTE body[RS485_BODY_SIZE];
+        const int n = BuildRs485Body(key, 5, body);
+        FUZZ_CHECK(n == 0 || (n >= 3 && n <= RS485_BODY_SIZE && body[0] == n - 3),
+                   "a body does not fit its buffer or its count");
+      }
+    }
+  }
   FreeCtrlFile();
   return 0;
 }

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -185,6 +186,10 @@ class CVelmoranDlg : public CDialog {
   // ---- remote keys, PTZ, picture settings, sensor toolbar, playback search ----
   // (handlers of the device-control issue; their bodies live in their own files)
   // BEGIN device-control handlers
+  // ---- Driving the device: remote keys, channel selection, PTZ, picture
+  // settings, playback search (velmoran_keys.cpp, ptz_control.cpp,
+  // picture_settings.cpp, playback_search_dlg.cpp). Command handlers of the
+  // main window's buttons, run on the window's own thread.
   // The 830T's sensor toolbar, placed where it docks to the centred window.
   void CreateSensorToolBar();
   // Channel bar buttons: "DVR", channels 1-16, page left and right.
@@ -192,6 +197,102 @@ class CVelmoranDlg : public CDialog {
   void OnChannel(int channel);
   void OnChannelPageLeft();
   void OnChannelPageRight();
+  void OnDvrKey(int keyIndex, int turbo);  // key buttons, by key-file slot
+  void OnDvrKeyMenu();
+  // Key buttons (id: key-file slot).
+  void OnDvrKeyCh1();
+  void OnDvrKeyCh2();
+  void OnDvrKeyCh3();
+  void OnDvrKeyCh4();
+  void OnDvrKeyCh5();
+  void OnDvrKeyCh6();
+  void OnDvrKeyCh7();
+  void OnDvrKeyCh8();
+  void OnDvrKeyCh9();
+  void OnDvrKeyCh10();
+  void OnDvrKeyCh11();
+  void OnDvrKeyCh12();
+  void OnDvrKeyCh13();
+  void OnDvrKeyCh14();
+  void OnDvrKeyCh15();
+  void OnDvrKeyCh16();
+  void OnDvrKeyPip8322();
+  void OnDvrKeyQuad8321();
+  void OnDvrKey4Cut();
+  void OnDvrKey9Cut();
+  void OnDvrKey16Cut();
+  void OnDvrKeyPip8280();
+  void OnDvrKeyPop();
+  void OnDvrKeyMultiCut();
+  void OnDvrKeyAuto();
+  void OnDvrKeyEsc();
+  void OnDvrKeyVcr();
+  void OnDvrKeyLive();
+  void OnDvrKeyQuad8287();
+  void OnDvrKeyFreeze();
+  void OnDvrKeyZoomTele();
+  void OnDvrKeyZoomWide();
+  void OnDvrKeyFocusNear();
+  void OnDvrKeyFocusFar();
+  void OnDvrKeyPlus();
+  void OnDvrKeyMinus();
+  void OnDvrKeyRemoteRecord();
+  void OnDvrKeyReboot();
+  void OnDvrKeyEscape();
+  void OnDvrKeyEnter8326();
+  void OnDvrKeyStopRecord();
+  void OnDvrKeyRecord8328();
+  void OnDvrKeyZoom();
+  void OnDvrKeySelect();
+  void OnDvrKeyLock();
+  void OnDvrKeySearch();
+  void OnDvrKeyEnter8225();
+  void OnDvrKeyStop();
+  void OnDvrKeyRecord8227();
+  void OnDvrKeyFastRewind();
+  void OnDvrKeyFastForward();
+  void OnDvrKeyPause();
+  void OnDvrKeySlowForward();
+  void OnDvrKeyPlay();
+  void OnDvrKeyLeft();
+  void OnDvrKeyUp();
+  void OnDvrKeyDown();
+  void OnDvrKeyRight();
+  void OnDvrKeyContinuousZoomIn();
+  void OnDvrKeyContinuousZoomOut();
+  void OnDvrKeyDigitalZoom();
+  void OnDvrKeySet();
+  void OnDvrKeySequence();
+  void OnPower();
+  void OnRetr();
+  void OnActionPreset();
+  void OnSearchDvrVideoData();
+  void OnHotPoint();
+  void OnMenuPtzHotPoint();
+  // PTZ control.
+  int QueryPtzSetting();
+  void OnPtzControl();
+  void OnPtzTurbo();
+  w32::LRESULT OnHotPointClick(w32::WPARAM wParam, w32::LPARAM lParam);
+  w32::LRESULT OnPtzControlReset(w32::WPARAM wParam, w32::LPARAM lParam);
+  // Picture settings.
+  void OnResol();
+  void OnQuility();
+  void OnColorAdjust();
+  // The skinned buttons these handlers change the look and tooltip of: a
+  // button id, the image index and the tooltip text. The window installs
+  // them as its buttons exist; without a button only the state changes.
+  void SetDriveButtonImage(int id, int image);
+  void SetDriveButtonTip(int id, const char* text);
+  void ReloadDriveButton(int id, const char* normal, const char* over);
+  // What they last set per button id (-1 / empty when never).
+  int DriveButtonImage(int id);
+  CString DriveButtonTip(int id);
+  CString DriveButtonBitmap(int id);
+  // Guarded by m_MessageLock: the looks the device-driving handlers set.
+  std::map<int, int> m_DriveButtonImages;
+  std::map<int, CString> m_DriveButtonTips;
+  std::map<int, CString> m_DriveButtonBitmaps;
   // END device-control handlers
 
  protected:

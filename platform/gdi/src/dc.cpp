@@ -36,7 +36,14 @@ void RefreshClip(DCObj& dc) {
     dc.effClip = RegionData();
     return;
   }
-  RECT b{0, 0, dc.surface->width(), dc.surface->height()};
+  RECT b{0, 0, 0, 0};
+  {
+    // A window's resize changes the size under the surface's lock, from
+    // whichever thread moves the window.
+    std::lock_guard size(dc.surface->mutex());
+    b.right = dc.surface->width();
+    b.bottom = dc.surface->height();
+  }
   if (dc.type == DCObj::Type::Window) {
     b.left = std::max(b.left, dc.bounds.left);
     b.top = std::max(b.top, dc.bounds.top);

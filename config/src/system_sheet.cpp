@@ -225,6 +225,7 @@ void MySystemDialog::OnClickApply() {
   s.m_strTriggerWavPath = m_RecordPage.m_strAlarmAudioPath;
   s.m_bAlarmTriggerRecord = static_cast<BYTE>(m_AlarmPage.m_fAlarmRecord);
   s.m_bAlarmAutoSwitchVideo = static_cast<BYTE>(m_AlarmPage.m_fAutoSwitch);
+  CreateRecordFolders(s.m_strRecordPath, s.m_strSnapshotPath);
   DestroyWindow();
 }
 

@@ -215,6 +215,9 @@ class CAppState {
   w32::SYSTEMTIME st_DvrTime;
   w32::BYTE b_ShowDvrTime = 0;
   w32::DWORD dw_CapabilityBits = 0;
+  // Stream format: byte 2 video type (0 JPEG, 4 MPEG-4), bytes 4-5 bit-rate
+  // code, byte 11 JPEG quality. No option fetches it.
+  w32::BYTE VideoSettingRecord[16] = {};
   w32::LONG dw_VideoLossFlag = 0;  // interlocked exchange only
   CSettingINI C_SettingINI;
 

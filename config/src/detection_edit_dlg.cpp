@@ -110,6 +110,8 @@ CDetectionEditDlg::~CDetectionEditDlg() {
       TerminateThread(m_hFrameThread, kThreadExitCode);
     CloseHandle(m_hFrameThread);
     m_hFrameThread = 0;
+    // The thread may have asked again just before it saw the stop.
+    if (g_lpApp) InterlockedExchange(CaptureRequest(g_lpApp), 0);
     // A frame drawing that took the request just before it was cleared
     // finishes its copy into the shared buffer meanwhile.
     Sleep(300);

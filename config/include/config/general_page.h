@@ -1,4 +1,5 @@
-// The "General" page of the settings sheet, as yet an empty page with the values the sheet reads.
+// The "General" page of the settings sheet, as yet an empty page with the
+// values the opener and APPLY read (holding what the device holds).
 #pragma once
 
 #include "afx/afxcmn.h"
@@ -8,4 +9,7 @@ class ToolBoxPropertyPage : public CPropertyPage {
   static constexpr w32::UINT IDD = 277;
   ToolBoxPropertyPage();
   int m_iTurboStepIndex = 0;
+  CString m_strTitle;
+  CString m_strChannel1Name;
+  CString m_strChannel2Name;
 };

@@ -136,6 +136,28 @@ TEST_F(CameraPageTest, WhatAnEditMarks) {
   desk_.Press(VK_ESCAPE);
   desk_.WaitIdle();
   EXPECT_FALSE(p.m_fLiveChanged);
+  // APPLY sends the record block alone.
+  device_->ClearRequestLog();
+  Apply();
+  EXPECT_EQ(SentOptions(), std::vector<std::string>{"DVRREC"});
+  EXPECT_EQ(device_->Block("DVRREC")[20], 1);
+  EXPECT_EQ(device_->Block("DVRLIVE")[84 + 1], 2);
+}
+
+TEST_F(CameraPageTest, OnlyTheTitleSendsTheLiveBlock) {
+  Connect("626M");
+  const auto before = device_->Block("DVRLIVE");
+  Open();
+  HWND page = ShowPage(CameraPage::IDD);
+  HWND dlg = EditRow(page, 3);
+  SetText(GetDlgItem(dlg, 1439), "yard");
+  Ok(dlg);
+  device_->ClearRequestLog();
+  Apply();
+  EXPECT_EQ(SentOptions(), std::vector<std::string>{"DVRLIVE"});
+  auto want = before;
+  std::memcpy(want.data() + 116 + 6 * 3, "YARD\0\0", 6);
+  EXPECT_EQ(device_->Block("DVRLIVE"), want);
 }
 
 }  // namespace

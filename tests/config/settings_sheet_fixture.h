@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "sheet_fixture.h"
 #include "config/system_sheet.h"
 #include "core/app_state.h"
 #include "core/login_exchange.h"
@@ -18,18 +19,10 @@
 #include "w32/testkit_dialogs.h"
 #include "w32/testkit_msgbox.h"
 
-class SettingsSheetTest : public ::testing::Test {
+class SettingsSheetTest : public config_test::SheetFixture {
  protected:
-  void SetUp() override {
-    RegisterSystemStrings();
-    g_lpApp = &app_;
-  }
-  void TearDown() override {
-    if (ui_) Close();
-    if (device_) device_->Stop();
-    g_lpApp = nullptr;
-  }
-  void Connect(emu::DeviceConfig cfg) {
+  using SheetFixture::Connect;
+  void Connect(const emu::DeviceConfig& cfg) {
     device_ = std::make_unique<emu::Device>(cfg);
     device_->Start();
     CSettingINI& s = app_.C_SettingINI;
@@ -40,57 +33,7 @@ class SettingsSheetTest : public ::testing::Test {
     ASSERT_EQ(PerformLoginExchange({}), LoginOutcome::kSuccess);
     app_.f_VideoActive = 1;
   }
-  void Connect(const char* model) {
-    emu::DeviceConfig cfg;
-    cfg.model = model;
-    Connect(cfg);
-  }
-  // SYSTEM CONFIG on a user interface thread that runs the sheet's messages.
-  w32::HWND Open() {
-    ui_ = std::make_unique<w32::testkit::UiThread>([this] {
-      if (!OpenSystemSheet()) return w32::INT_PTR(-1);
-      MySystemDialog* sheet = app_.p_SystemSheet;
-      w32::MSG msg;
-      while (sheet->m_hWnd != 0 && w32::GetMessage(&msg, 0, 0, 0) > 0) {
-        if (sheet->PreTranslateMessage(&msg)) continue;
-        w32::TranslateMessage(&msg);
-        w32::DispatchMessage(&msg);
-      }
-      return w32::INT_PTR(0);
-    });
-    sheet_ = desk_.WaitFor("#32770", "System setting");
-    desk_.WaitIdle();
-    return sheet_;
-  }
   MySystemDialog* Sheet() { return app_.p_SystemSheet; }
-  // Shows the page of that dialog id, as a click in the tree would; its window.
-  w32::HWND ShowPage(w32::UINT idd) {
-    w32::SendMessage(sheet_, w32::PSM_SETCURSELID, 0, idd);
-    desk_.WaitIdle();
-    return static_cast<w32::HWND>(w32::SendMessage(sheet_, w32::PSM_GETCURRENTPAGEHWND, 0, 0));
-  }
-  void Close() {
-    if (app_.p_SystemSheet && app_.p_SystemSheet->m_hWnd)
-      w32::PostMessage(app_.p_SystemSheet->m_hWnd, w32::WM_CLOSE, 0, 0);
-    ui_->Join();
-    ui_.reset();
-    delete app_.p_SystemSheet;
-    app_.p_SystemSheet = nullptr;
-  }
-  void Apply() {
-    desk_.Click(w32::GetDlgItem(sheet_, MySystemDialog::kApplyId));
-    ui_->Join();
-    ui_.reset();
-    delete app_.p_SystemSheet;
-    app_.p_SystemSheet = nullptr;
-  }
-  // Options of the "/SetSysCfg.cgi" requests logged so far.
-  std::vector<std::string> SentOptions() {
-    std::vector<std::string> sent;
-    for (const auto& r : device_->RequestLog())
-      if (r.path == "/SetSysCfg.cgi") sent.push_back(r.Param("Option"));
-    return sent;
-  }
 
   // ---- list views ----
   static std::string Cell(w32::HWND list, int item, int sub) {
@@ -160,9 +103,4 @@ class SettingsSheetTest : public ::testing::Test {
     return w32::SendMessage(button, w32::BM_GETCHECK, 0, 0) == w32::BST_CHECKED;
   }
 
-  w32::testkit::Desktop desk_;
-  CAppState app_;
-  std::unique_ptr<emu::Device> device_;
-  std::unique_ptr<w32::testkit::UiThread> ui_;
-  w32::HWND sheet_ = 0;
 };

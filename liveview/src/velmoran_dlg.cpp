@@ -530,12 +530,14 @@ int CVelmoranDlg::DrawVideoFrame() {
   }
   ReleaseVideoDC(hdc);
 
-  if (app->f_CaptureRequest) {
+  // The motion area editor's frame thread sets the request from its own thread.
+  auto* captureRequest = reinterpret_cast<volatile w32::LONG*>(&app->f_CaptureRequest);
+  if (w32::InterlockedCompareExchange(captureRequest, 0, 0)) {
     const std::size_t bytes = std::size_t(w) * h * 3;
     app->w_CaptureWidth = static_cast<w32::WORD>(w);
     app->w_CaptureHeight = static_cast<w32::WORD>(h);
     std::memcpy(app->p_CaptureBuffer, src, bytes < IMAGE_BUFFER_SIZE ? bytes : IMAGE_BUFFER_SIZE);
-    app->f_CaptureRequest = 0;
+    w32::InterlockedExchange(captureRequest, 0);
     w32::ReleaseSemaphore(app->h_CaptureSemaphore, 1, nullptr);
   }
   if (app->f_SnapshotRequest) {

@@ -1,0 +1,119 @@
+// The motion area editor over the live picture: the main window draws the
+// emulated recorder's stream and hands frames to the editor through the
+// shared state, as in the running client.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+
+#include "config/detection_edit_dlg.h"
+#include "config/edit_dialog_seams.h"
+#include "core/app_state.h"
+#include "core/login_exchange.h"
+#include "core/process_threads.h"
+#include "emu/device.h"
+#include "liveview/velmoran_dlg.h"
+#include "w32/kernel.h"
+#include "w32/testkit_dialogs.h"
+
+namespace {
+
+using namespace w32;
+
+class MotionEditorLiveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    emu::DeviceConfig cfg;
+    cfg.model = "626M";
+    cfg.multich = true;
+    cfg.plain_picture = true;
+    cfg.fps = 25;
+    device_ = std::make_unique<emu::Device>(cfg);
+    device_->Start();
+    g_lpApp = &app_;
+    CSettingINI& s = app_.C_SettingINI;
+    s.m_strServerName = "127.0.0.1";
+    s.m_wWebPort = device_->WebPort();
+    s.m_strUsername = "admin";
+    s.m_strPassword = "admin";
+    ASSERT_EQ(AllocateSystemBuffer(), 1);
+    InitialSemaphore();
+    ASSERT_EQ(InitProcessResource(), 1);
+    ASSERT_EQ(PerformLoginExchange({}), LoginOutcome::kSuccess);
+    dlg_ = std::make_unique<CVelmoranDlg>();
+    ASSERT_EQ(dlg_->Create(), 1);
+    ASSERT_TRUE(desk_.WaitIdle());
+    ASSERT_EQ(InitLoginResource(), 1);
+    dlg_->OnInitDialog();
+  }
+  void TearDown() override {
+    if (ui_) ui_->Join();
+    ui_.reset();
+    if (app_.h_KernelMailboxSemaphore) {
+      ExitLoginResource();
+      ExitProcessResource();
+    }
+    FreeSemaphore();
+    dlg_.reset();
+    FreeSystemBuffer();
+    device_->Stop();
+    g_lpApp = nullptr;
+  }
+  // Re-checked at every frame the device sends.
+  bool WaitFor(const std::function<bool()>& done) {
+    return device_->WaitUntil(done, std::chrono::seconds(20));
+  }
+  static bool Near(COLORREF c, emu::Rgb want) {
+    return std::abs(int(GetRValue(c)) - want.r) <= 3 && std::abs(int(GetGValue(c)) - want.g) <= 3 &&
+           std::abs(int(GetBValue(c)) - want.b) <= 3;
+  }
+
+  testkit::Desktop desk_;
+  CAppState app_;
+  std::unique_ptr<emu::Device> device_;
+  std::unique_ptr<CVelmoranDlg> dlg_;
+  std::unique_ptr<testkit::UiThread> ui_;
+};
+
+TEST_F(MotionEditorLiveTest, SetupShowsTheChannelAndADragSetsItsCells) {
+  // The live view on channel 3, as the detection page switches it.
+  app_.C_ChannelBar.CreateButtons();
+  app_.C_ChannelBar.SelectChannel(3);
+  ASSERT_TRUE(device_->WaitUntil(
+      [&] {
+        const auto s = device_->Streams();
+        return !s.empty() && s.back().channel == 3;
+      },
+      std::chrono::seconds(20)));
+  DetectionEditValues values;
+  values.strChannelNo = " 3";
+  values.iDetect = 1;
+  ui_ = std::make_unique<testkit::UiThread>([&] { return RunMotionAreaEditor(nullptr, values); });
+  HWND h = desk_.WaitFor("#32770", "Edit");
+  ASSERT_NE(h, 0u);
+  desk_.WaitIdle();
+  CDetectionEditDlg* editor = static_cast<CDetectionEditDlg*>(CWnd::FromHandlePermanent(h));
+  ASSERT_NE(editor, nullptr);
+  desk_.Click(GetDlgItem(h, 1068));
+  ASSERT_TRUE(WaitFor([&] { return editor->m_fFrameReady.load() == 1; }));
+  const int x = editor->m_wViewX, y = editor->m_wViewY;
+  const emu::Rgb colour = emu::PlainColour(3);
+  ASSERT_TRUE(WaitFor([&] {
+    desk_.WaitIdle();
+    return Near(desk_.Pixel(h, x + 150, y + 100), colour);
+  }));
+  // A drag over cells (1, 1) to (2, 1) sets them; OK gives the mask back.
+  const RECT client = desk_.ClientRect(h);
+  desk_.Drag(POINT{client.left + x + 25, client.top + y + 25},
+             POINT{client.left + x + 55, client.top + y + 30});
+  desk_.Click(GetDlgItem(h, IDOK));
+  EXPECT_EQ(ui_->Join(), IDOK);
+  ui_.reset();
+  BYTE want[24] = {};
+  want[3] = 0x06;  // row 1: columns 1 and 2 are bits 1 and 2 of byte 3
+  EXPECT_EQ(std::vector<BYTE>(values.area, values.area + 24), std::vector<BYTE>(want, want + 24));
+  EXPECT_EQ(app_.f_CaptureRequest, 0);
+}
+
+}  // namespace

@@ -140,9 +140,9 @@ BOOL AlarmPropertyPage::OnInitDialog() {
     const int seconds = alarm[6] | (alarm[7] << 8);
     m_iDuration = 0;  // a duration not in the row shows the first entry
     for (int i = 0; i < count; ++i) {
-      SendDlgItemMessage(IDC_DURATION, CB_ADDSTRING, 0,
-                         reinterpret_cast<LPARAM>(LongRow() ? kLongDurations[i]
-                                                            : kShortDurations[i]));
+      SendDlgItemMessage(
+          IDC_DURATION, CB_ADDSTRING, 0,
+          reinterpret_cast<LPARAM>(LongRow() ? kLongDurations[i] : kShortDurations[i]));
       if (DurationSeconds(i) == seconds) m_iDuration = i;
     }
   }

@@ -117,8 +117,7 @@ void CAlarmTriggerPage::OnRadio1349() {
 // again: a day chosen since is undone (only a pull would keep it).
 void CAlarmTriggerPage::LimitChanged(int id, UINT high, UINT& member) {
   int value = 0;
-  if (!ReadDigitsClamped(::w32::GetDlgItem(m_hWnd, id), 0, static_cast<int>(high), &value))
-    return;
+  if (!ReadDigitsClamped(::w32::GetDlgItem(m_hWnd, id), 0, static_cast<int>(high), &value)) return;
   member = static_cast<UINT>(value);
   UpdateData(FALSE);
 }

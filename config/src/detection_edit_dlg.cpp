@@ -144,8 +144,8 @@ BOOL CDetectionEditDlg::OnInitDialog() {
   m_hTarget = m_hWnd;
   m_iGivenAlarmMode = m_iAlarmMode;
   m_iGivenDetect = m_iDetect;
-  m_hFrameThread = CreateThread(nullptr, 2048, &CDetectionEditDlg::FrameCopyThread, this, 0,
-                                &m_dwFrameThreadId);
+  m_hFrameThread =
+      CreateThread(nullptr, 2048, &CDetectionEditDlg::FrameCopyThread, this, 0, &m_dwFrameThreadId);
   SendDlgItemMessage(IDC_ALARM, CB_RESETCONTENT);
   const bool contacts = HasCapability(128) != 0;
   for (const char* s : {contacts ? "N.O." : "LOW", contacts ? "N.C." : "HIGH", "OFF"})
@@ -164,9 +164,7 @@ void CDetectionEditDlg::OnOK() {
   EndDialog(IDOK);
 }
 
-int CDetectionEditDlg::RowHeight() const {
-  return (g_lpApp && g_lpApp->b_VideoStandard) ? 23 : 19;
-}
+int CDetectionEditDlg::RowHeight() const { return (g_lpApp && g_lpApp->b_VideoStandard) ? 23 : 19; }
 
 void CDetectionEditDlg::OnButtonSetup() {
   CAppState* app = g_lpApp;
@@ -174,8 +172,8 @@ void CDetectionEditDlg::OnButtonSetup() {
   RECT wr;
   ::w32::GetWindowRect(m_hWnd, &wr);
   const int windowWidth = wr.right - wr.left;
-  ::w32::MoveWindow(m_hWnd, wr.left, wr.top, windowWidth,
-                    wr.bottom - wr.top + m_wViewHeight + 20, TRUE);
+  ::w32::MoveWindow(m_hWnd, wr.left, wr.top, windowWidth, wr.bottom - wr.top + m_wViewHeight + 20,
+                    TRUE);
   if (CWnd* setup = GetDlgItem(IDC_SETUP)) setup->EnableWindow(FALSE);
 
   // Arm the hand-off: the one capture semaphore is drained (the frame
@@ -272,8 +270,7 @@ void CDetectionEditDlg::OnPaint() {
   const int pw = m_wPicWidth, ph = m_wPicHeight, stride = ScratchRow(pw);
   EnterCriticalSection(&m_FrameLock);
   for (int y = 0; y < ph; ++y)
-    std::memcpy(&m_Scratch[size_t(y) * stride], m_pFrameCopy + size_t(y) * pw * 3,
-                size_t(pw) * 3);
+    std::memcpy(&m_Scratch[size_t(y) * stride], m_pFrameCopy + size_t(y) * pw * 3, size_t(pw) * 3);
   LeaveCriticalSection(&m_FrameLock);
   if (!m_hMemDC) {
     m_hMemDC = CreateCompatibleDC(dc.m_hDC);
@@ -281,7 +278,9 @@ void CDetectionEditDlg::OnPaint() {
     SelectObject(m_hMemDC, m_hMemBitmap);
   }
   const int cw = pw / kColumns, chh = ph / kRows;
-  auto pixel = [&](int x, int k) { return &m_Scratch[size_t(ph - 1 - k) * stride + size_t(x) * 3]; };
+  auto pixel = [&](int x, int k) {
+    return &m_Scratch[size_t(ph - 1 - k) * stride + size_t(x) * 3];
+  };
   auto put = [&](int x, int k, BYTE b, BYTE g, BYTE r) {
     BYTE* p = pixel(x, k);
     p[0] = b;

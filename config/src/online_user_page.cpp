@@ -88,7 +88,10 @@ void COnlineUserPage::FillRows(bool refreshed) {
   m_wItemCount = 0;
   if (!g_lpApp) return;
   const BYTE* block = g_lpApp->SysCfgBlocks.ONLINE;
-  const int table = refreshed ? 2 : (IsModel652M() || IsModel351HFamily()) ? 0 : IsModel830T() ? 1 : 2;
+  const int table = refreshed                                ? 2
+                    : (IsModel652M() || IsModel351HFamily()) ? 0
+                    : IsModel830T()                          ? 1
+                                                             : 2;
   const int pal = g_lpApp->b_VideoStandard ? 1 : 0;
   for (int i = 0; i < kEntries; ++i) {
     const BYTE* e = block + i * kEntrySize;
@@ -102,10 +105,18 @@ void COnlineUserPage::FillRows(bool refreshed) {
     m_UserList.SetItemText(row, 1, address);
     UINT level = 0;
     switch (e[20]) {
-      case 0: level = 3013; break;
-      case 10: level = 3012; break;
-      case 20: level = 8332; break;
-      case 30: level = 3011; break;
+      case 0:
+        level = 3013;
+        break;
+      case 10:
+        level = 3012;
+        break;
+      case 20:
+        level = 8332;
+        break;
+      case 30:
+        level = 3011;
+        break;
     }
     if (level) m_UserList.SetItemText(row, 2, Text(level));
     if (e[22] < 3) m_UserList.SetItemText(row, 3, kSizes[table][e[22]][pal]);

@@ -1,7 +1,5 @@
 #include "picture.h"
 
-#include "emu/device.h"
-
 #include <jpeglib.h>
 
 #include <algorithm>
@@ -9,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+
+#include "emu/device.h"
 
 namespace emu::detail {
 namespace {

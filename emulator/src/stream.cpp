@@ -1,10 +1,10 @@
 // The live stream and the network backup stream: raw byte streams without
 // an HTTP head.
-#include <array>
 #include <poll.h>
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -68,9 +68,9 @@ void Device::Impl::ServeStream(int fd, const Request& req, std::shared_ptr<Sessi
   const bool paced = config.fps > 0;
   const auto period = std::chrono::microseconds(1000000 / std::max(1, config.fps));
   const auto start = Clock::now();
-  std::vector<uint8_t> black;               // the image of a no-image frame
-  std::vector<std::vector<uint8_t>> cycle;  // pictures sent again in turn
-  std::vector<uint8_t> plain;               // the plain picture, for plain_key
+  std::vector<uint8_t> black;                 // the image of a no-image frame
+  std::vector<std::vector<uint8_t>> cycle;    // pictures sent again in turn
+  std::vector<uint8_t> plain;                 // the plain picture, for plain_key
   std::array<int, 4> plain_key{-1, 0, 0, 0};  // channel, width, height, quality
   for (uint64_t frame = 0;; ++frame) {
     if (session->ended || stopping || Clock::now() >= session->expires) break;

@@ -51,8 +51,11 @@ TEST_F(CameraPageTest, RowsPerModelAndSixCharacterTitles) {
   EXPECT_EQ(Row(list, 1, 8)[1], "GH");
   EXPECT_EQ(Row(list, 1, 8)[6], "YES");
   EXPECT_EQ(Row(list, 1, 8)[7], "NO");
-  // The six-character title is edited with all six characters.
-  HWND dlg = EditRow(Sheet()->m_CameraPage.m_hWnd, 0);
+  // The six-character title is edited with all six characters; a double
+  // click on the row opens it as Edit does.
+  desk_.DoubleClick(list, RowPoint(list, 0));
+  HWND dlg = desk_.WaitFor("#32770", "Edit");
+  ASSERT_NE(dlg, 0u);
   EXPECT_EQ(desk_.Text(GetDlgItem(dlg, 1439)), "ABCDEF");
   EXPECT_EQ(desk_.Text(GetDlgItem(dlg, 1433)), "1");
   desk_.Press(VK_ESCAPE);
@@ -77,7 +80,7 @@ TEST_F(CameraPageTest, TitleAndNumberEditsFilterAndClamp) {
     EXPECT_EQ(desk_.Text(title), c.shown) << c.typed;
   }
   testkit::MessageBoxRecorder boxes;
-  SetText(title, "abcdefg");  // seven, past the control's limit by program
+  SetText(title, "abcdefg");               // seven, past the control's limit by program
   EXPECT_EQ(desk_.Text(title), "ABCDEF");  // cut to six, then filtered as six
   EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Title is limited to 6 characters."});
   // Numbers: digits only, clamped to 255 however long.

@@ -150,8 +150,8 @@ class MotionEditorTest : public EditDialogTest {
   }
   bool WaitRequest() {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!InterlockedCompareExchange(reinterpret_cast<volatile LONG*>(&app_.f_CaptureRequest),
-                                       0, 0)) {
+    while (!InterlockedCompareExchange(reinterpret_cast<volatile LONG*>(&app_.f_CaptureRequest), 0,
+                                       0)) {
       if (std::chrono::steady_clock::now() > until) return false;
       std::this_thread::yield();
     }
@@ -222,6 +222,20 @@ TEST_F(MotionEditorTest, SetupGeometryByVideoStandard) {
     EXPECT_TRUE(dlg.m_AreaMask.Get(16)) << int(c.mode);
     EXPECT_EQ(dlg.m_wViewHeight, c.mode ? 276 : 228);
   }
+}
+
+TEST_F(MotionEditorTest, SetupFollowsTheDisplayScale) {
+  app_.fl_UIScale = 1.25f;  // 120 dots per inch
+  CDetectionEditDlg dlg;
+  HWND h = Open(&dlg);
+  EXPECT_EQ(dlg.m_wViewY, 75);
+  const RECT client = desk_.ClientRect(h);
+  const RECT b = desk_.WindowRect(GetDlgItem(h, 1423));
+  EXPECT_EQ(b.right - b.left, 81);
+  EXPECT_EQ(b.bottom - b.top, 75);
+  EXPECT_EQ(b.top - client.top, 75 + 228 / 8);
+  EXPECT_LE(b.right, client.right);
+  Ok();
 }
 
 TEST_F(MotionEditorTest, NothingBeforeTheFirstFrameAndTheAllButtons) {
@@ -367,8 +381,8 @@ TEST_F(MotionEditorTest, ClosingWhileFramesFlow) {
     std::thread drawing([&] {
       // The frame drawing: a frame whenever one is asked for.
       while (!stop) {
-        if (InterlockedCompareExchange(reinterpret_cast<volatile LONG*>(&app_.f_CaptureRequest),
-                                       0, 0)) {
+        if (InterlockedCompareExchange(reinterpret_cast<volatile LONG*>(&app_.f_CaptureRequest), 0,
+                                       0)) {
           std::memset(app_.p_CaptureBuffer, 0x40, 320 * 228 * 3);
           app_.w_CaptureWidth = 320;
           app_.w_CaptureHeight = 228;

@@ -113,7 +113,10 @@ TEST_F(MotionEditorLiveTest, SetupShowsTheChannelAndADragSetsItsCells) {
   BYTE want[24] = {};
   want[3] = 0x06;  // row 1: columns 1 and 2 are bits 1 and 2 of byte 3
   EXPECT_EQ(std::vector<BYTE>(values.area, values.area + 24), std::vector<BYTE>(want, want + 24));
-  EXPECT_EQ(app_.f_CaptureRequest, 0);
+  // The frame drawing goes on: the request is read as it reads it.
+  EXPECT_EQ(
+      InterlockedCompareExchange(reinterpret_cast<volatile LONG*>(&app_.f_CaptureRequest), 0, 0),
+      0);
 }
 
 }  // namespace

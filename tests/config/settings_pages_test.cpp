@@ -9,9 +9,9 @@
 
 #include "config/alarm_trigger_page.h"
 #include "config/dlg_get_path.h"
-#include "core/utilities.h"
 #include "config/peripheral_351h_page.h"
 #include "config/video_setting_page.h"
+#include "core/utilities.h"
 #include "settings_sheet_fixture.h"
 #include "w32/testkit_filedialog.h"
 #include "w32/testkit_fs.h"
@@ -38,8 +38,8 @@ TEST_F(AlarmPageTest, DurationAndPostNumberOutsideTheListsAreKept) {
     const char* duration;
     const char* shownPost;  // "" for no selection
   };
-  for (const Case& c : {Case{"626M", 7, 0, "5      SEC", "1"},
-                        Case{"652M", 65535, 11, "AUTO", ""}}) {
+  for (const Case& c :
+       {Case{"626M", 7, 0, "5      SEC", "1"}, Case{"652M", 65535, 11, "AUTO", ""}}) {
     Connect(c.model);
     SetAlarm({{6, c.seconds & 0xFF}, {7, c.seconds >> 8}, {2, c.post}});
     const auto before = device_->Block("ALARM");
@@ -158,6 +158,8 @@ TEST_F(AlarmPageTest, NeverShownKeepsTheLocalSettingsAndRefreshClearsTheAlarm) {
   });
   while (parsed < 10) std::this_thread::yield();
   for (int i = 0; i < 5; ++i) desk_.Click(GetDlgItem(page, 1068));
+  const int after = parsed;
+  while (parsed < after + 2) std::this_thread::yield();  // the alarm goes on
   stop = true;
   receive.join();
   EXPECT_EQ(app_.C_RtphParser.AlarmData(), 6);
@@ -419,9 +421,8 @@ TEST_F(OwnSheetTest, VideoSettingPage) {
     CSetIxtalCmdPage page;
     HWND h = Run(&page);
     auto selText = [&](int id) {
-      return SendMessage(GetDlgItem(h, id), CB_GETCURSEL, 0, 0) < 0
-                 ? std::string()
-                 : desk_.Text(GetDlgItem(h, id));
+      return SendMessage(GetDlgItem(h, id), CB_GETCURSEL, 0, 0) < 0 ? std::string()
+                                                                    : desk_.Text(GetDlgItem(h, id));
     };
     EXPECT_EQ(selText(1195), c.resolution) << c.w;
     EXPECT_EQ(selText(1198), c.rateText) << c.bitRate;

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "sheet_fixture.h"
 #include "config/system_sheet.h"
 #include "core/app_state.h"
 #include "core/login_exchange.h"
 #include "emu/device.h"
 #include "resources/strings.h"
+#include "sheet_fixture.h"
 #include "w32/controls.h"
 #include "w32/testkit_dialogs.h"
 #include "w32/testkit_msgbox.h"
@@ -102,5 +102,4 @@ class SettingsSheetTest : public config_test::SheetFixture {
   bool Checked(w32::HWND button) {
     return w32::SendMessage(button, w32::BM_GETCHECK, 0, 0) == w32::BST_CHECKED;
   }
-
 };

@@ -21,8 +21,8 @@ struct MotionAreaMask {
   bool Get(int cell) const { return (bytes[ByteOf(cell)] >> (cell % 8)) & 1; }
   void Set(int cell, bool on) {
     const w32::BYTE bit = static_cast<w32::BYTE>(1u << (cell % 8));
-    bytes[ByteOf(cell)] = static_cast<w32::BYTE>(on ? bytes[ByteOf(cell)] | bit
-                                                    : bytes[ByteOf(cell)] & ~bit);
+    bytes[ByteOf(cell)] =
+        static_cast<w32::BYTE>(on ? bytes[ByteOf(cell)] | bit : bytes[ByteOf(cell)] & ~bit);
   }
   void Invert(int cell) { Set(cell, !Get(cell)); }
   bool Any() const {
@@ -103,7 +103,7 @@ class CDetectionEditDlg : public CDialog {
   void NumberChanged(int id, int high, int& field);
 
   w32::CRITICAL_SECTION m_FrameLock;
-  std::vector<w32::BYTE> m_Scratch;  // the paint's own composition image
+  std::vector<w32::BYTE> m_Scratch;     // the paint's own composition image
   std::atomic<w32::HWND> m_hTarget{0};  // the window the frame thread repaints
   int m_iGivenAlarmMode = -1, m_iGivenDetect = -1;
   bool m_bFilling = false;

@@ -108,6 +108,41 @@ BOOL CTreePropSheet::SetTreeMode(BOOL treeMode, BOOL pageCaption, BOOL treeIcons
   return TRUE;
 }
 
+BOOL CTreePropSheet::SetDefaultTreeImages(CImageList* images) {
+  if (images == nullptr || images->GetImageCount() != 2) return FALSE;
+  int cx = 16, cy = 16;
+  images->GetIconSize(&cx, &cy);
+  m_DefaultTreeIcons.DeleteImageList();
+  m_DefaultTreeIcons.Create(cx, cy, ILC_COLOR | ILC_MASK, 0, 1);
+  for (int i = 0; i < 2; ++i) {
+    HICON icon = images->ExtractIcon(i);
+    m_DefaultTreeIcons.Add(icon);
+    if (icon != 0) DestroyIcon(icon);
+  }
+  if (m_hWnd != 0) RefillPageTree();
+  return TRUE;
+}
+
+BOOL CTreePropSheet::AssignPageIcon(CPropertyPage* page, HICON icon) {
+  if (page == nullptr || icon == 0) return FALSE;
+  page->m_psp.dwFlags |= PSP_USEHICON;
+  page->m_psp.hIcon = icon;
+  return TRUE;
+}
+
+BOOL CTreePropSheet::AssignPageIcon(CPropertyPage* page, CImageList& images, int index) {
+  return AssignPageIcon(page, images.ExtractIcon(index));
+}
+
+BOOL CTreePropSheet::ReleasePageIcon(CPropertyPage* page) {
+  if (page == nullptr || !(page->m_psp.dwFlags & PSP_USEHICON) || page->m_psp.hIcon == 0)
+    return FALSE;
+  DestroyIcon(page->m_psp.hIcon);
+  page->m_psp.hIcon = 0;
+  page->m_psp.dwFlags &= ~PSP_USEHICON;
+  return TRUE;
+}
+
 BOOL CTreePropSheet::SetTreeColumnWidth(int width) {
   if (m_hWnd != 0) return FALSE;
   m_nTreeWidth = width;
@@ -134,6 +169,13 @@ void CTreePropSheet::MoveChildWindows(int dx, int dy) {
 }
 
 BOOL CTreePropSheet::OnInitDialog() {
+  if (m_bTreeMode) {
+    // The tree's icons have the size of the default icons, when there are any.
+    int cx = 16, cy = 16;
+    if (m_DefaultTreeIcons.GetSafeHandle() != nullptr) m_DefaultTreeIcons.GetIconSize(&cx, &cy);
+    m_TreeIcons.DeleteImageList();
+    m_TreeIcons.Create(cx, cy, ILC_COLOR | ILC_MASK, 0, 1);
+  }
   const BOOL result = CPropertySheet::OnInitDialog();
   const HWND tabs = static_cast<HWND>(SendMessage(PSM_GETTABCONTROL));
   if (!m_bTreeMode || tabs == 0 || !::w32::IsWindow(tabs)) return result;
@@ -228,6 +270,10 @@ BOOL CTreePropSheet::OnInitDialog() {
   if (m_pPageTree == nullptr) AfxThrowMemoryException();
   m_pPageTree->CreateEx(WS_EX_CLIENTEDGE | WS_EX_NOPARENTNOTIFY, 0x50010227, tree, this, 0x7EEE);
   ::w32::SetWindowText(m_pPageTree->m_hWnd, "PageTree");
+  if (m_bTreeIcons) {
+    m_pPageTree->SetImageList(&m_TreeIcons, TVSIL_NORMAL);
+    m_pPageTree->SetImageList(&m_TreeIcons, TVSIL_STATE);
+  }
   RefillPageTree();
   if (static_cast<int>(::w32::SendMessage(tabs, TCM_GETCURSEL, 0, 0)) >= 0)
     SelectPageTreeItem(static_cast<int>(::w32::SendMessage(tabs, TCM_GETCURSEL, 0, 0)));
@@ -242,6 +288,7 @@ void CTreePropSheet::OnDestroy() {
   m_pPageTree = nullptr;
   delete m_pPageFrame;
   m_pPageFrame = nullptr;
+  m_TreeIcons.DeleteImageList();
 }
 
 void CTreePropSheet::OnPaint() {

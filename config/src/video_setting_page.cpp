@@ -87,7 +87,7 @@ BOOL CSetIxtalCmdPage::OnInitDialog() {
   else if (w == 704 && (h == 480 || h == 576))
     m_iResolution = 0;
 
-  const BYTE* record = app.VideoSettingRecord;
+  const BYTE* record = app.b_ImageSetting;
   const int quality = record[11];
   if (quality >= 1 && quality <= 49)
     m_iJpegQuality = 0;

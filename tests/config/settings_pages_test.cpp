@@ -414,10 +414,10 @@ TEST_F(OwnSheetTest, VideoSettingPage) {
     app_.b_VideoMode = c.mode;
     app_.w_FrameWidth = c.w;
     app_.w_FrameHeight = c.h;
-    std::memset(app_.VideoSettingRecord, 0, 16);
-    app_.VideoSettingRecord[2] = c.type;
-    app_.VideoSettingRecord[4] = static_cast<BYTE>(c.bitRate);
-    app_.VideoSettingRecord[11] = static_cast<BYTE>(c.quality);
+    std::memset(app_.b_ImageSetting, 0, 16);
+    app_.b_ImageSetting[2] = c.type;
+    app_.b_ImageSetting[4] = static_cast<BYTE>(c.bitRate);
+    app_.b_ImageSetting[11] = static_cast<BYTE>(c.quality);
     CSetIxtalCmdPage page;
     HWND h = Run(&page);
     auto selText = [&](int id) {

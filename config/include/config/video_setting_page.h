@@ -1,5 +1,5 @@
 // The "Video Setting" page: picture size, video type and, by type, the
-// JPEG quality or the MPEG-4 bit rate, from the shared state's video
+// JPEG quality or the MPEG-4 bit rate, from the shared state's image
 // setting record. No page set adds it and nothing sends its choices.
 #pragma once
 

@@ -203,6 +203,11 @@ class CAppState {
   w32::DWORD dw_ActionPresetState = 0;
   w32::WORD w_FrameWidth = 0;
   w32::WORD w_FrameHeight = 0;
+  // The image-setting record no configuration option carries: byte 2 the
+  // resolution code (0 or 4), bytes 4-5 a rate code, bytes 7-10 width and
+  // height codes, byte 11 the quality, byte 12 a flag. Only the settings
+  // sheet reads and writes it.
+  w32::BYTE b_ImageSetting[16] = {};
   w32::DWORD dw_FpsLastFrames = 0;
   w32::DWORD dw_FpsFrames = 0;
   CPreAlarmBuffer C_PreAlarmBuffer;
@@ -215,9 +220,6 @@ class CAppState {
   w32::SYSTEMTIME st_DvrTime;
   w32::BYTE b_ShowDvrTime = 0;
   w32::DWORD dw_CapabilityBits = 0;
-  // Stream format: byte 2 video type (0 JPEG, 4 MPEG-4), bytes 4-5 bit-rate
-  // code, byte 11 JPEG quality. No option fetches it.
-  w32::BYTE VideoSettingRecord[16] = {};
   w32::LONG dw_VideoLossFlag = 0;  // interlocked exchange only
   CSettingINI C_SettingINI;
 

@@ -389,7 +389,8 @@ TEST_F(MotionEditorTest, ClosingWhileFramesFlow) {
           InterlockedExchange(reinterpret_cast<volatile LONG*>(&app_.f_CaptureRequest), 0);
           ReleaseSemaphore(app_.h_CaptureSemaphore, 1, nullptr);
         }
-        std::this_thread::yield();
+        // Paced as a live stream is (the editor is not waited for here).
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
       }
     });
     while (!dlg->m_fFrameReady) std::this_thread::yield();

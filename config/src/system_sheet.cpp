@@ -211,7 +211,7 @@ void MySystemDialog::OnClickApply() {
   CAppState& app = *g_lpApp;
   const SysCfgBlockSet& b = app.SysCfgBlocks;
   // PPPoE needs dynamic DNS: refuse the whole APPLY and keep the sheet open.
-  const BYTE addressType = m_NetworkPage.m_hWnd != 0 ? m_NetworkPage.m_bIpType : b.IP[22];
+  const BYTE addressType = m_NetworkPage.m_hWnd != 0 ? m_NetworkPage.m_bAddressType : b.IP[22];
   const BOOL ddns = m_DnsPage.m_hWnd != 0 ? m_DnsPage.m_fDdnsEnable : b.SMTP[5];
   if (addressType == 1 && !ddns) {
     AfxMessageBox(4101);

@@ -41,7 +41,7 @@ TEST_F(NetworkPageTest, AddressTypeLayoutAndPortRules) {
   };
   for (const Case& c : {Case{"12a3", "123"}, Case{"70000", "9999"}, Case{"0", "1"},
                         Case{"4294967376", "9999"}}) {
-    TypeInto(Item(page, 1040), c.typed);
+    PasteInto(Item(page, 1040), c.typed);
     EXPECT_EQ(Text(page, 1040), c.shown) << c.typed;
   }
   // An emptied port keeps the operator on the page.

@@ -96,6 +96,13 @@ class PageSheetTest : public ::testing::Test {
       desk_.Type(text);
     desk_.WaitIdle();
   }
+  // Replaces an edit's text at once, as a paste does.
+  void PasteInto(w32::HWND edit, const std::string& text) {
+    desk_.Click(edit);
+    w32::SendMessage(edit, w32::EM_SETSEL, 0, -1);
+    w32::SendMessage(edit, w32::EM_REPLACESEL, 1, reinterpret_cast<w32::LPARAM>(text.c_str()));
+    desk_.WaitIdle();
+  }
   void Apply() {
     desk_.Click(w32::GetDlgItem(sheetWnd_, MySystemDialog::kApplyId));
     desk_.WaitIdle();

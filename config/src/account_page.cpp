@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "config/block_fields.h"
 #include "config/page_controls.h"
 #include "config/system_sheet.h"
 #include "core/app_state.h"
@@ -173,8 +174,8 @@ BOOL AccountPropertyPage::OnInitDialog() {
   for (int slot = 0; slot < 5; ++slot) {
     if (secure[8 + 16 * slot] == 0) continue;
     LinkItem& entry = app.UserAccount[m_wUserCount];
-    entry.strUserName = pagectl::FieldText(secure, 8 + 16 * slot, 16);
-    entry.strPassword = pagectl::FieldText(secure, 88 + 16 * slot, 16);
+    entry.strUserName = BlockText(secure, 8 + 16 * slot, 16);
+    entry.strPassword = BlockText(secure, 88 + 16 * slot, 16);
     entry.bLevel = secure[168 + slot];
     uint32_t life;
     std::memcpy(&life, secure + 176 + 4 * slot, 4);

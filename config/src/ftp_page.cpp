@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "config/block_fields.h"
 #include "config/page_controls.h"
 #include "core/app_state.h"
 #include "w32/controls.h"
@@ -58,12 +59,6 @@ void RegisterTemplate() {
   });
 }
 
-// A block text that does not fit its edit's limit is shown empty.
-CString LimitedText(const BYTE* block, int offset, int width) {
-  CString text = pagectl::FieldText(block, offset, width);
-  return text.GetLength() < width ? text : CString();
-}
-
 }  // namespace
 
 IMPLEMENT_DYNCREATE(FTPPropertyPage, CPropertyPage)
@@ -99,11 +94,12 @@ BOOL FTPPropertyPage::OnInitDialog() {
   m_SiteList.InsertColumn(2, "Port number", LVCFMT_LEFT, 40);
   m_SiteList.SetExtendedStyle(m_SiteList.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
   if (g_lpApp) {
+    // A text that does not fit its edit's limit shows empty.
     const BYTE* ftp = g_lpApp->SysCfgBlocks.FTP;
-    m_strServer = LimitedText(ftp, 4, 32);
-    m_strUserName = LimitedText(ftp, 36, 16);
-    m_strPassword = LimitedText(ftp, 52, 16);
-    m_strDirectory = LimitedText(ftp, 68, 32);
+    m_strServer = LoadedFtpText(4, 32);
+    m_strUserName = LoadedFtpText(36, 16);
+    m_strPassword = LoadedFtpText(52, 16);
+    m_strDirectory = LoadedFtpText(68, 32);
     m_uPort = ftp[100] | (ftp[101] << 8);
   }
   UpdateData(FALSE);

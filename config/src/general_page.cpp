@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 
+#include "config/block_fields.h"
 #include "config/page_controls.h"
 #include "config/progress_request.h"
 #include "core/app_state.h"
@@ -124,10 +125,10 @@ BOOL ToolBoxPropertyPage::OnInitDialog() {
     pagectl::Show(m_hWnd, {kServerLog, kMaxLogLabel, kMaxLog}, false);
   const SysCfgBlockSet& b = app.SysCfgBlocks;
   if (IsModel626MFamily() || IsModel652M()) {
-    m_strTitle = pagectl::FieldText(b.SYSTEM, 20, 16).Left(8);
+    m_strTitle = BlockText(b.SYSTEM, 20, 16).Left(8);
     if (IsModel652M() && CompareFWVersion("1010", fw) != 2) {
-      m_strChannel1Name = pagectl::FieldText(b.RS485, 44, 8).Left(3);
-      m_strChannel2Name = pagectl::FieldText(b.RS485, 52, 8).Left(3);
+      m_strChannel1Name = BlockText(b.RS485, 44, 8).Left(3);
+      m_strChannel2Name = BlockText(b.RS485, 52, 8).Left(3);
     } else {
       pagectl::Show(m_hWnd, {kChannel1Label, kChannel2Label, kChannel1, kChannel2}, false);
     }

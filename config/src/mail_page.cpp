@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "config/block_fields.h"
 #include "config/page_controls.h"
 #include "core/app_state.h"
 #include "core/utilities.h"
@@ -163,18 +164,10 @@ BOOL MailPropertyPage::OnInitDialog() {
   CPropertyPage::OnInitDialog();
   if (!g_lpApp) return TRUE;
   const SysCfgBlockSet& b = g_lpApp->SysCfgBlocks;
-  m_strMailFrom = pagectl::FieldText(b.SMTP, 72, 16);
-  if (NewerFirmware() && m_strMailFrom.GetLength() == 15) {
-    CString more;
-    if (IsModel626MFamily())
-      more = pagectl::FieldText(b.SNTP, 8, 28);
-    else
-      more = pagectl::FieldText(b.SYSTEM, 4, IsModel652M() ? 16 : 32);
-    m_strMailFrom += more;
-  }
-  m_strSmtpServer = pagectl::FieldText(b.SMTP, 8, 64);
-  m_strSmtpPassword = pagectl::FieldText(b.SMTP, 408, 32);
-  m_strSmtpUser = pagectl::FieldText(b.SMTP, 376, 32);
+  m_strMailFrom = LoadedMailFrom();  // with its continuation on newer firmware
+  m_strSmtpServer = BlockText(b.SMTP, 8, 64);
+  m_strSmtpPassword = BlockText(b.SMTP, 408, 32);
+  m_strSmtpUser = BlockText(b.SMTP, 376, 32);
   m_bVerifyPassword = b.SMTP[4];
   if (m_bVerifyPassword == 0 || m_bVerifyPassword == 2) ShowVerify(m_bVerifyPassword == 2);
   m_RecipientList.InsertColumn(0, Loaded(3014), LVCFMT_LEFT, 300);
@@ -182,7 +175,7 @@ BOOL MailPropertyPage::OnInitDialog() {
   for (int i = 0; i < 4; ++i) {
     if (b.SMTP[136 + 48 * i] == 0) continue;
     m_RecipientList.InsertItem(m_bRecipientCount,
-                               FormatMailAddress(pagectl::FieldText(b.SMTP, 136 + 48 * i, 48), 1));
+                               FormatMailAddress(BlockText(b.SMTP, 136 + 48 * i, 48), 1));
     ++m_bRecipientCount;
   }
   m_RecipientList.SetExtendedStyle(m_RecipientList.GetExtendedStyle() | LVS_EX_FULLROWSELECT);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "config/block_fields.h"
 #include "config/page_controls.h"
 #include "config/sys_cfg.h"
 #include "core/app_state.h"
@@ -110,8 +111,8 @@ BOOL NetworkConfigPage::OnInitDialog() {
   auto loadMembers = [&] {
     m_bAddressType = b.IP[22];
     m_iWebPort = b.IP[16] | (b.IP[17] << 8);
-    m_strPppoeUser = pagectl::FieldText(pppoe, newLayout ? 4 : 36, newLayout ? 32 : 16);
-    m_strPppoePassword = pagectl::FieldText(pppoe, newLayout ? 36 : 52, newLayout ? 32 : 16);
+    m_strPppoeUser = BlockText(pppoe, newLayout ? 4 : 36, newLayout ? 32 : 16);
+    m_strPppoePassword = BlockText(pppoe, newLayout ? 36 : 52, newLayout ? 32 : 16);
   };
   if (IsModel351HFamily()) {
     pagectl::Show(m_hWnd,

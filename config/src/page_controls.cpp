@@ -1,6 +1,5 @@
 #include "config/page_controls.h"
 
-#include <cstring>
 #include <string>
 
 #include "w32/controls.h"
@@ -60,16 +59,6 @@ int CutEditText(HWND edit, int limit) {
   SetWindowText(edit, text.c_str());
   CaretToEnd(edit);
   return 1;
-}
-
-CString FieldText(const BYTE* block, int offset, int width) {
-  const char* text = reinterpret_cast<const char*>(block + offset);
-  return CString(std::string(text, strnlen(text, static_cast<size_t>(width))).c_str());
-}
-
-void PutFieldText(BYTE* block, int offset, int width, const char* text) {
-  std::memset(block + offset, 0, static_cast<size_t>(width));
-  std::memcpy(block + offset, text, strnlen(text, static_cast<size_t>(width - 1)));
 }
 
 }  // namespace pagectl

@@ -228,8 +228,24 @@ void CTreePropSheet::UpdateCaption() {
         caption = g_pTreePageTable[i].pszCaption;
   }
   if (caption.IsEmpty()) caption = m_pPageTree->GetItemText(selected);
-  if (!visible) m_strFrameMessage = FormatEmptyPageText(m_strEmptyPageFormat, caption);
-  if (m_bShowPageCaption) m_strFrameCaption = caption;
+  if (m_pPageFrame == nullptr) return;
+  if (!visible) m_pPageFrame->SetMsgText(FormatEmptyPageText(m_strEmptyPageFormat, caption));
+  const HWND tabs = static_cast<HWND>(SendMessage(PSM_GETTABCONTROL));
+  if (m_pPageFrame->GetShowCaption() && tabs != 0 && ::w32::IsWindow(tabs)) {
+    // The tab's icon when the pages have any.
+    HICON icon = 0;
+    const auto images = reinterpret_cast<HIMAGELIST>(::w32::SendMessage(tabs, TCM_GETIMAGELIST, 0, 0));
+    if (visible && images != nullptr) {
+      TCITEMA item{};
+      item.mask = TCIF_IMAGE;
+      const int index = static_cast<int>(m_pPageTree->GetItemData(selected));
+      if (::w32::SendMessage(tabs, TCM_GETITEMA, static_cast<WPARAM>(index),
+                             reinterpret_cast<LPARAM>(&item)))
+        icon = ImageList_GetIcon(images, item.iImage, ILD_NORMAL);
+    }
+    m_pPageFrame->SetCaption(caption, icon);
+    if (icon != 0) DestroyIcon(icon);
+  }
 }
 
 void CTreePropSheet::ActivateNextPage() {

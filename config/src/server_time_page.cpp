@@ -1,7 +1,7 @@
 #include "config/server_time_page.h"
 
+#include "config/block_fields.h"
 #include "config/stand_in_page.h"
-#include "config/system_sheet.h"
 #include "core/app_state.h"
 
 CSNTPPage::CSNTPPage() : CPropertyPage(IDD) {

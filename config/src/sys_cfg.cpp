@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "config/block_fields.h"
 #include "core/app_state.h"
 #include "core/cgi_request.h"
 #include "core/transport.h"
@@ -28,13 +29,6 @@ constexpr w32::WORD kSetTimeoutSeconds = 15;
 // The 652M, 351H and 830T families end their "ALL" reply with PERI.
 int IsPeripheralFamily() { return IsModel652M() || IsModel351HFamily() || IsModel830T(); }
 
-CString DeviceFirmware() { return g_lpApp ? g_lpApp->str_FWVersion : CString(); }
-
-// "Or later": the device's firmware is not lower than the threshold (a text
-// of another length counts as later).
-bool FirmwareAtLeast(const char* threshold) {
-  return CompareFWVersion(DeviceFirmware(), threshold) != 1;
-}
 constexpr w32::WORD kTimeoutSeconds = 45;
 constexpr std::size_t kReplySize = 4096;
 }  // namespace

@@ -25,24 +25,16 @@ ON_COMMAND(MySystemDialog::kExitId, &MySystemDialog::OnClickOK)
 ON_COMMAND(MySystemDialog::kApplyId, &MySystemDialog::OnClickApply)
 ON_COMMAND(MySystemDialog::kRebootId, &MySystemDialog::OnClickReboot)
 ON_MESSAGE(WM_PRESETDOWNLOAD, &MySystemDialog::OnDownloadNotify)
+ON_MESSAGE(WM_APPLYSNTP, &MySystemDialog::OnSntpChanged)
 END_MESSAGE_MAP()
 
 namespace {
 
 constexpr WORD kRebootTimeout = 15;
 
-DWORD Address(const BYTE* b) {
-  return (DWORD(b[0]) << 24) | (DWORD(b[1]) << 16) | (DWORD(b[2]) << 8) | DWORD(b[3]);
-}
-
 bool Is652Or830() { return IsModel652M() || IsModel830T(); }
 
 }  // namespace
-
-CString BlockText(const BYTE* block, int offset, int width) {
-  const char* text = reinterpret_cast<const char*>(block + offset);
-  return CString(std::string(text, strnlen(text, static_cast<size_t>(width))).c_str());
-}
 
 MySystemDialog::MySystemDialog() { AddPagesByModel(); }
 MySystemDialog::MySystemDialog(UINT captionId, CWnd* parent, UINT selectPage)
@@ -89,21 +81,63 @@ void MySystemDialog::AddPagesByModel() {
 
 int MySystemDialog::LoadSystemConfig() {
   if (!g_lpApp) return 1;
-  const SysCfgBlockSet& b = g_lpApp->SysCfgBlocks;
-  m_cfgIpAddress = Address(b.IP + 4);
-  m_cfgGateway = Address(b.IP + 12);
-  m_cfgSubnetMask = Address(b.IP + 8);
-  m_cfgWebPort = static_cast<WORD>(b.IP[16] | (b.IP[17] << 8));
+  SysCfgBlockSet& b = g_lpApp->SysCfgBlocks;
+  m_cfgIpAddress = BlockAddress(b.IP, 4);
+  m_cfgGateway = BlockAddress(b.IP, 12);
+  m_cfgSubnetMask = BlockAddress(b.IP, 8);
+  m_cfgWebPort = BlockWord(b.IP, 16);
   m_cfgAddressType = b.IP[22];
-  m_cfgDnsServer = Address(b.DNS + 4);
+  if (const BYTE* pppoe = CurrentPppoeBlock()) {
+    const bool newer = IsNewPppoeLayout() != 0;
+    m_cfgPppoeUser = BlockText(pppoe, newer ? 4 : 36, newer ? 32 : 16);
+    m_cfgPppoePassword = BlockText(pppoe, newer ? 36 : 52, newer ? 32 : 16);
+  }
+  m_cfgDnsServer = BlockAddress(b.DNS, 4);
   m_cfgDdnsEnable = b.SMTP[5];
   m_cfgDnsAuto = b.DNS[3];
+  m_cfgDdnsUser = BlockText(b.SMTP, 104, 16);
+  m_cfgDdnsPassword = BlockText(b.SMTP, 120, 16);
+  m_cfgDdnsDomain = BlockText(b.SMTP, 328, 48);
+  m_cfgDdnsProvider = LoadedDdnsProvider(m_cfgDdnsProvider);
+  // The mail texts end inside their fields.
+  for (int at : {87, 71, 439, 407}) b.SMTP[at] = 0;
+  m_cfgMailFrom = LoadedMailFrom();
+  m_cfgSmtpServer = BlockText(b.SMTP, 8, 64);
+  m_cfgSmtpPassword = BlockText(b.SMTP, 408, 32);
+  m_cfgSmtpUser = BlockText(b.SMTP, 376, 32);
+  m_cfgSmtpAuth = b.SMTP[4];
+  m_cfgAlarmDuration = LoadedAlarmDuration();
+  m_cfgPostPictures = static_cast<BYTE>(b.ALARM[2] > 0 ? b.ALARM[2] - 1 : 0);
+  m_cfgAlarmResolution = b.ALARM[5];
+  m_cfgAlarmAction = b.ALARM[3];
+  m_cfgAlarmSource = b.ALARM[9];
+  m_cfgMaxUsers = b.SECURE[2];
+  m_cfgFtpServer = LoadedFtpText(4, 32);
+  m_cfgFtpPassword = LoadedFtpText(52, 16);
+  m_cfgFtpUser = LoadedFtpText(36, 16);
+  m_cfgFtpDirectory = LoadedFtpText(68, 32);
+  m_cfgFtpPort = BlockWord(b.FTP, 100);
   // Texts end with their field at the latest, also the last field of a block.
-  m_cfgSystemTitle = BlockText(b.SYSTEM, 20, 16);
   m_cfgSntpServer = BlockText(b.SNTP, 8, 28);
   m_cfgTimeZone = b.SNTP[5];
   m_cfgSntpMode = b.SNTP[6];
   m_cfgSntpAutomatic = m_cfgSntpServer.IsEmpty() ? 1 : 0;
+  m_cfgPeriBaud1 = BaudRatePosition(BlockDword(b.PERI, 4));
+  m_cfgPeriBaud2 = BaudRatePosition(BlockDword(b.PERI, 8));
+  m_cfgPeriModel1 = CodeToIndex(b.PERI[2]);
+  m_cfgPeriModel2 = CodeToIndex(b.PERI[3]);
+  m_cfgPeriId1 = b.PERI[12];
+  m_cfgPeriId2 = b.PERI[13];
+  m_cfgTitle = LoadedTitle();
+  m_cfgChannel1Name = LoadedChannelName(0);
+  m_cfgChannel2Name = LoadedChannelName(1);
+  if (IsModel626MFamily()) {
+    for (int i = 0; i < 7; ++i) {
+      m_cfgTimerEnable[i] = b.DVRREC[87 + i];
+      m_cfgTimerStart[i] = BlockWord(b.DVRREC, 94 + 2 * i);
+      m_cfgTimerEnd[i] = BlockWord(b.DVRREC, 108 + 2 * i);
+    }
+  }
   return 1;
 }
 
@@ -169,64 +203,6 @@ void MySystemDialog::OnClose() {
 }
 
 void MySystemDialog::OnClickOK() { DestroyWindow(); }
-
-int MySystemDialog::SendSntpConfig(CSNTPPage* page) {
-  if (page->m_hWnd == 0 || !g_lpApp) return 0;
-  BYTE* sntp = g_lpApp->SysCfgBlocks.SNTP;
-  const CString server = page->m_strServer;
-  // The server name and its zero must fit the 28-byte field.
-  if (!page->m_fAutoServer && server.GetLength() >= 28) {
-    AfxMessageBox(4012);
-    return 0;
-  }
-  bool changed = false;
-  auto writeServer = [&](bool copy) {
-    std::memset(sntp + 8, 0, 28);
-    if (copy) std::memcpy(sntp + 8, static_cast<const char*>(server), server.GetLength());
-    changed = true;
-  };
-  if ((page->m_fAutoServer ? 1 : 0) != m_cfgSntpAutomatic)
-    writeServer(!page->m_fAutoServer);
-  else if (page->m_fAutoServer && server != m_cfgSntpServer)
-    writeServer(false);
-  else if (server != m_cfgSntpServer)
-    writeServer(true);
-  const int zone = page->m_iTimeZone;
-  if (zone != m_cfgTimeZone && zone >= 0 && zone < kTimeZoneCount) {
-    sntp[2] = static_cast<BYTE>(g_TimeZoneTable[zone].cHour);
-    sntp[3] = static_cast<BYTE>(g_TimeZoneTable[zone].cMinute);
-    sntp[5] = static_cast<BYTE>(zone);
-    changed = true;
-  }
-  if (static_cast<BYTE>(page->m_fSntpMode) != m_cfgSntpMode) {
-    sntp[6] = static_cast<BYTE>(page->m_fSntpMode);
-    changed = true;
-  }
-  if (changed && !SetSysCfg(SYSCFG_SNTP, sntp, 36, 0)) AfxMessageBox(4012);
-  return 0;
-}
-
-void MySystemDialog::OnClickApply() {
-  if (!g_lpApp) return;
-  CAppState& app = *g_lpApp;
-  const SysCfgBlockSet& b = app.SysCfgBlocks;
-  // PPPoE needs dynamic DNS: refuse the whole APPLY and keep the sheet open.
-  const BYTE addressType = m_NetworkPage.m_hWnd != 0 ? m_NetworkPage.m_bAddressType : b.IP[22];
-  const BOOL ddns = m_DnsPage.m_hWnd != 0 ? m_DnsPage.m_fDdnsEnable : b.SMTP[5];
-  if (addressType == 1 && !ddns) {
-    AfxMessageBox(4101);
-    return;
-  }
-  if (Is652Or830()) SendSntpConfig(&m_SntpPage);
-  // The local settings of the pages, whether or not they were shown.
-  CSettingINI& s = app.C_SettingINI;
-  s.m_strRecordPath = m_RecordPage.m_strRecordPath;
-  s.m_strSnapshotPath = m_RecordPage.m_strSnapshotPath;
-  s.m_strTriggerWavPath = m_RecordPage.m_strAlarmAudioPath;
-  s.m_bAlarmTriggerRecord = static_cast<BYTE>(m_AlarmPage.m_fAlarmRecord);
-  s.m_bAlarmAutoSwitchVideo = static_cast<BYTE>(m_AlarmPage.m_fAutoSwitch);
-  DestroyWindow();
-}
 
 void MySystemDialog::OnClickReboot() {
   CCgiRequest request(::CGI_REBOOT);

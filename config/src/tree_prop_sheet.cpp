@@ -90,6 +90,35 @@ CTreePropSheet::~CTreePropSheet() {
   StopProgressWorker();
   delete m_pPageTree;
   m_pPageTree = nullptr;
+  delete m_pPageFrame;
+  m_pPageFrame = nullptr;
+}
+
+CTreeCtrl* CTreePropSheet::CreatePageTreeObject() { return new CTreeCtrl; }
+
+CPageFrame* CTreePropSheet::CreatePageFrameObject() { return new CPageFrameWnd; }
+
+BOOL CTreePropSheet::SetTreeMode(BOOL treeMode, BOOL pageCaption, BOOL treeIcons) {
+  if (m_hWnd != 0) return FALSE;
+  m_bTreeMode = treeMode;
+  if (treeMode) {
+    m_bShowPageCaption = pageCaption;
+    m_bTreeIcons = treeIcons;
+  }
+  return TRUE;
+}
+
+BOOL CTreePropSheet::SetTreeColumnWidth(int width) {
+  if (m_hWnd != 0) return FALSE;
+  m_nTreeWidth = width;
+  return TRUE;
+}
+
+DWORD CTreePropSheet::SetEmptyPageDrawFlags(DWORD flags) {
+  if (m_pPageFrame == nullptr) return 0;
+  const DWORD previous = m_pPageFrame->GetMsgFormat();
+  m_pPageFrame->SetMsgFormat(flags);
+  return previous;
 }
 
 void CTreePropSheet::MoveChildWindows(int dx, int dy) {
@@ -116,6 +145,12 @@ BOOL CTreePropSheet::OnInitDialog() {
   ::w32::ScreenToClient(m_hWnd, &tl);
   ::w32::ScreenToClient(m_hWnd, &br);
   t = {tl.x, tl.y, br.x, br.y};
+
+  // The page frame takes the tab row's place.
+  m_pPageFrame = CreatePageFrameObject();
+  if (m_pPageFrame == nullptr) AfxThrowMemoryException();
+  m_pPageFrame->Create(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, t, this, 0xFFFF);
+  m_pPageFrame->SetShowCaption(m_bShowPageCaption);
 
   // The sheet grows by the tree column and room for the bar and the title.
   ::w32::GetWindowRect(m_hWnd, &m_rcSheetWindow);
@@ -147,12 +182,50 @@ BOOL CTreePropSheet::OnInitDialog() {
 
   MoveChildWindows(m_nTreeWidth, 0);
   const float scale = g_lpApp ? g_lpApp->fl_UIScale : 1.0f;
-  const RECT tree{t.left, t.top, t.left + m_nTreeWidth - 5,
-                  t.bottom + static_cast<int>(28.0f * scale)};
+  RECT tree{t.left, t.top, t.left + m_nTreeWidth - 5, t.bottom + static_cast<int>(28.0f * scale)};
   m_rcProgressBar = {tree.right + 15, t.bottom + 15, Width(m_rcSheetWindow) - 15, t.bottom + 40};
   m_rcTitleBox = {tree.left + 2, tree.bottom + 10, tree.right - 2, Height(m_rcSheetWindow) - 40};
 
-  m_pPageTree = new CTreeCtrl;
+  // The caption band is as high as a row of tabs.
+  int captionHeight = 0;
+  {
+    CTabCtrl probe;
+    if (probe.Create(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, t, this, 0x1234)) {
+      probe.InsertItem(0, "");
+      RECT item{0, 0, 0, 0};
+      probe.GetItemRect(0, &item);
+      captionHeight = item.bottom - item.top;
+      probe.DestroyWindow();
+    }
+  }
+  m_pPageFrame->SetCaptionHeight(captionHeight);
+  if (!m_bShowPageCaption) {
+    // Without the band the pages move up into its room.
+    CWnd* frame = m_pPageFrame->GetWnd();
+    RECT fr;
+    ::w32::GetWindowRect(frame->m_hWnd, &fr);
+    POINT ftl{fr.left, fr.top}, fbr{fr.right, fr.bottom};
+    ::w32::ScreenToClient(m_hWnd, &ftl);
+    ::w32::ScreenToClient(m_hWnd, &fbr);
+    ftl.y += captionHeight;
+    ::w32::MoveWindow(frame->m_hWnd, ftl.x, ftl.y, fbr.x - ftl.x, fbr.y - ftl.y, TRUE);
+    MoveChildWindows(0, -captionHeight);
+    tree.bottom -= captionHeight;
+    RECT sr;
+    ::w32::GetWindowRect(m_hWnd, &sr);
+    sr.top += captionHeight / 2;
+    sr.bottom -= captionHeight - captionHeight / 2;
+    if (HWND parent = ::w32::GetParent(m_hWnd)) {
+      POINT a{sr.left, sr.top}, b{sr.right, sr.bottom};
+      ::w32::ScreenToClient(parent, &a);
+      ::w32::ScreenToClient(parent, &b);
+      sr = {a.x, a.y, b.x, b.y};
+    }
+    ::w32::MoveWindow(m_hWnd, sr.left, sr.top, Width(sr), Height(sr), TRUE);
+  }
+
+  m_pPageTree = CreatePageTreeObject();
+  if (m_pPageTree == nullptr) AfxThrowMemoryException();
   m_pPageTree->CreateEx(WS_EX_CLIENTEDGE | WS_EX_NOPARENTNOTIFY, 0x50010227, tree, this, 0x7EEE);
   ::w32::SetWindowText(m_pPageTree->m_hWnd, "PageTree");
   RefillPageTree();
@@ -167,6 +240,8 @@ void CTreePropSheet::OnDestroy() {
   CPropertySheet::OnDestroy();
   delete m_pPageTree;
   m_pPageTree = nullptr;
+  delete m_pPageFrame;
+  m_pPageFrame = nullptr;
 }
 
 void CTreePropSheet::OnPaint() {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "afx/ccombobox.h"
+#include "config/dlg_get_path.h"
 #include "config/firmware_workers.h"
-#include "config/path_pickers.h"
 #include "core/app_state.h"
 #include "core/cgi_request.h"
 #include "core/transport.h"
@@ -155,18 +155,22 @@ void CUpgradeFWDlg::OnButtonFind() {
   UpdateData(TRUE);
   CSettingINI& settings = g_lpApp->C_SettingINI;
   if (IsImageModel()) {
-    const CString start =
-        settings.m_strUpgradeFWPath == "UnKnown" ? CString() : settings.m_strUpgradeFWPath;
+    CFileDialog dialog(TRUE, "BIN", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                       "Kernel Firmware files (*.BIN)|*.BIN||", this);
+    const CString start = settings.m_strUpgradeFWPath;
+    if (start != "UnKnown") dialog.m_ofn.lpstrInitialDir = start;
     CString path;
-    if (ChooseFirmwareFile(this, start, &path) && !path.IsEmpty()) {
+    if (dialog.DoModal() == IDOK) path = dialog.GetPathName();
+    if (!path.IsEmpty()) {
       m_strFilePath = path;
       const int slash = path.ReverseFind('\\');
       settings.m_strUpgradeFWPath = slash < 0 ? path : path.Left(slash + 1);
     }
   } else if (IsModel626MFamily()) {
-    CFolderPathDlg picker(this, m_strFilePath);
+    CDlgGetPath picker(this);
+    picker.SetPath(m_strFilePath);
     if (picker.DoModal() == IDOK) {
-      CString folder = picker.m_strPath;
+      CString folder = picker.GetPath();
       if (folder.GetLength() > 0 && folder[folder.GetLength() - 1] == '\\')
         folder = folder.Left(folder.GetLength() - 1);
       m_strFilePath = folder;

@@ -13,6 +13,7 @@
 #include "core/login_exchange.h"
 #include "emu/device.h"
 #include "resources/strings.h"
+#include "sheet_fixture.h"
 #include "w32/testkit_dialogs.h"
 #include "w32/testkit_msgbox.h"
 
@@ -20,75 +21,7 @@ namespace {
 
 using namespace w32;
 
-class SystemSheetTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    RegisterSystemStrings();
-    g_lpApp = &app_;
-  }
-  void TearDown() override {
-    if (ui_) Close();
-    if (device_) device_->Stop();
-    g_lpApp = nullptr;
-  }
-  void Connect(const char* model, const char* firmware = "") {
-    emu::DeviceConfig cfg;
-    cfg.model = model;
-    cfg.firmware = firmware;
-    device_ = std::make_unique<emu::Device>(cfg);
-    device_->Start();
-    CSettingINI& s = app_.C_SettingINI;
-    s.m_strServerName = "127.0.0.1";
-    s.m_wWebPort = device_->WebPort();
-    s.m_strUsername = "admin";
-    s.m_strPassword = "admin";
-    ASSERT_EQ(PerformLoginExchange({}), LoginOutcome::kSuccess);
-    app_.f_VideoActive = 1;
-  }
-  // SYSTEM CONFIG on a user interface thread that runs the sheet's messages.
-  HWND Open() {
-    ui_ = std::make_unique<testkit::UiThread>([this] {
-      if (!OpenSystemSheet()) return INT_PTR(-1);
-      MySystemDialog* sheet = app_.p_SystemSheet;
-      MSG msg;
-      while (sheet->m_hWnd != 0 && GetMessage(&msg, 0, 0, 0) > 0) {
-        if (sheet->PreTranslateMessage(&msg)) continue;
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-      }
-      return INT_PTR(0);
-    });
-    HWND h = desk_.WaitFor("#32770", "System setting");
-    desk_.WaitIdle();
-    return h;
-  }
-  void Close() {
-    if (app_.p_SystemSheet && app_.p_SystemSheet->m_hWnd)
-      PostMessage(app_.p_SystemSheet->m_hWnd, WM_CLOSE, 0, 0);
-    ui_->Join();
-    ui_.reset();
-    delete app_.p_SystemSheet;
-    app_.p_SystemSheet = nullptr;
-  }
-  // The tree's items in display order, children indented by two blanks.
-  std::vector<std::string> Tree() {
-    std::vector<std::string> out;
-    CTreeCtrl* t = app_.p_SystemSheet->GetTreeControl();
-    std::function<void(HTREEITEM, std::string)> walk = [&](HTREEITEM item, std::string indent) {
-      for (; item; item = t->GetNextSiblingItem(item)) {
-        out.push_back(indent + static_cast<const char*>(t->GetItemText(item)));
-        walk(t->GetChildItem(item), indent + "  ");
-      }
-    };
-    walk(t->GetRootItem(), "");
-    return out;
-  }
-
-  testkit::Desktop desk_;
-  CAppState app_;
-  std::unique_ptr<emu::Device> device_;
-  std::unique_ptr<testkit::UiThread> ui_;
-};
+using SystemSheetTest = config_test::SheetFixture;
 
 TEST_F(SystemSheetTest, PageSetsAndTreesPerFamily) {
   struct Case {
@@ -212,7 +145,7 @@ TEST_F(SystemSheetTest, BackupRequestShowsNetworkBackup) {
             sheet->m_DownloadFilePage.m_hWnd);
   CTreeCtrl* t = sheet->GetTreeControl();
   EXPECT_EQ(std::string(t->GetItemText(t->GetSelectedItem())), "Network Backup");
-  EXPECT_EQ(std::string(sheet->m_strFrameCaption), "DVR-Network Backup");
+  EXPECT_EQ(std::string(sheet->GetPageFrame()->GetCaption()), "DVR-Network Backup");
 }
 
 TEST_F(SystemSheetTest, ApplyRefusesPppoeWithoutDdns) {

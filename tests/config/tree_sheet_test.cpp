@@ -268,7 +268,7 @@ TEST_F(TreeSheetTest, TreeWalksVetoesAndCaptions) {
     desk_.Press(VK_TAB, {VK_CONTROL, VK_SHIFT});
     EXPECT_EQ(selected(), "Record Setting");
     EXPECT_EQ(current(), record.m_hWnd);
-    EXPECT_EQ(std::string(sheet.m_strFrameCaption), c.recordCaption);
+    EXPECT_EQ(std::string(sheet.GetPageFrame()->GetCaption()), c.recordCaption);
     // Ctrl+Tab on the last item wraps to the first root item.
     desk_.Press(VK_TAB, {VK_CONTROL});
     EXPECT_EQ(selected(), "Network");

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "config/dlg_get_path.h"
 #include "config/firmware_workers.h"
 #include "core/app_state.h"
 #include "core/cgi_request.h"
@@ -25,6 +26,7 @@
 #include "w32/clock.h"
 #include "w32/controls.h"
 #include "w32/testkit_dialogs.h"
+#include "w32/testkit_filedialog.h"
 #include "w32/testkit_fs.h"
 #include "w32/testkit_msgbox.h"
 
@@ -545,12 +547,15 @@ TEST_F(UpgradeFwDlgTest, Packages) {
 
   // A file at the drive's root; an image that does not load sends nothing.
   drive_.Write("KERNEL.BIN", fwtest::ImageFile(std::vector<fwtest::SectionSpec>(256, {1, 1})));
+  testkit::FileDialogAnswerer files;
+  files.Answer({"C:\\KERNEL.BIN"});
   desk_.Click(GetDlgItem(h, IDC_FW_FIND));
-  HWND picker = desk_.WaitFor("#32770", "Open");
-  ASSERT_NE(picker, 0u);
-  SetWindowText(GetDlgItem(picker, 1000), "C:\\KERNEL");
-  desk_.Click(GetDlgItem(picker, IDOK));
   desk_.WaitIdle();
+  ASSERT_EQ(files.Requests().size(), 1u);
+  EXPECT_EQ(files.Requests()[0].filter, "Kernel Firmware files (*.BIN)|*.BIN|");
+  EXPECT_EQ(files.Requests()[0].defExt, "BIN");
+  EXPECT_EQ(files.Requests()[0].flags & (OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT),
+            static_cast<DWORD>(OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT));
   EXPECT_EQ(desk_.Text(GetDlgItem(h, IDC_FW_FILE_PATH)), "C:\\KERNEL.BIN");
   EXPECT_EQ(std::string(app_.C_SettingINI.m_strUpgradeFWPath), "C:\\");
   desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
@@ -566,10 +571,32 @@ TEST_F(UpgradeFwDlgTest, FolderChoiceAndEmptyFolder) {
   drive_.Write("fw/readme.txt", "x");
   HWND h = Open();
   desk_.Click(GetDlgItem(h, IDC_FW_FIND));
-  HWND picker = desk_.WaitFor("#32770", "Browse for Folder");
+  HWND picker = desk_.WaitFor("#32770", "Destination Path");
   ASSERT_NE(picker, 0u);
-  EXPECT_EQ(desk_.Text(GetDlgItem(picker, 1000)), "C:\\dvr");
-  SetWindowText(GetDlgItem(picker, 1000), "C:\\fw\\");
+  desk_.WaitIdle();
+  // The operator opens C: and chooses its folder "fw".
+  HWND tree = GetDlgItem(picker, CDlgGetPath::kTreeId);
+  auto next = [&](WPARAM how, HTREEITEM from) {
+    return reinterpret_cast<HTREEITEM>(
+        SendMessage(tree, TVM_GETNEXTITEM, how, reinterpret_cast<LPARAM>(from)));
+  };
+  auto text = [&](HTREEITEM item) {
+    char buf[64] = {};
+    TVITEMA tv{};
+    tv.mask = TVIF_TEXT;
+    tv.hItem = item;
+    tv.pszText = buf;
+    tv.cchTextMax = sizeof(buf);
+    SendMessage(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&tv));
+    return std::string(buf);
+  };
+  HTREEITEM drive = next(TVGN_ROOT, nullptr);
+  ASSERT_EQ(text(drive), "C:");
+  SendMessage(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(drive));
+  HTREEITEM folder = next(TVGN_CHILD, drive);
+  while (folder != nullptr && text(folder) != "fw") folder = next(TVGN_NEXT, folder);
+  ASSERT_NE(folder, nullptr);
+  SendMessage(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(folder));
   desk_.Click(GetDlgItem(picker, IDOK));
   desk_.WaitIdle();
   EXPECT_EQ(desk_.Text(GetDlgItem(h, IDC_FW_FILE_PATH)), "C:\\fw");

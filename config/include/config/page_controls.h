@@ -5,7 +5,6 @@
 
 #include <initializer_list>
 
-#include "afx/cstring.h"
 #include "w32/base.h"
 #include "w32/resources.h"
 
@@ -28,10 +27,5 @@ void CaretToEnd(w32::HWND edit);
 // An edit's text cut to `limit` characters; 1 when it was cut (the control
 // then holds the cut text with the caret at its end).
 int CutEditText(w32::HWND edit, int limit);
-
-// The text of a fixed block field, ending at the field's end at the latest.
-CString FieldText(const w32::BYTE* block, int offset, int width);
-// Clears the field and copies the text, at most width - 1 characters.
-void PutFieldText(w32::BYTE* block, int offset, int width, const char* text);
 
 }  // namespace pagectl

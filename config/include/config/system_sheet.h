@@ -10,6 +10,7 @@
 #include "config/account_page.h"
 #include "config/alarm_page.h"
 #include "config/alarm_trigger_page.h"
+#include "config/block_fields.h"
 #include "config/camera_page.h"
 #include "config/ddns_page.h"
 #include "config/detection_page.h"
@@ -50,9 +51,26 @@ class MySystemDialog : public CTreePropSheet {
   int EnableButtons();
   w32::BOOL OnInitDialog() override;
 
-  // The time-server page's send: the changed fields into the SNTP block,
-  // sent when anything changed. 0.
+  // APPLY's senders: each takes its page's values (after the page's data
+  // exchange), patches what changed into the configuration blocks and sends
+  // the touched blocks. A page without a window is skipped. A text that
+  // does not fit its field with its zero is written nowhere: the sender
+  // shows its message and sends nothing.
+  int SendNetworkConfig(NetworkConfigPage* page);
+  int SendAccountConfig(AccountPropertyPage* page);
+  int SendAlarmConfig(AlarmPropertyPage* page, CAlarmTriggerPage* triggerPage);
+  int SendMailConfig(MailPropertyPage* page);
+  int SendFtpConfig(FTPPropertyPage* page);
+  int SendDeviceConfig(DevicePage* page);
+  int SendDetectionConfig(DetectionPage* page);
+  int SendCameraConfig(CameraPage* page);
+  int SendDnsConfig(CDNSPage* page);
+  int SendPeripheralConfig(CPeripheralPage* page);
   int SendSntpConfig(CSNTPPage* page);
+  int SendGeneralConfig(ToolBoxPropertyPage* page);
+  int SendTimerRecordConfig(TimerRecordPage* page);
+  int SendDvrDate(DVRDatePage* page);
+  int SendDvrRecordSetting(DVRRecordPage* page);
 
   NetworkConfigPage m_NetworkPage;
   MailPropertyPage m_MailPage;
@@ -83,20 +101,55 @@ class MySystemDialog : public CTreePropSheet {
   CButton m_btnApply;
   CButton m_btnReboot;
 
-  // Loaded values (a first part; APPLY compares the pages with them).
-  w32::DWORD m_cfgIpAddress = 0;
+  // Loaded values: what the blocks held when the window was made; APPLY
+  // compares the pages with them.
+  w32::DWORD m_cfgIpAddress = 0;  // first octet high
   w32::DWORD m_cfgGateway = 0;
   w32::DWORD m_cfgSubnetMask = 0;
   w32::WORD m_cfgWebPort = 0;
   w32::BYTE m_cfgAddressType = 0;
+  CString m_cfgPppoeUser;
+  CString m_cfgPppoePassword;
   w32::DWORD m_cfgDnsServer = 0;
   int m_cfgDdnsEnable = 0;
   int m_cfgDnsAuto = 0;
-  CString m_cfgSystemTitle;
+  CString m_cfgDdnsUser;
+  CString m_cfgDdnsPassword;
+  CString m_cfgDdnsDomain;
+  int m_cfgDdnsProvider = 0;
+  CString m_cfgMailFrom;
+  CString m_cfgSmtpServer;
+  CString m_cfgSmtpPassword;
+  CString m_cfgSmtpUser;
+  w32::BYTE m_cfgSmtpAuth = 0;
+  int m_cfgAlarmDuration = 0;
+  w32::BYTE m_cfgPostPictures = 0;
+  w32::BYTE m_cfgAlarmResolution = 0;
+  w32::BYTE m_cfgAlarmAction = 0;
+  w32::BYTE m_cfgAlarmSource = 0;
+  w32::BYTE m_cfgMaxUsers = 0;
+  CString m_cfgFtpServer;
+  CString m_cfgFtpPassword;
+  CString m_cfgFtpUser;
+  CString m_cfgFtpDirectory;
+  w32::WORD m_cfgFtpPort = 0;
   CString m_cfgSntpServer;
   int m_cfgTimeZone = 0;
   w32::BYTE m_cfgSntpMode = 0;
   w32::BYTE m_cfgSntpAutomatic = 0;
+  int m_cfgPeriBaud1 = 0, m_cfgPeriBaud2 = 0;
+  int m_cfgPeriModel1 = 0, m_cfgPeriModel2 = 0;
+  int m_cfgPeriId1 = 0, m_cfgPeriId2 = 0;
+  CString m_cfgTitle;
+  CString m_cfgChannel1Name;
+  CString m_cfgChannel2Name;
+  w32::BYTE m_cfgTimerEnable[7] = {};
+  w32::WORD m_cfgTimerStart[7] = {};
+  w32::WORD m_cfgTimerEnd[7] = {};
+
+  // Set by the senders, read by APPLY: the linked units need rebuilding.
+  w32::BOOL m_fPeripheralChanged = 0;
+  w32::BOOL m_fDevicesChanged = 0;
 
  protected:
   afx_msg void OnDestroy();
@@ -105,6 +158,9 @@ class MySystemDialog : public CTreePropSheet {
   afx_msg void OnClickApply();
   afx_msg void OnClickReboot();
   afx_msg w32::LRESULT OnDownloadNotify(w32::WPARAM wParam, w32::LPARAM lParam);
+  // Sync Time of the time-server page: its values become the loaded ones
+  // and the SNTP block is sent when they changed it. 0.
+  afx_msg w32::LRESULT OnSntpChanged(w32::WPARAM wParam, w32::LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 };
 
@@ -113,6 +169,3 @@ class MySystemDialog : public CTreePropSheet {
 // configuration and opens a new sheet on the calling (user interface)
 // thread. 1 when a sheet was opened.
 int OpenSystemSheet();
-
-// A text field of a block as a string, ending at the field's end at the latest.
-CString BlockText(const w32::BYTE* block, int offset, int width);

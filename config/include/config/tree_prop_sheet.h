@@ -9,6 +9,7 @@
 #include <atomic>
 
 #include "afx/afxcmn.h"
+#include "config/page_frame.h"
 #include "config/progress_request.h"
 
 // One row of a page-tree table: the tree items of the row's page and of its
@@ -60,13 +61,22 @@ class CTreePropSheet : public CPropertySheet {
   void ActivateNextPage();
   void ActivatePreviousPage();
   CTreeCtrl* GetTreeControl() const { return m_pPageTree; }
+  CPageFrame* GetPageFrame() const { return m_pPageFrame; }
+
+  // Setters that change nothing once the window exists (FALSE then).
+  w32::BOOL SetTreeMode(w32::BOOL treeMode, w32::BOOL pageCaption = w32::FALSE,
+                        w32::BOOL treeIcons = w32::FALSE);
+  w32::BOOL SetTreeColumnWidth(int width);
+  void SetEmptyPageFormat(w32::LPCSTR format) { m_strEmptyPageFormat = format; }
+  // The frame's message flags; answers the previous ones.
+  w32::DWORD SetEmptyPageDrawFlags(w32::DWORD flags);
+
+  // Appended after the property sheet's own overridables.
   virtual CString FormatEmptyPageText(const CString& format, const CString& caption);
+  virtual CTreeCtrl* CreatePageTreeObject();
+  virtual CPageFrame* CreatePageFrameObject();
   w32::LRESULT WindowProc(w32::UINT message, w32::WPARAM wParam, w32::LPARAM lParam) override;
 
-  // What the page frame shows above the page: its caption and, when no page
-  // is visible, its message.
-  CString m_strFrameCaption;
-  CString m_strFrameMessage;
   CString m_strEmptyPageFormat;
   w32::BOOL m_bSelChanging = 0;
 
@@ -85,6 +95,7 @@ class CTreePropSheet : public CPropertySheet {
   std::atomic<w32::BOOL> m_bProgressShown{0};
   w32::BOOL m_bTreeMode = 1;
   CTreeCtrl* m_pPageTree = nullptr;
+  CPageFrame* m_pPageFrame = nullptr;
   w32::BOOL m_bShowPageCaption = 1;
   w32::BOOL m_bTreeIcons = 0;
   int m_nTreeWidth = 150;

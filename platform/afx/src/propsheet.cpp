@@ -133,6 +133,7 @@ CPropertySheet::CPropertySheet(LPCSTR caption, CWnd* parent, UINT selectPage)
 }
 
 CPropertySheet::~CPropertySheet() {
+  ReleaseTabWrapper();
   if (m_hWnd != 0 && FromHandlePermanent(m_hWnd) == this && ::w32::IsWindow(m_hWnd) &&
       GetWindowThreadProcessId(m_hWnd, nullptr) == GetCurrentThreadId())
     ::w32::DestroyWindow(m_hWnd);
@@ -195,9 +196,22 @@ CTabCtrl* CPropertySheet::GetTabControl() const {
   if (m_hWnd == 0) return nullptr;
   HWND tab = static_cast<HWND>(SendMessage(PSM_GETTABCONTROL));
   if (tab == 0) return nullptr;
-  CWnd* w = CWnd::FromHandlePermanent(tab);
-  if (auto* t = dynamic_cast<CTabCtrl*>(w)) return t;
-  return static_cast<CTabCtrl*>(CWnd::FromHandle(tab));
+  if (m_pTabWrapper && m_pTabWrapper->m_hWnd == tab) return m_pTabWrapper.get();
+  ReleaseTabWrapper();
+  CWnd* owner = CWnd::FromHandlePermanent(tab);
+  if (owner != nullptr) return dynamic_cast<CTabCtrl*>(owner);
+  // A wrapper of the right class, never a plain window object cast to one.
+  auto wrapper = std::make_unique<CTabCtrl>();
+  if (!wrapper->Attach(tab)) return nullptr;
+  m_pTabWrapper = std::move(wrapper);
+  return m_pTabWrapper.get();
+}
+
+void CPropertySheet::ReleaseTabWrapper() const {
+  if (m_pTabWrapper) {
+    m_pTabWrapper->Detach();
+    m_pTabWrapper.reset();
+  }
 }
 
 void CPropertySheet::SetTitle(LPCSTR text, UINT style) {
@@ -276,6 +290,8 @@ LRESULT CPropertySheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     m_initLParam = lParam;
     return OnInitDialog();
   }
+  // The tab row goes with the sheet: its wrapper lets go of the handle first.
+  if (message == WM_DESTROY) ReleaseTabWrapper();
   if (message == WM_CLOSE && m_bModeless) {
     // A modeless sheet closed from its frame goes away.
     LRESULT r = 0;

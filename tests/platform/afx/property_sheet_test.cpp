@@ -178,10 +178,20 @@ TEST_F(PropertySheetTest, CancelAndModelessRun) {
   desk_.WaitIdle();  // focus and painting follow the showing
   EXPECT_TRUE(SendMessage(h, PSM_SETCURSEL, 1, 0));
   EXPECT_EQ(Current(h), b.m_hWnd);
+  // The tab row comes as a tab control object, the same one each time.
+  CTabCtrl* tabs = sheet.GetTabControl();
+  ASSERT_NE(tabs, nullptr);
+  EXPECT_NE(dynamic_cast<CTabCtrl*>(static_cast<CWnd*>(tabs)), nullptr);
+  EXPECT_EQ(tabs->GetItemCount(), 2);
+  EXPECT_EQ(tabs->GetCurSel(), 1);
+  EXPECT_EQ(sheet.GetTabControl(), tabs);
+  const HWND tabWindow = tabs->m_hWnd;
+  EXPECT_EQ(CWnd::FromHandlePermanent(tabWindow), tabs);
   // Closing from the frame destroys a modeless sheet.
   PostMessage(h, WM_CLOSE, 0, 0);
   EXPECT_EQ(ui.Join(), 7);
   EXPECT_FALSE(IsWindow(h));
+  EXPECT_EQ(CWnd::FromHandlePermanent(tabWindow), nullptr);
 }
 
 TEST_F(PropertySheetTest, KeyboardInsideAPage) {

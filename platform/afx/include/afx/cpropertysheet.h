@@ -4,6 +4,7 @@
 // OnSetActive, OnKillActive (FALSE keeps the page), OnApply, OnReset.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "afx/afxwin.h"
@@ -65,6 +66,8 @@ class CPropertySheet : public CWnd {
   CPropertyPage* GetActivePage() const;
   w32::BOOL SetActivePage(int index);
   w32::BOOL SetActivePage(CPropertyPage* page);
+  // The sheet's tab row as a CTabCtrl: the object that owns its handle when
+  // that is one, else a wrapper the sheet keeps attached until its window goes.
   CTabCtrl* GetTabControl() const;
   void SetTitle(w32::LPCSTR text, w32::UINT style = 0);
   void PressButton(int button) {
@@ -87,4 +90,8 @@ class CPropertySheet : public CWnd {
   w32::BOOL MakeWindow(bool modal, w32::HWND* owner);
   w32::WPARAM m_initWParam = 0;
   w32::LPARAM m_initLParam = 0;
+
+ private:
+  mutable std::unique_ptr<CTabCtrl> m_pTabWrapper;
+  void ReleaseTabWrapper() const;
 };

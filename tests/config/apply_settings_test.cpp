@@ -1,0 +1,329 @@
+// APPLY of the settings sheet against the emulated device: the pages are
+// shown and their members set as their controls would set them; what the
+// device receives is checked byte for byte.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "config/system_sheet.h"
+#include "core/transport.h"
+#include "sheet_fixture.h"
+
+namespace {
+
+using namespace w32;
+using ApplyTest = config_test::SheetFixture;
+
+std::string Text(const std::vector<uint8_t>& block, size_t at, size_t width) {
+  std::string s;
+  for (size_t i = 0; i < width && block.at(at + i) != 0; ++i) s += static_cast<char>(block[at + i]);
+  return s;
+}
+
+std::vector<uint8_t> Bytes(const std::vector<uint8_t>& block, size_t at, size_t width) {
+  return std::vector<uint8_t>(block.begin() + at, block.begin() + at + width);
+}
+
+TEST_F(ApplyTest, EveryChangedPageInTheSendOrder) {
+  Connect("652M");
+  const auto secure = device_->Block("SECURE"), alarm = device_->Block("ALARM");
+  const auto ftp = device_->Block("FTP"), pppoe = device_->Block("PPPOE");
+  HWND h = Open();
+  ASSERT_NE(h, 0u);
+  MySystemDialog* sheet = app_.p_SystemSheet;
+  std::map<UINT, HWND> pages;
+  for (UINT id : {AccountPropertyPage::IDD, AlarmPropertyPage::IDD, MailPropertyPage::IDD,
+                  FTPPropertyPage::IDD, CDNSPage::IDD, CPeripheralPage::IDD, CSNTPPage::IDD,
+                  ToolBoxPropertyPage::IDD, NetworkConfigPage::IDD}) {
+    pages[id] = ShowPage(id);
+    ASSERT_NE(pages[id], 0u) << id;
+  }
+  SetText(pages[AccountPropertyPage::IDD], 1040, "3");
+  sheet->m_AlarmPage.m_bMethod = 3;
+  sheet->m_AlarmPage.m_iPostNumber = -1;  // no selection: the stored count stays
+  SetText(pages[MailPropertyPage::IDD], 1044, "smtp.example.net");
+  SetText(pages[FTPPropertyPage::IDD], 1042, "2121");
+  sheet->m_DnsPage.m_fAutoDns = 1;
+  sheet->m_DnsPage.m_strUser = "ddnsuser";
+  SetText(pages[CPeripheralPage::IDD], 1040, "7");
+  sheet->m_SntpPage.m_iTimeZone = 30;
+  SetText(pages[ToolBoxPropertyPage::IDD], 1474, "GATE");
+  SetText(pages[NetworkConfigPage::IDD], 1043, "newuser");
+  app_.C_SettingINI.m_nDynamicDownloadOption = 1;
+  device_->ClearRequestLog();
+  Apply();
+  EXPECT_EQ(SentOptions(),
+            (std::vector<std::string>{"SECURE", "ALARM", "SMTP", "FTP", "DNS", "SMTP", "PERI",
+                                      "SNTP", "SYSTEM", "PPPOE"}));
+  const auto log = device_->RequestLog();
+  for (const auto& r : log) {
+    if (r.Param("Option") == "DNS") {
+      EXPECT_EQ(r.Param("Refresh"), "False");
+    }
+  }
+  // The changed fields, and what the client does not interpret as it came.
+  auto s = device_->Block("SECURE");
+  EXPECT_EQ(s[2], 3);
+  EXPECT_EQ(Bytes(s, 0, 2), Bytes(secure, 0, 2));
+  EXPECT_EQ(Bytes(s, 8, 160), Bytes(secure, 8, 160));  // accounts untouched
+  auto a = device_->Block("ALARM");
+  EXPECT_EQ(a[3], 3);
+  EXPECT_EQ(a[2], alarm[2]);
+  EXPECT_EQ(Bytes(a, 0, 2), Bytes(alarm, 0, 2));
+  auto f = device_->Block("FTP");
+  EXPECT_EQ(f[100] | (f[101] << 8), 2121);
+  EXPECT_EQ(Bytes(f, 0, 4), Bytes(ftp, 0, 4));
+  EXPECT_EQ(Bytes(f, 102, 2), Bytes(ftp, 102, 2));
+  EXPECT_EQ(device_->Block("DNS")[3], 1);
+  EXPECT_EQ(Text(device_->Block("SMTP"), 104, 16), "ddnsuser");
+  EXPECT_EQ(Text(device_->Block("SMTP"), 8, 64), "smtp.example.net");
+  EXPECT_EQ(device_->Block("PERI")[12], 7);
+  EXPECT_EQ(device_->Block("SNTP")[5], 30);
+  EXPECT_EQ(Text(device_->Block("SYSTEM"), 20, 16), "GATE");
+  EXPECT_EQ(std::string(app_.str_DeviceName), "GATE");
+  auto p = device_->Block("PPPOE");  // the newer layout of firmware "1013"
+  EXPECT_EQ(Text(p, 4, 32), "newuser");
+  EXPECT_EQ(Text(p, 36, 32), Text(pppoe, 36, 32));
+  // The linked units follow the peripheral block.
+  EXPECT_EQ(g_LinkedUnits[0].bId, 7);
+  EXPECT_EQ(g_LinkedUnits[1].bId, device_->Block("PERI")[13]);
+  // The backup page was never shown: its option stays.
+  EXPECT_EQ(app_.C_SettingINI.m_nDynamicDownloadOption, 1);
+}
+
+TEST_F(ApplyTest, OnlyABaudRateSendsPeripheralsAndKeepsTheUnits) {
+  Connect("652M");
+  HWND h = Open();
+  ASSERT_NE(h, 0u);
+  HWND page = ShowPage(CPeripheralPage::IDD);
+  ASSERT_NE(page, 0u);
+  app_.C_ControlD.Reset();
+  app_.C_ControlD.AddDevice(0, 9, 19, UNIT_VALID | UNIT_KIND_DVR);
+  SetChoice(page, 1304, 6);
+  device_->ClearRequestLog();
+  Apply();
+  EXPECT_EQ(SentOptions(), std::vector<std::string>{"PERI"});
+  const auto peri = device_->Block("PERI");
+  EXPECT_EQ(peri[8] | (peri[9] << 8) | (peri[10] << 16), 115200);
+  EXPECT_EQ(g_LinkedUnits[0].bId, 9);
+  EXPECT_EQ(g_LinkedUnits[1].wFlags, 0);
+}
+
+TEST_F(ApplyTest, NewWebPortIsUsedAfterThreeSeconds) {
+  clock::UseManual();
+  Connect("652M");
+  HWND h = Open();
+  ASSERT_NE(h, 0u);
+  HWND page = ShowPage(NetworkConfigPage::IDD);
+  ASSERT_NE(page, 0u);
+  SetText(page, 1040, "8080");
+  device_->ClearRequestLog();
+  PostMessage(h, WM_COMMAND, MAKEWPARAM(MySystemDialog::kApplyId, BN_CLICKED),
+              static_cast<LPARAM>(GetDlgItem(h, MySystemDialog::kApplyId)));
+  auto port = [&] {
+    std::lock_guard<std::mutex> guard(SessionTextLock());
+    return app_.C_SettingINI.m_wWebPort;
+  };
+  // The 200 reply to the IP block moves the client to the new port.
+  ASSERT_TRUE(Until([&] { return port() == 8080; }));
+  EXPECT_EQ(SentOptions(), std::vector<std::string>{"IP"});
+  const auto ip = device_->Block("IP");
+  EXPECT_EQ(ip[16], 0x90);
+  EXPECT_EQ(ip[17], 0x1F);
+  // Then APPLY waits 3 s before it ends.
+  clock::Advance(2999);
+  EXPECT_FALSE(Until([&] { return ui_->Done(); }, 0, 5));
+  ASSERT_TRUE(Until([&] { return ui_->Done(); }, 100));
+  EXPECT_EQ(ui_->Join(), 0);
+  // Later commands go to the new port, where the device listens now.
+  EXPECT_EQ(port(), 8080);
+  device_->ClearRequestLog();
+  BYTE inf[44];
+  EXPECT_EQ(GetSysCfg(SYSCFG_INF, inf, sizeof(inf)), 1);
+  EXPECT_EQ(device_->RequestCount(), 1u);
+}
+
+TEST_F(ApplyTest, AFailedAddressSendDropsThePendingPort) {
+  clock::UseManual();
+  Connect("626M");
+  HWND h = Open();
+  ASSERT_NE(h, 0u);
+  HWND page = ShowPage(NetworkConfigPage::IDD);
+  ASSERT_NE(page, 0u);
+  SetText(page, 1040, "8080");
+  device_->AddFault("reply path=/SetSysCfg.cgi option=IP mode=status status=500");
+  testkit::MessageBoxRecorder boxes;
+  PostMessage(h, WM_COMMAND, MAKEWPARAM(MySystemDialog::kApplyId, BN_CLICKED),
+              static_cast<LPARAM>(GetDlgItem(h, MySystemDialog::kApplyId)));
+  ASSERT_TRUE(Until([&] { return ui_->Done(); }, 500));
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Change System Config is failed"});
+  std::lock_guard<std::mutex> guard(SessionTextLock());
+  EXPECT_FALSE(g_fNewPortPending);
+  EXPECT_FALSE(g_fNewAddressPending);
+  EXPECT_EQ(app_.C_SettingINI.m_wWebPort, device_->WebPort());
+}
+
+TEST_F(ApplyTest, LongSenderOnNewerFirmwareGoesOnInTheContinuation) {
+  Connect("626M", "1027");
+  HWND h = Open();
+  ASSERT_NE(h, 0u);
+  HWND page = ShowPage(MailPropertyPage::IDD);
+  ASSERT_NE(page, 0u);
+  SetText(page, 1045, "alarms@recorder1.org");  // 20 characters
+  device_->ClearRequestLog();
+  Apply();
+  EXPECT_EQ(SentOptions(), (std::vector<std::string>{"SMTP", "SNTP"}));
+  EXPECT_EQ(Text(device_->Block("SMTP"), 72, 16), "alarms@recorder");
+  EXPECT_EQ(Text(device_->Block("SNTP"), 8, 28), "1.org");
+}
+
+TEST_F(ApplyTest, TextsThatDoNotFitTheirFieldsAreNotSent) {
+  struct Case {
+    const char* model;
+    std::string sender;  // "" leaves the mail page alone
+    std::string account;
+    std::vector<std::string> sent;
+    std::vector<std::string> boxes;
+  };
+  const std::string s30(30, 'a'), s31(31, 'a');
+  const std::vector<Case> cases = {
+      // The 652M keeps its continuation before the device title: 15 + 15,
+      // and the page takes no more.
+      {"652M", s30, "", {"SMTP", "SYSTEM"}, {}},
+      {"652M", s31, "", {"SMTP", "SYSTEM"}, {}},
+      // An account name or password holds 15 characters and its zero.
+      {"652M", "", std::string(15, 'u'), {"SECURE"}, {}},
+      {"652M", "", std::string(16, 'u'), {}, {"Set the system config is failed\n"}},
+  };
+  for (const Case& c : cases) {
+    Connect(c.model);
+    const auto system = device_->Block("SYSTEM");
+    HWND h = Open();
+    ASSERT_NE(h, 0u);
+    MySystemDialog* sheet = app_.p_SystemSheet;
+    if (!c.sender.empty()) {
+      HWND page = ShowPage(MailPropertyPage::IDD);
+      ASSERT_NE(page, 0u);
+      SetText(page, 1045, c.sender);
+    }
+    if (!c.account.empty()) {
+      ASSERT_NE(ShowPage(AccountPropertyPage::IDD), 0u);
+      app_.UserAccount[0] = {1, 20, -1, c.account.c_str(), "pw"};
+      sheet->m_AccountPage.m_fAccountsChanged = 1;
+    }
+    testkit::MessageBoxRecorder boxes;
+    device_->ClearRequestLog();
+    Apply();
+    EXPECT_EQ(SentOptions(), c.sent) << c.sender << c.account;
+    EXPECT_EQ(boxes.Texts(), c.boxes);
+    if (!c.sent.empty() && !c.sender.empty()) {
+      EXPECT_EQ(Text(device_->Block("SMTP"), 72, 16), c.sender.substr(0, 15));
+      EXPECT_EQ(Text(device_->Block("SYSTEM"), 4, 16), c.sender.substr(15, 15));
+      EXPECT_EQ(Bytes(device_->Block("SYSTEM"), 20, 16), Bytes(system, 20, 16));  // the title
+    }
+    if (!c.sent.empty() && !c.account.empty()) {
+      EXPECT_EQ(Text(device_->Block("SECURE"), 8, 16), c.account);
+    }
+    Close();
+    device_->Stop();
+  }
+}
+
+TEST_F(ApplyTest, RecorderPagesOfTheFirstFamily) {
+  Connect("626M", "1078");
+  auto rec = device_->Block("DVRREC");
+  rec[88] = 3;  // slot 2: Tuesday
+  device_->SetBlock("DVRREC", rec);
+  HWND h = Open();
+  ASSERT_NE(h, 0u);
+  MySystemDialog* sheet = app_.p_SystemSheet;
+  for (UINT id : {TimerRecordPage::IDD, DVRDatePage::IDD, DVRRecordPage::IDD})
+    ASSERT_NE(ShowPage(id), 0u);
+  // Timer slots: slot 1 "MON-FRI" from 08:00 to 17:30; slot 2 without a selection.
+  TimerRecordPage& timer = sheet->m_TimerRecordPage;
+  timer.m_fReadDone = 1;
+  timer.m_iTimerDay[0] = 8;
+  timer.m_iTimerDay[1] = -1;
+  timer.m_wTimerStart[0] = 0x0800;
+  timer.m_wTimerEnd[0] = 0x111E;
+  // The date page was read and only its format changed.
+  DVRDatePage& date = sheet->m_DvrDatePage;
+  date.m_fReadDone = 1;
+  date.m_DvrDate_Struct = {2026, 3, 14, 9, 26, 53, 0, 1, 1, 0, 2, 2, 0, 4, 0, 9, 3, 0, 1, 0};
+  date.m_iFormat = 2;
+  date.m_fDaylightOn = 1;
+  // The record page was read and nothing changed.
+  DVRRecordPage& record = sheet->m_DvrRecordPage;
+  record.m_fReadDone = 1;
+  record.m_RecordSetting_Struct = {1, 0, 1, 0, 2, 1, 2, 3, 1, 8, 1, 7, 3};
+  record.m_fManualRecord = 1;
+  record.m_fTimerRecord = 1;
+  record.m_fOverwrite = 1;
+  record.m_bQuality = 8;
+  record.m_bRecMode = 2;
+  record.m_iManualIps = 1;
+  record.m_iEventIps = 2;
+  record.m_iTimerIps = 3;
+  record.m_fRecordFix = 1;
+  device_->ClearRequestLog();
+  Apply();
+  EXPECT_EQ(Paths(), (std::vector<std::string>{"/SetSysCfg.cgi", "/SetDvrDate.cgi",
+                                               "/SetRecordSetting.cgi"}));
+  rec = device_->Block("DVRREC");
+  EXPECT_EQ(rec[87], 8);  // a day code, not an on/off state
+  EXPECT_EQ(rec[88], 3);
+  EXPECT_EQ(rec[94] | (rec[95] << 8), 0x0800);
+  EXPECT_EQ(rec[108] | (rec[109] << 8), 0x111E);
+  const auto log = device_->RequestLog();
+  const std::string cookie = "Cookie=" + std::string(GetSessionCookie());
+  auto query = [](const emu::Request& r) {
+    const std::string target = r.raw.substr(4, r.raw.find(" HTTP") - 4);
+    return target.substr(target.find('?') + 1);
+  };
+  EXPECT_EQ(query(log[1]), cookie +
+                               "&YEAR=2026&MONTH=3&DAY=14&DAYOFWEEK=6&HOUR=9&MINUTE=26&SECOND=53"
+                               "&FORMAT=2&DAYLIGHTSAVING=1&CHDATE=0&CHFORMAT=1&CHDAYLIGHT=0"
+                               "&CHDAYLIGHTTIME=0&STARTWEEKINDEX=1&STARTDAYOFWEEK=0&STARTMONTH=2"
+                               "&STARTHOUR=2&STARTMINUTE=0&ENDWEEKINDEX=4&ENDDAYOFWEEK=0"
+                               "&ENDMONTH=9&ENDHOUR=3&ENDMINUTE=0&ADJUSTHOUR=1&ADJUSTMINUTE=0");
+  EXPECT_EQ(query(log[2]), cookie +
+                               "&CHMANUALREC=0&CHEVENTREC=0&CHTIMERREC=0&CHOV=0&CHQT=0"
+                               "&CHRECMODE=0&CHMOTIONRATE=0&CHMANUALRATE=0&CHTIMERRATE=0"
+                               "&CHIPSSHARE=1&RECORDFIX=1");
+}
+
+TEST_F(ApplyTest, UnreadRecorderPagesSendNothing) {
+  Connect("626M", "1078");
+  HWND h = Open();
+  ASSERT_NE(h, 0u);
+  for (UINT id : {TimerRecordPage::IDD, DVRDatePage::IDD, DVRRecordPage::IDD})
+    ASSERT_NE(ShowPage(id), 0u);
+  app_.p_SystemSheet->m_TimerRecordPage.m_iTimerDay[0] = 10;
+  device_->ClearRequestLog();
+  Apply();
+  EXPECT_TRUE(Paths().empty());
+}
+
+TEST_F(ApplyTest, SyncTimeStoresAndSendsTheTypedServer) {
+  Connect("652M");
+  HWND h = Open();
+  ASSERT_NE(h, 0u);
+  ASSERT_NE(ShowPage(CSNTPPage::IDD), 0u);
+  CSNTPPage& page = app_.p_SystemSheet->m_SntpPage;
+  ASSERT_EQ(page.m_fAutoServer, 1);
+  page.m_fAutoServer = 0;
+  page.m_strServer = "time.example.org";
+  device_->ClearRequestLog();
+  PostMessage(h, WM_APPLYSNTP, 0, 0);
+  ASSERT_TRUE(Until([&] { return SentOptions().size() == 1; }));
+  EXPECT_EQ(Text(device_->Block("SNTP"), 8, 28), "time.example.org");
+  // APPLY then has nothing more to send for the page.
+  Apply();
+  EXPECT_EQ(SentOptions(), std::vector<std::string>{"SNTP"});
+}
+
+}  // namespace

@@ -148,4 +148,36 @@ TEST_F(AccountPageTest, AddEditDeleteAndBlankRemoval) {
   EXPECT_TRUE(desk_.Enabled(GetDlgItem(sheetWnd_, MySystemDialog::kExitId)));
 }
 
+TEST_F(AccountPageTest, OwnLoginChangesOnlyWhenTheDeviceHasIt) {
+  Connect("652M");
+  // Edits the logged-in account's password to "secret" and confirms it.
+  auto editOwnPassword = [&] {
+    Open();
+    HWND page = ShowPage(AccountPropertyPage::IDD);
+    ASSERT_NE(page, 0u);
+    SelectRow(Item(page, 1284), 0);
+    desk_.Click(Item(page, 1287));
+    EXPECT_EQ(Text(page, 1041), "admin");
+    TypeInto(Item(page, 1042), "secret");
+    desk_.Click(Item(page, 1288));
+  };
+  editOwnPassword();
+  // EXIT: the device keeps the old password, and so does the client.
+  desk_.Click(GetDlgItem(sheetWnd_, MySystemDialog::kExitId));
+  EXPECT_EQ(ui_->Join(), 0);
+  Close();
+  EXPECT_EQ(std::string(app_.C_SettingINI.m_strPassword), "admin");
+  device_->RetireSessions();
+  EXPECT_EQ(PerformLoginExchange({}), LoginOutcome::kSuccess);
+  // APPLY: the SECURE send answered, the client logs in with the new one.
+  editOwnPassword();
+  device_->ClearRequestLog();
+  Apply();
+  EXPECT_EQ(ui_->Join(), 0);
+  EXPECT_EQ(SentOptions(), std::vector<std::string>{"SECURE"});
+  EXPECT_EQ(std::string(app_.C_SettingINI.m_strPassword), "secret");
+  device_->RetireSessions();
+  EXPECT_EQ(PerformLoginExchange({}), LoginOutcome::kSuccess);
+}
+
 }  // namespace

@@ -122,4 +122,19 @@ TEST_F(GeneralPageTest, ServerLogFetchesCancelsAndStopsWithTheSheet) {
   EXPECT_EQ(Text(page, 1068), "Server Log");
 }
 
+TEST_F(GeneralPageTest, TurboStepWithoutChoiceAppliesAsZero) {
+  for (BYTE step : {BYTE(0), BYTE(31)}) {
+    Connect("652M");
+    app_.b_TurboRepeatStep = step;
+    Open();
+    HWND page = ShowPage(ToolBoxPropertyPage::IDD);
+    ASSERT_NE(page, 0u);
+    EXPECT_EQ(SendMessage(Item(page, 1195), CB_GETCURSEL, 0, 0), CB_ERR);
+    Apply();
+    EXPECT_EQ(ui_->Join(), 0);
+    EXPECT_EQ(app_.b_TurboRepeatStep, 0) << int(step);
+    Close();
+  }
+}
+
 }  // namespace

@@ -151,4 +151,23 @@ TEST_F(MailPageTest, SenderJoinsItsContinuationOnlyAfterFifteen) {
   }
 }
 
+TEST_F(MailPageTest, AddedRecipientsReachTheDeviceInStoredForm) {
+  Connect("652M");
+  Patch("SMTP", [](auto& s) { std::memset(s.data() + 136, 0, 192); });
+  Open();
+  HWND page = ShowPage(MailPropertyPage::IDD);
+  ASSERT_NE(page, 0u);
+  RunEditDialog(Item(page, 1118), "abc");
+  RunEditDialog(Item(page, 1118), "operator@example.com");
+  device_->ClearRequestLog();
+  Apply();
+  EXPECT_EQ(ui_->Join(), 0);
+  EXPECT_EQ(SentOptions(), std::vector<std::string>{"SMTP"});
+  const auto smtp = device_->Block("SMTP");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(smtp.data() + 136)), "<abc>");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(smtp.data() + 184)),
+            "operator <operator@example.com>");
+  EXPECT_EQ(smtp[232], 0);
+}
+
 }  // namespace

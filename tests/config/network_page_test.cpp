@@ -75,4 +75,20 @@ TEST_F(NetworkPageTest, PppoeTextLengthByFirmware) {
   }
 }
 
+TEST_F(NetworkPageTest, UntouchedHighPortIsNotSentBack) {
+  Connect("652M");
+  Patch("IP", [](auto& ip) {
+    ip[16] = 0x10;
+    ip[17] = 0x27;  // 10000
+  });
+  Open();
+  ASSERT_NE(ShowPage(NetworkConfigPage::IDD), 0u);
+  device_->ClearRequestLog();
+  Apply();
+  EXPECT_EQ(ui_->Join(), 0);
+  EXPECT_EQ(SentOptions(), std::vector<std::string>{});
+  const auto ip = device_->Block("IP");
+  EXPECT_EQ(ip[16] | (ip[17] << 8), 10000);
+}
+
 }  // namespace

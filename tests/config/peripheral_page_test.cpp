@@ -48,4 +48,20 @@ TEST_F(PeripheralPageTest, ChoicesFromTheBlockAndIdRange) {
   EXPECT_EQ(Sheet()->m_PeripheralPage.m_iModel1, 10);
 }
 
+TEST_F(PeripheralPageTest, UntouchedOddBaudRateStays) {
+  Connect("652M");
+  Patch("PERI", [](auto& p) {
+    const uint32_t odd = 14400;
+    std::memcpy(p.data() + 4, &odd, 4);
+  });
+  Open();
+  ASSERT_NE(ShowPage(CPeripheralPage::IDD), 0u);
+  Apply();
+  EXPECT_EQ(ui_->Join(), 0);
+  const auto peri = device_->Block("PERI");
+  uint32_t rate;
+  std::memcpy(&rate, peri.data() + 4, 4);
+  EXPECT_EQ(rate, 14400u);
+}
+
 }  // namespace

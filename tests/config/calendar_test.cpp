@@ -159,6 +159,7 @@ TEST_F(CalendarTest, MonthButtonsCutTheDayAndThePictureHolds) {
   cal.SetDate({2026, 3, 14});
   cal.Invalidate();
   ExpectGolden(cal.m_hWnd, "calendar_march_2026");
+  PostMessage(cal.m_hWnd, WM_CLOSE, 0, 0);  // destroyed by its own thread
   PostMessage(host_.m_hWnd, WM_CLOSE, 0, 0);
   ui_->Join();
   ui_.reset();

@@ -67,8 +67,8 @@ void RegisterTemplate() {
         DialogItem("Button", kOk, "OK", 118, 117, 50, 12, tab),
         DialogItem("Button", kExit, "EXIT", 172, 117, 50, 12, tab),
     };
-    DialogItemTemplate life =
-        DialogItem(WC_COMBOBOX, kLifeTime, "", 160, 86, 64, 80, tab | CBS_DROPDOWNLIST | WS_VSCROLL);
+    DialogItemTemplate life = DialogItem(WC_COMBOBOX, kLifeTime, "", 160, 86, 64, 80,
+                                         tab | CBS_DROPDOWNLIST | WS_VSCROLL);
     life.listItems = {"1    Min", "5    Min", "10  Min", "1    Hour", "1    Day", "INFINITY"};
     DialogItemTemplate level =
         DialogItem(WC_COMBOBOX, kLevel, "", 160, 102, 64, 60, tab | CBS_DROPDOWNLIST | WS_VSCROLL);
@@ -267,12 +267,12 @@ void AccountPropertyPage::OnButtonOK() {
   UpdateData(TRUE);
   if (!g_lpApp) return;
   LinkItem* accounts = g_lpApp->UserAccount;
-  const bool missing = m_strPassword.IsEmpty() || m_strUserName.IsEmpty() ||
-                       m_iLifeTimeIndex < 0 || m_iLifeTimeIndex > 5 || m_iUserLevelIndex < 0 ||
-                       m_iUserLevelIndex > 3;
+  const bool missing = m_strPassword.IsEmpty() || m_strUserName.IsEmpty() || m_iLifeTimeIndex < 0 ||
+                       m_iLifeTimeIndex > 5 || m_iUserLevelIndex < 0 || m_iUserLevelIndex > 3;
   auto nameTaken = [&](int except) {
     for (int i = 0; i < 5; ++i)
-      if (i != except && accounts[i].dwUsed && accounts[i].strUserName == m_strUserName) return true;
+      if (i != except && accounts[i].dwUsed && accounts[i].strUserName == m_strUserName)
+        return true;
     return false;
   };
   if (m_bEditMode == 0) {

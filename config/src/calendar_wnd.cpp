@@ -143,8 +143,7 @@ int CCalendarWnd::DayOfWeek(int day, int month, int year, bool gregorian) {
 BOOL CCalendarWnd::CreatePopup(DWORD style, int x, int y, CDateTimeEditor* owner) {
   m_pOwner = owner;
   static LPCSTR cls = AfxRegisterWndClass(0, LoadCursor(0, IDC_ARROW));
-  return CreateEx(WS_EX_TOOLWINDOW, cls, "", style, x, y, 120, 120,
-                  owner ? owner->m_hWnd : 0, 0);
+  return CreateEx(WS_EX_TOOLWINDOW, cls, "", style, x, y, 120, 120, owner ? owner->m_hWnd : 0, 0);
 }
 
 int CCalendarWnd::OnCreate(CREATESTRUCT* cs) {
@@ -506,7 +505,7 @@ void CDateTimeEditor::LayoutFields() {
       const bool nextDate = m_Fields[i + 1] <= kYear;
       const bool nextTime = m_Fields[i + 1] >= kHour && m_Fields[i + 1] <= kSecond;
       const bool thisTime = m_Fields[i] >= kHour && m_Fields[i] <= kSecond;
-      sep = (dateField && nextDate) ? m_strDateSeparator
+      sep = (dateField && nextDate)  ? m_strDateSeparator
             : (thisTime && nextTime) ? m_strTimeSeparator
                                      : CString(" ");
     }
@@ -522,7 +521,8 @@ void CDateTimeEditor::LayoutFields() {
   const int last = m_nFieldCount > 0 ? m_rcField[m_nFieldCount - 1].right : 5;
   m_nWidth = last + 35;
   SetWindowPos(nullptr, 0, 0, m_nWidth, m_nHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  m_btnDropDown.SetWindowPos(nullptr, m_nWidth - 34, 2, 17, m_nHeight - 4, SWP_NOZORDER | SWP_SHOWWINDOW);
+  m_btnDropDown.SetWindowPos(nullptr, m_nWidth - 34, 2, 17, m_nHeight - 4,
+                             SWP_NOZORDER | SWP_SHOWWINDOW);
   m_Spin.SetWindowPos(nullptr, m_nWidth - 17, 2, 15, m_nHeight - 4, SWP_NOZORDER | SWP_SHOWWINDOW);
 }
 

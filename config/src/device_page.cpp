@@ -24,9 +24,9 @@ void RegisterTemplate() {
   std::call_once(once, [] {
     DialogTemplate t = pagectl::PageFrame(DevicePage::IDD, "Device");
     t.items = {
-        DialogItem(WC_LISTVIEW, kList, "", 6, 6, 218, 100,
-                   WS_VISIBLE | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SINGLESEL |
-                       LVS_SHOWSELALWAYS),
+        DialogItem(
+            WC_LISTVIEW, kList, "", 6, 6, 218, 100,
+            WS_VISIBLE | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS),
         DialogItem("Button", kEdit, "Edit", 174, 110, 50, 14, WS_VISIBLE | WS_TABSTOP),
     };
     RegisterDialogTemplate(t);

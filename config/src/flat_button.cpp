@@ -50,7 +50,8 @@ bool BitmapSize(HBITMAP b, int* cx, int* cy) {
 }  // namespace
 
 COLORREF FlatGrey(COLORREF c) {
-  const int g = static_cast<int>(0.299 * GetRValue(c) + 0.587 * GetGValue(c) + 0.114 * GetBValue(c));
+  const int g =
+      static_cast<int>(0.299 * GetRValue(c) + 0.587 * GetGValue(c) + 0.114 * GetBValue(c));
   return RGB(g, g, g);
 }
 
@@ -145,8 +146,8 @@ void CFlatButton::OnMouseMove(UINT flags, CPoint pt) {
   if ((flags & MK_LBUTTON) && !m_bHover) return;
   POINT screen = pt;
   ::w32::ClientToScreen(m_hWnd, &screen);
-  const bool over = ::w32::WindowFromPoint(screen) == m_hWnd &&
-                    (m_bAlwaysTrack || ::w32::GetActiveWindow() != 0);
+  const bool over =
+      ::w32::WindowFromPoint(screen) == m_hWnd && (m_bAlwaysTrack || ::w32::GetActiveWindow() != 0);
   if (!over) {
     EndHover();
     return;
@@ -234,9 +235,8 @@ void CFlatButton::OnClicked() {
     m_bMenuOpen = TRUE;
     Invalidate();
     UpdateWindow();
-    const UINT command = static_cast<UINT>(
-        ::w32::TrackPopupMenu(sub, TPM_LEFTALIGN | TPM_RETURNCMD, rc.left, rc.bottom, 0,
-                              m_hMenuOwner, nullptr));
+    const UINT command = static_cast<UINT>(::w32::TrackPopupMenu(
+        sub, TPM_LEFTALIGN | TPM_RETURNCMD, rc.left, rc.bottom, 0, m_hMenuOwner, nullptr));
     m_bMenuOpen = FALSE;
     Invalidate();
     if (command != 0 && m_hMenuOwner)
@@ -312,7 +312,8 @@ int CFlatButton::SetBitmapPair(HBITMAP in, COLORREF inTransparent, HBITMAP out,
     if (!BitmapSize(b, &im->cx, &im->cy)) return kInvalidResource;
     im->transparent = transparent;
     // The picture with its transparent pixels black, and the mask white there.
-    im->bitmap = TransformedCopy(b, im->cx, im->cy, [](COLORREF c) { return c; }, false, 0, false);
+    im->bitmap = TransformedCopy(
+        b, im->cx, im->cy, [](COLORREF c) { return c; }, false, 0, false);
     HDC screen = CreateCompatibleDC(0);
     im->mask = CreateCompatibleBitmap(screen, im->cx, im->cy);
     HDC pic = CreateCompatibleDC(screen), mask = CreateCompatibleDC(screen);
@@ -363,7 +364,8 @@ int CFlatButton::SetBitmapsFromFile(const char* in, COLORREF inTransparent, cons
                                     COLORREF outTransparent) {
   HBITMAP i = static_cast<HBITMAP>(LoadImageA(0, in, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
   if (i == 0) return kInvalidResource;
-  HBITMAP o = out ? static_cast<HBITMAP>(LoadImageA(0, out, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE)) : 0;
+  HBITMAP o =
+      out ? static_cast<HBITMAP>(LoadImageA(0, out, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE)) : 0;
   const int r = SetBitmapPair(i, inTransparent, o, outTransparent);
   DeleteObject(i);
   if (o) DeleteObject(o);
@@ -497,8 +499,9 @@ int CFlatButton::UseBalloonTip(BOOL balloon) {
   m_bBalloon = balloon;
   if (m_ToolTip.m_hWnd) {
     const LONG_PTR s = ::w32::GetWindowLongPtr(m_ToolTip.m_hWnd, GWL_STYLE);
-    ::w32::SetWindowLongPtr(m_ToolTip.m_hWnd, GWL_STYLE,
-                            balloon ? (s | TTS_BALLOON) : (s & ~static_cast<LONG_PTR>(TTS_BALLOON)));
+    ::w32::SetWindowLongPtr(
+        m_ToolTip.m_hWnd, GWL_STYLE,
+        balloon ? (s | TTS_BALLOON) : (s & ~static_cast<LONG_PTR>(TTS_BALLOON)));
   }
   return kOk;
 }
@@ -666,7 +669,8 @@ void CFlatButton::PaintBorder(HDC dc, RECT* rc) {
     return;
   }
   if (!m_bFlat) {
-    // Two lines on each side: highlight and 3-D light top-left, dark shadow and shadow bottom-right.
+    // Two lines on each side: highlight and 3-D light top-left, dark shadow and shadow
+    // bottom-right.
     line(r.left, r.bottom - 1, r.left, r.top, COLOR_BTNHILIGHT);
     line(r.left, r.top, r.right - 1, r.top, COLOR_BTNHILIGHT);
     line(r.left + 1, r.bottom - 2, r.left + 1, r.top + 1, COLOR_3DLIGHT);

@@ -119,8 +119,8 @@ BOOL ToolBoxPropertyPage::OnInitDialog() {
   m_strFirmwareVersion = Spaced(fw, static_cast<size_t>(fw.GetLength()), 4, 1, '.');
   if (app.b_TurboRepeatStep >= 1 && app.b_TurboRepeatStep <= 30)
     m_iTurboStepIndex = app.b_TurboRepeatStep - 1;
-  m_strMacAddress =
-      Spaced(app.str_MacAddress, strnlen(app.str_MacAddress, sizeof app.str_MacAddress), 12, 2, ':');
+  m_strMacAddress = Spaced(app.str_MacAddress,
+                           strnlen(app.str_MacAddress, sizeof app.str_MacAddress), 12, 2, ':');
   if ((IsModel652M() || IsModel351HFamily()) && CompareFWVersion("1007", fw) == 2)
     pagectl::Show(m_hWnd, {kServerLog, kMaxLogLabel, kMaxLog}, false);
   const SysCfgBlockSet& b = app.SysCfgBlocks;
@@ -133,8 +133,8 @@ BOOL ToolBoxPropertyPage::OnInitDialog() {
       pagectl::Show(m_hWnd, {kChannel1Label, kChannel2Label, kChannel1, kChannel2}, false);
     }
   } else {
-    pagectl::Show(m_hWnd, {kTitleLabel, kTitle, kChannel1Label, kChannel2Label, kChannel1, kChannel2},
-                  false);
+    pagectl::Show(
+        m_hWnd, {kTitleLabel, kTitle, kChannel1Label, kChannel2Label, kChannel1, kChannel2}, false);
   }
   UpdateData(FALSE);
   return TRUE;

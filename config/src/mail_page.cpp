@@ -203,9 +203,7 @@ void MailPropertyPage::OnChangeEdit1045() {
   pagectl::CutEditText(::w32::GetDlgItem(m_hWnd, kSender), SenderLimit());
 }
 
-int MailPropertyPage::SelectedRow() const {
-  return m_RecipientList.GetNextItem(-1, LVNI_SELECTED);
-}
+int MailPropertyPage::SelectedRow() const { return m_RecipientList.GetNextItem(-1, LVNI_SELECTED); }
 
 void MailPropertyPage::OnButtonAdd() {
   CMailAccountEditDialog dialog(this);

@@ -116,9 +116,9 @@ BOOL NetworkConfigPage::OnInitDialog() {
   };
   if (IsModel351HFamily()) {
     pagectl::Show(m_hWnd,
-                  {kTypeGroup, kStatic, kPppoe, kDhcp, kIpLabel, kGatewayLabel, kMaskLabel, kPortLabel,
-                   kIpAddress, kGateway, kMask, kPort, kPppoeGroup, kUserLabel, kPasswordLabel,
-                   kPppoeUser, kPppoePassword},
+                  {kTypeGroup, kStatic, kPppoe, kDhcp, kIpLabel, kGatewayLabel, kMaskLabel,
+                   kPortLabel, kIpAddress, kGateway, kMask, kPort, kPppoeGroup, kUserLabel,
+                   kPasswordLabel, kPppoeUser, kPppoePassword},
                   false);
     loadMembers();
   } else {

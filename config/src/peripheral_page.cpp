@@ -30,10 +30,11 @@ void RegisterTemplate() {
     const DWORD v = WS_VISIBLE, tab = WS_VISIBLE | WS_TABSTOP;
     const DWORD edit = tab | WS_BORDER | ES_AUTOHSCROLL | ES_NUMBER;
     const DWORD list = tab | CBS_DROPDOWNLIST | WS_VSCROLL;
-    const std::vector<std::string> bauds = {"2400", "4800", "9600", "19200", "38400", "57600", "115200"};
+    const std::vector<std::string> bauds = {"2400",  "4800",  "9600",  "19200",
+                                            "38400", "57600", "115200"};
     const std::vector<std::string> models = {
-        "CAMERA",  "1CH DVR", "4CH DVR(FULL)", "4CH DVR(BASIC)", "4CH DMR",      "9CH DMR",
-        "16CH DMR", "4CH DQR", "PTZ(NORMAL)",  "4CH MPEG2 DVR",  "PTZ(P-D)"};
+        "CAMERA",   "1CH DVR", "4CH DVR(FULL)", "4CH DVR(BASIC)", "4CH DMR", "9CH DMR",
+        "16CH DMR", "4CH DQR", "PTZ(NORMAL)",   "4CH MPEG2 DVR",  "PTZ(P-D)"};
     auto combo = [&](int id, int x, int y, const std::vector<std::string>& items) {
       DialogItemTemplate c = DialogItem(WC_COMBOBOX, id, "", x, y, 60, 100, list);
       c.listItems = items;

@@ -22,9 +22,7 @@ class AccountPageTest : public PageSheetTest {
     s[168 + slot] = level;
     std::memcpy(s.data() + 176 + 4 * slot, &life, 4);
   }
-  static void ClearSlots(std::vector<uint8_t>& s) {
-    std::memset(s.data() + 8, 0, 160);
-  }
+  static void ClearSlots(std::vector<uint8_t>& s) { std::memset(s.data() + 8, 0, 160); }
   int ComboSel(HWND page, int id) {
     return static_cast<int>(SendMessage(Item(page, id), CB_GETCURSEL, 0, 0));
   }
@@ -52,8 +50,8 @@ TEST_F(AccountPageTest, RowsFromSlotsAndMaximumUsers) {
     ASSERT_NE(page, 0u);
     EXPECT_EQ(Rows(Item(page, 1284), 3),
               (std::vector<std::vector<std::string>>{{"admin", "SUPERVISOR", "INFINITY"},
-                                                    {"guest", "GUEST", "30 MIN"},
-                                                    {"night", "HIGH USER", "1 DAY"}}));
+                                                     {"guest", "GUEST", "30 MIN"},
+                                                     {"night", "HIGH USER", "1 DAY"}}));
     EXPECT_EQ(std::string(app_.UserAccount[2].strUserName), "night");
     EXPECT_FALSE(app_.UserAccount[3].dwUsed);
     EXPECT_EQ(Text(page, 1040), c.shown);

@@ -2,8 +2,6 @@
 // grid by first weekday, the month buttons, typed digits and steps on the
 // editor's fields in a given locale, and both drawn against golden pictures
 // made by this test (NVR_UPDATE_GOLDEN=1 writes them anew).
-#include "config/calendar_wnd.h"
-
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -15,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "config/calendar_wnd.h"
 #include "resources/strings.h"
 #include "w32/locale.h"
 #include "w32/testkit_dialogs.h"
@@ -121,8 +120,8 @@ class CalendarTest : public ::testing::Test {
     ASSERT_TRUE(ReadPng(shot, &got));
     ASSERT_EQ(got.width, want.width);
     ASSERT_EQ(got.height, want.height);
-    EXPECT_TRUE(got.rgba == want.rgba) << name << ": differs from " << golden << " (see " << shot
-                                       << ")";
+    EXPECT_TRUE(got.rgba == want.rgba)
+        << name << ": differs from " << golden << " (see " << shot << ")";
   }
 
   testkit::Desktop desk_;
@@ -235,8 +234,12 @@ TEST_F(CalendarTest, EditorFieldsDigitsAndSteps) {
 }
 
 TEST_F(CalendarTest, TwelveHourClockAndOtherOrders) {
-  locale::SetLocaleOverride({{LOCALE_IDATE, "2"}, {LOCALE_ITIME, "0"}, {LOCALE_S1159, "am"},
-                             {LOCALE_S2359, "pm"}, {LOCALE_SDATE, "-"}, {LOCALE_STIME, ":"}});
+  locale::SetLocaleOverride({{LOCALE_IDATE, "2"},
+                             {LOCALE_ITIME, "0"},
+                             {LOCALE_S1159, "am"},
+                             {LOCALE_S2359, "pm"},
+                             {LOCALE_SDATE, "-"},
+                             {LOCALE_STIME, ":"}});
   CDateTimeEditor editor;
   Start([&] {
     editor.CreateEditor(10, 10, &host_, 700);

@@ -14,7 +14,8 @@ using namespace w32;
 class DevicePageTest : public PageSheetTest {};
 
 TEST_F(DevicePageTest, RowsPerModelAndStoredTexts) {
-  for (auto [model, rows] : {std::pair{"618M", 8u}, std::pair{"614M", 4u}, std::pair{"626M", 16u}}) {
+  for (auto [model, rows] :
+       {std::pair{"618M", 8u}, std::pair{"614M", 4u}, std::pair{"626M", 16u}}) {
     Connect(model);
     Patch("RS485", [](auto& r) {
       r[28 + 0] = 7;  // an unknown kind

@@ -143,7 +143,9 @@ TEST_F(FlatButtonTest, DoubleClickIsTwoClicks) {
 }
 
 TEST_F(FlatButtonTest, MenuCommandReachesTheOwner) {
-  RegisterMenuTemplate(9001, {{"Menu", 0, MF_POPUP,
+  RegisterMenuTemplate(9001, {{"Menu",
+                               0,
+                               MF_POPUP,
                                {{"First", 501, MF_STRING, {}},
                                 {"", 0, MF_SEPARATOR, {}},
                                 {"Second", 502, MF_STRING, {}}}}});

@@ -37,9 +37,9 @@ TEST_F(FtpPageTest, FieldsPortRulesAndLeaving) {
     const char* shown;
     bool wrong;
   };
-  for (const Case& c : {Case{"0", "21", true}, Case{"65536", "21", true},
-                        Case{"4294967376", "21", true}, Case{"65535", "65535", false},
-                        Case{"2a1", "21", false}}) {
+  for (const Case& c :
+       {Case{"0", "21", true}, Case{"65536", "21", true}, Case{"4294967376", "21", true},
+        Case{"65535", "65535", false}, Case{"2a1", "21", false}}) {
     const size_t before = boxes.Count();
     // Pasted: typed digit by digit a long number is refused on its way.
     PasteInto(Item(page, 1042), c.typed);

@@ -19,9 +19,10 @@ TEST_F(GeneralPageTest, WhatEachModelAndFirmwareShows) {
     const char* firmware;
     bool log, title, names;
   };
-  for (const Case& c : {Case{"652M", "1006", false, true, false}, Case{"652M", "1007", true, true, false},
-                        Case{"652M", "1010", true, true, true}, Case{"626M", "1070", true, true, false},
-                        Case{"351H", "1006", false, false, false}, Case{"830T", "", true, false, false}}) {
+  for (const Case& c :
+       {Case{"652M", "1006", false, true, false}, Case{"652M", "1007", true, true, false},
+        Case{"652M", "1010", true, true, true}, Case{"626M", "1070", true, true, false},
+        Case{"351H", "1006", false, false, false}, Case{"830T", "", true, false, false}}) {
     Connect(c.model, c.firmware, [](emu::DeviceConfig& cfg) { cfg.mac = "00112233AABB"; });
     Patch("SYSTEM", [](auto& s) { std::memcpy(s.data() + 20, "ABCDEFGHIJKL", 12); });
     Patch("RS485", [](auto& r) {
@@ -59,8 +60,8 @@ TEST_F(GeneralPageTest, LimitsTurboAndShortTexts) {
   ASSERT_NE(page, 0u);
   EXPECT_EQ(SendMessage(Item(page, 1195), CB_GETCURSEL, 0, 0), CB_ERR);
   EXPECT_EQ(Text(page, 1042), "300");
-  for (auto [typed, shown] : {std::pair{"5000", "2048"}, std::pair{"4294967376", "2048"},
-                              std::pair{"12", "12"}}) {
+  for (auto [typed, shown] :
+       {std::pair{"5000", "2048"}, std::pair{"4294967376", "2048"}, std::pair{"12", "12"}}) {
     PasteInto(Item(page, 1042), typed);
     EXPECT_EQ(Text(page, 1042), shown) << typed;
   }

@@ -36,13 +36,12 @@ TEST(MailAddressForms, StoredAndDisplayed) {
     int mode;
     const char* result;
   };
-  for (const Case& c : {Case{"operator@example.com", 0, "operator <operator@example.com>"},
-                        Case{"abc", 0, "<abc>"}, Case{"@abc", 0, "<@abc>"},
-                        Case{"operator <operator@example.com>", 1, "operator@example.com"},
-                        Case{"plain@example.com", 1, "plain@example.com"},
-                        Case{"a>b<", 1, "a>b<"}}) {
-    EXPECT_EQ(std::string(MailPropertyPage::FormatMailAddress(c.text, c.mode)), c.result)
-        << c.text;
+  for (const Case& c :
+       {Case{"operator@example.com", 0, "operator <operator@example.com>"}, Case{"abc", 0, "<abc>"},
+        Case{"@abc", 0, "<@abc>"},
+        Case{"operator <operator@example.com>", 1, "operator@example.com"},
+        Case{"plain@example.com", 1, "plain@example.com"}, Case{"a>b<", 1, "a>b<"}}) {
+    EXPECT_EQ(std::string(MailPropertyPage::FormatMailAddress(c.text, c.mode)), c.result) << c.text;
   }
   // The name part is copied within its bound.
   const std::string longName(60, 'n');
@@ -106,8 +105,9 @@ TEST_F(MailPageTest, SenderLengthByModelAndFirmware) {
     size_t kept;
   };
   const std::string sender = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJ";  // 46
-  for (const Case& c : {Case{"626M", "1026", 15}, Case{"626M", "1027", 42}, Case{"652M", "1002", 15},
-                        Case{"652M", "1003", 30}, Case{"830T", "1003", 42}}) {
+  for (const Case& c :
+       {Case{"626M", "1026", 15}, Case{"626M", "1027", 42}, Case{"652M", "1002", 15},
+        Case{"652M", "1003", 30}, Case{"830T", "1003", 42}}) {
     Connect(c.model, c.firmware);
     Open();
     HWND page = ShowPage(MailPropertyPage::IDD);

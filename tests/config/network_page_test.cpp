@@ -39,8 +39,8 @@ TEST_F(NetworkPageTest, AddressTypeLayoutAndPortRules) {
     const char* typed;
     const char* shown;
   };
-  for (const Case& c : {Case{"12a3", "123"}, Case{"70000", "9999"}, Case{"0", "1"},
-                        Case{"4294967376", "9999"}}) {
+  for (const Case& c :
+       {Case{"12a3", "123"}, Case{"70000", "9999"}, Case{"0", "1"}, Case{"4294967376", "9999"}}) {
     PasteInto(Item(page, 1040), c.typed);
     EXPECT_EQ(Text(page, 1040), c.shown) << c.typed;
   }
@@ -58,8 +58,8 @@ TEST_F(NetworkPageTest, PppoeTextLengthByFirmware) {
     size_t kept;
   };
   const std::string twenty = "abcdefghijklmnopqrst";
-  for (const Case& c : {Case{"626M", "1051", 15}, Case{"626M", "1052", 20}, Case{"652M", "1006", 15},
-                        Case{"652M", "1007", 20}}) {
+  for (const Case& c : {Case{"626M", "1051", 15}, Case{"626M", "1052", 20},
+                        Case{"652M", "1006", 15}, Case{"652M", "1007", 20}}) {
     Connect(c.model, c.firmware);
     Patch("IP", [](auto& ip) { ip[22] = 1; });
     Open();

@@ -89,7 +89,8 @@ void Paint(HWND hwnd, const Tracking& t) {
     const MenuItem& m = t.items[i];
     const int top = ItemTop(t, static_cast<int>(i));
     if (m.flags & MF_SEPARATOR) {
-      RECT line{rc.left + 2, top + kSeparatorHeight / 2 - 1, rc.right - 2, top + kSeparatorHeight / 2 + 1};
+      RECT line{rc.left + 2, top + kSeparatorHeight / 2 - 1, rc.right - 2,
+                top + kSeparatorHeight / 2 + 1};
       DrawEdge(dc, &line, EDGE_ETCHED, BF_TOP);
       continue;
     }
@@ -284,8 +285,8 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
   }
   ReleaseDC(0, screen);
   const int height = ItemTop(t, static_cast<int>(t.items.size())) + 2 + 2;
-  HWND popup = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, MenuClass(), "", WS_POPUP | WS_BORDER,
-                              x, y, width + 2, height, owner, 0, 0, nullptr);
+  HWND popup = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, MenuClass(), "",
+                              WS_POPUP | WS_BORDER, x, y, width + 2, height, owner, 0, 0, nullptr);
   if (popup == 0) return FALSE;
   SetWindowLongPtr(popup, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&t));
   ShowWindow(popup, SW_SHOWNOACTIVATE);

@@ -41,8 +41,7 @@ std::string FindOpener() {
 HINSTANCE ShellExecute(HWND, LPCSTR verb, LPCSTR file, LPCSTR, LPCSTR, int) {
   if (verb != nullptr && strcasecmp(verb, "open") != 0)
     return static_cast<HINSTANCE>(SE_ERR_NOASSOC);
-  if (file == nullptr || *file == '\0')
-    return static_cast<HINSTANCE>(SE_ERR_FNF);
+  if (file == nullptr || *file == '\0') return static_cast<HINSTANCE>(SE_ERR_FNF);
   proc::ShellOpenHandler handler;
   {
     std::lock_guard<std::mutex> guard(HandlerLock());

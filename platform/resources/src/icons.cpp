@@ -338,7 +338,8 @@ BOOL DrawIconEx(HDC hdc, int x, int y, HICON handle, int cx, int cy, UINT, HBRUS
   HDC mem = CreateCompatibleDC(hdc);
   HGDIOBJ old = SelectObject(mem, icon.andMask);
   const bool both = (flags & DI_NORMAL) == DI_NORMAL;
-  if (flags & DI_MASK) StretchBlt(hdc, x, y, cx, cy, mem, 0, 0, icon.cx, icon.cy, both ? SRCAND : SRCCOPY);
+  if (flags & DI_MASK)
+    StretchBlt(hdc, x, y, cx, cy, mem, 0, 0, icon.cx, icon.cy, both ? SRCAND : SRCCOPY);
   if (flags & DI_IMAGE) {
     SelectObject(mem, icon.color);
     StretchBlt(hdc, x, y, cx, cy, mem, 0, 0, icon.cx, icon.cy, both ? SRCPAINT : SRCCOPY);

@@ -13,10 +13,12 @@ namespace {
 using namespace w32;
 
 TEST(Menus, TemplatesBuildMenus) {
-  RegisterMenuTemplate(7001, {{"File", 0, MF_POPUP,
-                               {{"Open", 11, MF_STRING, {}},
-                                {"", 0, MF_SEPARATOR, {}},
-                                {"Quit", 12, MF_GRAYED, {}}}}});
+  RegisterMenuTemplate(
+      7001,
+      {{"File",
+        0,
+        MF_POPUP,
+        {{"Open", 11, MF_STRING, {}}, {"", 0, MF_SEPARATOR, {}}, {"Quit", 12, MF_GRAYED, {}}}}});
   HMENU bar = LoadMenu(0, MAKEINTRESOURCE(7001));
   ASSERT_NE(bar, 0u);
   EXPECT_EQ(GetMenuItemCount(bar), 1);
@@ -47,8 +49,14 @@ TEST(Menus, TrackedByKeysAndMouse) {
          desk.Press(VK_RETURN);
        },
        23},
-      {[&](HWND p) { desk.Click(p, {20, 2 + 5}); }, 21},
-      {[&](HWND p) { desk.Click(p, {20, 2 + 18 + 5}); }, 0},  // greyed: stays open
+      {[&](HWND p) {
+         desk.Click(p, {20, 2 + 5});
+       },
+       21},
+      {[&](HWND p) {
+         desk.Click(p, {20, 2 + 18 + 5});
+       },
+       0},  // greyed: stays open
       {[&](HWND) { desk.Press(VK_ESCAPE); }, 0},
   };
   for (const Case& c : cases) {

@@ -30,7 +30,7 @@ HMENU CreatePopupMenu();
 BOOL AppendMenu(HMENU menu, UINT flags, UINT_PTR item, LPCSTR text);
 BOOL DestroyMenu(HMENU menu);  // with its submenus
 HMENU GetSubMenu(HMENU menu, int position);
-int GetMenuItemCount(HMENU menu);  // -1 for an unknown menu
+int GetMenuItemCount(HMENU menu);              // -1 for an unknown menu
 UINT GetMenuItemID(HMENU menu, int position);  // ~0u for a submenu or no item
 BOOL IsMenu(HMENU menu);
 

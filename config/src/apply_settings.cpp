@@ -198,7 +198,11 @@ int MySystemDialog::SendAccountConfig(AccountPropertyPage* page) {
     secure[2] = static_cast<BYTE>(page->m_uMaxUsers);
     changed = true;
   }
-  if (changed && !Send(SYSCFG_SECURE, secure)) AfxMessageBox(kAccountsFailed);
+  if (!changed) return 0;
+  if (Send(SYSCFG_SECURE, secure))
+    page->CommitLoginChange();  // the device has the logged-in account's new name
+  else
+    AfxMessageBox(kAccountsFailed);
   return 0;
 }
 

@@ -23,7 +23,7 @@ std::string Dump() {
   const CAppState* app = g_lpApp;
   auto key = [&](const KeyCommand& k) {
     out += char(k.bCount);
-    out.append(reinterpret_cast<const char*>(&k.dwPlaceholderMask), 4);
+    out += k.Placeholders.to_string();
     if (k.bCount) {
       FUZZ_CHECK(k.pCodes != nullptr, "a key with a count has no codes");
       out.append(reinterpret_cast<const char*>(k.pCodes.get()), k.bCount);

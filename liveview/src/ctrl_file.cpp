@@ -216,7 +216,7 @@ BYTE ParseHexByte(const char* two) {
 
 void ParseKeyCommand(KeyCommand& key, const char* line) {
   key.pCodes.reset();
-  key.dwPlaceholderMask = 0;
+  key.Placeholders.reset();
   key.bCount = 0;
   const char* x = std::strchr(line, 'X');
   if (!x) return;  // no count: the key stays undefined
@@ -229,7 +229,7 @@ void ParseKeyCommand(KeyCommand& key, const char* line) {
       AfxMessageBox(kMissingCommand);
       return;
     }
-    if (x[1] == '%') key.dwPlaceholderMask |= 1u << (i % 32);
+    if (x[1] == '%') key.Placeholders.set(i);
     key.pCodes[i] = ParseHexByte(x + 1);
   }
 }

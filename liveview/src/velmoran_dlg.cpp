@@ -295,6 +295,7 @@ w32::LRESULT StandInProc(w32::HWND hwnd, w32::UINT msg, w32::WPARAM wParam, w32:
     self->OnPaint();
     return 0;
   }
+  if (self && msg == w32::WM_COMMAND && self->OnDriveCommand(w32::LOWORD(wParam))) return 0;
   if (self && msg >= kWindowMessageUserBase && msg < kWindowMessageUserBase + 0x100)
     return self->WindowProc(msg, wParam, lParam);
   return w32::DefWindowProc(hwnd, msg, wParam, lParam);
@@ -337,6 +338,8 @@ w32::LRESULT CVelmoranDlg::WindowProc(w32::UINT msg, w32::WPARAM wParam, w32::LP
     m_Received.emplace_back(msg, wParam);
   }
   if (msg == WM_SHOWSTATUS) return OnShowStatus(wParam, lParam);
+  if (msg == WM_PTZHOTPOINTCLICK) return OnHotPointClick(wParam, lParam);
+  if (msg == WM_PTZCONTROLRESET) return OnPtzControlReset(wParam, lParam);
   if (msg == WM_LIFETIMEEXPIRED) DestroyWindow();
   return 0;
 }

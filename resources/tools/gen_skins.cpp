@@ -344,7 +344,78 @@ void MainWindowSet() {
       }
 }
 
+// The colour adjustment dialog: its frame pieces, logo, buttons and row icons.
+void ColorDialogSet() {
+  const struct {
+    const char* name;
+    int w, h;
+  } frame[] = {{"TitleLeft", 40, 30},  {"TitleRight", 40, 30},  {"TilteBar_ess", 4, 30},
+               {"LeftSide_ess", 6, 4}, {"RightSide_ess", 6, 4}, {"BottomLeft", 10, 8},
+               {"BottomRight", 10, 8}, {"Bottom_ess", 4, 8}};
+  for (const auto& f : frame) {
+    Picture p(f.w, f.h);
+    p.Gradient(kFrameLight, kFrameDark);
+    Save(p, std::string("BMP/") + f.name + ".bmp");
+  }
+  {
+    Picture logo(64, 20);
+    logo.Fill(0, 0, 64, 20, kFrameDark);
+    logo.Text("COLOR", 12, kGlyph);
+    Save(logo, "BMP/Player_Logo.bmp");
+  }
+  const struct {
+    const char* name;
+    int w;
+    const char* caption;
+  } buttons[] = {{"apply", 88, "Apply"}, {"ok", 44, "OK"}, {"default", 88, "Default"}};
+  for (const auto& b : buttons)
+    for (const char* over : {"", "_over"})
+      FlatButton(std::string("BMP/Dialog_") + b.name + over + ".bmp", b.w, 25, b.caption);
+  const struct {
+    const char* name;
+    const char* glyph;
+  } icons[] = {{"Brightness", "B"}, {"Contrast", "C"}, {"Hue", "H"}, {"Saturation", "S"}};
+  for (const auto& i : icons)
+    FlatButton(std::string("BMP/Dialog_") + i.name + ".bmp", 20, 20, i.glyph);
+}
+
+// The sensor toolbar: its background and the up and down pictures of its buttons.
+void SensorToolbarSet() {
+  {
+    Picture bg(45, 300);
+    bg.Gradient(kFrameLight, kFrameDark);
+    Save(bg, "BMP/CMOS/ToolBarBG.bmp");
+  }
+  const struct {
+    const char* name;
+    const char* glyph;
+  } buttons[] = {{"FullFrame", "F"},  {"QFrame_LT", "LT"}, {"QFrame_RT", "RT"}, {"QFrame_LB", "LB"},
+                 {"QFrame_RB", "RB"}, {"QFrame_CN", "C"},  {"CMOS_HR", "H"},    {"CMOS_VR", "V"}};
+  for (const auto& b : buttons) {
+    FlatButton(std::string("BMP/CMOS/") + b.name + "_UP.bmp", 30, 30, b.glyph);
+    // The down picture: the pressed face.
+    Picture p(30, 30);
+    p.Fill(0, 0, 30, 30, kFrameDark);
+    p.RoundFace(0, 0, 30, 30, kFacePressed, kFrameLight, 10);
+    p.Text(b.glyph, 12, kGlyph);
+    Save(p, std::string("BMP/CMOS/") + b.name + "_DOWN.bmp");
+  }
+}
+
 }  // namespace
+
+// The date/time editor's drop-down picture, "res/mybutton/calendar.bmp":
+// a small calendar sheet on pure red, which the button takes as transparent.
+void DateEditorSet() {
+  Picture p(13, 12);
+  p.Fill(0, 0, 13, 12, RGB(255, 0, 0));
+  p.Fill(1, 1, 12, 11, RGB(90, 90, 90));       // the sheet's edge
+  p.Fill(2, 4, 11, 10, RGB(255, 255, 255));    // the days
+  p.Fill(2, 2, 11, 4, RGB(40, 90, 170));       // the month band
+  for (int x = 3; x < 11; x += 2)
+    for (int y = 5; y < 10; y += 2) p.Fill(x, y, x + 1, y + 1, RGB(60, 60, 60));
+  Save(p, "res/mybutton/calendar.bmp");
+}
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -354,5 +425,8 @@ int main(int argc, char** argv) {
   g_root = argv[1];
   LoginSet();
   MainWindowSet();
+  ColorDialogSet();
+  SensorToolbarSet();
+  DateEditorSet();
   return g_ok ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "config/alarm_trigger_page.h"
+#include "config/device_page.h"
 #include "config/dlg_get_path.h"
 #include "config/peripheral_351h_page.h"
 #include "config/video_setting_page.h"
@@ -165,6 +166,40 @@ TEST_F(AlarmPageTest, NeverShownKeepsTheLocalSettingsAndRefreshClearsTheAlarm) {
   EXPECT_EQ(app_.C_RtphParser.AlarmData(), 6);
   desk_.Click(GetDlgItem(page, 1068));
   EXPECT_EQ(app_.C_RtphParser.AlarmData(), 0);
+}
+
+// ---------------------------------------------------------------- PTZ devices
+
+TEST_F(SettingsSheetTest, DevicePageRatesThroughTheEditDialog) {
+  Connect("626M");
+  auto rs485 = device_->Block("RS485");
+  const uint8_t rate1200[4] = {0xB0, 0x04, 0, 0};
+  std::copy(rate1200, rate1200 + 4, rs485.begin() + 60);
+  rs485[28] = 1;  // PTZ
+  rs485[12] = 5;
+  device_->SetBlock("RS485", rs485);
+  Open();
+  HWND page = ShowPage(DevicePage::IDD);
+  auto edit = [&](int rate) {
+    SelectRow(GetDlgItem(page, 1404), 0);
+    desk_.Click(GetDlgItem(page, 1119));
+    HWND dlg = desk_.WaitFor("#32770", "Edit");
+    EXPECT_EQ(desk_.Text(GetDlgItem(dlg, 1040)), "5");
+    if (rate >= 0) Choose(GetDlgItem(dlg, 1412), rate);
+    desk_.Click(GetDlgItem(dlg, IDOK));
+  };
+  edit(-1);  // 1200 is not in the list: OK keeps it
+  EXPECT_EQ(Cell(GetDlgItem(page, 1404), 0, 4), "1200");
+  edit(6);
+  EXPECT_EQ(Cell(GetDlgItem(page, 1404), 0, 4), "115200");
+  device_->ClearRequestLog();
+  Apply();
+  EXPECT_EQ(SentOptions(), std::vector<std::string>{"RS485"});
+  const auto sent = device_->Block("RS485");
+  EXPECT_EQ(std::vector<uint8_t>(sent.begin() + 60, sent.begin() + 64),
+            (std::vector<uint8_t>{0x00, 0xC2, 0x01, 0x00}));
+  EXPECT_EQ(sent[28], 1);
+  EXPECT_EQ(sent[12], 5);
 }
 
 // ---------------------------------------------------------------- online users

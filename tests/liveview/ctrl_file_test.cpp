@@ -77,17 +77,17 @@ TEST_F(CtrlFileTest, ParsesRecordsPlaceholdersAndLinks) {
   EXPECT_EQ(zmx.bParameter[3], 0x2A);
   EXPECT_EQ(zmx.bDisplay, 7);
   ASSERT_EQ(zmx.Power.bCount, 5);
-  EXPECT_EQ(zmx.Power.dwPlaceholderMask, 1u << 2);
+  EXPECT_EQ(zmx.Power.Placeholders.to_ulong(), 1u << 2);
   const w32::BYTE power[] = {0xFF, 0xC0, 13, 0x57, 0x7F};
   for (int i = 0; i < 5; ++i) EXPECT_EQ(zmx.Power.pCodes[i], power[i]) << i;
   // The same line in upper case loads the same.
   ASSERT_EQ(zmx.Key[0].bCount, 5);
-  EXPECT_EQ(zmx.Key[0].dwPlaceholderMask, 1u << 2);
+  EXPECT_EQ(zmx.Key[0].Placeholders.to_ulong(), 1u << 2);
   EXPECT_EQ(zmx.Key[0].pCodes[3], 0x31);
   EXPECT_EQ(zmx.Key[66].bCount, 2);  // "[SEQUENCE]" is slot 66
   EXPECT_EQ(zmx.Key[66].pCodes[0], 6);
   EXPECT_EQ(zmx.Key[0].owner, &zmx);
-  EXPECT_EQ(Record(1).Key[46 - 2].dwPlaceholderMask, (1u << 1) | (1u << 6));
+  EXPECT_EQ(Record(1).Key[46 - 2].Placeholders.to_ulong(), (1u << 1) | (1u << 6));
 
   LinkCtrlFileProtocols();
   EXPECT_EQ(GetDeviceKeyRecord(19), &Record(0));

@@ -4,6 +4,7 @@
 // the shared state is set up; the records then live until the program ends.
 #pragma once
 
+#include <bitset>
 #include <cstddef>
 #include <memory>
 
@@ -13,10 +14,13 @@ struct DeviceKeyRecord;
 
 // One key of a device.
 struct KeyCommand {
-  DeviceKeyRecord* owner = nullptr;     // its parameter bytes serve the placeholders
-  w32::DWORD dwPlaceholderMask = 0;     // bit (i mod 32): code i was written as %k
+  DeviceKeyRecord* owner = nullptr;  // its parameter bytes serve the placeholders
+  // Bit i: code i was written as a placeholder (%k). One bit per code, so
+  // codes beyond the 32nd are told apart from their namesakes 32 earlier.
+  std::bitset<256> Placeholders;
   w32::BYTE bCount = 0;                 // 0: the device has no such key
   std::unique_ptr<w32::BYTE[]> pCodes;  // bCount codes; a placeholder code holds its k
+  bool IsPlaceholder(int i) const { return i >= 0 && i < bCount && Placeholders.test(i); }
 };
 
 constexpr int CTRL_KEY_SLOTS = 68;

@@ -8,6 +8,7 @@
 // left without effect (the alarm sound among them).
 #pragma once
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -83,6 +84,127 @@ class CVelmoranDlg {
   int m_nRepaints = 0;
   int m_nPtzOffShown = 0;
 
+  // ---- Driving the device: remote keys, channel selection, PTZ, picture
+  // settings, playback search (velmoran_keys.cpp, ptz_control.cpp,
+  // picture_settings.cpp, playback_search_dlg.cpp). Command handlers of the
+  // main window's buttons, run on the window's own thread.
+  // The handler of a command id of these buttons; false for other ids.
+  bool OnDriveCommand(w32::UINT id);
+  void OnChannelDvr();
+  void OnChannel(w32::BYTE channel);       // channel buttons 1-16
+  void OnDvrKey(int keyIndex, int turbo);  // key buttons, by key-file slot
+  void OnDvrKeyMenu();
+  // Key buttons (id: key-file slot).
+  void OnDvrKeyCh1();
+  void OnDvrKeyCh2();
+  void OnDvrKeyCh3();
+  void OnDvrKeyCh4();
+  void OnDvrKeyCh5();
+  void OnDvrKeyCh6();
+  void OnDvrKeyCh7();
+  void OnDvrKeyCh8();
+  void OnDvrKeyCh9();
+  void OnDvrKeyCh10();
+  void OnDvrKeyCh11();
+  void OnDvrKeyCh12();
+  void OnDvrKeyCh13();
+  void OnDvrKeyCh14();
+  void OnDvrKeyCh15();
+  void OnDvrKeyCh16();
+  void OnDvrKeyPip8322();
+  void OnDvrKeyQuad8321();
+  void OnDvrKey4Cut();
+  void OnDvrKey9Cut();
+  void OnDvrKey16Cut();
+  void OnDvrKeyPip8280();
+  void OnDvrKeyPop();
+  void OnDvrKeyMultiCut();
+  void OnDvrKeyAuto();
+  void OnDvrKeyEsc();
+  void OnDvrKeyVcr();
+  void OnDvrKeyLive();
+  void OnDvrKeyQuad8287();
+  void OnDvrKeyFreeze();
+  void OnDvrKeyZoomTele();
+  void OnDvrKeyZoomWide();
+  void OnDvrKeyFocusNear();
+  void OnDvrKeyFocusFar();
+  void OnDvrKeyPlus();
+  void OnDvrKeyMinus();
+  void OnDvrKeyRemoteRecord();
+  void OnDvrKeyReboot();
+  void OnDvrKeyEscape();
+  void OnDvrKeyEnter8326();
+  void OnDvrKeyStopRecord();
+  void OnDvrKeyRecord8328();
+  void OnDvrKeyZoom();
+  void OnDvrKeySelect();
+  void OnDvrKeyLock();
+  void OnDvrKeySearch();
+  void OnDvrKeyEnter8225();
+  void OnDvrKeyStop();
+  void OnDvrKeyRecord8227();
+  void OnDvrKeyFastRewind();
+  void OnDvrKeyFastForward();
+  void OnDvrKeyPause();
+  void OnDvrKeySlowForward();
+  void OnDvrKeyPlay();
+  void OnDvrKeyLeft();
+  void OnDvrKeyUp();
+  void OnDvrKeyDown();
+  void OnDvrKeyRight();
+  void OnDvrKeyContinuousZoomIn();
+  void OnDvrKeyContinuousZoomOut();
+  void OnDvrKeyDigitalZoom();
+  void OnDvrKeySet();
+  void OnDvrKeySequence();
+  // Channel buttons.
+  void OnChannel1();
+  void OnChannel2();
+  void OnChannel3();
+  void OnChannel4();
+  void OnChannel5();
+  void OnChannel6();
+  void OnChannel7();
+  void OnChannel8();
+  void OnChannel9();
+  void OnChannel10();
+  void OnChannel11();
+  void OnChannel12();
+  void OnChannel13();
+  void OnChannel14();
+  void OnChannel15();
+  void OnChannel16();
+  void OnPower();
+  void OnRetr();
+  void OnActionPreset();
+  void OnSearchDvrVideoData();
+  void OnHotPoint();
+  void OnMenuPtzHotPoint();
+  // PTZ control.
+  int QueryPtzSetting();
+  void OnPtzControl();
+  void OnPtzTurbo();
+  w32::LRESULT OnHotPointClick(w32::WPARAM wParam, w32::LPARAM lParam);
+  w32::LRESULT OnPtzControlReset(w32::WPARAM wParam, w32::LPARAM lParam);
+  // Picture settings.
+  void OnResol();
+  void OnQuility();
+  void OnColorAdjust();
+  // The skinned buttons these handlers change the look and tooltip of: a
+  // button id, the image index and the tooltip text. The window installs
+  // them as its buttons exist; without a button only the state changes.
+  void SetDriveButtonImage(int id, int image);
+  void SetDriveButtonTip(int id, const char* text);
+  void ReloadDriveButton(int id, const char* normal, const char* over);
+  // What they last set per button id (-1 / empty when never).
+  int DriveButtonImage(int id);
+  CString DriveButtonTip(int id);
+  CString DriveButtonBitmap(int id);
+  // The tooltip control whose tips SetDriveButtonTip updates (tools by window).
+  w32::HWND m_hDriveToolTip = 0;
+  // ---- end of the device-driving block
+
   // The window's client device context for the frame drawing, and its
   // release. Any thread may draw through it.
   virtual w32::HDC GetVideoDC();
@@ -130,6 +252,10 @@ class CVelmoranDlg {
   std::shared_ptr<w32::gdi::Surface> m_Surface;
   std::mutex m_MessageLock;
   std::vector<std::pair<w32::UINT, w32::WPARAM>> m_Received;
+  // Guarded by m_MessageLock: the looks the device-driving handlers set.
+  std::map<int, int> m_DriveButtonImages;
+  std::map<int, CString> m_DriveButtonTips;
+  std::map<int, CString> m_DriveButtonBitmaps;
 };
 
 // The status-text lock: a process-wide semaphore (initial and maximum 1),

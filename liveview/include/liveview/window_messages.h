@@ -16,7 +16,10 @@ constexpr w32::UINT kWindowMessageUserBase = 0x0400;  // the platform's WM_USER
 constexpr w32::UINT WM_POSTALARMAUDIO = kWindowMessageUserBase + 2;
 // wParam: string-table id of a message box text; lParam 0.
 constexpr w32::UINT WM_SHOWMESSAGEID = kWindowMessageUserBase + 6;
+// A click on the picture while the hot point is on (position in the shared state).
 constexpr w32::UINT WM_PTZHOTPOINTCLICK = kWindowMessageUserBase + 10;
+// Leave PTZ control: the recorder becomes the current unit again.
+constexpr w32::UINT WM_PTZCONTROLRESET = kWindowMessageUserBase + 11;
 constexpr w32::UINT WM_LIFETIMEEXPIRED = kWindowMessageUserBase + 12;
 // Repaint the information box (recorder clock); both parameters 0.
 constexpr w32::UINT WM_UPDATETIMETEXT = kWindowMessageUserBase + 19;

@@ -3,6 +3,7 @@
 #include "config/detection_edit_dlg.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -184,8 +185,9 @@ void CDetectionEditDlg::OnButtonSetup() {
     }
   InterlockedExchange(CaptureRequest(app), 1);
 
-  m_wPicWidth = app->w_FrameWidth;
-  m_wPicHeight = app->w_FrameHeight;
+  // The decode thread writes the frame size as it goes.
+  m_wPicWidth = std::atomic_ref<WORD>(app->w_FrameWidth).load(std::memory_order_relaxed);
+  m_wPicHeight = std::atomic_ref<WORD>(app->w_FrameHeight).load(std::memory_order_relaxed);
   if (m_wPicWidth > 320) m_wPicWidth = 320;
   // The picture must fit the editor's frame copy.
   if (m_wPicWidth > 0 && DWORD(m_wPicWidth) * m_wPicHeight * 3 > kFrameCopySize)

@@ -1,5 +1,6 @@
 #include "config/video_setting_page.h"
 
+#include <atomic>
 #include <mutex>
 
 #include "core/app_state.h"
@@ -68,9 +69,10 @@ void CSetIxtalCmdPage::DoDataExchange(CDataExchange* dx) {
 BOOL CSetIxtalCmdPage::OnInitDialog() {
   CPropertyPage::OnInitDialog();
   if (!g_lpApp) return TRUE;
-  const CAppState& app = *g_lpApp;
-  m_wFrameWidth = app.w_FrameWidth;
-  m_wFrameHeight = app.w_FrameHeight;
+  CAppState& app = *g_lpApp;
+  // The decode thread writes the frame size as it goes.
+  m_wFrameWidth = std::atomic_ref<WORD>(app.w_FrameWidth).load(std::memory_order_relaxed);
+  m_wFrameHeight = std::atomic_ref<WORD>(app.w_FrameHeight).load(std::memory_order_relaxed);
   if (app.b_VideoMode == 1)
     Fill(m_hWnd, IDC_RESOLUTION, {"704 x 576", "352 x 288", "176 x 144"});
   else

@@ -49,6 +49,9 @@ class MotionEditorLiveTest : public ::testing::Test {
     dlg_ = std::make_unique<CVelmoranDlg>();
     ASSERT_EQ(dlg_->Create(), 1);
     ASSERT_TRUE(desk_.WaitIdle());
+    // The live video counts as active from the start (the receive thread
+    // would set it at its first frame), before the threads that read it.
+    app_.f_VideoActive = 1;
     ASSERT_EQ(InitLoginResource(), 1);
     dlg_->OnInitDialog();
   }
@@ -136,7 +139,6 @@ TEST_F(MotionEditorLiveTest, DetectionPageEditToApply) {
   ASSERT_EQ(app_.C_ControlD.MakeCurrent(UNIT_KIND_DVR, 0), 0);
   app_.C_ChannelBar.CreateButtons();
   app_.C_ChannelBar.m_bCurrentChannel = 1;
-  app_.f_VideoActive = 1;
   auto live = device_->Block("DVRLIVE");
   std::fill(live.begin() + 388, live.begin() + 388 + 16 * 24, 0);
   device_->SetBlock("DVRLIVE", live);

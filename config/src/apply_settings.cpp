@@ -303,10 +303,12 @@ int MySystemDialog::SendMailConfig(MailPropertyPage* page) {
     }
     smtp = true;
   }
-  if (page->m_strSmtpServer != m_cfgSmtpServer) smtp |= PutBlockText(b.SMTP, 8, 64, page->m_strSmtpServer);
+  if (page->m_strSmtpServer != m_cfgSmtpServer)
+    smtp |= PutBlockText(b.SMTP, 8, 64, page->m_strSmtpServer);
   if (page->m_strSmtpPassword != m_cfgSmtpPassword)
     smtp |= PutBlockText(b.SMTP, 408, 32, page->m_strSmtpPassword);
-  if (page->m_strSmtpUser != m_cfgSmtpUser) smtp |= PutBlockText(b.SMTP, 376, 32, page->m_strSmtpUser);
+  if (page->m_strSmtpUser != m_cfgSmtpUser)
+    smtp |= PutBlockText(b.SMTP, 376, 32, page->m_strSmtpUser);
   if (page->m_bVerifyPassword != m_cfgSmtpAuth) {
     b.SMTP[4] = page->m_bVerifyPassword;
     smtp = true;
@@ -339,7 +341,8 @@ int MySystemDialog::SendFtpConfig(FTPPropertyPage* page) {
   bool changed = false;
   // A text too long for its field is left out.
   if (page->m_strServer != m_cfgFtpServer) changed |= PutBlockText(ftp, 4, 32, page->m_strServer);
-  if (page->m_strUserName != m_cfgFtpUser) changed |= PutBlockText(ftp, 36, 16, page->m_strUserName);
+  if (page->m_strUserName != m_cfgFtpUser)
+    changed |= PutBlockText(ftp, 36, 16, page->m_strUserName);
   if (page->m_strPassword != m_cfgFtpPassword)
     changed |= PutBlockText(ftp, 52, 16, page->m_strPassword);
   if (page->m_strDirectory != m_cfgFtpDirectory)
@@ -430,9 +433,9 @@ int MySystemDialog::SendDnsConfig(CDNSPage* page) {
   if (page->m_iProvider != m_cfgDdnsProvider) {
     static const char* const kProviders[] = {"custom", "dyndns", "statdns", "pellmarsh"};
     const int i = page->m_iProvider;
-    const char* provider = HasCapability(128)        ? "pellmarsh"
+    const char* provider = HasCapability(128)   ? "pellmarsh"
                            : (i >= 0 && i <= 3) ? kProviders[i]
-                                                  : "";
+                                                : "";
     PutBlockText(b.SMTP, 88, 16, provider);
     smtp = true;
   }
@@ -568,8 +571,10 @@ int MySystemDialog::SendGeneralConfig(ToolBoxPropertyPage* page) {
       (page->m_strChannel1Name != m_cfgChannel1Name ||
        page->m_strChannel2Name != m_cfgChannel2Name)) {
     std::memset(b.RS485 + 44, 0, 16);
-    if (page->m_strChannel1Name.GetLength() < 4) PutBlockText(b.RS485, 44, 8, page->m_strChannel1Name);
-    if (page->m_strChannel2Name.GetLength() < 4) PutBlockText(b.RS485, 52, 8, page->m_strChannel2Name);
+    if (page->m_strChannel1Name.GetLength() < 4)
+      PutBlockText(b.RS485, 44, 8, page->m_strChannel1Name);
+    if (page->m_strChannel2Name.GetLength() < 4)
+      PutBlockText(b.RS485, 52, 8, page->m_strChannel2Name);
     rs485 = true;
   }
   if ((system && !Send(SYSCFG_SYSTEM, b.SYSTEM)) || (rs485 && !Send(SYSCFG_RS485, b.RS485)))
@@ -664,20 +669,31 @@ int MySystemDialog::SendDvrDate(DVRDatePage* page) {
   if (!chDate && !chFormat && !chDaylight && !chRule) return 1;
   CCgiRequest request(CGI_SET_DVR_DATE);
   AddCookie(request);
-  const std::pair<const char*, int> params[] = {
-      {"YEAR", r.wYear},         {"MONTH", r.wMonth},
-      {"DAY", r.wDay},           {"DAYOFWEEK", dayOfWeek},
-      {"HOUR", r.wHour},         {"MINUTE", r.wMinute},
-      {"SECOND", r.wSecond},     {"FORMAT", format},
-      {"DAYLIGHTSAVING", page->m_fDaylightOn},
-      {"CHDATE", chDate},        {"CHFORMAT", chFormat},
-      {"CHDAYLIGHT", chDaylight}, {"CHDAYLIGHTTIME", chRule},
-      {"STARTWEEKINDEX", startWeek}, {"STARTDAYOFWEEK", startDay},
-      {"STARTMONTH", startMonth}, {"STARTHOUR", r.bStartHour},
-      {"STARTMINUTE", r.bStartMinute}, {"ENDWEEKINDEX", endWeek},
-      {"ENDDAYOFWEEK", endDay},  {"ENDMONTH", endMonth},
-      {"ENDHOUR", r.bEndHour},   {"ENDMINUTE", r.bEndMinute},
-      {"ADJUSTHOUR", r.bAdjustHour}, {"ADJUSTMINUTE", r.bAdjustMinute}};
+  const std::pair<const char*, int> params[] = {{"YEAR", r.wYear},
+                                                {"MONTH", r.wMonth},
+                                                {"DAY", r.wDay},
+                                                {"DAYOFWEEK", dayOfWeek},
+                                                {"HOUR", r.wHour},
+                                                {"MINUTE", r.wMinute},
+                                                {"SECOND", r.wSecond},
+                                                {"FORMAT", format},
+                                                {"DAYLIGHTSAVING", page->m_fDaylightOn},
+                                                {"CHDATE", chDate},
+                                                {"CHFORMAT", chFormat},
+                                                {"CHDAYLIGHT", chDaylight},
+                                                {"CHDAYLIGHTTIME", chRule},
+                                                {"STARTWEEKINDEX", startWeek},
+                                                {"STARTDAYOFWEEK", startDay},
+                                                {"STARTMONTH", startMonth},
+                                                {"STARTHOUR", r.bStartHour},
+                                                {"STARTMINUTE", r.bStartMinute},
+                                                {"ENDWEEKINDEX", endWeek},
+                                                {"ENDDAYOFWEEK", endDay},
+                                                {"ENDMONTH", endMonth},
+                                                {"ENDHOUR", r.bEndHour},
+                                                {"ENDMINUTE", r.bEndMinute},
+                                                {"ADJUSTHOUR", r.bAdjustHour},
+                                                {"ADJUSTMINUTE", r.bAdjustMinute}};
   for (const auto& [key, value] : params) request.AddIntParam(key, value);
   if (!SendKeyRequest(CGI_SET_DVR_DATE, request)) {
     AfxMessageBox(kChangeFailed);
@@ -715,6 +731,79 @@ int MySystemDialog::SendDvrRecordSetting(DVRRecordPage* page) {
   if (!SendKeyRequest(CGI_SET_RECORD_SETTING, request)) {
     AfxMessageBox(kChangeFailed);
     return 0;
+  }
+  return 1;
+}
+
+int MySystemDialog::ApplyResolution(CSetIxtalCmdPage* page) {
+  if (!g_lpApp) return 0;
+  CAppState& app = *g_lpApp;
+  BYTE* record = app.b_ImageSetting;
+  const bool pal = app.b_VideoMode == 1;
+  static const WORD kWidths[] = {704, 352, 176};
+  static const WORD kNtsc[] = {480, 240, 112}, kPal[] = {576, 288, 144};
+  const int size = page->m_iResolution;
+  if (size >= 0 && size <= 2) {
+    page->m_wFrameWidth = kWidths[size];
+    page->m_wFrameHeight = pal ? kPal[size] : kNtsc[size];
+  }
+  bool changed = false;
+  if (page->m_wFrameWidth != m_wFrameWidth) {
+    struct {
+      WORD width;
+      BYTE b7, b9;
+    } static const kRows[] = {{176, 4, 11}, {320, 3, 20}, {352, 2, 22},
+                              {640, 1, 40}, {704, 0, 44}, {720, 0, 45}};
+    BYTE b7 = 3, b9 = 20;
+    bool known = false;
+    for (const auto& row : kRows) {
+      if (row.width != page->m_wFrameWidth) continue;
+      b7 = row.b7;
+      b9 = row.b9;
+      known = true;
+    }
+    if (!known) page->m_wFrameWidth = 320;
+    record[7] = b7;
+    record[9] = b9;
+    record[12] = page->m_wFrameWidth == 176 ? 1 : 0;
+    changed = true;
+  }
+  if (page->m_wFrameHeight != m_wFrameHeight) {
+    struct {
+      WORD height;
+      BYTE b8, b10;
+    } static const kRows[] = {{112, 1, 7},  {144, 1, 9},  {240, 1, 15},
+                              {288, 1, 18}, {480, 0, 30}, {576, 0, 36}};
+    BYTE b8 = 1, b10 = 15;
+    bool known = false;
+    for (const auto& row : kRows) {
+      if (row.height != page->m_wFrameHeight) continue;
+      b8 = row.b8;
+      b10 = row.b10;
+      known = true;
+    }
+    if (!known) page->m_wFrameHeight = 240;
+    record[8] = b8;
+    record[10] = b10;
+    changed = true;
+  }
+  static const WORD kRates[] = {17, 21, 34, 51, 68, 102, 153};
+  if (page->m_iBitRate >= 0 && page->m_iBitRate <= 6)
+    PutBlockWord(record, 4, kRates[page->m_iBitRate]);
+  if (page->m_iVideoType == 0 || page->m_iVideoType == 1) {
+    const BYTE resolution = page->m_iVideoType == 0 ? 0 : 4;
+    if (resolution != m_cfgImageResolution) changed = true;
+    record[2] = resolution;
+  }
+  static const BYTE kQualities[] = {30, 50, 70};
+  if (page->m_iJpegQuality >= 0 && page->m_iJpegQuality <= 2)
+    record[11] = kQualities[page->m_iJpegQuality];
+  if (!changed) return 0;
+  // The image threads start again with the new size and answer.
+  if (app.h_NotifyGetJPEGImageThreadResetEvent != 0) {
+    SetEvent(app.h_NotifyGetJPEGImageThreadResetEvent);
+    if (app.h_FeedBackForNotifyResetEvent != 0)
+      WaitForSingleObject(app.h_FeedBackForNotifyResetEvent, 30);
   }
   return 1;
 }
@@ -769,7 +858,8 @@ void MySystemDialog::OnClickApply() {
   s.TurboRepeatStep() = static_cast<BYTE>(m_GeneralPage.m_iTurboStepIndex + 1);
   for (const CString& folder : {s.m_strRecordPath, s.m_strSnapshotPath})
     if (!folder.IsEmpty()) ::w32::CreateDirectory(folder, nullptr);  // may exist already
-  if (m_DownloadFilePage.m_bPathChosen) s.m_strNetworkFileDirectory = m_DownloadFilePage.m_strFolder;
+  if (m_DownloadFilePage.m_bPathChosen)
+    s.m_strNetworkFileDirectory = m_DownloadFilePage.m_strFolder;
   if (m_EventPage.m_bTypeChanged) s.m_bSearchListType = static_cast<BYTE>(m_EventPage.m_iListType);
   if (m_EventPage.m_bHddChanged && m_EventPage.m_iHddIndex >= 0 && m_EventPage.m_iHddIndex < 256)
     s.m_wSearchListHDD = m_EventPage.m_abIndexToHdd[m_EventPage.m_iHddIndex];

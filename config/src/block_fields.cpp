@@ -20,7 +20,8 @@ CString BlockText(const BYTE* block, int offset, int width) {
 bool PutBlockText(BYTE* block, int offset, int width, const CString& text) {
   if (text.GetLength() >= width) return false;
   std::memset(block + offset, 0, static_cast<size_t>(width));
-  std::memcpy(block + offset, static_cast<const char*>(text), static_cast<size_t>(text.GetLength()));
+  std::memcpy(block + offset, static_cast<const char*>(text),
+              static_cast<size_t>(text.GetLength()));
   return true;
 }
 

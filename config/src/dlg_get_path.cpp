@@ -3,9 +3,12 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "w32/fs.h"
+#include "w32/kernel.h"
 #include "w32/resources.h"
+#include "w32/wnet.h"
 
 using namespace w32;
 
@@ -18,6 +21,26 @@ END_MESSAGE_MAP()
 namespace {
 
 constexpr int kImageFolderOpen = 0, kImageFolder = 1, kImageNetwork = 7;
+constexpr DWORD kEnumBufferSize = 16384;
+
+// An item's own copy of a network resource entry, texts included.
+NETRESOURCEA* CopyResource(const NETRESOURCEA& r) {
+  auto* copy = new NETRESOURCEA(r);
+  copy->lpLocalName = MakeObjectDynamic(r.lpLocalName);
+  copy->lpRemoteName = MakeObjectDynamic(r.lpRemoteName);
+  copy->lpComment = MakeObjectDynamic(r.lpComment);
+  copy->lpProvider = MakeObjectDynamic(r.lpProvider);
+  return copy;
+}
+
+void FreeResource(NETRESOURCEA* r) {
+  if (r == nullptr) return;
+  delete[] r->lpLocalName;
+  delete[] r->lpRemoteName;
+  delete[] r->lpComment;
+  delete[] r->lpProvider;
+  delete r;
+}
 
 void RegisterTemplate() {
   DialogTemplate t;
@@ -149,6 +172,11 @@ BOOL CDlgGetPath::OnInitDialog() {
       InsertItem(TVI_ROOT, nullptr, text, static_cast<int>(type));
     }
   }
+  // Removable, optical and network volumes mounted below a drive, by their root.
+  for (const fs::Volume& volume : fs::MountedVolumes()) {
+    const std::string name = volume.root.substr(0, volume.root.size() - 1);
+    InsertItem(TVI_ROOT, nullptr, name.c_str(), static_cast<int>(volume.type));
+  }
   m_hNetworkRoot = InsertItem(TVI_ROOT, nullptr, "Network Neighborhood", kImageNetwork);
   return TRUE;
 }
@@ -170,9 +198,39 @@ HTREEITEM CDlgGetPath::InsertItem(HTREEITEM parent, void* resource, const CStrin
   return item;
 }
 
-bool CDlgGetPath::EnumNetwork(HTREEITEM) {
-  // The file layer names no network shares, so there is nothing to list.
-  return false;
+bool CDlgGetPath::EnumNetwork(HTREEITEM item) {
+  auto* container = reinterpret_cast<NETRESOURCEA*>(m_Tree.GetItemData(item));
+  HANDLE handle = 0;
+  if (WNetOpenEnum(container == nullptr ? RESOURCE_CONTEXT : RESOURCE_GLOBALNET, RESOURCETYPE_ANY,
+                   0, container, &handle) != 0)
+    return false;
+  bool added = false;
+  for (;;) {
+    std::vector<char> buffer(kEnumBufferSize, 0);
+    DWORD count = 0xFFFFFFFF, size = kEnumBufferSize;
+    const DWORD result = WNetEnumResource(handle, &count, buffer.data(), &size);
+    if (result != 0) break;  // the end (ERROR_NO_MORE_ITEMS) or an error
+    const auto* entries = reinterpret_cast<const NETRESOURCEA*>(buffer.data());
+    for (DWORD i = 0; i < count; ++i) {
+      const NETRESOURCEA& r = entries[i];
+      std::string name = r.lpRemoteName != nullptr && r.lpRemoteName[0] != 0 ? r.lpRemoteName
+                         : r.lpComment != nullptr                            ? r.lpComment
+                                                                             : "";
+      for (int n = 0; n < 2 && !name.empty() && name[0] == '\\'; ++n) name.erase(0, 1);
+      if (r.dwDisplayType == RESOURCEDISPLAYTYPE_SHARE) {
+        // A share is a folder: its name after the server's.
+        const size_t slash = name.find('\\');
+        if (slash != std::string::npos) name.erase(0, slash + 1);
+        InsertItem(item, nullptr, name.c_str(), kImageFolder, kImageFolderOpen);
+      } else {
+        InsertItem(item, CopyResource(r), name.c_str(),
+                   static_cast<int>(r.dwDisplayType) + kImageNetwork);
+      }
+      added = true;
+    }
+  }
+  WNetCloseEnum(handle);
+  return added;
 }
 
 bool CDlgGetPath::PopulateTree(const CString& path, HTREEITEM item) {
@@ -207,6 +265,11 @@ bool CDlgGetPath::PopulateTree(const CString& path, HTREEITEM item) {
 CString CDlgGetPath::GetItemPath(HTREEITEM item) {
   CString path;
   for (; item != nullptr; item = m_Tree.GetParentItem(item)) {
+    // A network container's remote name is a whole path already.
+    if (const auto* r = reinterpret_cast<const NETRESOURCEA*>(m_Tree.GetItemData(item))) {
+      path = CString(r->lpRemoteName != nullptr ? r->lpRemoteName : "") + "\\" + path;
+      break;
+    }
     auto name = m_names.find(item);
     const CString text =
         name != m_names.end() ? CString(name->second.c_str()) : m_Tree.GetItemText(item);
@@ -237,6 +300,9 @@ void CDlgGetPath::OnSelchangingTree1315(NMHDR* header, LRESULT* result) {
 
 void CDlgGetPath::OnDestroy() {
   if (HTREEITEM selected = m_Tree.GetSelectedItem()) m_strPath = GetItemPath(selected);
+  // Every item's resource copy goes with the tree.
+  for (const auto& [item, name] : m_names)
+    FreeResource(reinterpret_cast<NETRESOURCEA*>(m_Tree.GetItemData(item)));
   m_Tree.DeleteAllItems();
   m_names.clear();
   CDialog::OnDestroy();

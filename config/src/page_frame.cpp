@@ -131,13 +131,15 @@ RECT CPageFrameWnd::CalcCaptionRect() { return CPageFrame::CalcCaptionRect(); }
 void CPageFrameWnd::FillHorizontalGradient(CDC* dc, RECT r, COLORREF from, COLORREF to) {
   const HDC hdc = dc->GetSafeHdc();
   const int w = r.right - r.left;
-  const double start[3] = {double(GetRValue(from)), double(GetGValue(from)), double(GetBValue(from))};
+  const double start[3] = {double(GetRValue(from)), double(GetGValue(from)),
+                           double(GetBValue(from))};
   const double end[3] = {double(GetRValue(to)), double(GetGValue(to)), double(GetBValue(to))};
   double step[3] = {0, 0, 0}, value[3] = {start[0], start[1], start[2]};
   for (int c = 0; c < 3 && w != 0; ++c) step[c] = (end[c] - start[c]) / w;
   for (int x = r.left; x <= r.right; ++x) {
-    const COLORREF colour = RGB(static_cast<int>(value[0]) & 0xFF, static_cast<int>(value[1]) & 0xFF,
-                                static_cast<int>(value[2]) & 0xFF);
+    const COLORREF colour =
+        RGB(static_cast<int>(value[0]) & 0xFF, static_cast<int>(value[1]) & 0xFF,
+            static_cast<int>(value[2]) & 0xFF);
     HPEN pen = CreatePen(PS_SOLID, 1, colour);
     HGDIOBJ old = SelectObject(hdc, pen);
     MoveToEx(hdc, x, r.top, nullptr);

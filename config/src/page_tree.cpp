@@ -76,6 +76,28 @@ void CTreePropSheet::RefillPageTree() {
   if (table == nullptr) return;
   g_pTreePageTable = table;
   for (int i = 0; i < kPageTreeRows; ++i) table[i].hItem = table[i].hParentItem = 0;
+  const bool defaults = m_DefaultTreeIcons.GetSafeHandle() != nullptr;
+  if (m_bTreeIcons && m_TreeIcons.GetSafeHandle() != nullptr) {
+    // The tab images keep their indexes; the two defaults come last.
+    for (int n = m_TreeIcons.GetImageCount() - 1; n >= 0; --n) m_TreeIcons.Remove(n);
+    const auto tabImages =
+        reinterpret_cast<HIMAGELIST>(::w32::SendMessage(tabs, TCM_GETIMAGELIST, 0, 0));
+    if (tabImages != nullptr) {
+      for (int n = 0; n < ImageList_GetImageCount(tabImages); ++n) {
+        HICON icon = ImageList_GetIcon(tabImages, n, ILD_NORMAL);
+        m_TreeIcons.Add(icon);
+        if (icon != 0) DestroyIcon(icon);
+      }
+    }
+    if (defaults) {
+      for (int n = 0; n < 2; ++n) {
+        HICON icon = m_DefaultTreeIcons.ExtractIcon(n);
+        if (icon == 0) continue;
+        m_TreeIcons.Add(icon);
+        DestroyIcon(icon);
+      }
+    }
+  }
   const int count = static_cast<int>(::w32::SendMessage(tabs, TCM_GETITEMCOUNT, 0, 0));
   for (int i = 0; i < count; ++i) {
     char text[261] = {};
@@ -94,7 +116,20 @@ void CTreePropSheet::RefillPageTree() {
       if (row->hParentItem != 0) parent = row->hParentItem;
     }
     row->hItem = CreatePageTreeItem(text, parent);
-    if (row->hItem != 0) m_pPageTree->SetItemData(row->hItem, static_cast<DWORD_PTR>(i));
+    if (row->hItem == 0) continue;
+    m_pPageTree->SetItemData(row->hItem, static_cast<DWORD_PTR>(i));
+    if (m_bTreeIcons) {
+      TCITEMA image{};
+      image.mask = TCIF_IMAGE;
+      image.iImage = -1;
+      ::w32::SendMessage(tabs, TCM_GETITEMA, static_cast<WPARAM>(i),
+                         reinterpret_cast<LPARAM>(&image));
+      const int images = m_TreeIcons.GetImageCount();
+      const int index = image.iImage >= 0 && image.iImage < images ? image.iImage
+                        : defaults                                 ? images - 1
+                                                                   : -1;
+      m_pPageTree->SetItemImage(row->hItem, index, index);
+    }
   }
 }
 
@@ -150,6 +185,11 @@ HTREEITEM CTreePropSheet::CreatePageTreeItem(const CString& pathIn, HTREEITEM pa
       item = m_pPageTree->InsertItem(name, parent, TVI_LAST);
       if (item == 0) return 0;
       m_pPageTree->SetItemData(item, static_cast<DWORD_PTR>(-1));
+      // A node that only the path makes shows the first default icon.
+      if (!path.IsEmpty() && m_bTreeIcons && m_DefaultTreeIcons.GetSafeHandle() != nullptr) {
+        const int node = m_TreeIcons.GetImageCount() - 2;
+        m_pPageTree->SetItemImage(item, node, node);
+      }
     }
     if (path.IsEmpty()) return item;
     parent = item;
@@ -234,8 +274,13 @@ void CTreePropSheet::UpdateCaption() {
   if (m_pPageFrame->GetShowCaption() && tabs != 0 && ::w32::IsWindow(tabs)) {
     // The tab's icon when the pages have any.
     HICON icon = 0;
-    const auto images = reinterpret_cast<HIMAGELIST>(::w32::SendMessage(tabs, TCM_GETIMAGELIST, 0, 0));
-    if (visible && images != nullptr) {
+    const auto images =
+        reinterpret_cast<HIMAGELIST>(::w32::SendMessage(tabs, TCM_GETIMAGELIST, 0, 0));
+    if (m_bTreeIcons) {
+      int image = -1, selectedImage = -1;
+      m_pPageTree->GetItemImage(selected, image, selectedImage);
+      if (selectedImage >= 0) icon = m_TreeIcons.ExtractIcon(selectedImage);
+    } else if (visible && images != nullptr) {
       TCITEMA item{};
       item.mask = TCIF_IMAGE;
       const int index = static_cast<int>(m_pPageTree->GetItemData(selected));

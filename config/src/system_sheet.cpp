@@ -122,6 +122,10 @@ int MySystemDialog::LoadSystemConfig() {
   m_cfgTimeZone = b.SNTP[5];
   m_cfgSntpMode = b.SNTP[6];
   m_cfgSntpAutomatic = m_cfgSntpServer.IsEmpty() ? 1 : 0;
+  m_cfgImageResolution = g_lpApp->b_ImageSetting[2];
+  m_cfgImageQuality = g_lpApp->b_ImageSetting[11];
+  m_wFrameWidth = g_lpApp->w_FrameWidth;
+  m_wFrameHeight = g_lpApp->w_FrameHeight;
   m_cfgPeriBaud1 = BaudRatePosition(BlockDword(b.PERI, 4));
   m_cfgPeriBaud2 = BaudRatePosition(BlockDword(b.PERI, 8));
   m_cfgPeriModel1 = CodeToIndex(b.PERI[2]);

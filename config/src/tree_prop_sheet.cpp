@@ -108,6 +108,41 @@ BOOL CTreePropSheet::SetTreeMode(BOOL treeMode, BOOL pageCaption, BOOL treeIcons
   return TRUE;
 }
 
+BOOL CTreePropSheet::SetDefaultTreeImages(CImageList* images) {
+  if (images == nullptr || images->GetImageCount() != 2) return FALSE;
+  int cx = 16, cy = 16;
+  images->GetIconSize(&cx, &cy);
+  m_DefaultTreeIcons.DeleteImageList();
+  m_DefaultTreeIcons.Create(cx, cy, ILC_COLOR | ILC_MASK, 0, 1);
+  for (int i = 0; i < 2; ++i) {
+    HICON icon = images->ExtractIcon(i);
+    m_DefaultTreeIcons.Add(icon);
+    if (icon != 0) DestroyIcon(icon);
+  }
+  if (m_hWnd != 0) RefillPageTree();
+  return TRUE;
+}
+
+BOOL CTreePropSheet::AssignPageIcon(CPropertyPage* page, HICON icon) {
+  if (page == nullptr || icon == 0) return FALSE;
+  page->m_psp.dwFlags |= PSP_USEHICON;
+  page->m_psp.hIcon = icon;
+  return TRUE;
+}
+
+BOOL CTreePropSheet::AssignPageIcon(CPropertyPage* page, CImageList& images, int index) {
+  return AssignPageIcon(page, images.ExtractIcon(index));
+}
+
+BOOL CTreePropSheet::ReleasePageIcon(CPropertyPage* page) {
+  if (page == nullptr || !(page->m_psp.dwFlags & PSP_USEHICON) || page->m_psp.hIcon == 0)
+    return FALSE;
+  DestroyIcon(page->m_psp.hIcon);
+  page->m_psp.hIcon = 0;
+  page->m_psp.dwFlags &= ~PSP_USEHICON;
+  return TRUE;
+}
+
 BOOL CTreePropSheet::SetTreeColumnWidth(int width) {
   if (m_hWnd != 0) return FALSE;
   m_nTreeWidth = width;
@@ -134,6 +169,13 @@ void CTreePropSheet::MoveChildWindows(int dx, int dy) {
 }
 
 BOOL CTreePropSheet::OnInitDialog() {
+  if (m_bTreeMode) {
+    // The tree's icons have the size of the default icons, when there are any.
+    int cx = 16, cy = 16;
+    if (m_DefaultTreeIcons.GetSafeHandle() != nullptr) m_DefaultTreeIcons.GetIconSize(&cx, &cy);
+    m_TreeIcons.DeleteImageList();
+    m_TreeIcons.Create(cx, cy, ILC_COLOR | ILC_MASK, 0, 1);
+  }
   const BOOL result = CPropertySheet::OnInitDialog();
   const HWND tabs = static_cast<HWND>(SendMessage(PSM_GETTABCONTROL));
   if (!m_bTreeMode || tabs == 0 || !::w32::IsWindow(tabs)) return result;
@@ -228,6 +270,10 @@ BOOL CTreePropSheet::OnInitDialog() {
   if (m_pPageTree == nullptr) AfxThrowMemoryException();
   m_pPageTree->CreateEx(WS_EX_CLIENTEDGE | WS_EX_NOPARENTNOTIFY, 0x50010227, tree, this, 0x7EEE);
   ::w32::SetWindowText(m_pPageTree->m_hWnd, "PageTree");
+  if (m_bTreeIcons) {
+    m_pPageTree->SetImageList(&m_TreeIcons, TVSIL_NORMAL);
+    m_pPageTree->SetImageList(&m_TreeIcons, TVSIL_STATE);
+  }
   RefillPageTree();
   if (static_cast<int>(::w32::SendMessage(tabs, TCM_GETCURSEL, 0, 0)) >= 0)
     SelectPageTreeItem(static_cast<int>(::w32::SendMessage(tabs, TCM_GETCURSEL, 0, 0)));
@@ -242,6 +288,20 @@ void CTreePropSheet::OnDestroy() {
   m_pPageTree = nullptr;
   delete m_pPageFrame;
   m_pPageFrame = nullptr;
+  m_TreeIcons.DeleteImageList();
+}
+
+CFont* CTreePropSheet::CreateTitleFont(CDC* dc, CFont* font, int height) {
+  LOGFONTA lf{};
+  lf.lfHeight = height;
+  lf.lfWeight = 400;
+  lf.lfItalic = 1;
+  lf.lfOutPrecision = OUT_TT_PRECIS;
+  lf.lfQuality = PROOF_QUALITY;
+  lf.lfPitchAndFamily = 0x22;  // variable pitch, Swiss
+  std::snprintf(lf.lfFaceName, sizeof(lf.lfFaceName), "%s", "Times New Roman");
+  if (!font->CreateFontIndirect(&lf)) return nullptr;
+  return CFont::FromHandle(static_cast<HFONT>(SelectObject(dc->GetSafeHdc(), font->GetSafeHandle())));
 }
 
 void CTreePropSheet::OnPaint() {
@@ -255,15 +315,11 @@ void CTreePropSheet::OnPaint() {
   ::w32::InflateRect(&inner, -1, -1);
   Frame3d(dc, inner, kTitleLight, kBarShadow);
 
-  LOGFONTA lf{};
-  lf.lfHeight = -(Height(m_rcTitleBox) * 7 / 10);
-  lf.lfWeight = 400;
-  lf.lfItalic = 1;
-  lf.lfOutPrecision = OUT_TT_PRECIS;
-  lf.lfQuality = PROOF_QUALITY;
-  lf.lfPitchAndFamily = 0x22;
-  std::snprintf(lf.lfFaceName, sizeof(lf.lfFaceName), "%s", "Times New Roman");
-  HFONT font = CreateFontIndirectA(&lf);
+  CFont font;
+  CDC wrap;
+  wrap.Attach(dc);
+  CFont* oldFont = CreateTitleFont(&wrap, &font, -(Height(m_rcTitleBox) * 7 / 10));
+  wrap.Detach();
   const char* title = "";
   const CString product = g_lpApp ? g_lpApp->str_ProductID : CString();
   if (product == "652M" || IsModel830T())
@@ -276,15 +332,13 @@ void CTreePropSheet::OnPaint() {
     title = "4CH DVR";
   else if (IsModel351HFamily())
     title = "DVR Setting";
-  if (font != 0) {
-    HGDIOBJ oldFont = SelectObject(dc, font);
+  if (oldFont != nullptr) {
     SetTextAlign(dc, TA_CENTER | TA_TOP);
     SetTextColor(dc, 0x00FFFF);
     SetBkMode(dc, TRANSPARENT);
     TextOutA(dc, m_rcTitleBox.left + Width(m_rcTitleBox) / 2, m_rcTitleBox.top + 3, title,
              static_cast<int>(std::strlen(title)));
-    SelectObject(dc, oldFont);
-    DeleteObject(font);
+    SelectObject(dc, oldFont->GetSafeHandle());
   }
   if (m_bProgressShown) {
     SetTextAlign(dc, TA_LEFT | TA_TOP);

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+#include "config/dlg_get_path.h"
 #include "config/upgrade_fw_dlg.h"
 #include "core/address_book.h"
 #include "core/app_state.h"
@@ -523,12 +524,17 @@ void LoginDialog::OnSearchButton() {
   UpdateData(w32::FALSE);
 }
 
-std::function<bool(CString*)> LoginDialog::s_chooseCopyFolder;
-
 void LoginDialog::OnCopyProgramButton() {
-  // The folder comes from the folder picker; without one nothing is copied.
-  CString folder;
-  if (!s_chooseCopyFolder || !s_chooseCopyFolder(&folder)) return;
+  // The picker starts at the root of the system's drive.
+  char system[w32::MAX_PATH] = {};
+  w32::GetSystemDirectory(system, sizeof(system));
+  CDlgGetPath picker(this);
+  picker.SetPath(CString(std::string(system).substr(0, 3).c_str()));
+  if (picker.DoModal() != w32::IDOK) return;
+  // The chosen path ends with a backslash.
+  CString folder = picker.GetPath();
+  if (folder.GetLength() > 0 && folder[folder.GetLength() - 1] == '\\')
+    folder = folder.Left(folder.GetLength() - 1);
   w32::CreateDirectory(folder + "\\BMP", nullptr);
   CCopyProgramDlg copy(this, g_lpApp->C_SettingINI.m_strProgramPath, folder);
   copy.DoModal();

@@ -56,9 +56,8 @@ TEST_F(ApplyTest, EveryChangedPageInTheSendOrder) {
   app_.C_SettingINI.m_nDynamicDownloadOption = 1;
   device_->ClearRequestLog();
   Apply();
-  EXPECT_EQ(SentOptions(),
-            (std::vector<std::string>{"SECURE", "ALARM", "SMTP", "FTP", "DNS", "SMTP", "PERI",
-                                      "SNTP", "SYSTEM", "PPPOE"}));
+  EXPECT_EQ(SentOptions(), (std::vector<std::string>{"SECURE", "ALARM", "SMTP", "FTP", "DNS",
+                                                     "SMTP", "PERI", "SNTP", "SYSTEM", "PPPOE"}));
   const auto log = device_->RequestLog();
   for (const auto& r : log) {
     if (r.Param("Option") == "DNS") {
@@ -324,6 +323,48 @@ TEST_F(ApplyTest, SyncTimeStoresAndSendsTheTypedServer) {
   // APPLY then has nothing more to send for the page.
   Apply();
   EXPECT_EQ(SentOptions(), std::vector<std::string>{"SNTP"});
+}
+
+TEST(ApplyResolutionTest, ChoicesIntoTheImageSettingRecord) {
+  CAppState app;
+  g_lpApp = &app;
+  app.str_ProductID = "626M";
+  app.b_VideoMode = 1;  // PAL
+  app.w_FrameWidth = 640;
+  app.w_FrameHeight = 288;
+  {
+    MySystemDialog sheet;
+    sheet.LoadSystemConfig();
+    CSetIxtalCmdPage& page = sheet.m_SetIxtalCmdPage;
+    page.m_iResolution = 2;  // quarter: 176 x 144 on PAL
+    page.m_iBitRate = 3;
+    page.m_iVideoType = 1;
+    page.m_iJpegQuality = 1;
+    EXPECT_EQ(sheet.ApplyResolution(&page), 1);
+    const BYTE* r = app.b_ImageSetting;
+    EXPECT_EQ(page.m_wFrameWidth, 176);
+    EXPECT_EQ(page.m_wFrameHeight, 144);
+    EXPECT_EQ(r[2], 4);
+    EXPECT_EQ(r[4] | (r[5] << 8), 51);
+    EXPECT_EQ(r[7], 4);
+    EXPECT_EQ(r[9], 11);
+    EXPECT_EQ(r[8], 1);
+    EXPECT_EQ(r[10], 9);
+    EXPECT_EQ(r[11], 50);
+    EXPECT_EQ(r[12], 1);
+  }
+  {
+    // The loaded size and resolution again: nothing to reset.
+    app.b_ImageSetting[2] = 0;
+    MySystemDialog sheet;
+    sheet.LoadSystemConfig();
+    CSetIxtalCmdPage& page = sheet.m_SetIxtalCmdPage;
+    page.m_wFrameWidth = 640;
+    page.m_wFrameHeight = 288;
+    page.m_iVideoType = 0;
+    EXPECT_EQ(sheet.ApplyResolution(&page), 0);
+  }
+  g_lpApp = nullptr;
 }
 
 }  // namespace

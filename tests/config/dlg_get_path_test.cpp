@@ -8,6 +8,7 @@
 
 #include "w32/testkit_dialogs.h"
 #include "w32/testkit_fs.h"
+#include "w32/testkit_wnet.h"
 
 namespace {
 
@@ -104,6 +105,89 @@ TEST_F(FolderPickerTest, OkWithoutSelectionReturnsTheStartPath) {
   desk_.Click(GetDlgItem(h, IDOK));
   EXPECT_EQ(ui_->Join(), IDOK);
   EXPECT_EQ(std::string(dlg.GetPath()), "C:\\start\\");
+}
+
+TEST_F(FolderPickerTest, MountedVolumesAreDrivesOfTheirKind) {
+  drive_.Write("mounts",
+               "/dev/sda1 / ext4 rw 0 0\nproc /proc proc rw 0 0\n"
+               "/dev/sdb1 /media/usb\\040stick vfat rw 0 0\n"
+               "/dev/sr0 /media/cdrom iso9660 ro 0 0\n"
+               "server:/export /mnt/nfs nfs4 rw 0 0\n");
+  fs::SetMountTable(drive_.Root() + "/mounts");
+  EXPECT_EQ(GetDriveType("Z:\\media\\usb stick\\"), DRIVE_REMOVABLE);
+  EXPECT_EQ(GetDriveType("Z:\\media\\cdrom\\"), DRIVE_CDROM);
+  EXPECT_EQ(GetDriveType("Z:\\mnt\\nfs\\"), DRIVE_REMOTE);
+  EXPECT_EQ(GetDriveType("Z:\\proc\\"), DRIVE_NO_ROOT_DIR);
+  CDlgGetPath dlg;
+  HWND h = Run(&dlg);
+  ASSERT_NE(h, 0u);
+  std::vector<std::pair<std::string, int>> top;
+  for (HTREEITEM i = dlg.m_Tree.GetRootItem(); i; i = dlg.m_Tree.GetNextSiblingItem(i)) {
+    TVITEMA item{};
+    item.mask = TVIF_IMAGE;
+    item.hItem = i;
+    dlg.m_Tree.GetItem(&item);
+    top.emplace_back(dlg.m_Tree.GetItemText(i), item.iImage);
+  }
+  const std::vector<std::pair<std::string, int>> expected = {{"C:", 3},
+                                                             {"Network Neighborhood", 7},
+                                                             {"Z:", 3},
+                                                             {"Z:\\media\\cdrom", 5},
+                                                             {"Z:\\media\\usb stick", 2},
+                                                             {"Z:\\mnt\\nfs", 4}};
+  EXPECT_EQ(top, expected);
+  desk_.Press(VK_ESCAPE);
+  EXPECT_EQ(ui_->Join(), IDCANCEL);
+  fs::SetMountTable("");
+}
+
+TEST_F(FolderPickerTest, NetworkNeighborhoodThroughTheProvider) {
+  testkit::ScriptedNetwork net;
+  wnet::Resource domain;
+  domain.displayType = RESOURCEDISPLAYTYPE_DOMAIN;
+  domain.remoteName = "WORKGROUP";
+  net.Add("", {domain});
+  // More servers than one 16384-byte buffer holds.
+  std::vector<wnet::Resource> servers;
+  for (int i = 0; i < 300; ++i) {
+    wnet::Resource server;
+    server.displayType = RESOURCEDISPLAYTYPE_SERVER;
+    server.remoteName = "\\\\SERVER" + std::to_string(1000 + i);
+    server.comment = std::string(40, 'c');
+    servers.push_back(server);
+  }
+  net.Add("WORKGROUP", servers);
+  wnet::Resource share;
+  share.displayType = RESOURCEDISPLAYTYPE_SHARE;
+  share.remoteName = "\\\\SERVER1000\\video";
+  net.Add("\\\\SERVER1000", {share});
+  CDlgGetPath dlg;
+  HWND h = Run(&dlg);
+  ASSERT_NE(h, 0u);
+  CTreeCtrl& tree = dlg.m_Tree;
+  tree.Expand(dlg.m_hNetworkRoot, TVE_EXPAND);
+  HTREEITEM group = tree.GetChildItem(dlg.m_hNetworkRoot);
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(std::string(tree.GetItemText(group)), "Workgroup");
+  tree.Expand(group, TVE_EXPAND);
+  int count = 0;
+  for (HTREEITEM i = tree.GetChildItem(group); i; i = tree.GetNextSiblingItem(i)) ++count;
+  EXPECT_EQ(count, 300);
+  HTREEITEM server = tree.GetChildItem(group);
+  EXPECT_EQ(std::string(tree.GetItemText(server)), "Server1000");
+  tree.SelectItem(server);
+  desk_.WaitIdle();
+  EXPECT_FALSE(desk_.Enabled(GetDlgItem(h, IDOK)));  // a server is a container
+  tree.Expand(server, TVE_EXPAND);
+  HTREEITEM video = tree.GetChildItem(server);
+  ASSERT_NE(video, nullptr);
+  EXPECT_EQ(std::string(tree.GetItemText(video)), "video");
+  tree.SelectItem(video);
+  desk_.WaitIdle();
+  EXPECT_TRUE(desk_.Enabled(GetDlgItem(h, IDOK)));
+  desk_.Click(GetDlgItem(h, IDOK));
+  EXPECT_EQ(ui_->Join(), IDOK);
+  EXPECT_EQ(std::string(dlg.GetPath()), "\\\\SERVER1000\\video\\");
 }
 
 }  // namespace

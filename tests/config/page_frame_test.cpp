@@ -18,8 +18,8 @@ bool Same(const RECT& a, const RECT& b) {
 class PageFrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    host_.CreateEx(0, AfxRegisterWndClass(0), "Frame host", WS_POPUP | WS_VISIBLE, 0, 0, 400,
-                   300, 0, 0);
+    host_.CreateEx(0, AfxRegisterWndClass(0), "Frame host", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300,
+                   0, 0);
     ASSERT_TRUE(frame_.Create(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, RECT{0, 0, 400, 300}, &host_,
                               0xFFFF));
   }

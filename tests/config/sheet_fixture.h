@@ -16,8 +16,8 @@
 #include "core/login_exchange.h"
 #include "emu/device.h"
 #include "resources/strings.h"
-#include "w32/testkit_dialogs.h"
 #include "w32/clock.h"
+#include "w32/testkit_dialogs.h"
 #include "w32/testkit_msgbox.h"
 
 namespace config_test {

@@ -9,6 +9,7 @@
 
 #include "config/tree_prop_sheet.h"
 #include "core/app_state.h"
+#include "w32/resources.h"
 #include "w32/testkit_dialogs.h"
 
 namespace {
@@ -284,6 +285,96 @@ TEST_F(TreeSheetTest, TreeWalksVetoesAndCaptions) {
     EXPECT_EQ(selected(), "DVR");
     Close(h);
   }
+}
+
+HICON MakeIcon(COLORREF colour) {
+  HDC screen = GetDC(0);
+  HDC dc = CreateCompatibleDC(screen);
+  ICONINFO info;
+  info.hbmMask = CreateCompatibleBitmap(screen, 16, 16);
+  info.hbmColor = CreateCompatibleBitmap(screen, 16, 16);
+  HGDIOBJ old = SelectObject(dc, info.hbmColor);
+  const RECT all{0, 0, 16, 16};
+  HBRUSH brush = CreateSolidBrush(colour);
+  FillRect(dc, &all, brush);
+  DeleteObject(brush);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  ReleaseDC(0, screen);
+  HICON icon = CreateIconIndirect(&info);
+  DeleteObject(info.hbmMask);
+  DeleteObject(info.hbmColor);
+  return icon;
+}
+
+TEST_F(TreeSheetTest, TreeIconsFromTabsAndDefaults) {
+  for (const auto& [id, title] :
+       std::vector<std::pair<UINT, const char*>>{{9321, "Network"}, {9322, "DDNS"}}) {
+    DialogTemplate t;
+    t.id = id;
+    t.caption = title;
+    t.style = WS_CHILD | WS_CAPTION;
+    t.cx = 230;
+    t.cy = 130;
+    RegisterDialogTemplate(t);
+  }
+  app_.str_ProductID = "652M";
+  CPropertyPage network(9321), ddns(9322);
+  ASSERT_TRUE(CTreePropSheet::AssignPageIcon(&network, MakeIcon(RGB(200, 0, 0))));
+  CTreePropSheet sheet("Icons");
+  ASSERT_TRUE(sheet.SetTreeMode(TRUE, TRUE, TRUE));
+  CImageList defaults;
+  defaults.Create(16, 16, ILC_COLOR | ILC_MASK, 0, 1);
+  EXPECT_FALSE(sheet.SetDefaultTreeImages(&defaults));  // not two images
+  for (COLORREF c : {RGB(0, 200, 0), RGB(0, 0, 200)}) {
+    HICON icon = MakeIcon(c);
+    defaults.Add(icon);
+    DestroyIcon(icon);
+  }
+  ASSERT_TRUE(sheet.SetDefaultTreeImages(&defaults));
+  sheet.AddPage(&network);
+  sheet.AddPage(&ddns);
+  ui_ = std::make_unique<testkit::UiThread>([&sheet] {
+    if (!sheet.Create()) return INT_PTR(-1);
+    MSG msg;
+    while (sheet.m_hWnd != 0 && GetMessage(&msg, 0, 0, 0) > 0) {
+      if (sheet.PreTranslateMessage(&msg)) continue;
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    }
+    return INT_PTR(0);
+  });
+  HWND h = desk_.WaitFor("#32770", "Icons");
+  ASSERT_NE(h, 0u);
+  desk_.WaitIdle();
+  EXPECT_FALSE(sheet.SetTreeMode(FALSE));  // the window exists
+  // The tab's icon keeps its index; the two defaults come last.
+  ASSERT_EQ(sheet.m_TreeIcons.GetImageCount(), 3);
+  CTreeCtrl* tree = sheet.GetTreeControl();
+  auto imageOf = [&](HTREEITEM item) {
+    int image = -2, selected = -2;
+    tree->GetItemImage(item, image, selected);
+    return image;
+  };
+  HTREEITEM first = tree->GetRootItem();
+  EXPECT_EQ(std::string(tree->GetItemText(first)), "Network");
+  EXPECT_EQ(imageOf(first), 0);
+  HTREEITEM second = tree->GetChildItem(first);
+  EXPECT_EQ(std::string(tree->GetItemText(second)), "DDNS");
+  EXPECT_EQ(imageOf(second), 2);  // no icon of its own
+  // A node that only a page path makes shows the first default icon.
+  HTREEITEM leaf = sheet.CreatePageTreeItem("Group::Leaf", TVI_ROOT);
+  ASSERT_NE(leaf, nullptr);
+  EXPECT_EQ(imageOf(tree->GetParentItem(leaf)), 1);
+  // The caption band carries the selected item's icon.
+  auto* frame = dynamic_cast<CPageFrameWnd*>(sheet.GetPageFrame());
+  ASSERT_NE(frame, nullptr);
+  HICON captionIcon = 0;
+  EXPECT_EQ(std::string(frame->GetCaption(&captionIcon)), "Network");
+  EXPECT_EQ(frame->m_CaptionImages.GetImageCount(), 1);
+  Close(h);
+  EXPECT_TRUE(CTreePropSheet::ReleasePageIcon(&network));
+  EXPECT_FALSE(CTreePropSheet::ReleasePageIcon(&network));
 }
 
 }  // namespace

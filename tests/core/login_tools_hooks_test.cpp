@@ -82,6 +82,22 @@ class LoginToolsTest : public ::testing::Test {
   HWND hwnd_ = 0;
 };
 
+TEST_F(LoginToolsTest, CopyButtonAsksTheFolderPicker) {
+  auto ui = Run("admin", "admin");
+  ASSERT_NE(hwnd_, 0u);
+  PostMessage(hwnd_, WM_COMMAND, MAKEWPARAM(8443, BN_CLICKED),
+              static_cast<LPARAM>(GetDlgItem(hwnd_, 8443)));
+  HWND picker = desk_.WaitFor("#32770", "Destination Path");
+  ASSERT_NE(picker, 0u);
+  desk_.WaitIdle();
+  // Cancelled: nothing is copied and no copy dialog follows.
+  desk_.Click(GetDlgItem(picker, IDCANCEL));
+  EXPECT_FALSE(IsWindow(picker));
+  for (HWND top : desk_.TopLevels()) EXPECT_TRUE(top == hwnd_) << desk_.Text(top);
+  desk_.Click(GetDlgItem(hwnd_, 8445));
+  EXPECT_EQ(ui->Join(), 2);
+}
+
 TEST_F(LoginToolsTest, UpgradeRefusalsAfterTheConnectDialog) {
   struct Case {
     const char *model, *firmware, *user, *box;  // box null: the upgrade goes on

@@ -1,7 +1,9 @@
 // CDlgGetPath: the modal "Destination Path" dialog in which the user picks
-// a folder from a tree of the drives the file layer maps and their folders,
-// read when an item is first expanded, and a "Network Neighborhood" item.
-// The chosen path always ends with a backslash.
+// a folder from a tree of the drives the file layer maps, the mounted
+// removable, optical and network volumes (by their root, such as
+// "Z:\media\usb") and their folders, read when an item is first expanded,
+// and a "Network Neighborhood" item listed through the WNet calls. The
+// chosen path always ends with a backslash.
 #pragma once
 
 #include <map>

@@ -8,7 +8,7 @@
 struct DvrRecordSetting {
   w32::BYTE bManual, bEvent, bTimer;
   w32::BYTE bVideoType;
-  w32::BYTE bRecMode;  // 0 FRAME, 1 FIELD, 2 CIF
+  w32::BYTE bRecMode;                             // 0 FRAME, 1 FIELD, 2 CIF
   w32::BYTE bManualRate, bEventRate, bTimerRate;  // rate list positions
   w32::BYTE bOverwrite;
   w32::BYTE bQuality;  // 6, 8, 10, 16

@@ -39,7 +39,8 @@ class CPageFrame {
   CString m_strCaption;
   w32::HICON m_hCaptionIcon = 0;  // not owned; only its being set is used
   CString m_strMsg;
-  w32::DWORD m_dwMsgFormat = w32::DT_CENTER | w32::DT_VCENTER | w32::DT_SINGLELINE | w32::DT_NOPREFIX;
+  w32::DWORD m_dwMsgFormat =
+      w32::DT_CENTER | w32::DT_VCENTER | w32::DT_SINGLELINE | w32::DT_NOPREFIX;
 };
 
 class CPageFrameWnd : public CWnd, public CPageFrame {

@@ -7,6 +7,7 @@
 #include "archive/alarm_data_page.h"
 #include "archive/network_backup.h"
 #include "archive/search_list.h"
+#include "archive/search_list.h"  // WM_PRESETDOWNLOAD
 #include "config/account_page.h"
 #include "config/alarm_page.h"
 #include "config/alarm_trigger_page.h"
@@ -29,7 +30,6 @@
 #include "config/server_time_page.h"
 #include "config/timer_record_page.h"
 #include "config/tree_prop_sheet.h"
-#include "archive/search_list.h"  // WM_PRESETDOWNLOAD
 #include "config/video_setting_page.h"
 
 constexpr w32::UINT WM_APPLYSNTP = w32::WM_USER + 28;
@@ -71,6 +71,10 @@ class MySystemDialog : public CTreePropSheet {
   int SendTimerRecordConfig(TimerRecordPage* page);
   int SendDvrDate(DVRDatePage* page);
   int SendDvrRecordSetting(DVRRecordPage* page);
+  // The video-setting page's choices into the image-setting record; when
+  // the frame size or the resolution changed, the image threads are told to
+  // reset (and answer within 30 ms). 1 then, else 0. Nothing calls it.
+  int ApplyResolution(CSetIxtalCmdPage* page);
 
   NetworkConfigPage m_NetworkPage;
   MailPropertyPage m_MailPage;
@@ -137,6 +141,10 @@ class MySystemDialog : public CTreePropSheet {
   int m_cfgTimeZone = 0;
   w32::BYTE m_cfgSntpMode = 0;
   w32::BYTE m_cfgSntpAutomatic = 0;
+  w32::BYTE m_cfgImageResolution = 0;
+  w32::BYTE m_cfgImageQuality = 0;
+  w32::WORD m_wFrameWidth = 0;
+  w32::WORD m_wFrameHeight = 0;
   int m_cfgPeriBaud1 = 0, m_cfgPeriBaud2 = 0;
   int m_cfgPeriModel1 = 0, m_cfgPeriModel2 = 0;
   int m_cfgPeriId1 = 0, m_cfgPeriId2 = 0;

@@ -47,6 +47,9 @@ class CTreePropSheet : public CPropertySheet {
   void HideProgress();
 
   void MoveChildWindows(int dx, int dy);
+  // Makes the title font (italic "Times New Roman" of the height) and
+  // selects it; the font selected before, or null when it cannot be made.
+  CFont* CreateTitleFont(CDC* dc, CFont* font, int height);
 
   // The page tree.
   static constexpr w32::UINT kPageTreeId = 0x7EEE;
@@ -70,6 +73,16 @@ class CTreePropSheet : public CPropertySheet {
   void SetEmptyPageFormat(w32::LPCSTR format) { m_strEmptyPageFormat = format; }
   // The frame's message flags; answers the previous ones.
   w32::DWORD SetEmptyPageDrawFlags(w32::DWORD flags);
+
+  // Two default tree icons: the first for nodes that only a page path makes,
+  // the second for pages whose tab has no usable icon. FALSE (nothing
+  // changed) unless the list holds exactly two images.
+  w32::BOOL SetDefaultTreeImages(CImageList* images);
+  // A page's tab icon (PSP_USEHICON); FALSE when no icon could be had.
+  static w32::BOOL AssignPageIcon(CPropertyPage* page, w32::HICON icon);
+  static w32::BOOL AssignPageIcon(CPropertyPage* page, CImageList& images, int index);
+  // Destroys the icon AssignPageIcon gave; FALSE when the page has none.
+  static w32::BOOL ReleasePageIcon(CPropertyPage* page);
 
   // Appended after the property sheet's own overridables.
   virtual CString FormatEmptyPageText(const CString& format, const CString& caption);
@@ -98,6 +111,8 @@ class CTreePropSheet : public CPropertySheet {
   CPageFrame* m_pPageFrame = nullptr;
   w32::BOOL m_bShowPageCaption = 1;
   w32::BOOL m_bTreeIcons = 0;
+  CImageList m_TreeIcons;
+  CImageList m_DefaultTreeIcons;
   int m_nTreeWidth = 150;
 
  protected:

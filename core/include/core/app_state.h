@@ -203,6 +203,11 @@ class CAppState {
   w32::DWORD dw_ActionPresetState = 0;
   w32::WORD w_FrameWidth = 0;
   w32::WORD w_FrameHeight = 0;
+  // The image-setting record no configuration option carries: byte 2 the
+  // resolution code (0 or 4), bytes 4-5 a rate code, bytes 7-10 width and
+  // height codes, byte 11 the quality, byte 12 a flag. Only the settings
+  // sheet reads and writes it.
+  w32::BYTE b_ImageSetting[16] = {};
   w32::DWORD dw_FpsLastFrames = 0;
   w32::DWORD dw_FpsFrames = 0;
   CPreAlarmBuffer C_PreAlarmBuffer;

@@ -77,9 +77,6 @@ class LoginDialog : public CDialog {
     w32::BITMAP info{};
   } m_FrameBitmaps[11], m_DigitBitmaps[11];
   std::unique_ptr<CToolTipCtrl> m_pToolTip;
-  // Chooses the copy program's target folder (the folder picker's place
-  // until it exists); false or unset: nothing is copied.
-  static std::function<bool(CString*)> s_chooseCopyFolder;
   CVtxButton m_Buttons[7];
   CVtxButton m_FieldIcons[4];
 

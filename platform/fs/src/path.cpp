@@ -427,6 +427,12 @@ DWORD GetFullPathName(LPCSTR path, DWORD size, LPSTR buf, LPSTR* filePart) {
 UINT GetDriveType(LPCSTR root) {
   if (!root || !std::isalpha(static_cast<unsigned char>(root[0])) || root[1] != ':')
     return DRIVE_NO_ROOT_DIR;
+  // A folder below a drive root: a mounted volume's root answers its kind.
+  if (root[2] == '\\' && root[3] != 0) {
+    for (const fs::Volume& v : fs::MountedVolumes())
+      if (fs::EqualsNoCase(v.root, root)) return v.type;
+    return DRIVE_NO_ROOT_DIR;
+  }
   std::string dir = fs::GetDriveRoot(root[0]);
   struct stat st;
   if (dir.empty() || stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return DRIVE_NO_ROOT_DIR;

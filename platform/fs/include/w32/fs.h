@@ -33,6 +33,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "w32/base.h"
 
@@ -136,8 +137,15 @@ DWORD GetCurrentDirectory(DWORD size, LPSTR buf);
 BOOL SetCurrentDirectory(LPCSTR path);
 // The absolute Windows form of a path (folded, separators made "\").
 DWORD GetFullPathName(LPCSTR path, DWORD size, LPSTR buf, LPSTR* filePart);
-// DRIVE_FIXED for a mapped letter whose folder exists, DRIVE_NO_ROOT_DIR otherwise.
+// DRIVE_FIXED for a mapped letter whose folder exists; for the root of a
+// mounted removable, optical or network volume in Windows form (such as
+// "Z:\media\usb\"), DRIVE_REMOVABLE, DRIVE_CDROM or DRIVE_REMOTE;
+// DRIVE_NO_ROOT_DIR otherwise.
 UINT GetDriveType(LPCSTR root);
+// The system folder in Windows form: the system's library folder
+// ("Z:\\usr\\lib"). Copies at most size-1 characters and terminates;
+// answers the length, or the size needed (with the terminator) when too small.
+UINT GetSystemDirectory(LPSTR buffer, UINT size);
 // Bit n set for each mapped letter 'A' + n whose folder exists.
 DWORD GetLogicalDrives();
 
@@ -179,6 +187,20 @@ void OverrideModuleFileName(std::string winPath);
 // more bytes through WriteFile; a write that would grow them further writes
 // nothing and fails with ERROR_DISK_FULL. A negative budget ends the limit.
 void SetWriteBudget(std::int64_t bytes);
+
+// A mounted removable, optical or network volume: its root in Windows form
+// (with a trailing "\") and its drive type.
+struct Volume {
+  std::string root;
+  UINT type;
+};
+// The mounted volumes of those kinds, in mount order, read from the mount
+// table (/proc/self/mounts) at each call. Plain disks and system file systems
+// are not listed: the drive letters stand for them.
+std::vector<Volume> MountedVolumes();
+// Test support: reads the mount table from this file ("" returns to the
+// system's).
+void SetMountTable(std::string file);
 
 // Windows-1252 text comparison ignoring letter case (ASCII and the Latin
 // letters of the code page), as file and profile names are compared.

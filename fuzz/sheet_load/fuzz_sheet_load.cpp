@@ -1,0 +1,67 @@
+// The settings sheet's loaded values and its pages' starting values, taken
+// from configuration blocks of any content. Input: a model byte, four
+// firmware characters, then the bytes of the blocks. Every text ends inside
+// its field (the title, the time server and the sender's continuation end
+// with their block), and what the pages start from is what the sheet loads.
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "config/system_sheet.h"
+#include "core/app_state.h"
+#include "fuzz_util.h"
+
+namespace fuzz {
+SeedList Seeds() {
+  const std::string blocks(sizeof(SysCfgBlockSet), '\0');
+  std::string full(sizeof(SysCfgBlockSet), 'x');
+  return {
+      {"zero_626", std::string("\0"
+                               "1078",
+                               5) +
+                       blocks},
+      {"full_652", std::string("\2"
+                               "1013",
+                               5) +
+                       full},
+      {"full_830_old", std::string("\3"
+                                   "1002",
+                                   5) +
+                           full},
+      {"full_351", std::string("\4"
+                               "10",
+                               5) +
+                       full},
+  };
+}
+}  // namespace fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const char* const kModels[] = {"626M", "618M", "652M", "830T", "351H", "999X"};
+  if (size < 5) return 0;
+  auto app = std::make_unique<CAppState>();
+  g_lpApp = app.get();
+  app->str_ProductID = kModels[data[0] % 6];
+  app->str_FWVersion = std::string(reinterpret_cast<const char*>(data) + 1, 4).c_str();
+  const size_t n = std::min(size - 5, sizeof(SysCfgBlockSet));
+  std::memcpy(&app->SysCfgBlocks, data + 5, n);
+  {
+    MySystemDialog sheet;
+    sheet.LoadSystemConfig();
+    FUZZ_CHECK(sheet.m_cfgMailFrom.GetLength() <= 15 + 27, "sender longer than its fields");
+    FUZZ_CHECK(sheet.m_cfgSntpServer.GetLength() <= 28, "time server past its field");
+    FUZZ_CHECK(sheet.m_cfgTitle.GetLength() <= 16, "title past its field");
+    FUZZ_CHECK(sheet.m_cfgFtpServer.GetLength() < 32 && sheet.m_cfgFtpUser.GetLength() < 16,
+               "FTP text past its field");
+    FUZZ_CHECK(sheet.m_cfgChannel1Name.GetLength() <= 3, "channel name past three characters");
+    FUZZ_CHECK(sheet.m_cfgDdnsDomain.GetLength() <= 48, "domain past its field");
+    // A page that was never changed holds what the sheet compares with.
+    FUZZ_CHECK(sheet.m_MailPage.m_strMailFrom == sheet.m_cfgMailFrom, "mail page differs");
+    FUZZ_CHECK(sheet.m_FtpPage.m_strServer == sheet.m_cfgFtpServer, "FTP page differs");
+    FUZZ_CHECK(sheet.m_GeneralPage.m_strTitle == sheet.m_cfgTitle, "general page differs");
+    FUZZ_CHECK(sheet.m_AlarmPage.m_iDuration == sheet.m_cfgAlarmDuration, "alarm page differs");
+    FUZZ_CHECK(sheet.m_DnsPage.m_iProvider == sheet.m_cfgDdnsProvider, "DDNS page differs");
+  }
+  g_lpApp = nullptr;
+  return 0;
+}

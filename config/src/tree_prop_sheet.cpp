@@ -291,6 +291,19 @@ void CTreePropSheet::OnDestroy() {
   m_TreeIcons.DeleteImageList();
 }
 
+CFont* CTreePropSheet::CreateTitleFont(CDC* dc, CFont* font, int height) {
+  LOGFONTA lf{};
+  lf.lfHeight = height;
+  lf.lfWeight = 400;
+  lf.lfItalic = 1;
+  lf.lfOutPrecision = OUT_TT_PRECIS;
+  lf.lfQuality = PROOF_QUALITY;
+  lf.lfPitchAndFamily = 0x22;  // variable pitch, Swiss
+  std::snprintf(lf.lfFaceName, sizeof(lf.lfFaceName), "%s", "Times New Roman");
+  if (!font->CreateFontIndirect(&lf)) return nullptr;
+  return CFont::FromHandle(static_cast<HFONT>(SelectObject(dc->GetSafeHdc(), font->GetSafeHandle())));
+}
+
 void CTreePropSheet::OnPaint() {
   PAINTSTRUCT ps;
   HDC dc = ::w32::BeginPaint(m_hWnd, &ps);
@@ -302,15 +315,11 @@ void CTreePropSheet::OnPaint() {
   ::w32::InflateRect(&inner, -1, -1);
   Frame3d(dc, inner, kTitleLight, kBarShadow);
 
-  LOGFONTA lf{};
-  lf.lfHeight = -(Height(m_rcTitleBox) * 7 / 10);
-  lf.lfWeight = 400;
-  lf.lfItalic = 1;
-  lf.lfOutPrecision = OUT_TT_PRECIS;
-  lf.lfQuality = PROOF_QUALITY;
-  lf.lfPitchAndFamily = 0x22;
-  std::snprintf(lf.lfFaceName, sizeof(lf.lfFaceName), "%s", "Times New Roman");
-  HFONT font = CreateFontIndirectA(&lf);
+  CFont font;
+  CDC wrap;
+  wrap.Attach(dc);
+  CFont* oldFont = CreateTitleFont(&wrap, &font, -(Height(m_rcTitleBox) * 7 / 10));
+  wrap.Detach();
   const char* title = "";
   const CString product = g_lpApp ? g_lpApp->str_ProductID : CString();
   if (product == "652M" || IsModel830T())
@@ -323,15 +332,13 @@ void CTreePropSheet::OnPaint() {
     title = "4CH DVR";
   else if (IsModel351HFamily())
     title = "DVR Setting";
-  if (font != 0) {
-    HGDIOBJ oldFont = SelectObject(dc, font);
+  if (oldFont != nullptr) {
     SetTextAlign(dc, TA_CENTER | TA_TOP);
     SetTextColor(dc, 0x00FFFF);
     SetBkMode(dc, TRANSPARENT);
     TextOutA(dc, m_rcTitleBox.left + Width(m_rcTitleBox) / 2, m_rcTitleBox.top + 3, title,
              static_cast<int>(std::strlen(title)));
-    SelectObject(dc, oldFont);
-    DeleteObject(font);
+    SelectObject(dc, oldFont->GetSafeHandle());
   }
   if (m_bProgressShown) {
     SetTextAlign(dc, TA_LEFT | TA_TOP);

@@ -2,7 +2,8 @@
 // from configuration blocks of any content. Input: a model byte, four
 // firmware characters, then the bytes of the blocks. Every text ends inside
 // its field (the title, the time server and the sender's continuation end
-// with their block), and what the pages start from is what the sheet loads.
+// with their block), and what the pages that start from the blocks hold is
+// what the sheet loads.
 #include <cstring>
 #include <memory>
 #include <string>
@@ -55,10 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                "FTP text past its field");
     FUZZ_CHECK(sheet.m_cfgChannel1Name.GetLength() <= 3, "channel name past three characters");
     FUZZ_CHECK(sheet.m_cfgDdnsDomain.GetLength() <= 48, "domain past its field");
-    // A page that was never changed holds what the sheet compares with.
-    FUZZ_CHECK(sheet.m_MailPage.m_strMailFrom == sheet.m_cfgMailFrom, "mail page differs");
-    FUZZ_CHECK(sheet.m_FtpPage.m_strServer == sheet.m_cfgFtpServer, "FTP page differs");
-    FUZZ_CHECK(sheet.m_GeneralPage.m_strTitle == sheet.m_cfgTitle, "general page differs");
+    // A page that was never changed holds what the sheet compares with (the
+    // mail, FTP and general pages read the blocks only when they are shown,
+    // and APPLY reads no page that was not).
     FUZZ_CHECK(sheet.m_AlarmPage.m_iDuration == sheet.m_cfgAlarmDuration, "alarm page differs");
     FUZZ_CHECK(sheet.m_DnsPage.m_iProvider == sheet.m_cfgDdnsProvider, "DDNS page differs");
   }

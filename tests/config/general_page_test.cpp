@@ -123,6 +123,15 @@ TEST_F(GeneralPageTest, ServerLogFetchesCancelsAndStopsWithTheSheet) {
   EXPECT_EQ(Text(page, 1068), "Server Log");
 }
 
+TEST_F(GeneralPageTest, TurboStepKeptWhenThePageIsNotShown) {
+  Connect("626M");
+  app_.b_TurboRepeatStep = 7;
+  Open();
+  Apply();
+  EXPECT_EQ(ui_->Join(), 0);
+  EXPECT_EQ(app_.b_TurboRepeatStep, 7);
+}
+
 TEST_F(GeneralPageTest, TurboStepWithoutChoiceAppliesAsZero) {
   for (BYTE step : {BYTE(0), BYTE(31)}) {
     Connect("652M");

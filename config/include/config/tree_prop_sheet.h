@@ -47,6 +47,9 @@ class CTreePropSheet : public CPropertySheet {
   void HideProgress();
 
   void MoveChildWindows(int dx, int dy);
+  // Makes the title font (italic "Times New Roman" of the height) and
+  // selects it; the font selected before, or null when it cannot be made.
+  CFont* CreateTitleFont(CDC* dc, CFont* font, int height);
 
   // The page tree.
   static constexpr w32::UINT kPageTreeId = 0x7EEE;

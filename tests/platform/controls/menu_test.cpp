@@ -60,8 +60,17 @@ TEST(Menus, TrackedByKeysAndMouse) {
       {[&](HWND) { desk.Press(VK_ESCAPE); }, 0},
   };
   for (const Case& c : cases) {
+    // The owner is the active window of the menu's thread, so the keys reach it.
     testkit::UiThread ui([&] {
-      return static_cast<INT_PTR>(TrackPopupMenu(menu, TPM_RETURNCMD, 300, 200, 0, 0, nullptr));
+      InitCommonControls();
+      HWND owner = CreateWindowEx(0, "Static", "Owner", WS_POPUP | WS_VISIBLE, 50, 50, 100, 40, 0,
+                                  0, 0, nullptr);
+      SetActiveWindow(owner);
+      SetFocus(owner);
+      const UINT chosen =
+          static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD, 300, 200, 0, owner, nullptr));
+      DestroyWindow(owner);
+      return static_cast<INT_PTR>(chosen);
     });
     HWND popup = desk.WaitFor("#32768");
     ASSERT_NE(popup, 0u);

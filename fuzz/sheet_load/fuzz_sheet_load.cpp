@@ -57,9 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(sheet.m_cfgChannel1Name.GetLength() <= 3, "channel name past three characters");
     FUZZ_CHECK(sheet.m_cfgDdnsDomain.GetLength() <= 48, "domain past its field");
     // A page that was never changed holds what the sheet compares with (the
-    // mail, FTP and general pages read the blocks only when they are shown,
-    // and APPLY reads no page that was not).
-    FUZZ_CHECK(sheet.m_AlarmPage.m_iDuration == sheet.m_cfgAlarmDuration, "alarm page differs");
+    // mail, FTP, general and alarm pages read the blocks only when they are
+    // shown, and APPLY reads no page that was not).
     FUZZ_CHECK(sheet.m_DnsPage.m_iProvider == sheet.m_cfgDdnsProvider, "DDNS page differs");
   }
   g_lpApp = nullptr;

@@ -14,25 +14,17 @@
 
 namespace fuzz {
 SeedList Seeds() {
-  const std::string blocks(sizeof(SysCfgBlockSet), '\0');
-  std::string full(sizeof(SysCfgBlockSet), 'x');
+  // A model byte and four firmware characters ("10" and two zeros: a
+  // version text of another length), then the blocks.
+  auto head = [](char model, const char* firmware) {
+    return std::string(1, model) + std::string(firmware, 4);
+  };
+  const std::string zero(sizeof(SysCfgBlockSet), '\0'), full(sizeof(SysCfgBlockSet), 'x');
   return {
-      {"zero_626", std::string("\0"
-                               "1078",
-                               5) +
-                       blocks},
-      {"full_652", std::string("\2"
-                               "1013",
-                               5) +
-                       full},
-      {"full_830_old", std::string("\3"
-                                   "1002",
-                                   5) +
-                           full},
-      {"full_351", std::string("\4"
-                               "10",
-                               5) +
-                       full},
+      {"zero_626", head(0, "1078") + zero},
+      {"full_652", head(2, "1013") + full},
+      {"full_830_old", head(3, "1002") + full},
+      {"full_351", head(4, "10\0\0") + full},
   };
 }
 }  // namespace fuzz
@@ -40,8 +32,9 @@ SeedList Seeds() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const char* const kModels[] = {"626M", "618M", "652M", "830T", "351H", "999X"};
   if (size < 5) return 0;
-  auto app = std::make_unique<CAppState>();
+  static auto app = std::make_unique<CAppState>();
   g_lpApp = app.get();
+  std::memset(&app->SysCfgBlocks, 0, sizeof(app->SysCfgBlocks));
   app->str_ProductID = kModels[data[0] % 6];
   app->str_FWVersion = std::string(reinterpret_cast<const char*>(data) + 1, 4).c_str();
   const size_t n = std::min(size - 5, sizeof(SysCfgBlockSet));

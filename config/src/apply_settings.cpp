@@ -198,7 +198,11 @@ int MySystemDialog::SendAccountConfig(AccountPropertyPage* page) {
     secure[2] = static_cast<BYTE>(page->m_uMaxUsers);
     changed = true;
   }
-  if (changed && !Send(SYSCFG_SECURE, secure)) AfxMessageBox(kAccountsFailed);
+  if (!changed) return 0;
+  if (Send(SYSCFG_SECURE, secure))
+    page->CommitLoginChange();  // the device has the logged-in account's new name
+  else
+    AfxMessageBox(kAccountsFailed);
   return 0;
 }
 
@@ -861,8 +865,8 @@ void MySystemDialog::OnClickApply() {
   if (HasWindow(&m_DownloadFilePage))
     s.m_nDynamicDownloadOption = m_DownloadFilePage.m_bDynamicDownload;
   s.TurboRepeatStep() = static_cast<BYTE>(m_GeneralPage.m_iTurboStepIndex + 1);
-  for (const CString& folder : {s.m_strRecordPath, s.m_strSnapshotPath})
-    if (!folder.IsEmpty()) ::w32::CreateDirectory(folder, nullptr);  // may exist already
+  // The paths are kept even when a folder cannot be made; the user is told which.
+  CreateRecordFolders(s.m_strRecordPath, s.m_strSnapshotPath);
   if (m_DownloadFilePage.m_bPathChosen)
     s.m_strNetworkFileDirectory = m_DownloadFilePage.m_strFolder;
   if (m_EventPage.m_bTypeChanged) s.m_bSearchListType = static_cast<BYTE>(m_EventPage.m_iListType);

@@ -58,14 +58,15 @@ CString LoadedMailFrom() {
   if (!g_lpApp) return CString();
   const SysCfgBlockSet& b = g_lpApp->SysCfgBlocks;
   const CString first = BlockText(b.SMTP, 72, 15);
+  // The continuation holds at most 27 characters (15 on the 652M, where it
+  // stops before the device title at SYSTEM 20), whatever the field holds.
   CString rest;
   if (IsModel626MFamily()) {
-    if (FirmwareAtLeast("1027")) rest = BlockText(b.SNTP, 8, 28);
+    if (FirmwareAtLeast("1027")) rest = BlockText(b.SNTP, 8, 27);
   } else if (IsModel652M()) {
-    // The continuation stops before the device title at SYSTEM 20.
-    if (FirmwareAtLeast("1003")) rest = BlockText(b.SYSTEM, 4, 16);
+    if (FirmwareAtLeast("1003")) rest = BlockText(b.SYSTEM, 4, 15);
   } else if (IsModel830T() || IsModel351HFamily()) {
-    if (FirmwareAtLeast("1003")) rest = BlockText(b.SYSTEM, 4, 32);
+    if (FirmwareAtLeast("1003")) rest = BlockText(b.SYSTEM, 4, 27);
   }
   if (!rest.IsEmpty() && first.GetLength() == 15) return first + rest;
   return first;

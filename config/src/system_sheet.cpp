@@ -254,6 +254,8 @@ int OpenSystemSheet() {
   sheet->m_AlarmPage.m_fAlarmRecord = s.m_bAlarmTriggerRecord;
   sheet->m_AlarmPage.m_fAutoSwitch = s.m_bAlarmAutoSwitchVideo;
   sheet->m_AlarmTriggerPage.m_fRemoteRecord = s.m_bRETRAlarmRecord;
+  // APPLY takes the turbo step from the general page whether or not it was shown.
+  sheet->m_GeneralPage.m_iTurboStepIndex = app.b_TurboRepeatStep - 1;
   if (!sheet->Create()) return 0;
   InterlockedExchange(reinterpret_cast<volatile LONG*>(&app.f_SheetOpen), 1);
   return 1;

@@ -192,6 +192,7 @@ std::string Device::Impl::DeviceInfo(Session& s, const Request& req) {
 // ---------------------------------------------------------------- blocks
 
 std::vector<uint8_t> Device::Impl::OnlineBlock() {
+  if (!online_override.empty()) return online_override;
   std::vector<uint8_t> b(240, 0);
   int i = 0;
   for (const auto& [cookie, s] : sessions) {

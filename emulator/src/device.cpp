@@ -451,10 +451,18 @@ std::vector<uint8_t> Device::Block(const std::string& option) const {
 
 void Device::SetBlock(const std::string& option, const std::vector<uint8_t>& bytes) {
   std::lock_guard lock(impl_->mu);
+  if (option == "ONLINE" && bytes.empty()) {
+    impl_->online_override.clear();
+    impl_->Notify();
+    return;
+  }
   const size_t size = detail::BlockSize(option);
   if (size == 0 || bytes.size() != size)
     throw std::invalid_argument("block " + option + " needs " + std::to_string(size) + " bytes");
-  impl_->blocks[option] = bytes;
+  if (option == "ONLINE")
+    impl_->online_override = bytes;
+  else
+    impl_->blocks[option] = bytes;
   impl_->Notify();
 }
 

@@ -89,6 +89,8 @@ struct Device::Impl {
   std::thread accept_thread, udp_thread, reboot_thread;
 
   detail::Blocks blocks;
+  // Set by SetBlock("ONLINE"): answered instead of the sessions' list.
+  std::vector<uint8_t> online_override;
   std::map<std::string, std::shared_ptr<Session>> sessions;
   std::vector<Request> log;
   std::atomic<uint64_t> frames_sent{0};

@@ -26,6 +26,7 @@ const char kUsage[] =
     "                     618M/353H 8, 614M/355H 4, 652M 2, 830T 1)\n"
     "  --pal              PAL video standard (default NTSC)\n"
     "  --fps N            live stream frame rate (default 10; 0 = as fast as the client reads)\n"
+    "  --plain-picture    each channel's picture one flat colour, without text\n"
     "  --address A        address to listen on (default 127.0.0.1)\n"
     "  --port N           web port (default 0: any free port)\n"
     "  --discovery        answer UDP discovery (binds UDP on all addresses)\n"
@@ -112,6 +113,8 @@ int main(int argc, char** argv) {
         cfg.video_mode = 1;
       else if (opt == "--fps")
         cfg.fps = Number("--fps", value());
+      else if (opt == "--plain-picture")
+        cfg.plain_picture = true;
       else if (opt == "--address")
         cfg.address = value();
       else if (opt == "--port")

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "emu/device.h"
+
 namespace emu::detail {
 namespace {
 
@@ -174,3 +176,14 @@ std::vector<uint8_t> EncodeJpeg(const Picture& pic, int quality) {
 }
 
 }  // namespace emu::detail
+
+namespace emu {
+
+Rgb PlainColour(int channel) {
+  const int c = channel < 0 ? 0 : channel;
+  return {static_cast<uint8_t>(30 + (60 + 37 * c) % 190),
+          static_cast<uint8_t>(30 + (90 + 53 * c) % 190),
+          static_cast<uint8_t>(30 + (120 + 71 * c) % 190)};
+}
+
+}  // namespace emu

@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -67,8 +68,10 @@ void Device::Impl::ServeStream(int fd, const Request& req, std::shared_ptr<Sessi
   const bool paced = config.fps > 0;
   const auto period = std::chrono::microseconds(1000000 / std::max(1, config.fps));
   const auto start = Clock::now();
-  std::vector<uint8_t> black;               // the image of a no-image frame
-  std::vector<std::vector<uint8_t>> cycle;  // pictures sent again in turn
+  std::vector<uint8_t> black;                 // the image of a no-image frame
+  std::vector<std::vector<uint8_t>> cycle;    // pictures sent again in turn
+  std::vector<uint8_t> plain;                 // the plain picture, for plain_key
+  std::array<int, 4> plain_key{-1, 0, 0, 0};  // channel, width, height, quality
   for (uint64_t frame = 0;; ++frame) {
     if (session->ended || stopping || Clock::now() >= session->expires) break;
     if (has_stream_fault && frame == static_cast<uint64_t>(stream_fault.at)) {
@@ -126,6 +129,21 @@ void Device::Impl::ServeStream(int fd, const Request& req, std::shared_ptr<Sessi
         black = detail::EncodeJpeg(pic, 50);
       }
       jpeg = black;
+    } else if (config.plain_picture) {
+      const std::array<int, 4> key{channel, size.width, size.height, quality};
+      if (plain_key != key) {
+        const Rgb c = PlainColour(channel);
+        detail::Picture pic{size.width, size.height, {}};
+        pic.rgb.resize(size_t(size.width) * size.height * 3);
+        for (size_t i = 0; i < pic.rgb.size(); i += 3) {
+          pic.rgb[i] = c.r;
+          pic.rgb[i + 1] = c.g;
+          pic.rgb[i + 2] = c.b;
+        }
+        plain = detail::EncodeJpeg(pic, quality);
+        plain_key = key;
+      }
+      jpeg = plain;
     } else if (config.picture_cycle > 0 && cycle.size() == size_t(config.picture_cycle)) {
       jpeg = cycle[frame % cycle.size()];
     } else {

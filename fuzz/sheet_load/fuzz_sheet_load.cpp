@@ -2,7 +2,8 @@
 // from configuration blocks of any content. Input: a model byte, four
 // firmware characters, then the bytes of the blocks. Every text ends inside
 // its field (the title, the time server and the sender's continuation end
-// with their block), and what the pages start from is what the sheet loads.
+// with their block), and what the pages that start from the blocks hold is
+// what the sheet loads.
 #include <cstring>
 #include <memory>
 #include <string>
@@ -13,25 +14,17 @@
 
 namespace fuzz {
 SeedList Seeds() {
-  const std::string blocks(sizeof(SysCfgBlockSet), '\0');
-  std::string full(sizeof(SysCfgBlockSet), 'x');
+  // A model byte and four firmware characters ("10" and two zeros: a
+  // version text of another length), then the blocks.
+  auto head = [](char model, const char* firmware) {
+    return std::string(1, model) + std::string(firmware, 4);
+  };
+  const std::string zero(sizeof(SysCfgBlockSet), '\0'), full(sizeof(SysCfgBlockSet), 'x');
   return {
-      {"zero_626", std::string("\0"
-                               "1078",
-                               5) +
-                       blocks},
-      {"full_652", std::string("\2"
-                               "1013",
-                               5) +
-                       full},
-      {"full_830_old", std::string("\3"
-                                   "1002",
-                                   5) +
-                           full},
-      {"full_351", std::string("\4"
-                               "10",
-                               5) +
-                       full},
+      {"zero_626", head(0, "1078") + zero},
+      {"full_652", head(2, "1013") + full},
+      {"full_830_old", head(3, "1002") + full},
+      {"full_351", head(4, "10\0\0") + full},
   };
 }
 }  // namespace fuzz
@@ -39,8 +32,9 @@ SeedList Seeds() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const char* const kModels[] = {"626M", "618M", "652M", "830T", "351H", "999X"};
   if (size < 5) return 0;
-  auto app = std::make_unique<CAppState>();
+  static auto app = std::make_unique<CAppState>();
   g_lpApp = app.get();
+  std::memset(&app->SysCfgBlocks, 0, sizeof(app->SysCfgBlocks));
   app->str_ProductID = kModels[data[0] % 6];
   app->str_FWVersion = std::string(reinterpret_cast<const char*>(data) + 1, 4).c_str();
   const size_t n = std::min(size - 5, sizeof(SysCfgBlockSet));
@@ -55,11 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                "FTP text past its field");
     FUZZ_CHECK(sheet.m_cfgChannel1Name.GetLength() <= 3, "channel name past three characters");
     FUZZ_CHECK(sheet.m_cfgDdnsDomain.GetLength() <= 48, "domain past its field");
-    // A page that was never changed holds what the sheet compares with.
-    FUZZ_CHECK(sheet.m_MailPage.m_strMailFrom == sheet.m_cfgMailFrom, "mail page differs");
-    FUZZ_CHECK(sheet.m_FtpPage.m_strServer == sheet.m_cfgFtpServer, "FTP page differs");
-    FUZZ_CHECK(sheet.m_GeneralPage.m_strTitle == sheet.m_cfgTitle, "general page differs");
-    FUZZ_CHECK(sheet.m_AlarmPage.m_iDuration == sheet.m_cfgAlarmDuration, "alarm page differs");
+    // A page that was never changed holds what the sheet compares with (the
+    // mail, FTP, general and alarm pages read the blocks only when they are
+    // shown, and APPLY reads no page that was not).
     FUZZ_CHECK(sheet.m_DnsPage.m_iProvider == sheet.m_cfgDdnsProvider, "DDNS page differs");
   }
   g_lpApp = nullptr;

@@ -1,4 +1,5 @@
 // JPEG decoding and the decode and display threads of the live picture.
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -55,8 +56,9 @@ int DecodeJpegToBgr(const BYTE* jpeg, DWORD length, BYTE* destination, int /*unu
     w32::JpegFree(&p);
     return 0;
   }
-  *width = static_cast<WORD>(p.JPGWidth);
-  *height = static_cast<WORD>(p.JPGHeight);
+  // The size is read on other threads (the motion area editor's Setup).
+  std::atomic_ref<WORD>(*width).store(static_cast<WORD>(p.JPGWidth), std::memory_order_relaxed);
+  std::atomic_ref<WORD>(*height).store(static_cast<WORD>(p.JPGHeight), std::memory_order_relaxed);
   const bool ok = DecodeBottomUp(p, destination, p.JPGWidth, p.JPGHeight);
   w32::JpegFree(&p);
   return ok ? 1 : 0;
@@ -115,8 +117,10 @@ DWORD Jpeg_Compose_Image_Data_Thread(w32::LPVOID) {
       decoded = DecodeJpegToBgr(staging, size, image, 0, &app->w_FrameWidth, &app->w_FrameHeight);
     } else {
       w32::InterlockedExchange(&app->dw_VideoLossFlag, 1);
-      app->w_FrameWidth = resolution == 0 ? 640 : 320;
-      app->w_FrameHeight = app->b_VideoMode == 0 ? 228 : 276;
+      std::atomic_ref<WORD>(app->w_FrameWidth)
+          .store(resolution == 0 ? 640 : 320, std::memory_order_relaxed);
+      std::atomic_ref<WORD>(app->w_FrameHeight)
+          .store(app->b_VideoMode == 0 ? 228 : 276, std::memory_order_relaxed);
       std::memset(image, 0, std::size_t(app->w_FrameWidth) * app->w_FrameHeight * 3);
       decoded = 1;
     }

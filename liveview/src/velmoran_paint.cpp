@@ -348,9 +348,13 @@ int CVelmoranDlg::DrawVideoFrame() {
   // reads it any more, so the next frame is decoded while this one is put on
   // the screen. Once it went back, a capture or snapshot asked for meanwhile
   // waits for the next frame.
+  // The motion area editor's frame thread sets the capture request from its own thread.
+  auto* captureRequest = reinterpret_cast<volatile w32::LONG*>(&app->f_CaptureRequest);
   bool slotGiven = false;
   auto giveSlotUnlessRequested = [&] {
-    if (src != app->p_ShowImage || app->f_CaptureRequest || app->f_SnapshotRequest) return;
+    if (src != app->p_ShowImage || w32::InterlockedCompareExchange(captureRequest, 0, 0) ||
+        app->f_SnapshotRequest)
+      return;
     ReleaseShownImageSlot();
     slotGiven = true;
   };
@@ -399,12 +403,12 @@ int CVelmoranDlg::DrawVideoFrame() {
   }
   ReleaseVideoDC(hdc);
 
-  if (app->f_CaptureRequest && !slotGiven) {
+  if (!slotGiven && w32::InterlockedCompareExchange(captureRequest, 0, 0)) {
     const std::size_t bytes = std::size_t(w) * h * 3;
     app->w_CaptureWidth = static_cast<w32::WORD>(w);
     app->w_CaptureHeight = static_cast<w32::WORD>(h);
     std::memcpy(app->p_CaptureBuffer, src, bytes < IMAGE_BUFFER_SIZE ? bytes : IMAGE_BUFFER_SIZE);
-    app->f_CaptureRequest = 0;
+    w32::InterlockedExchange(captureRequest, 0);
     w32::ReleaseSemaphore(app->h_CaptureSemaphore, 1, nullptr);
   }
   if (app->f_SnapshotRequest && !slotGiven) {

@@ -450,6 +450,19 @@ void SensorToolbarSet() {
 
 }  // namespace
 
+// The date/time editor's drop-down picture, "res/mybutton/calendar.bmp":
+// a small calendar sheet on pure red, which the button takes as transparent.
+void DateEditorSet() {
+  Picture p(13, 12);
+  p.Fill(0, 0, 13, 12, RGB(255, 0, 0));
+  p.Fill(1, 1, 12, 11, RGB(90, 90, 90));       // the sheet's edge
+  p.Fill(2, 4, 11, 10, RGB(255, 255, 255));    // the days
+  p.Fill(2, 2, 11, 4, RGB(40, 90, 170));       // the month band
+  for (int x = 3; x < 11; x += 2)
+    for (int y = 5; y < 10; y += 2) p.Fill(x, y, x + 1, y + 1, RGB(60, 60, 60));
+  Save(p, "res/mybutton/calendar.bmp");
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: nvr_gen_skins <output folder>\n");
@@ -460,5 +473,6 @@ int main(int argc, char** argv) {
   MainWindowSet();
   ColorDialogSet();
   SensorToolbarSet();
+  DateEditorSet();
   return g_ok ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -34,23 +35,26 @@ TEST_F(ApplyTest, EveryChangedPageInTheSendOrder) {
   HWND h = Open();
   ASSERT_NE(h, 0u);
   MySystemDialog* sheet = app_.p_SystemSheet;
+  std::map<UINT, HWND> pages;
   for (UINT id : {AccountPropertyPage::IDD, AlarmPropertyPage::IDD, MailPropertyPage::IDD,
                   FTPPropertyPage::IDD, CDNSPage::IDD, CPeripheralPage::IDD, CSNTPPage::IDD,
-                  ToolBoxPropertyPage::IDD, NetworkConfigPage::IDD})
-    ASSERT_NE(ShowPage(id), 0u) << id;
-  sheet->m_AccountPage.m_uMaxUsers = 3;
+                  ToolBoxPropertyPage::IDD, NetworkConfigPage::IDD}) {
+    pages[id] = ShowPage(id);
+    ASSERT_NE(pages[id], 0u) << id;
+  }
+  SetText(pages[AccountPropertyPage::IDD], 1040, "3");
   sheet->m_AlarmPage.m_bMethod = 3;
   sheet->m_AlarmPage.m_iPostNumber = -1;  // no selection: the stored count stays
-  sheet->m_MailPage.m_strSmtpServer = "smtp.example.net";
-  sheet->m_FtpPage.m_uPort = 2121;
+  SetText(pages[MailPropertyPage::IDD], 1044, "smtp.example.net");
+  SetText(pages[FTPPropertyPage::IDD], 1042, "2121");
   // The real pages take their values from their controls at APPLY.
   const HWND dnsPage = sheet->m_DnsPage.m_hWnd;
   SendMessage(GetDlgItem(dnsPage, CDNSPage::kAuto), BM_SETCHECK, BST_CHECKED, 0);
   SetWindowText(GetDlgItem(dnsPage, CDNSPage::kUser), "ddnsuser");
-  sheet->m_PeripheralPage.m_iDeviceId1 = 7;
+  SetText(pages[CPeripheralPage::IDD], 1040, "7");
   SendMessage(GetDlgItem(sheet->m_SntpPage.m_hWnd, CSNTPPage::kZones), CB_SETCURSEL, 30, 0);
-  sheet->m_GeneralPage.m_strTitle = "GATE";
-  sheet->m_NetworkPage.m_strPppoeUser = "newuser";
+  SetText(pages[ToolBoxPropertyPage::IDD], 1474, "GATE");
+  SetText(pages[NetworkConfigPage::IDD], 1043, "newuser");
   app_.C_SettingINI.m_nDynamicDownloadOption = 1;
   device_->ClearRequestLog();
   Apply();
@@ -96,10 +100,11 @@ TEST_F(ApplyTest, OnlyABaudRateSendsPeripheralsAndKeepsTheUnits) {
   Connect("652M");
   HWND h = Open();
   ASSERT_NE(h, 0u);
-  ASSERT_NE(ShowPage(CPeripheralPage::IDD), 0u);
+  HWND page = ShowPage(CPeripheralPage::IDD);
+  ASSERT_NE(page, 0u);
   app_.C_ControlD.Reset();
   app_.C_ControlD.AddDevice(0, 9, 19, UNIT_VALID | UNIT_KIND_DVR);
-  app_.p_SystemSheet->m_PeripheralPage.m_iBaudRate2 = 6;
+  SetChoice(page, 1304, 6);
   device_->ClearRequestLog();
   Apply();
   EXPECT_EQ(SentOptions(), std::vector<std::string>{"PERI"});
@@ -114,8 +119,9 @@ TEST_F(ApplyTest, NewWebPortIsUsedAfterThreeSeconds) {
   Connect("652M");
   HWND h = Open();
   ASSERT_NE(h, 0u);
-  ASSERT_NE(ShowPage(NetworkConfigPage::IDD), 0u);
-  app_.p_SystemSheet->m_NetworkPage.m_iWebPort = 8080;
+  HWND page = ShowPage(NetworkConfigPage::IDD);
+  ASSERT_NE(page, 0u);
+  SetText(page, 1040, "8080");
   device_->ClearRequestLog();
   PostMessage(h, WM_COMMAND, MAKEWPARAM(MySystemDialog::kApplyId, BN_CLICKED),
               static_cast<LPARAM>(GetDlgItem(h, MySystemDialog::kApplyId)));
@@ -147,8 +153,9 @@ TEST_F(ApplyTest, AFailedAddressSendDropsThePendingPort) {
   Connect("626M");
   HWND h = Open();
   ASSERT_NE(h, 0u);
-  ASSERT_NE(ShowPage(NetworkConfigPage::IDD), 0u);
-  app_.p_SystemSheet->m_NetworkPage.m_iWebPort = 8080;
+  HWND page = ShowPage(NetworkConfigPage::IDD);
+  ASSERT_NE(page, 0u);
+  SetText(page, 1040, "8080");
   device_->AddFault("reply path=/SetSysCfg.cgi option=IP mode=status status=500");
   testkit::MessageBoxRecorder boxes;
   PostMessage(h, WM_COMMAND, MAKEWPARAM(MySystemDialog::kApplyId, BN_CLICKED),
@@ -165,8 +172,9 @@ TEST_F(ApplyTest, LongSenderOnNewerFirmwareGoesOnInTheContinuation) {
   Connect("626M", "1027");
   HWND h = Open();
   ASSERT_NE(h, 0u);
-  ASSERT_NE(ShowPage(MailPropertyPage::IDD), 0u);
-  app_.p_SystemSheet->m_MailPage.m_strMailFrom = "alarms@recorder1.org";  // 20 characters
+  HWND page = ShowPage(MailPropertyPage::IDD);
+  ASSERT_NE(page, 0u);
+  SetText(page, 1045, "alarms@recorder1.org");  // 20 characters
   device_->ClearRequestLog();
   Apply();
   EXPECT_EQ(SentOptions(), (std::vector<std::string>{"SMTP", "SNTP"}));
@@ -184,9 +192,10 @@ TEST_F(ApplyTest, TextsThatDoNotFitTheirFieldsAreNotSent) {
   };
   const std::string s30(30, 'a'), s31(31, 'a');
   const std::vector<Case> cases = {
-      // The 652M keeps its continuation before the device title: 15 + 15.
+      // The 652M keeps its continuation before the device title: 15 + 15,
+      // and the page takes no more.
       {"652M", s30, "", {"SMTP", "SYSTEM"}, {}},
-      {"652M", s31, "", {}, {"Change System Config is failed"}},
+      {"652M", s31, "", {"SMTP", "SYSTEM"}, {}},
       // An account name or password holds 15 characters and its zero.
       {"652M", "", std::string(15, 'u'), {"SECURE"}, {}},
       {"652M", "", std::string(16, 'u'), {}, {"Set the system config is failed\n"}},
@@ -198,8 +207,9 @@ TEST_F(ApplyTest, TextsThatDoNotFitTheirFieldsAreNotSent) {
     ASSERT_NE(h, 0u);
     MySystemDialog* sheet = app_.p_SystemSheet;
     if (!c.sender.empty()) {
-      ASSERT_NE(ShowPage(MailPropertyPage::IDD), 0u);
-      sheet->m_MailPage.m_strMailFrom = c.sender.c_str();
+      HWND page = ShowPage(MailPropertyPage::IDD);
+      ASSERT_NE(page, 0u);
+      SetText(page, 1045, c.sender);
     }
     if (!c.account.empty()) {
       ASSERT_NE(ShowPage(AccountPropertyPage::IDD), 0u);
@@ -213,7 +223,7 @@ TEST_F(ApplyTest, TextsThatDoNotFitTheirFieldsAreNotSent) {
     EXPECT_EQ(boxes.Texts(), c.boxes);
     if (!c.sent.empty() && !c.sender.empty()) {
       EXPECT_EQ(Text(device_->Block("SMTP"), 72, 16), c.sender.substr(0, 15));
-      EXPECT_EQ(Text(device_->Block("SYSTEM"), 4, 16), c.sender.substr(15));
+      EXPECT_EQ(Text(device_->Block("SYSTEM"), 4, 16), c.sender.substr(15, 15));
       EXPECT_EQ(Bytes(device_->Block("SYSTEM"), 20, 16), Bytes(system, 20, 16));  // the title
     }
     if (!c.sent.empty() && !c.account.empty()) {

@@ -96,6 +96,15 @@ class SheetFixture : public ::testing::Test {
     desk_.WaitIdle();
     return static_cast<HWND>(SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
   }
+  // A page's control set as the operator would leave it: an edit's text (its
+  // change handler runs on the sheet's thread) or a list's choice.
+  void SetText(HWND page, int id, const std::string& text) {
+    SendMessage(GetDlgItem(page, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    desk_.WaitIdle();
+  }
+  void SetChoice(HWND page, int id, int index) {
+    SendMessage(GetDlgItem(page, id), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  }
   // The options of "/SetSysCfg.cgi" the device received, in order.
   std::vector<std::string> SentOptions() const {
     std::vector<std::string> sent;

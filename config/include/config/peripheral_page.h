@@ -1,14 +1,30 @@
-// The "Peripheral" page of the settings sheet (652M), as yet an empty page
-// with the values APPLY reads (holding what the device holds).
+// The "Peripheral" page of the settings sheet (652M): baud rate, bus ID and
+// model of the two devices on the recorder's serial bus, from the PERI
+// block. The controls and the data exchange do the editing; APPLY reads the
+// members (positions in the baud and model lists, IDs 0..255).
 #pragma once
 
 #include "afx/afxcmn.h"
 
 class CPeripheralPage : public CPropertyPage {
+  DECLARE_DYNCREATE(CPeripheralPage)
+
  public:
   static constexpr w32::UINT IDD = 275;
   CPeripheralPage();
-  int m_iDeviceId1 = 0, m_iDeviceId2 = 0;
-  int m_iModel1 = 0, m_iModel2 = 0;        // positions in the model code table
-  int m_iBaudRate1 = 0, m_iBaudRate2 = 0;  // positions in 2400 ... 115200
+
+  int m_iBaudRate1 = -1;
+  int m_iModel1 = -1;
+  int m_iDeviceId2 = 0;
+  int m_iDeviceId1 = 0;
+  int m_iModel2 = -1;
+  int m_iBaudRate2 = -1;
+
+  // The baud rates of the lists' positions.
+  static constexpr w32::DWORD kBaudRates[7] = {2400, 4800, 9600, 19200, 38400, 57600, 115200};
+
+ protected:
+  void DoDataExchange(CDataExchange* dx) override;
+  w32::BOOL OnInitDialog() override;
+  DECLARE_MESSAGE_MAP()
 };

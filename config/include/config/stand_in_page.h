@@ -5,5 +5,5 @@
 #include "w32/base.h"
 
 // Registers the template under the dialog id (or, with id 0, under the title
-// as its name); registering again replaces it.
+// as its name), once for each id and title.
 void RegisterStandInPage(w32::UINT id, const char* title);

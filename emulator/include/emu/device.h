@@ -63,6 +63,7 @@ struct DeviceConfig {
   int channels = 0;               // camera channels 1-16; 0 = the model's (16, 8, 4, 2 or 1)
   int video_mode = 0;             // 0 NTSC, 1 PAL
   int fps = 10;                   // live stream frame rate; 0 = as fast as the client reads
+  bool plain_picture = false;     // each channel one flat colour (PlainColour), no text
   int picture_cycle = 0;          // > 0: the first n pictures of a stream are sent again in turn
                                   // (no encoding per frame: for measuring the client)
   std::string address = "127.0.0.1";
@@ -167,6 +168,10 @@ class Device {
   void ClearFaults();
 
   // Configuration blocks by option name ("INF", "IP", ..., "PERI").
+  // "ONLINE" is made from the sessions logged in, unless SetBlock gave it
+  // 240 bytes of its own: those are answered (option ONLINE and in "ALL")
+  // until SetBlock("ONLINE", {}) clears them. Setting "ONLINE" changes
+  // nothing else (which commands are accepted, or how).
   std::vector<uint8_t> Block(const std::string& option) const;
   void SetBlock(const std::string& option, const std::vector<uint8_t>& bytes);
 
@@ -207,6 +212,12 @@ class Device {
  private:
   std::unique_ptr<Impl> impl_;
 };
+
+// The colour of channel `channel`'s plain picture (red, green, blue).
+struct Rgb {
+  uint8_t r, g, b;
+};
+Rgb PlainColour(int channel);
 
 // Model facts shared by the device and its program.
 bool IsKnownModel(const std::string& model);

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "w32/gdi.h"
 #include "w32/resources.h"
@@ -320,6 +321,105 @@ BOOL GetIconInfo(HICON handle, ICONINFO* info) {
   info->yHotspot = static_cast<DWORD>(icon.cy / 2);
   info->hbmMask = CopyBitmap(icon.andMask, icon.cx, icon.cy);
   info->hbmColor = CopyBitmap(icon.color, icon.cx, icon.cy);
+  return TRUE;
+}
+
+BOOL DrawIconEx(HDC hdc, int x, int y, HICON handle, int cx, int cy, UINT, HBRUSH, UINT flags) {
+  Icon icon;
+  {
+    IconRegistry& r = Icons();
+    std::lock_guard<std::mutex> g(r.lock);
+    auto it = r.made.find(handle);
+    if (it == r.made.end()) return FALSE;
+    icon = it->second;
+  }
+  if (cx <= 0) cx = icon.cx;
+  if (cy <= 0) cy = icon.cy;
+  HDC mem = CreateCompatibleDC(hdc);
+  HGDIOBJ old = SelectObject(mem, icon.andMask);
+  const bool both = (flags & DI_NORMAL) == DI_NORMAL;
+  if (flags & DI_MASK)
+    StretchBlt(hdc, x, y, cx, cy, mem, 0, 0, icon.cx, icon.cy, both ? SRCAND : SRCCOPY);
+  if (flags & DI_IMAGE) {
+    SelectObject(mem, icon.color);
+    StretchBlt(hdc, x, y, cx, cy, mem, 0, 0, icon.cx, icon.cy, both ? SRCPAINT : SRCCOPY);
+  }
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  return TRUE;
+}
+
+BOOL DrawState(HDC hdc, HBRUSH, void*, LPARAM lData, WPARAM, int x, int y, int cx, int cy,
+               UINT flags) {
+  const UINT type = flags & 0x000F;
+  int w = 0, h = 0;
+  if (type == DST_ICON) {
+    if (!GetIconSize(static_cast<HICON>(lData), &w, &h)) return FALSE;
+  } else if (type == DST_BITMAP) {
+    BITMAP bm;
+    if (GetObject(static_cast<HBITMAP>(lData), sizeof(bm), &bm) == 0) return FALSE;
+    w = bm.bmWidth;
+    h = bm.bmHeight;
+  } else {
+    return FALSE;
+  }
+  if (cx <= 0) cx = w;
+  if (cy <= 0) cy = h;
+  // The image on a white ground, and for an icon its mask.
+  HDC screen = CreateCompatibleDC(0);
+  HBITMAP picture = CreateCompatibleBitmap(screen, cx, cy);
+  HDC mem = CreateCompatibleDC(screen);
+  HGDIOBJ old = SelectObject(mem, picture);
+  PatBlt(mem, 0, 0, cx, cy, WHITENESS);
+  if (type == DST_ICON) {
+    DrawIconEx(mem, 0, 0, static_cast<HICON>(lData), cx, cy, 0, 0, DI_NORMAL);
+  } else {
+    HDC src = CreateCompatibleDC(screen);
+    HGDIOBJ os = SelectObject(src, static_cast<HBITMAP>(lData));
+    BitBlt(mem, 0, 0, cx, cy, src, 0, 0, SRCCOPY);
+    SelectObject(src, os);
+    DeleteDC(src);
+  }
+  if (!(flags & DSS_DISABLED)) {
+    if (type == DST_ICON)
+      DrawIconEx(hdc, x, y, static_cast<HICON>(lData), cx, cy, 0, 0, DI_NORMAL);
+    else
+      BitBlt(hdc, x, y, cx, cy, mem, 0, 0, SRCCOPY);
+  } else {
+    // The shape: pixels other than the white ground (for an icon, inside its mask).
+    std::vector<bool> shape(static_cast<size_t>(cx) * static_cast<size_t>(cy));
+    HBITMAP maskBits = 0;
+    HDC maskDc = 0;
+    if (type == DST_ICON) {
+      maskBits = CreateCompatibleBitmap(screen, cx, cy);
+      maskDc = CreateCompatibleDC(screen);
+      SelectObject(maskDc, maskBits);
+      PatBlt(maskDc, 0, 0, cx, cy, WHITENESS);
+      DrawIconEx(maskDc, 0, 0, static_cast<HICON>(lData), cx, cy, 0, 0, DI_MASK);
+    }
+    for (int j = 0; j < cy; ++j)
+      for (int i = 0; i < cx; ++i) {
+        const bool in = maskDc ? (GetPixel(maskDc, i, j) & 0xFFFFFF) == 0
+                               : (GetPixel(mem, i, j) & 0xFFFFFF) != 0xFFFFFF;
+        shape[static_cast<size_t>(j) * static_cast<size_t>(cx) + static_cast<size_t>(i)] = in;
+      }
+    if (maskDc) {
+      DeleteDC(maskDc);
+      DeleteObject(maskBits);
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+      const COLORREF c = GetSysColor(pass == 0 ? COLOR_3DHILIGHT : COLOR_3DSHADOW);
+      const int d = pass == 0 ? 1 : 0;
+      for (int j = 0; j < cy; ++j)
+        for (int i = 0; i < cx; ++i)
+          if (shape[static_cast<size_t>(j) * static_cast<size_t>(cx) + static_cast<size_t>(i)])
+            SetPixel(hdc, x + i + d, y + j + d, c);
+    }
+  }
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  DeleteObject(picture);
+  DeleteDC(screen);
   return TRUE;
 }
 

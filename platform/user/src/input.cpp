@@ -1,6 +1,7 @@
 // Input: raw events into queues, routing to windows, capture, activation,
 // focus, key states, cursors and mouse-leave tracking.
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 
 #include "internal.h"
@@ -649,7 +650,16 @@ BOOL TrackMouseEvent(LPTRACKMOUSEEVENT tme) {
 
 BOOL _TrackMouseEvent(LPTRACKMOUSEEVENT tme) { return TrackMouseEvent(tme); }
 
-BOOL MessageBeep(UINT) { return TRUE; }
+namespace {
+std::atomic<unsigned long> g_beeps{0};
+}  // namespace
+
+BOOL MessageBeep(UINT) {
+  ++g_beeps;
+  return TRUE;
+}
+
+unsigned long user::MessageBeepCount() { return g_beeps.load(); }
 
 }  // namespace w32
 

@@ -27,6 +27,7 @@
 #include "w32/ctl_ipaddress.h"
 #include "w32/ctl_listbox.h"
 #include "w32/ctl_listview.h"
+#include "w32/ctl_menu.h"
 #include "w32/ctl_progress.h"
 #include "w32/ctl_scrollbar.h"
 #include "w32/ctl_static.h"

@@ -14,6 +14,7 @@ namespace w32 {
 
 constexpr DWORD TTS_ALWAYSTIP = 0x01;
 constexpr DWORD TTS_NOPREFIX = 0x02;
+constexpr DWORD TTS_BALLOON = 0x40;  // accepted; the tip is drawn as a plain one
 
 constexpr UINT TTF_IDISHWND = 0x0001;
 constexpr UINT TTF_CENTERTIP = 0x0002;

@@ -96,6 +96,27 @@ struct ICONINFO {
 HICON CreateIconIndirect(const ICONINFO* info);
 BOOL GetIconInfo(HICON icon, ICONINFO* info);
 
+// Draws the icon into (x, y, cx, cy), stretched (0 for the icon's own
+// size); flags DI_MASK, DI_IMAGE or DI_NORMAL (both). Step and brush are
+// not used (no animated icons, no flicker-free background).
+constexpr UINT DI_MASK = 0x0001;
+constexpr UINT DI_IMAGE = 0x0002;
+constexpr UINT DI_NORMAL = 0x0003;
+BOOL DrawIconEx(HDC hdc, int x, int y, HICON icon, int cx, int cy, UINT step, HBRUSH brush,
+                UINT flags);
+
+// Draws an icon (DST_ICON, lData the HICON) or a bitmap (DST_BITMAP, lData
+// the HBITMAP) at (x, y), as it is (DSS_NORMAL) or disabled (DSS_DISABLED:
+// the image's shape embossed, once in the 3-D highlight colour one pixel
+// right and down and once in the shadow colour in place; the shape of a
+// bitmap is every pixel that is not white). cx, cy 0: the image's size.
+constexpr UINT DST_ICON = 0x0003;
+constexpr UINT DST_BITMAP = 0x0004;
+constexpr UINT DSS_NORMAL = 0x0000;
+constexpr UINT DSS_DISABLED = 0x0020;
+BOOL DrawState(HDC hdc, HBRUSH brush, void* callback, LPARAM lData, WPARAM wData, int x, int y,
+               int cx, int cy, UINT flags);
+
 // ---- application cursors ----
 // Registers a cursor id of the application as one of the standard cursors
 // (IDC_ARROW, IDC_HAND, ...); LoadAppCursor answers it (0 when unknown).

@@ -94,6 +94,8 @@ class Desktop {
 
   // The number of damage notifications received (for tests of the presenter path).
   std::uint64_t DamageCount() const;
+  // MessageBeep calls of the process so far.
+  unsigned long Beeps() const { return user::MessageBeepCount(); }
 
  private:
   class Screen;

@@ -141,6 +141,10 @@ BOOL TrackMouseEvent(LPTRACKMOUSEEVENT tme);
 BOOL _TrackMouseEvent(LPTRACKMOUSEEVENT tme);
 
 // ---- sounds of the window system ----
+// No sound is played here; the beeps are counted (user::MessageBeepCount).
 BOOL MessageBeep(UINT type);
+namespace user {
+unsigned long MessageBeepCount();
+}  // namespace user
 
 }  // namespace w32

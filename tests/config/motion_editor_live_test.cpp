@@ -53,7 +53,6 @@ class MotionEditorLiveTest : public ::testing::Test {
     // would set it at its first frame), before the threads that read it.
     app_.f_VideoActive = 1;
     ASSERT_EQ(InitLoginResource(), 1);
-    dlg_->OnInitDialog();
   }
   void TearDown() override {
     if (ui_) ui_->Join();

@@ -386,7 +386,7 @@ TEST(StartUp, CancelEndsWithoutProcessThreadsAndFreesEverything) {
   desk.Press(VK_TAB);
   desk.Type("admin");
   desk.Press(VK_RETURN);
-  const HWND main = desk.WaitFor("VelmoranLiveWindow", {}, 30000);
+  const HWND main = desk.WaitFor("#32770", "Tolvane : 127.0.0.1", 30000);
   if (!main) std::_Exit(5);
   desk.Press(VK_F4, {VK_MENU});
   Sleep(30000);

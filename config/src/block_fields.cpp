@@ -98,9 +98,11 @@ int BaudRatePosition(DWORD rate) {
 
 CString LoadedTitle() {
   if (!g_lpApp) return CString();
-  const BYTE* system = g_lpApp->SysCfgBlocks.SYSTEM;
-  if (IsModel626MFamily()) return BlockText(system, 20, 8);
-  if (IsModel652M() && FirmwareAtLeast("1010")) return BlockText(system, 20, 16);
+  // The general page shows and edits the first 8 characters of the title on
+  // every firmware of these families; APPLY compares with the same text, so a
+  // title the operator left alone is neither cut nor sent again.
+  if (IsModel626MFamily() || IsModel652M())
+    return BlockText(g_lpApp->SysCfgBlocks.SYSTEM, 20, 16).Left(8);
   return CString();
 }
 

@@ -78,45 +78,16 @@ void RegisterTemplate() {
 
 }  // namespace
 
-HBITMAP MakeFolderPickerImages() {
-  // Bitmap 281: 15 images of 17 x 16 on white (the mask colour), drawn here:
-  // folders, the five drive kinds and the network kinds, each a plain shape
-  // in a colour of its own.
-  constexpr int kWidth = 17, kHeight = 16, kCount = 15;
-  static const COLORREF kColours[kCount] = {0x40D0F0, 0x20A0E0, 0x808080, 0x606060, 0x40A040,
-                                            0xC0C0C0, 0xA040A0, 0xC08040, 0xA06020, 0x804000,
-                                            0x2080C0, 0xE0E0E0, 0x4080A0, 0x2060A0, 0x000080};
-  BITMAPINFO bmi{};
-  bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bmi.bmiHeader.biWidth = kWidth * kCount;
-  bmi.bmiHeader.biHeight = kHeight;
-  bmi.bmiHeader.biPlanes = 1;
-  bmi.bmiHeader.biBitCount = 24;
-  bmi.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(0, &bmi, DIB_RGB_COLORS, &bits, 0, 0);
-  if (bitmap == 0) return 0;
-  HDC dc = CreateCompatibleDC(0);
-  HGDIOBJ old = SelectObject(dc, bitmap);
-  const RECT all{0, 0, kWidth * kCount, kHeight};
-  HBRUSH white = CreateSolidBrush(0xFFFFFF);
-  FillRect(dc, &all, white);
-  DeleteObject(white);
-  for (int i = 0; i < kCount; ++i) {
-    const int x = i * kWidth;
-    // Folders get a tab on top; everything else a plain box.
-    const RECT body{x + 2, i < 2 ? 5 : 3, x + 15, 14};
-    HBRUSH brush = CreateSolidBrush(kColours[i]);
-    FillRect(dc, &body, brush);
-    if (i < 2) {
-      const RECT tab{x + 2, 3, x + 8, 5};
-      FillRect(dc, &tab, brush);
-    }
-    DeleteObject(brush);
-  }
-  SelectObject(dc, old);
-  DeleteDC(dc);
-  return bitmap;
+HBITMAP LoadFolderPickerImages() {
+  // The skin generator draws the strip beside the program.
+  char module[1024] = {};
+  const DWORD n = GetModuleFileName(0, module, sizeof module);
+  if (n == 0 || n >= sizeof module - 1) return 0;
+  std::string path(module);
+  const size_t slash = path.rfind('\\');
+  path.erase(slash == std::string::npos ? 0 : slash + 1);
+  path += kFolderPickerImageFile;
+  return static_cast<HBITMAP>(LoadImageA(0, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
 }
 
 char* MakeObjectDynamic(const char* text) {
@@ -159,11 +130,15 @@ void CDlgGetPath::DoDataExchange(CDataExchange* dx) {
 
 BOOL CDlgGetPath::OnInitDialog() {
   CDialog::OnInitDialog();
-  CBitmap strip;
-  strip.Attach(MakeFolderPickerImages());
-  if (m_ImageList.Create(17, 16, ILC_COLOR24 | ILC_MASK, 0, 1))
-    m_ImageList.Add(&strip, RGB(255, 255, 255));
-  m_Tree.SetImageList(&m_ImageList, TVSIL_NORMAL);
+  // Without the picture file the tree shows its items without images.
+  if (HBITMAP images = LoadFolderPickerImages()) {
+    CBitmap strip;
+    strip.Attach(images);
+    if (m_ImageList.Create(17, 16, ILC_COLOR24 | ILC_MASK, 0, 1)) {
+      m_ImageList.Add(&strip, RGB(255, 255, 255));
+      m_Tree.SetImageList(&m_ImageList, TVSIL_NORMAL);
+    }
+  }
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     const char root[4] = {letter, ':', '\\', 0};
     const UINT type = GetDriveType(root);

@@ -125,7 +125,7 @@ BOOL ToolBoxPropertyPage::OnInitDialog() {
     pagectl::Show(m_hWnd, {kServerLog, kMaxLogLabel, kMaxLog}, false);
   const SysCfgBlockSet& b = app.SysCfgBlocks;
   if (IsModel626MFamily() || IsModel652M()) {
-    m_strTitle = BlockText(b.SYSTEM, 20, 16).Left(8);
+    m_strTitle = LoadedTitle();  // what APPLY compares with
     if (IsModel652M() && CompareFWVersion("1010", fw) != 2) {
       m_strChannel1Name = BlockText(b.RS485, 44, 8).Left(3);
       m_strChannel2Name = BlockText(b.RS485, 52, 8).Left(3);

@@ -1,8 +1,9 @@
 // Draws the skin bitmaps of the client's windows with the project's own
 // drawing layer and writes them as 24-bit BMP files under the given folder
-// ("BMP/LOGIN/..."). Each bitmap has the size of the rectangle it is drawn
-// into; the look is plain: a dark blue frame, light panels, round button
-// faces in three states (normal, hover, pressed) with a letter glyph.
+// ("BMP/LOGIN/...", and the dialogs' own pictures under "res/"). Each
+// bitmap has the size of the rectangle it is drawn into; the look is plain:
+// a dark blue frame, light panels, round button faces in three states
+// (normal, hover, pressed) with a letter glyph.
 //
 // The main window's set follows its skin tables: the backgrounds and status
 // bars of each layout mode, the title, power and panel buttons, and every
@@ -463,6 +464,25 @@ void DateEditorSet() {
   Save(p, "res/mybutton/calendar.bmp");
 }
 
+// The folder picker's item images, "res/folder_picker.bmp": 15 images of
+// 17 x 16 side by side on white, which the picker's image list takes as the
+// mask colour. The folders (closed, open) get a tab on top; the drive kinds
+// and the network kinds a plain box, each in a colour of its own.
+void FolderPickerSet() {
+  constexpr int kWidth = 17, kHeight = 16, kCount = 15;
+  static const COLORREF kColours[kCount] = {0x40D0F0, 0x20A0E0, 0x808080, 0x606060, 0x40A040,
+                                            0xC0C0C0, 0xA040A0, 0xC08040, 0xA06020, 0x804000,
+                                            0x2080C0, 0xE0E0E0, 0x4080A0, 0x2060A0, 0x000080};
+  Picture p(kWidth * kCount, kHeight);
+  p.Fill(0, 0, kWidth * kCount, kHeight, RGB(255, 255, 255));
+  for (int i = 0; i < kCount; ++i) {
+    const int x = i * kWidth;
+    p.Fill(x + 2, i < 2 ? 5 : 3, x + 15, 14, kColours[i]);
+    if (i < 2) p.Fill(x + 2, 3, x + 8, 5, kColours[i]);
+  }
+  Save(p, "res/folder_picker.bmp");
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: nvr_gen_skins <output folder>\n");
@@ -474,5 +494,6 @@ int main(int argc, char** argv) {
   ColorDialogSet();
   SensorToolbarSet();
   DateEditorSet();
+  FolderPickerSet();
   return g_ok ? 0 : 1;
 }

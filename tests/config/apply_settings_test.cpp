@@ -96,6 +96,47 @@ TEST_F(ApplyTest, EveryChangedPageInTheSendOrder) {
   EXPECT_EQ(app_.C_SettingINI.m_nDynamicDownloadOption, 1);
 }
 
+// The general page shows and edits the first 8 characters of a longer title:
+// left alone it is neither cut nor sent again, on newer and older firmware.
+TEST_F(ApplyTest, AnUntouchedLongTitleIsNotSent) {
+  struct Case {
+    const char* firmware;
+    const char* typed;  // nullptr: the page is shown and left alone
+    std::vector<std::string> sent;
+    std::string title;
+  };
+  const Case cases[] = {
+      {"1013", nullptr, {}, "NORTHGATE-12"},
+      {"1006", nullptr, {}, "NORTHGATE-12"},
+      {"1006", "HALL", {"SYSTEM"}, "HALL"},
+      {"1013", "NORTHGAX", {"SYSTEM"}, "NORTHGAX"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.firmware) + " " + (c.typed ? c.typed : "-"));
+    Connect("652M", c.firmware);
+    auto system = device_->Block("SYSTEM");
+    std::memset(system.data() + 20, 0, 16);
+    std::memcpy(system.data() + 20, "NORTHGATE-12", 12);
+    device_->SetBlock("SYSTEM", system);
+    ASSERT_NE(Open(), 0u);
+    HWND page = ShowPage(ToolBoxPropertyPage::IDD);
+    ASSERT_NE(page, 0u);
+    char shown[32] = {};
+    GetWindowText(GetDlgItem(page, 1474), shown, sizeof shown);
+    EXPECT_STREQ(shown, "NORTHGAT");
+    if (c.typed) SetText(page, 1474, c.typed);
+    device_->ClearRequestLog();
+    Apply();
+    EXPECT_EQ(SentOptions(), c.sent);
+    const auto now = device_->Block("SYSTEM");
+    EXPECT_EQ(Text(now, 20, 16), c.title);
+    EXPECT_EQ(Bytes(now, 0, 20), Bytes(system, 0, 20));
+    Close();
+    device_->Stop();
+    device_.reset();
+  }
+}
+
 TEST_F(ApplyTest, OnlyABaudRateSendsPeripheralsAndKeepsTheUnits) {
   Connect("652M");
   HWND h = Open();

@@ -107,6 +107,48 @@ TEST_F(FolderPickerTest, OkWithoutSelectionReturnsTheStartPath) {
   EXPECT_EQ(std::string(dlg.GetPath()), "C:\\start\\");
 }
 
+// The item images come from the strip the skin generator drew beside the
+// program; without it the tree shows its items without images.
+TEST_F(FolderPickerTest, ItemImagesFromTheProgramFolder) {
+  HBITMAP strip = LoadFolderPickerImages();
+  ASSERT_NE(strip, 0u) << kFolderPickerImageFile << " beside the test";
+  BITMAP bm{};
+  GetObject(strip, sizeof bm, &bm);
+  EXPECT_EQ(bm.bmWidth, 15 * 17);
+  EXPECT_EQ(bm.bmHeight, 16);
+  HDC dc = CreateCompatibleDC(0);
+  HGDIOBJ old = SelectObject(dc, strip);
+  const struct {
+    int x, y;
+    COLORREF colour;
+  } pixels[] = {
+      {0, 0, 0xFFFFFF},              // the mask colour
+      {3, 4, 0x40D0F0},              // image 0: a folder's tab
+      {10, 4, 0xFFFFFF},             // beside the tab
+      {10, 13, 0x40D0F0},            // the folder's body
+      {2 * 17 + 2, 3, 0x808080},     // image 2: a plain box
+      {14 * 17 + 14, 13, 0x000080},  // the last image
+      {14 * 17 + 15, 13, 0xFFFFFF},
+  };
+  for (const auto& p : pixels) EXPECT_EQ(GetPixel(dc, p.x, p.y), p.colour) << p.x << "," << p.y;
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(strip);
+
+  fs::OverrideModuleFileName("C:\\elsewhere\\client");
+  CDlgGetPath dlg;
+  HWND h = Run(&dlg);
+  fs::OverrideModuleFileName("");
+  ASSERT_NE(h, 0u);
+  EXPECT_EQ(dlg.m_ImageList.GetImageCount(), 0);
+  EXPECT_EQ(SendMessage(dlg.m_Tree.m_hWnd, TVM_GETIMAGELIST, TVSIL_NORMAL, 0), 0);
+  HTREEITEM c = dlg.m_Tree.GetRootItem();
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(std::string(dlg.m_Tree.GetItemText(c)), "C:");
+  desk_.Press(VK_ESCAPE);
+  EXPECT_EQ(ui_->Join(), IDCANCEL);
+}
+
 TEST_F(FolderPickerTest, MountedVolumesAreDrivesOfTheirKind) {
   drive_.Write("mounts",
                "/dev/sda1 / ext4 rw 0 0\nproc /proc proc rw 0 0\n"

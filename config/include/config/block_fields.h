@@ -32,8 +32,9 @@ CString LoadedMailFrom();
 int LoadedAlarmDuration();
 // A baud rate's position in 2400 ... 115200 (0 for another rate).
 int BaudRatePosition(w32::DWORD rate);
-// The device title (626M family cut to 8 characters; 652M from "1010") and
-// the two 652M channel names; empty where the family has none.
+// The device title as the general page shows it (its first 8 characters, on
+// the 626M family and the 652M) and the two 652M channel names; empty where
+// the family has none.
 CString LoadedTitle();
 CString LoadedChannelName(int channel);
 // The dynamic DNS provider's position from SMTP 88 ("custom" 0, "dyndns" 1,

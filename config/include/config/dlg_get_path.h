@@ -43,8 +43,11 @@ class CDlgGetPath : public CDialog {
   DECLARE_MESSAGE_MAP()
 };
 
-// Bitmap 281: the 15 item images, 17 x 16 each, white as mask colour.
-w32::HBITMAP MakeFolderPickerImages();
+// Bitmap 281: the 15 item images, 17 x 16 each, white as mask colour, read
+// from the program folder (made there by the skin generator); 0 when the
+// file is missing or unreadable.
+inline constexpr const char* kFolderPickerImageFile = "res\\folder_picker.bmp";
+w32::HBITMAP LoadFolderPickerImages();
 // A new heap copy of a text (delete[]), null for null.
 char* MakeObjectDynamic(const char* text);
 // The shown form of a name: one without a lower-case letter is lowered and

@@ -24,6 +24,7 @@
 #include "emu/device.h"
 #include "liveview/velmoran_dlg.h"
 #include "liveview/window_messages.h"
+#include "main_window_fixture.h"
 #include "resources/strings.h"
 #include "w32/fs.h"
 #include "w32/kernel.h"
@@ -36,133 +37,11 @@
 
 namespace {
 
+using liveview_test::Eventually;
+using liveview_test::MainWindowTest;
+using liveview_test::Options;
 using w32::testkit::Desktop;
 using w32::testkit::UiThread;
-
-// Polls `done` for up to `seconds` of real time.
-template <typename F>
-bool Eventually(F done, int seconds = 20) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
-
-struct Options {
-  const char* user = "admin";
-  int resolution = 0;
-  bool expectStarted = true;
-  // Runs once the device is up, before the login.
-  std::function<void(emu::Device&)> beforeWindow;
-};
-
-class MainWindowTest : public ::testing::Test {
- protected:
-  void Start(emu::DeviceConfig cfg, Options o = {}) {
-    cfg.accounts = {
-        {"admin", "admin", 30}, {"high", "high", 20}, {"user", "user", 10}, {"guest", "guest", 0}};
-    RegisterSystemStrings();
-    ResetModelButtonTable();  // an earlier start may have trimmed it
-    device_ = std::make_unique<emu::Device>(std::move(cfg));
-    device_->Start();
-    if (o.beforeWindow) o.beforeWindow(*device_);
-    g_lpApp = &app_;
-    CSettingINI& s = app_.C_SettingINI;
-    s.m_strServerName = "127.0.0.1";
-    s.m_wWebPort = device_->WebPort();
-    s.m_strUsername = o.user;
-    s.m_strPassword = o.user;
-    s.m_nImageResolution = o.resolution;
-    s.m_bSelectedChannel = 0;
-    ASSERT_EQ(AllocateSystemBuffer(), 1);
-    InitialSemaphore();
-    ASSERT_EQ(InitProcessResource(), 1);
-    // The login dialog's exchange: the login command alone.
-    LoginExchangeParams login;
-    login.flavour = LoginFlavour::kLoginDialog;
-    ASSERT_EQ(PerformLoginExchange(login), LoginOutcome::kSuccess);
-    ASSERT_EQ(InitLoginResource(), 1);
-    desktop_ = std::make_unique<Desktop>(1280, 1024);
-    device_->ClearRequestLog();
-    ui_ = std::make_unique<UiThread>([this] {
-      dlg_ = std::make_unique<CVelmoranDlg>();
-      return dlg_->DoModal();
-    });
-    hwnd_ = desktop_->WaitFor("#32770", "Tolvane : 127.0.0.1");
-    ASSERT_NE(hwnd_, 0u);
-    ASSERT_TRUE(desktop_->WaitIdle());
-    if (o.expectStarted) {
-      ASSERT_TRUE(Eventually([&] { return dlg_->m_bStarted != 0; }));
-    }
-  }
-  void TearDown() override {
-    if (hwnd_ && w32::IsWindow(hwnd_)) {
-      w32::PostMessage(hwnd_, WM_LIFETIMEEXPIRED, 0, 0);  // the orderly end
-    }
-    if (ui_) {
-      EXPECT_NE(ui_->Join(30000), -12345);
-    }
-    ui_.reset();
-    if (g_lpApp) {
-      ExitLoginResource();
-      ExitProcessResource();
-      FreeSemaphore();
-      dlg_.reset();
-      desktop_.reset();
-      FreeSystemBuffer();
-    }
-    if (device_) device_->Stop();
-    g_lpApp = nullptr;
-  }
-
-  w32::HWND Child(int id) { return desktop_->Child(hwnd_, id); }
-  bool Shown(int id) {
-    const w32::HWND h = Child(id);
-    return h && desktop_->Visible(h);
-  }
-  bool Usable(int id) {
-    const w32::HWND h = Child(id);
-    return h && desktop_->Visible(h) && desktop_->Enabled(h);
-  }
-  w32::SIZE Size() {
-    const w32::RECT r = desktop_->WindowRect(hwnd_);
-    return {r.right - r.left, r.bottom - r.top};
-  }
-  void Click(int id) {
-    const w32::HWND h = Child(id);
-    ASSERT_NE(h, 0u) << id;
-    desktop_->Click(h);
-    ASSERT_TRUE(desktop_->WaitIdle());
-  }
-  // A click a few pixels off the key's centre: right after a click of the
-  // same key it is a click of its own, not the second half of a double click
-  // (which a skinned key ignores).
-  void ClickOffCentre(int id) {
-    const w32::HWND h = Child(id);
-    ASSERT_NE(h, 0u) << id;
-    w32::RECT c;
-    w32::GetClientRect(h, &c);
-    desktop_->Click(h, w32::POINT{c.right / 2 + 6, c.bottom / 2 + 3});
-    ASSERT_TRUE(desktop_->WaitIdle());
-  }
-  // The last request of a path the device received.
-  emu::Request LastRequest(const std::string& path) {
-    emu::Request last;
-    for (const emu::Request& r : device_->RequestLog())
-      if (r.path == path) last = r;
-    return last;
-  }
-
-  CAppState app_;
-  w32::testkit::MessageBoxRecorder boxes_;
-  std::unique_ptr<emu::Device> device_;
-  std::unique_ptr<Desktop> desktop_;
-  std::unique_ptr<CVelmoranDlg> dlg_;
-  std::unique_ptr<UiThread> ui_;
-  w32::HWND hwnd_ = 0;
-};
 
 // ---- start, layout rows, buttons by model and level ----
 

@@ -177,7 +177,7 @@ void CVelmoranDlg::OnSearchDvrVideoData() {
 }
 
 void CVelmoranDlg::OnHotPoint() {
-  BYTE& state = g_lpApp->b_HotPointState;
+  std::atomic<BYTE>& state = g_lpApp->b_HotPointState;
   if (state == 1)
     state = 2;
   else if (state == 2)

@@ -10,6 +10,7 @@
 // declaration order and destroyed in reverse order.
 #pragma once
 
+#include <atomic>
 #include <mutex>
 
 #include "afx/cstring.h"
@@ -113,7 +114,8 @@ class CAppState {
   w32::BOOL f_StatusRepaint = 0;
   w32::BOOL f_Connected = 0;
   w32::BOOL f_SessionRunning = 0;
-  w32::BYTE b_HotPointState = 1;  // 1 off, 2 on
+  // 1 off, 2 on; set on the window's thread, read by the frame drawing.
+  std::atomic<w32::BYTE> b_HotPointState = 1;
   w32::WORD w_HotPointClickX = 0;
   w32::WORD w_HotPointClickY = 0;
   w32::POINT pt_MousePosition;

@@ -2,6 +2,8 @@
 // "Tolvane", plus the program folder and the Desktop folder.
 #pragma once
 
+#include <atomic>
+
 #include "afx/cstring.h"
 #include "w32/base.h"
 
@@ -66,7 +68,9 @@ class CSettingINI {
   w32::WORD m_wLastConnectionMAC1;
   w32::WORD m_wLastConnectionMAC2;
   w32::BYTE m_bRETRAlarmRecord;
-  w32::BYTE m_bAlarmTriggerRecord;
+  // Written by the receive thread (the R.E.T.R. state) and by APPLY on the
+  // window's thread; read by the receive thread for every frame.
+  std::atomic<w32::BYTE> m_bAlarmTriggerRecord;
   w32::WORD m_wAlarmEnableButton;
   int m_nAlarmTriggerQuality;
   int m_nAlarmTriggerResolution;

@@ -2,6 +2,7 @@
 #include "liveview/rtph_parser.h"
 
 #include <cstring>
+#include <mutex>
 
 #include "archive/alarm_record.h"
 #include "core/app_state.h"
@@ -239,8 +240,13 @@ void CRtphParser::Finish(int length, int* headerLength, SocketBufferDescriptor* 
   m_bUsersOnline.store(d.bUsersOnline, std::memory_order_relaxed);
   if (hasDate) {
     d.stDateTime = UnpackFrameDate(packedDate);
-    if (app && !SameClock(d.stDateTime, app->st_DvrTime)) {
-      app->st_DvrTime = d.stDateTime;
+    bool changed = false;
+    if (app) {
+      std::lock_guard<std::mutex> guard(app->st_DvrTimeLock);
+      changed = !SameClock(d.stDateTime, app->st_DvrTime);
+      if (changed) app->st_DvrTime = d.stDateTime;
+    }
+    if (changed) {
       if (IsModel652M() || IsModel830T())
         PostWindowMessage(app->h_MainDialogHandle, WM_UPDATETIMETEXT, 0, 0);
     }

@@ -275,7 +275,11 @@ void CVelmoranDlg::OnPaint() {
       w32::SetTextColor(hdc, RGB(255, 255, 0));
       out(w[69], w[70], name);
     } else if (!IsModel626MFamily() && m_nShowTime && g_lpApp) {
-      const w32::SYSTEMTIME& t = g_lpApp->st_DvrTime;
+      w32::SYSTEMTIME t;
+      {
+        std::lock_guard<std::mutex> guard(g_lpApp->st_DvrTimeLock);
+        t = g_lpApp->st_DvrTime;
+      }
       CString clock;
       clock.Format("%.4d/%.2d/%.2d %.2d:%.2d:%.2d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
                    t.wSecond);

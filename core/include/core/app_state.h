@@ -222,7 +222,10 @@ class CAppState {
   CRtphParser C_RtphParser;
   w32::BOOL f_NewFrameHeader = 0;
   CDebugTrace C_DebugTrace;
+  // The device's clock from the frame headers: written by the receive
+  // thread, read by the window's painting, both under st_DvrTimeLock.
   w32::SYSTEMTIME st_DvrTime;
+  std::mutex st_DvrTimeLock;
   w32::BYTE b_ShowDvrTime = 0;
   w32::DWORD dw_CapabilityBits = 0;
   w32::LONG dw_VideoLossFlag = 0;  // interlocked exchange only

@@ -376,7 +376,7 @@ void CTreePropSheet::DrawProgress(HDC dc, int position, bool fill) {
 }
 
 void CTreePropSheet::DrawProgressFromWorker(int position, bool fill) {
-  const HWND wnd = m_hWnd;
+  const HWND wnd = m_hProgressWindow.load();
   if (wnd == 0 || !::w32::IsWindow(wnd)) return;
   HDC dc = ::w32::GetDC(wnd);
   if (dc == 0) return;
@@ -423,7 +423,7 @@ void CTreePropSheet::SetProgressPos(int position) {
 void CTreePropSheet::HideProgress() {
   m_nProgressPos = 0;
   m_bProgressShown = 0;
-  const HWND wnd = m_hWnd;
+  const HWND wnd = m_hProgressWindow.load();
   if (wnd != 0 && ::w32::IsWindow(wnd)) ::w32::InvalidateRect(wnd, nullptr, TRUE);
 }
 
@@ -463,6 +463,7 @@ void CTreePropSheet::StartProgressWorker() {
   m_ProgressRequest = {};
   m_ProgressRequest.phRequest = &m_hProgressRequest;
   m_ProgressRequest.phFree = &m_hProgressDone;
+  m_hProgressWindow.store(m_hWnd);
   m_hProgressThread = CreateThread(nullptr, kProgressStackSize, &CTreePropSheet::ProgressThread,
                                    this, 0, &m_dwProgressThreadId);
 }

@@ -98,6 +98,9 @@ class CTreePropSheet : public CPropertySheet {
   w32::RECT m_rcSheetWindow{};
   w32::RECT m_rcMainWindow{};
   w32::HANDLE m_hProgressThread = 0;
+  // The sheet's window as the progress worker sees it: m_hWnd itself is
+  // cleared on the window's thread when the window goes.
+  std::atomic<w32::HWND> m_hProgressWindow{0};
   w32::DWORD m_dwProgressThreadId = 0;
   w32::HANDLE m_hProgressRequest = 0;
   w32::HANDLE m_hProgressDone = 0;

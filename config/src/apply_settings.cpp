@@ -430,19 +430,10 @@ int MySystemDialog::SendDnsConfig(CDNSPage* page) {
   if (userChanged) smtp |= PutBlockText(b.SMTP, 104, 16, page->m_strUser);
   if (passwordChanged) smtp |= PutBlockText(b.SMTP, 120, 16, page->m_strPassword);
   if (domainChanged) smtp |= PutBlockText(b.SMTP, 328, 48, page->m_strDomain);
-  // A list left without a selection (a provider the list does not hold) keeps the stored one.
-  if (page->m_iProvider >= 0 && page->m_iProvider != m_cfgDdnsProvider) {
-    static const char* const kProviders[] = {"custom", "dyndns", "statdns", "pellmarsh"};
-    const int i = page->m_iProvider;
-    const char* provider = HasCapability(128)   ? "pellmarsh"
-                           : (i >= 0 && i <= 3) ? kProviders[i]
-                                                : "";
-    // The page counts the single provider as 0, the loaded value as 3: the
-    // same name is no change.
-    if (BlockText(b.SMTP, 88, 16) != provider) {
-      PutBlockText(b.SMTP, 88, 16, provider);
-      smtp = true;
-    }
+  if (const char* provider = DdnsProviderToSend(page->m_iProvider, m_cfgDdnsProvider,
+                                                 BlockText(b.SMTP, 88, 16), HasCapability(128))) {
+    PutBlockText(b.SMTP, 88, 16, provider);
+    smtp = true;
   }
   if (dns && !SetSysCfg(SYSCFG_DNS, b.DNS, sizeof(b.DNS), 0)) {
     AfxMessageBox(kChangeFailed);

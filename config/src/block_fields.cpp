@@ -126,3 +126,22 @@ int LoadedDdnsProvider(int current) {
   if (provider == "pellmarsh") return HasCapability(128) ? 3 : 1;
   return current;
 }
+
+int ShownDdnsProvider(const CString& stored, bool single, int current) {
+  if (stored == "custom") return 0;
+  if (stored == "dyndns") return 1;
+  if (stored == "statdns") return 2;
+  if (stored == "pellmarsh") return single ? 0 : 1;
+  return current;
+}
+
+const char* DdnsProviderToSend(int shown, int loaded, const CString& stored, bool single) {
+  // A list left without a selection (a provider the list does not hold)
+  // keeps the stored one.
+  if (shown < 0 || shown == loaded) return nullptr;
+  static const char* const kProviders[] = {"custom", "dyndns", "statdns", "pellmarsh"};
+  const char* provider = single ? "pellmarsh" : shown <= 3 ? kProviders[shown] : "";
+  // The page counts the single provider as 0, the loaded value as 3: the
+  // same name is no change.
+  return stored == provider ? nullptr : provider;
+}

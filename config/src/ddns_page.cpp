@@ -95,15 +95,7 @@ BOOL CDNSPage::OnInitDialog() {
   m_strPassword = BlockText(smtp, 120, 16);
   m_strDomain = BlockText(smtp, 328, 48);
   const bool single = HasCapability(128) != 0;
-  const CString provider = BlockText(smtp, 88, 16);
-  if (provider == "custom")
-    m_iProvider = 0;
-  else if (provider == "dyndns")
-    m_iProvider = 1;
-  else if (provider == "statdns")
-    m_iProvider = 2;
-  else if (provider == "pellmarsh")
-    m_iProvider = single ? 0 : 1;
+  m_iProvider = ShownDdnsProvider(BlockText(smtp, 88, 16), single, m_iProvider);
   if (single) {
     SendDlgItemMessage(kProvider, CB_RESETCONTENT);
     SendDlgItemMessage(kProvider, CB_INSERTSTRING, 0, reinterpret_cast<LPARAM>("pellmarsh"));

@@ -8,8 +8,10 @@
 #include <memory>
 #include <string>
 
+#include "config/block_fields.h"
 #include "config/system_sheet.h"
 #include "core/app_state.h"
+#include "core/utilities.h"
 #include "fuzz_util.h"
 
 namespace fuzz {
@@ -49,10 +51,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                "FTP text past its field");
     FUZZ_CHECK(sheet.m_cfgChannel1Name.GetLength() <= 3, "channel name past three characters");
     FUZZ_CHECK(sheet.m_cfgDdnsDomain.GetLength() <= 48, "domain past its field");
-    // A page that was never changed holds what the sheet compares with (the
-    // mail, FTP, general and alarm pages read the blocks only when they are
-    // shown, and APPLY reads no page that was not).
-    FUZZ_CHECK(sheet.m_DnsPage.m_iProvider == sheet.m_cfgDdnsProvider, "DDNS page differs");
+    // The pages read the blocks only when they are shown, and APPLY reads no
+    // page that was not. A DDNS page shown and left alone makes APPLY write
+    // no provider: its list position (none where the single-provider list
+    // lacks it) names the stored provider, or equals the loaded one.
+    const bool single = HasCapability(128) != 0;
+    const CString stored = BlockText(app->SysCfgBlocks.SMTP, 88, 16);
+    int shown = ShownDdnsProvider(stored, single, CDNSPage().m_iProvider);
+    if (single && shown > 0) shown = -1;
+    FUZZ_CHECK(DdnsProviderToSend(shown, sheet.m_cfgDdnsProvider, stored, single) == nullptr,
+               "an untouched DDNS page sends a provider");
   }
   g_lpApp = nullptr;
   return 0;

@@ -41,5 +41,13 @@ CString LoadedChannelName(int channel);
 // "statdns" 2, "pellmarsh" 3 with capability 128, else 1); another text
 // leaves `current` as it is.
 int LoadedDdnsProvider(int current);
+// The provider's list position as the DDNS page shows it ("custom" 0,
+// "dyndns" 1, "statdns" 2, "pellmarsh" 0 on a single-provider list, else 1);
+// another text leaves `current` as it is.
+int ShownDdnsProvider(const CString& stored, bool single, int current);
+// The provider text APPLY writes to SMTP 88 for the page's list position
+// `shown` (-1: no selection) against the loaded position; nullptr when
+// nothing is to be written (the same provider, or no selection).
+const char* DdnsProviderToSend(int shown, int loaded, const CString& stored, bool single);
 // The FTP texts: one longer than its field allows loads as empty.
 CString LoadedFtpText(int offset, int width);

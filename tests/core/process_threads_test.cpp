@@ -126,6 +126,21 @@ class ProcessThreadsTest : public ::testing::Test {
     ASSERT_TRUE(WaitUntilBlocked(threadId));
     w32::clock::Advance(ms);
   }
+  // Lets a tear-down or build on `threadId` run its course: whenever the
+  // thread sits in a timed wait, the clock moves to that wait's end, and no
+  // further, so the stream's own time-outs never run out on the way (however
+  // slowly the machine runs the other threads), until `done` holds.
+  template <class Done>
+  void RunTimedWaitsOf(w32::DWORD threadId, Done done, const char* what) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!done()) {
+      ASSERT_LT(std::chrono::steady_clock::now(), until) << what;
+      const std::uint64_t deadline = w32::kernel::BlockedDeadline(threadId, 50);
+      const std::uint64_t now = w32::clock::NowMs();
+      if (deadline != 0 && deadline != UINT64_MAX && deadline > now)
+        w32::clock::Advance(deadline - now);
+    }
+  }
 
   w32::testkit::TempDrive drive_;
   CAppState app_;
@@ -457,14 +472,12 @@ TEST_F(ProcessThreadsTest, RebuildEndsTheThreadsOfABuildNeverTornDown) {
   // A rebuild as after a rebuild whose answer came too late.
   // Its tear-down's pauses and thread waits run on the manual clock.
   w32::SetEvent(app_.h_Process_Notify_InitEvent);
-  int steps = 0;
-  while (w32::WaitForSingleObject(app_.h_Process_Reply_InitEvent, 0) != w32::WAIT_OBJECT_0) {
-    ASSERT_LT(++steps, 1000) << "init thread ended: "
-                             << (w32::WaitForSingleObject(app_.h_Process_Init_Thread, 0) ==
-                                 w32::WAIT_OBJECT_0);
-    WaitUntilBlocked(app_.dw_Process_Init_ThreadId, 50);
-    w32::clock::Advance(100);
-  }
+  RunTimedWaitsOf(
+      app_.dw_Process_Init_ThreadId,
+      [&] {
+        return w32::WaitForSingleObject(app_.h_Process_Reply_InitEvent, 0) == w32::WAIT_OBJECT_0;
+      },
+      "no answer to the rebuild");
   EXPECT_NE(app_.C_UserRecord.m_dwThreadId, oldRecorder);
   EXPECT_NE(app_.dw_GetJpegImageThreadId, oldReceiver);
   // A thread still alive would sit in its wait; ended ones are unknown.
@@ -482,10 +495,9 @@ TEST_F(ReLoginTest, ImageTimeOutTearsDownAndLogsInAgain) {
   const w32::HANDLE oldReceiver = app_.h_GetJpegImageThread;
   PostKernelMessage(Get_Image_TimeOut_Message);
   // The tear-down's pause and thread waits run on the manual clock.
-  for (int i = 0; i < 1000 && !WaitForStatuses(1, 0); ++i) {
-    WaitUntilBlocked(app_.dw_Process_Terminate_ThreadId, 50);
-    w32::clock::Advance(100);
-  }
+  RunTimedWaitsOf(
+      app_.dw_Process_Terminate_ThreadId, [&] { return WaitForStatuses(1, 0); },
+      "no re-login after the tear-down");
   ASSERT_TRUE(WaitForStatuses(2));  // "Start login", then "5" after the rebuild
   EXPECT_EQ(Statuses(), (std::vector<std::string>{"1", "5"}));
   AdvanceWhenBlocked(app_.dw_ReLoginThreadId, 2000);

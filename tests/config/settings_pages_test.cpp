@@ -297,6 +297,25 @@ TEST_F(FilePathTest, AlarmAudioRowByModel) {
   }
 }
 
+// Opening the page shows the stored paths, and an untouched APPLY keeps them.
+TEST_F(FilePathTest, StoredPathsSurviveOpeningAndApply) {
+  Connect("652M");
+  CSettingINI& s = app_.C_SettingINI;
+  s.m_strRecordPath = "C:\\rec\\";
+  s.m_strSnapshotPath = "C:\\snap\\";
+  s.m_strTriggerWavPath = "C:\\alarm.wav";
+  Open();
+  HWND page = ShowPage(RecordPage::IDD);
+  EXPECT_EQ(desk_.Text(GetDlgItem(page, 1040)), "C:\\rec\\");
+  EXPECT_EQ(desk_.Text(GetDlgItem(page, 1041)), "C:\\snap\\");
+  EXPECT_EQ(desk_.Text(GetDlgItem(page, 1042)), "C:\\alarm.wav");
+  Apply();
+  EXPECT_EQ(std::string(s.m_strRecordPath), "C:\\rec\\");
+  EXPECT_EQ(std::string(s.m_strSnapshotPath), "C:\\snap\\");
+  EXPECT_EQ(std::string(s.m_strTriggerWavPath), "C:\\alarm.wav");
+  EXPECT_TRUE(std::filesystem::is_directory(drive_.Root() + "/snap"));
+}
+
 TEST_F(FilePathTest, PickersAndTypedPaths) {
   drive_.Write("RECORDS/keep.txt", "x");
   Connect("652M");

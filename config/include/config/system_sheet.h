@@ -178,6 +178,6 @@ class MySystemDialog : public CTreePropSheet {
 
 // The main window's SYSTEM CONFIG: closes and deletes an open sheet;
 // otherwise deletes one left from an earlier opening, fetches the
-// configuration and opens a new sheet on the calling (user interface)
-// thread. 1 when a sheet was opened.
-int OpenSystemSheet();
+// configuration and opens a new sheet owned by `owner` (the main window)
+// on the calling (user interface) thread. 1 when a sheet was opened.
+int OpenSystemSheet(CWnd* owner = nullptr);

@@ -284,6 +284,8 @@ BOOL CTreePropSheet::OnInitDialog() {
 
 void CTreePropSheet::OnDestroy() {
   CPropertySheet::OnDestroy();
+  // The worker outlives the window: it draws into no window from now on.
+  m_hProgressWindow.store(0);
   delete m_pPageTree;
   m_pPageTree = nullptr;
   delete m_pPageFrame;

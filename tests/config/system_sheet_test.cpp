@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -146,6 +147,21 @@ TEST_F(SystemSheetTest, BackupRequestShowsNetworkBackup) {
   CTreeCtrl* t = sheet->GetTreeControl();
   EXPECT_EQ(std::string(t->GetItemText(t->GetSelectedItem())), "Network Backup");
   EXPECT_EQ(std::string(sheet->GetPageFrame()->GetCaption()), "DVR-Network Backup");
+}
+
+// A request the search list left behind (its sheet closed before the
+// backup page took it) does not preset the backup page of a new sheet.
+TEST_F(SystemSheetTest, ALeftOverPlaybackRequestIsDropped) {
+  Connect("626M");
+  const BYTE stale[12] = {1, 1, 26, 2, 3, 4, 5, 6, 1, 5, 0, 0};
+  std::memcpy(g_PlaybackRequest, stale, sizeof stale);
+  ASSERT_NE(Open(), 0u);
+  HWND page = ShowPage(DownloadFilePage::IDD);
+  ASSERT_NE(page, 0u);
+  EXPECT_EQ(desk_.Text(GetDlgItem(page, 1041)), "1");
+  SYSTEMTIME d{};
+  SendMessage(GetDlgItem(page, 239), DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&d));
+  EXPECT_FALSE(d.wYear == 2026 && d.wMonth == 2 && d.wDay == 3);
 }
 
 TEST_F(SystemSheetTest, ApplyRefusesPppoeWithoutDdns) {

@@ -99,9 +99,9 @@ CString LifeText(LONG minutes) {
 bool AccountPropertyPage::IsLoginName(const CString& name) const {
   // While the logged-in account's change waits for the device, its new
   // name is the own one.
-  const CString own =
-      m_fLoginChangePending ? m_strPendingLoginUser
-                            : (g_lpApp ? g_lpApp->C_SettingINI.m_strUsername : CString());
+  const CString own = m_fLoginChangePending
+                          ? m_strPendingLoginUser
+                          : (g_lpApp ? g_lpApp->C_SettingINI.m_strUsername : CString());
   return g_lpApp && strcasecmp(name, own) == 0;
 }
 

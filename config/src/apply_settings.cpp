@@ -813,10 +813,10 @@ int MySystemDialog::ApplyResolution(CSetIxtalCmdPage* page) {
 bool MySystemDialog::TakePageFields() {
   // The pages whose fields APPLY reads, the one on show first.
   std::vector<CPropertyPage*> pages = {
-      &m_AccountPage, &m_AlarmPage,      &m_AlarmTriggerPage, &m_MailPage,
-      &m_FtpPage,     &m_DevicePage,     &m_DetectionPage,    &m_CameraPage,
-      &m_DnsPage,     &m_PeripheralPage, &m_SntpPage,         &m_GeneralPage,
-      &m_TimerRecordPage, &m_DvrDatePage, &m_DvrRecordPage,   &m_NetworkPage};
+      &m_AccountPage,     &m_AlarmPage,      &m_AlarmTriggerPage, &m_MailPage,
+      &m_FtpPage,         &m_DevicePage,     &m_DetectionPage,    &m_CameraPage,
+      &m_DnsPage,         &m_PeripheralPage, &m_SntpPage,         &m_GeneralPage,
+      &m_TimerRecordPage, &m_DvrDatePage,    &m_DvrRecordPage,    &m_NetworkPage};
   const auto shown = std::find(pages.begin(), pages.end(), GetActivePage());
   if (shown != pages.end()) std::rotate(pages.begin(), shown, shown + 1);
   for (CPropertyPage* page : pages) {

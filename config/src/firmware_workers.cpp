@@ -315,8 +315,8 @@ DWORD UpgradeFilesByCgiThread(LPVOID param) {
     for (int i = 0; i <= last; ++i) {
       if (link.StopRequested()) return 0;
       if (!table[i].dwLoaded) continue;
-      const Outcome outcome = SendUnitRaw(table[i].pData.data(), table[i].dwFileSize, i,
-                                          i == last, 40, 3000, link, progress);
+      const Outcome outcome = SendUnitRaw(table[i].pData.data(), table[i].dwFileSize, i, i == last,
+                                          40, 3000, link, progress);
       if (outcome == Outcome::kStopped) return 0;
       if (outcome == Outcome::kFailed) {
         // Nothing more goes to a device that refused a unit.

@@ -285,10 +285,9 @@ TEST_F(SettingsSheetTest, OnlineUserColumnsFitTheirTexts) {
     cfg.multich = std::string(model) == "626M";
     Connect(cfg);
     device_->SetBlock(
-        "ONLINE",
-        OnlineBlock({{0, OnlineEntry("admin", {192, 168, 100, 200}, 30, 12, 0, 1)},
-                     {1, OnlineEntry("op7", {10, 0, 0, 7}, 10, 0, 2, 2)},
-                     {3, OnlineEntry("ABCDEFGHIJKLMNOP", {10, 0, 0, 8}, 20, 1, 1, 0)}}));
+        "ONLINE", OnlineBlock({{0, OnlineEntry("admin", {192, 168, 100, 200}, 30, 12, 0, 1)},
+                               {1, OnlineEntry("op7", {10, 0, 0, 7}, 10, 0, 2, 2)},
+                               {3, OnlineEntry("ABCDEFGHIJKLMNOP", {10, 0, 0, 8}, 20, 1, 1, 0)}}));
     Open();
     HWND page = ShowPage(COnlineUserPage::IDD);
     HWND list = GetDlgItem(page, 1349);

@@ -71,13 +71,15 @@ void RegisterAlarmPageTemplate() {
                    v | BS_GROUPBOX),
         DialogItem("Static", IDC_CH1_LABEL, "CH1 Source :", 10, 97, 50, 9, label),
         DialogItem("Static", IDC_CH2_LABEL, "CH2 Source :", 10, 111, 50, 9, label),
+        // Each source's pair (its "CH1 Source :" and "CH2 Source :" radio)
+        // is a group of its own: one of the two is on.
         DialogItem("Button", 1478, "1", 62, 96, 24, 10, radio | WS_GROUP),
         DialogItem("Button", 1479, "1", 62, 110, 24, 10, radio),
-        DialogItem("Button", 1480, "2", 90, 96, 24, 10, radio),
+        DialogItem("Button", 1480, "2", 90, 96, 24, 10, radio | WS_GROUP),
         DialogItem("Button", 1481, "2", 90, 110, 24, 10, radio),
-        DialogItem("Button", 1482, "3", 118, 96, 24, 10, radio),
+        DialogItem("Button", 1482, "3", 118, 96, 24, 10, radio | WS_GROUP),
         DialogItem("Button", 1483, "3", 118, 110, 24, 10, radio),
-        DialogItem("Button", 1484, "4 (Alarm)", 146, 96, 48, 10, radio),
+        DialogItem("Button", 1484, "4 (Alarm)", 146, 96, 48, 10, radio | WS_GROUP),
         DialogItem("Button", 1485, "4 (Alarm)", 146, 110, 48, 10, radio),
     };
     RegisterDialogTemplate(t);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
 
 #include "config/firmware_image.h"
@@ -166,11 +168,34 @@ Outcome SendUnitByCommand(const CommandUnit& unit, DWORD chunkSize, const Dialog
   return Outcome::kSent;
 }
 
+// Whether the device's answer to a raw unit lets the upload go on: an
+// answer with a status other than 200 is a refusal (an expired session, a
+// unit the device does not take). No answer at all, or none that can be
+// read, counts as taken: a device may close once it has the unit, as after
+// the one that asks for the reboot.
+bool RawUnitTaken(CBlockingSocket& socket) {
+  char answer[512];
+  int have = 0;
+  while (have < static_cast<int>(sizeof answer) - 1 &&
+         std::memchr(answer, '\n', static_cast<size_t>(have)) == nullptr) {
+    const int got = socket.Receive(answer + have, static_cast<int>(sizeof answer) - 1 - have, 15);
+    if (got <= 0) break;
+    have += got;
+  }
+  answer[have] = '\0';
+  int status = 0;
+  if (std::strncmp(answer, "HTTP/", 5) != 0) return true;
+  const char* code = std::strchr(answer, ' ');
+  if (code == nullptr || std::sscanf(code, " %3d", &status) != 1) return true;
+  return status == 200;
+}
+
 // Sends one unit raw on a connection of its own; raises CBlockingSocketException.
-// False when the folder worker's stop event ended it between chunks.
-bool SendUnitRaw(const BYTE* data, DWORD length, int type, bool last, int writeSeconds,
-                 DWORD pauseAfterHead, const DialogLink& link, Progress& progress) {
-  if (length == 0) return true;
+// kStopped when the folder worker's stop event ended it between chunks,
+// kFailed when the device refused the unit.
+Outcome SendUnitRaw(const BYTE* data, DWORD length, int type, bool last, int writeSeconds,
+                    DWORD pauseAfterHead, const DialogLink& link, Progress& progress) {
+  if (length == 0) return Outcome::kSent;
   OwnedSocket connection;
   CBlockingSocket& socket = connection.socket;
   socket.Create(SOCK_STREAM);
@@ -184,17 +209,16 @@ bool SendUnitRaw(const BYTE* data, DWORD length, int type, bool last, int writeS
   if (pauseAfterHead) Sleep(pauseAfterHead);
   DWORD offset = 0;
   while (offset < length) {
-    if (link.StopRequested()) return false;
+    if (link.StopRequested()) return Outcome::kStopped;
     const DWORD size = std::min(length - offset, kRawChunk);
     socket.Write(reinterpret_cast<const char*>(data) + offset, static_cast<int>(size),
                  writeSeconds);
     offset += size;
     progress.Add(link, size);
   }
-  char answer[512];
-  socket.Receive(answer, sizeof answer, 15);  // whatever comes, or nothing
+  const bool taken = RawUnitTaken(socket);
   socket.Close();
-  return true;
+  return taken ? Outcome::kSent : Outcome::kFailed;
 }
 
 void FinishSuccess(const DialogLink& link) {
@@ -291,9 +315,16 @@ DWORD UpgradeFilesByCgiThread(LPVOID param) {
     for (int i = 0; i <= last; ++i) {
       if (link.StopRequested()) return 0;
       if (!table[i].dwLoaded) continue;
-      if (!SendUnitRaw(table[i].pData.data(), table[i].dwFileSize, i, i == last, 40, 3000, link,
-                       progress))
+      const Outcome outcome = SendUnitRaw(table[i].pData.data(), table[i].dwFileSize, i, i == last,
+                                          40, 3000, link, progress);
+      if (outcome == Outcome::kStopped) return 0;
+      if (outcome == Outcome::kFailed) {
+        // Nothing more goes to a device that refused a unit.
+        ShowError(link);
+        link.Post(WM_UPGRADECLOSE);
+        Sleep(1000);
         return 0;
+      }
     }
   } catch (CBlockingSocketException* e) {
     e->Delete();
@@ -395,8 +426,13 @@ DWORD UpgradeImageByCgiThread(LPVOID param) {
         default:
           break;  // the previous section's number
       }
-      SendUnitRaw(set->pSectionData[i].data(), set->dwSectionLength[i], type, i == count - 1, 10, 0,
-                  link, progress);
+      if (SendUnitRaw(set->pSectionData[i].data(), set->dwSectionLength[i], type, i == count - 1,
+                      10, 0, link, progress) == Outcome::kFailed) {
+        // Nothing more goes to a device that refused a unit.
+        ShowError(link);
+        hold.ReleaseNow();
+        return 0;
+      }
     }
   } catch (CBlockingSocketException* e) {
     e->Delete();

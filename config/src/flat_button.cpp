@@ -762,9 +762,8 @@ void CFlatButton::DrawItem(DRAWITEMSTRUCT* dis) {
     BitBlt(dc, item.left, item.top, item.right - item.left, item.bottom - item.top, m_hBackDC, 0, 0,
            SRCCOPY);
   } else {
-    PaintBackground(dc, &item);
+    PaintBackground(dc, &item);  // inside the black frame of a focused or default button
   }
-  item = dis->rcItem;
   PaintBorder(dc, &item);
   char text[256] = {};
   ::w32::GetWindowText(m_hWnd, text, sizeof text);

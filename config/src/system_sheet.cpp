@@ -53,6 +53,8 @@ MySystemDialog::~MySystemDialog() {
 }
 
 void MySystemDialog::AddPagesByModel() {
+  // A playback request left from an earlier sheet does not preset this one.
+  std::memset(g_PlaybackRequest, 0, sizeof g_PlaybackRequest);
   if (IsModel626MFamily()) {
     for (CPropertyPage* p : std::initializer_list<CPropertyPage*>{
              &m_NetworkPage, &m_DnsPage, &m_MailPage, &m_FtpPage, &m_CameraPage, &m_DevicePage,
@@ -224,7 +226,7 @@ LRESULT MySystemDialog::OnDownloadNotify(WPARAM, LPARAM) {
   return 0;
 }
 
-int OpenSystemSheet() {
+int OpenSystemSheet(CWnd* owner) {
   if (!g_lpApp) return 0;
   CAppState& app = *g_lpApp;
   if (app.f_SheetOpen) {
@@ -245,7 +247,8 @@ int OpenSystemSheet() {
   }
   CString caption;
   caption.LoadString(3027);
-  auto* sheet = new MySystemDialog(static_cast<LPCSTR>(caption), nullptr, 0);
+  // Owned by the main window: it stays above it and goes with it.
+  auto* sheet = new MySystemDialog(static_cast<LPCSTR>(caption), owner, 0);
   app.p_SystemSheet = sheet;
   const CSettingINI& s = app.C_SettingINI;
   sheet->m_RecordPage.m_strRecordPath = s.m_strRecordPath;

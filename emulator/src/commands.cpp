@@ -771,14 +771,31 @@ void Device::Impl::RawUpload(int fd, const Request& req, std::string data) {
   logged.raw += data;
   Record(std::move(logged));
   const bool complete = !stalled && static_cast<long>(data.size()) >= size;
-  if (complete) {
+  // Scripted for raw unit `at`: a refusal answers its status and keeps
+  // nothing; a drop keeps the unit and closes without an answer.
+  const int unit = complete ? raw_units++ : -1;
+  auto scripted = [&](const char* mode, Fault* f) {
+    return complete && TakeFaultIf(
+                           [&](const Fault& x) {
+                             return x.kind == Fault::Kind::kUpload && x.mode == mode &&
+                                    x.at == unit;
+                           },
+                           f);
+  };
+  Fault refuse, drop;
+  const bool refused = scripted("fail", &refuse);
+  const bool dropped = !refused && scripted("drop", &drop);
+  if (complete && !refused) {
     const bool reboot = req.Param("REBOOT") == "1";
     RecordUpload({"raw", req.Param("Type"), data.substr(0, size), reboot});
     if (reboot) ScheduleReboot();
   }
   Notify();
   lock.unlock();
-  if (complete) detail::SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+  if (refused)
+    detail::SendAll(fd, detail::BuildReply(refuse.status ? refuse.status : 500, ""));
+  else if (complete && !dropped)
+    detail::SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
 }
 
 }  // namespace emu

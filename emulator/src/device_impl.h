@@ -97,6 +97,7 @@ struct Device::Impl {
   std::vector<Fault> faults;
   std::vector<StreamInfo> streams_info;
   std::vector<UploadedUnit> uploads;
+  int raw_units = 0;  // raw upload units whose data arrived, numbered from 0
   std::vector<LogEntry> event_log;
   std::mt19937 rng;
 

@@ -236,7 +236,7 @@ void CVelmoranDlg::OnSnapshoot() {
   app->f_SnapshotRequest = 1;
 }
 
-void CVelmoranDlg::OnSystemConfig() { OpenSystemSheet(); }
+void CVelmoranDlg::OnSystemConfig() { OpenSystemSheet(this); }
 
 w32::BOOL CVelmoranDlg::ShowPtzControlOff() {
   if (CWnd* ptz = GetDlgItem(IDC_PTZ_CONTROL)) {

@@ -178,4 +178,48 @@ TEST_F(AccountPageTest, OwnLoginChangesOnlyWhenTheDeviceHasIt) {
   EXPECT_EQ(PerformLoginExchange({}), LoginOutcome::kSuccess);
 }
 
+// The logged-in "admin" renamed to "boss": the row stays the own account
+// (no delete, no demotion), a second edit's password is the one the client
+// logs in with, and the device's long 200 answer to SECURE is a success.
+TEST_F(AccountPageTest, RenamedOwnAccountStaysOwnUntilTheDeviceHasIt) {
+  Connect("652M");
+  Open();
+  HWND page = ShowPage(AccountPropertyPage::IDD);
+  ASSERT_NE(page, 0u);
+  HWND list = Item(page, 1284);
+  testkit::MessageBoxRecorder boxes;
+  SelectRow(list, 0);
+  desk_.Click(Item(page, 1287));
+  ASSERT_EQ(Text(page, 1041), "admin");
+  TypeInto(Item(page, 1041), "boss");
+  desk_.Click(Item(page, 1288));
+  EXPECT_EQ(Rows(list, 1)[0], std::vector<std::string>{"boss"});
+  SelectRow(list, 0);
+  desk_.Click(Item(page, 1286));
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{
+                               "This account is that you login right now.It couldn't be delete"});
+  EXPECT_EQ(Rows(list, 1)[0], std::vector<std::string>{"boss"});
+  // A second edit: GUEST is not taken for the own account; the new password is.
+  SelectRow(list, 0);
+  desk_.Click(Item(page, 1287));
+  SendMessage(Item(page, 1294), CB_SETCURSEL, 3, 0);
+  TypeInto(Item(page, 1042), "second");
+  desk_.Click(Item(page, 1288));
+  EXPECT_EQ(Rows(list, 2)[0], (std::vector<std::string>{"boss", "SUPERVISOR"}));
+  device_->AddFault("reply path=/SetSysCfg.cgi mode=oversize bytes=300");
+  device_->ClearRequestLog();
+  Apply();
+  EXPECT_EQ(ui_->Join(), 0);
+  EXPECT_EQ(SentOptions(), std::vector<std::string>{"SECURE"});
+  EXPECT_EQ(boxes.Count(), 1u);
+  const auto secure = device_->Block("SECURE");
+  EXPECT_STREQ(reinterpret_cast<const char*>(secure.data() + 8), "boss");
+  EXPECT_STREQ(reinterpret_cast<const char*>(secure.data() + 88), "second");
+  EXPECT_EQ(secure[168], 30);
+  EXPECT_EQ(std::string(app_.C_SettingINI.m_strUsername), "boss");
+  EXPECT_EQ(std::string(app_.C_SettingINI.m_strPassword), "second");
+  device_->RetireSessions();
+  EXPECT_EQ(PerformLoginExchange({}), LoginOutcome::kSuccess);
+}
+
 }  // namespace

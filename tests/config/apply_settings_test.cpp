@@ -3,6 +3,7 @@
 // device receives is checked byte for byte.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -209,6 +210,148 @@ TEST_F(ApplyTest, AFailedAddressSendDropsThePendingPort) {
   EXPECT_EQ(app_.C_SettingINI.m_wWebPort, device_->WebPort());
 }
 
+// The address type and address the network page sends, and where the
+// client talks to the device afterwards: the address of the IP block for a
+// static address, the dynamic DNS name for PPPoE and DHCP when there is one.
+TEST_F(ApplyTest, PendingAddressByAddressTypeAndDomain) {
+  clock::UseManual();
+  struct Case {
+    const char* name;
+    BYTE startType;
+    int radio;            // 0: the type stays
+    const char* typedIp;  // nullptr: the address stays
+    bool ddns;
+    const char* domain;
+    BYTE sentType;
+    const char* server;  // the client's server afterwards
+  };
+  const Case cases[] = {
+      {"DHCP to static", 2, 1252, nullptr, false, "dvr1.example.com", 0, "127.0.0.9"},
+      {"new static address", 0, 0, "127.0.0.7", false, "dvr1.example.com", 0, "127.0.0.7"},
+      {"PPPoE with a domain", 0, 1253, nullptr, true, "dvr1.example.com", 1, "dvr1.example.com"},
+      {"PPPoE without a domain", 0, 1253, nullptr, true, "", 1, "127.0.0.1"},
+      {"DHCP with a domain", 0, 1254, nullptr, false, "dvr1.example.com", 2, "dvr1.example.com"},
+      {"DHCP without a domain", 0, 1254, nullptr, false, "", 2, "127.0.0.1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Connect("652M");
+    auto ip = device_->Block("IP");
+    ip[22] = c.startType;
+    const BYTE nine[4] = {127, 0, 0, 9};
+    std::memcpy(ip.data() + 4, nine, 4);
+    device_->SetBlock("IP", ip);
+    auto smtp = device_->Block("SMTP");
+    smtp[5] = c.ddns ? 1 : 0;
+    std::memset(smtp.data() + 328, 0, 48);
+    std::memcpy(smtp.data() + 328, c.domain, std::strlen(c.domain));
+    device_->SetBlock("SMTP", smtp);
+    HWND h = Open();
+    ASSERT_NE(h, 0u);
+    HWND page = ShowPage(NetworkConfigPage::IDD);
+    ASSERT_NE(page, 0u);
+    if (c.radio) desk_.Click(GetDlgItem(page, c.radio));
+    if (c.typedIp) {
+      DWORD a = 0;
+      for (const char* p = c.typedIp; *p;) {
+        a = (a << 8) | static_cast<DWORD>(std::strtoul(p, const_cast<char**>(&p), 10));
+        if (*p == '.') ++p;
+      }
+      SendMessage(GetDlgItem(page, 1248), IPM_SETADDRESS, 0, static_cast<LPARAM>(a));
+    }
+    device_->ClearRequestLog();
+    PostMessage(h, WM_COMMAND, MAKEWPARAM(MySystemDialog::kApplyId, BN_CLICKED),
+                static_cast<LPARAM>(GetDlgItem(h, MySystemDialog::kApplyId)));
+    // APPLY waits 3 s for the device to take up its new address.
+    ASSERT_TRUE(Until([&] { return ui_->Done(); }, 100));
+    EXPECT_EQ(SentOptions(), std::vector<std::string>{"IP"});
+    EXPECT_EQ(device_->Block("IP")[22], c.sentType);
+    {
+      std::lock_guard<std::mutex> guard(SessionTextLock());
+      EXPECT_EQ(std::string(app_.C_SettingINI.m_strServerName), c.server);
+      EXPECT_FALSE(g_fNewAddressPending);
+      app_.C_SettingINI.m_strServerName = "127.0.0.1";
+    }
+    Close();
+    device_->Stop();
+  }
+}
+
+// A field a page refuses stops APPLY before anything is sent: the sheet
+// stays open on the page, and once the field is mended APPLY goes through.
+TEST_F(ApplyTest, ARefusedFieldSendsNothingAndKeepsTheSheet) {
+  struct Case {
+    UINT page;
+    int field;
+    const char* refused;
+    int otherField;  // typed too: its page's exchange stopped before it
+    const char* other;
+    const char* mended;
+    const char* option;
+  };
+  const Case cases[] = {
+      {CPeripheralPage::IDD, 1040, "300", 1041, "9", "30", "PERI"},
+      {FTPPropertyPage::IDD, 1042, "", 1040, "ftpnew", "2121", "FTP"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    Connect("652M");
+    HWND h = Open();
+    ASSERT_NE(h, 0u);
+    HWND page = ShowPage(c.page);
+    ASSERT_NE(page, 0u);
+    SetText(page, c.otherField, c.other);
+    SetText(page, c.field, c.refused);
+    testkit::MessageBoxRecorder boxes;
+    device_->ClearRequestLog();
+    desk_.Click(GetDlgItem(h, MySystemDialog::kApplyId));
+    desk_.WaitIdle();
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.At(0).text.substr(0, 12), "Please enter");
+    EXPECT_TRUE(device_->RequestLog().empty());
+    EXPECT_FALSE(ui_->Done());
+    EXPECT_EQ(static_cast<HWND>(SendMessage(h, PSM_GETCURRENTPAGEHWND, 0, 0)), page);
+    EXPECT_EQ(GetFocus(), GetDlgItem(page, c.field));
+    // The FTP port's own handler shows the stored texts again (the page's
+    // rule), so the name is typed once more.
+    SetText(page, c.field, c.mended);
+    SetText(page, c.otherField, c.other);
+    Apply();
+    EXPECT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(SentOptions(), std::vector<std::string>{c.option});
+    const auto block = device_->Block(c.option);
+    if (c.page == CPeripheralPage::IDD) {
+      EXPECT_EQ(block[12], 30);
+      EXPECT_EQ(block[13], 9);
+    } else {
+      EXPECT_EQ(Text(block, 36, 16), "ftpnew");
+      EXPECT_EQ(block[100] | (block[101] << 8), 2121);
+    }
+    Close();
+    device_->Stop();
+  }
+}
+
+// The 351H family edits neither the address type nor dynamic DNS: a device
+// holding PPPoE with DDNS off still takes the sheet's other changes.
+TEST_F(ApplyTest, PppoeWithoutDdnsDoesNotLockOutThe351H) {
+  Connect("351H");
+  auto ip = device_->Block("IP");
+  ip[22] = 1;
+  device_->SetBlock("IP", ip);
+  HWND h = Open();
+  ASSERT_NE(h, 0u);
+  HWND page = ShowPage(MailPropertyPage::IDD);
+  ASSERT_NE(page, 0u);
+  SetText(page, 1044, "smtp.example.net");
+  testkit::MessageBoxRecorder boxes;
+  device_->ClearRequestLog();
+  Apply();
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
+  EXPECT_EQ(SentOptions(), std::vector<std::string>{"SMTP"});
+  EXPECT_EQ(Text(device_->Block("SMTP"), 8, 64), "smtp.example.net");
+}
+
 TEST_F(ApplyTest, LongSenderOnNewerFirmwareGoesOnInTheContinuation) {
   Connect("626M", "1027");
   HWND h = Open();
@@ -380,6 +523,36 @@ TEST_F(ApplyTest, SyncTimeStoresAndSendsTheTypedServer) {
   // APPLY then has nothing more to send for the page.
   Apply();
   EXPECT_EQ(SentOptions(), std::vector<std::string>{"SNTP"});
+}
+
+// A 200 answer carries the device's consent however long its body is: the
+// recorder's record settings and Sync Time count as sent.
+TEST_F(ApplyTest, ALongSuccessfulReplyIsNoFailure) {
+  struct Case {
+    const char* model;
+    const char* path;
+    UINT page;
+  };
+  for (const Case& c : {Case{"626M", "/SetRecordSetting.cgi", DVRRecordPage::IDD},
+                        Case{"652M", "/SyncTime.cgi", CSNTPPage::IDD}}) {
+    SCOPED_TRACE(c.path);
+    Connect(c.model);
+    ASSERT_NE(Open(), 0u);
+    HWND page = ShowPage(c.page);
+    ASSERT_NE(page, 0u);
+    device_->AddFault(std::string("reply path=") + c.path + " mode=oversize bytes=3000");
+    testkit::MessageBoxRecorder boxes;
+    device_->ClearRequestLog();
+    if (c.page == CSNTPPage::IDD)
+      desk_.Click(GetDlgItem(page, CSNTPPage::kSyncTime));
+    else
+      Apply();
+    desk_.WaitIdle();
+    EXPECT_EQ(Paths().front(), c.path);
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
+    Close();
+    device_->Stop();
+  }
 }
 
 TEST(ApplyResolutionTest, ChoicesIntoTheImageSettingRecord) {

@@ -164,4 +164,25 @@ TEST_F(DdnsPageTest, ApplySendsTheAddressOrRefusesPppoeWithoutDdns) {
   EXPECT_TRUE(IsWindow(sheet_));
 }
 
+// A stored user, password and domain that fill their fields (no zero) show
+// whole; left alone they pass APPLY, which sends nothing for them.
+TEST_F(DdnsPageTest, FullLengthStoredTextsPassAnUntouchedApply) {
+  Connect("652M");
+  Preset(1, "dyndns");
+  auto smtp = device_->Block("SMTP");
+  std::memset(smtp.data() + 104, 'u', 16);
+  std::memset(smtp.data() + 120, 'p', 16);
+  std::memset(smtp.data() + 328, 'd', 48);
+  device_->SetBlock("SMTP", smtp);
+  HWND page = OpenDdnsPage();
+  ASSERT_NE(page, 0u);
+  EXPECT_EQ(desk_.Text(Item(page, CDNSPage::kUser)), std::string(16, 'u'));
+  EXPECT_EQ(desk_.Text(Item(page, CDNSPage::kDomain)), std::string(48, 'd'));
+  testkit::MessageBoxRecorder boxes;
+  Apply();
+  EXPECT_EQ(boxes.Texts(), V{});
+  EXPECT_TRUE(Requests("/SetSysCfg.cgi").empty());
+  EXPECT_EQ(device_->Block("SMTP"), smtp);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // the test's own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <thread>
@@ -131,6 +132,37 @@ TEST_F(AlarmPageTest, SourceRowsOfThe652M) {
   EXPECT_FALSE(desk_.Visible(GetDlgItem(page, 1441)));
 }
 
+// Each source chooses its channel: its two radios form a group of their
+// own, and each group has one radio on, before and after a click.
+TEST_F(AlarmPageTest, SourceRadiosOnePerGroup) {
+  Connect("652M");
+  SetAlarm({{9, 12}});  // sources 1 and 2 on CH1, 3 and 4 on CH2
+  Open();
+  HWND page = ShowPage(AlarmPropertyPage::IDD);
+  auto checkGroups = [&] {
+    for (int id = 1478; id <= 1485; ++id) {
+      std::vector<int> group;
+      int on = 0;
+      HWND first = GetDlgItem(page, id), at = first;
+      do {
+        group.push_back(GetDlgCtrlID(at));
+        on += Checked(at) ? 1 : 0;
+        at = GetNextDlgGroupItem(page, at, FALSE);
+      } while (at != first && at != 0 && group.size() < 10);
+      std::sort(group.begin(), group.end());
+      const int pair = 1478 + (id - 1478) / 2 * 2;
+      EXPECT_EQ(group, (std::vector<int>{pair, pair + 1})) << id;
+      EXPECT_EQ(on, 1) << id;
+    }
+  };
+  checkGroups();
+  EXPECT_TRUE(Checked(GetDlgItem(page, 1480)));
+  EXPECT_TRUE(Checked(GetDlgItem(page, 1483)));
+  desk_.Click(GetDlgItem(page, 1482));  // source 3 to CH1
+  EXPECT_EQ(Sheet()->m_AlarmPage.m_bSourceFlags, 8);
+  checkGroups();
+}
+
 TEST_F(AlarmPageTest, NeverShownKeepsTheLocalSettingsAndRefreshClearsTheAlarm) {
   Connect("626M");
   app_.C_SettingINI.m_bAlarmTriggerRecord = 1;
@@ -242,6 +274,61 @@ TEST_F(SettingsSheetTest, OnlineUsersRows) {
   EXPECT_EQ(Sheet()->m_OnlineUserPage.m_wItemCount, 2);
 }
 
+// Every heading and cell text shows whole, on opening and after a refresh,
+// with and without the channel column; a name too long for what the other
+// columns leave is the one text cut.
+TEST_F(SettingsSheetTest, OnlineUserColumnsFitTheirTexts) {
+  for (const char* model : {"626M", "652M"}) {
+    SCOPED_TRACE(model);
+    emu::DeviceConfig cfg;
+    cfg.model = model;
+    cfg.multich = std::string(model) == "626M";
+    Connect(cfg);
+    device_->SetBlock(
+        "ONLINE", OnlineBlock({{0, OnlineEntry("admin", {192, 168, 100, 200}, 30, 12, 0, 1)},
+                               {1, OnlineEntry("op7", {10, 0, 0, 7}, 10, 0, 2, 2)},
+                               {3, OnlineEntry("ABCDEFGHIJKLMNOP", {10, 0, 0, 8}, 20, 1, 1, 0)}}));
+    Open();
+    HWND page = ShowPage(COnlineUserPage::IDD);
+    HWND list = GetDlgItem(page, 1349);
+    const int columns = cfg.multich ? 6 : 5;
+    auto checkFit = [&] {
+      HDC dc = GetDC(list);
+      HGDIOBJ old = SelectObject(dc, static_cast<HGDIOBJ>(SendMessage(list, WM_GETFONT, 0, 0)));
+      int total = 0;
+      for (int c = 0; c < columns; ++c) {
+        char heading[64] = {};
+        LVCOLUMNA col{};
+        col.mask = LVCF_TEXT;
+        col.pszText = heading;
+        col.cchTextMax = sizeof heading;
+        SendMessage(list, LVM_GETCOLUMNA, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&col));
+        std::vector<std::string> texts = {heading};
+        for (int r = 0; r < Rows(list); ++r) texts.push_back(Cell(list, r, c));
+        const int width = static_cast<int>(SendMessage(list, LVM_GETCOLUMNWIDTH, c, 0));
+        total += width;
+        for (const std::string& t : texts) {
+          if (t == "ABCDEFGHIJKLMNOP") continue;
+          SIZE size{};
+          GetTextExtentPoint32A(dc, t.c_str(), static_cast<int>(t.size()), &size);
+          // The list keeps 6 pixels on either side of a cell's text.
+          EXPECT_LE(size.cx + 12, width) << "column " << c << " \"" << t << "\"";
+        }
+      }
+      SelectObject(dc, old);
+      ReleaseDC(list, dc);
+      EXPECT_LE(total, desk_.ClientRect(list).right - desk_.ClientRect(list).left);
+    };
+    ASSERT_EQ(Rows(list), 3);
+    checkFit();
+    desk_.Click(GetDlgItem(page, 1311));
+    ASSERT_EQ(Rows(list), 3);
+    checkFit();
+    Close();
+    device_->Stop();
+  }
+}
+
 TEST_F(SettingsSheetTest, OnlineUsersRefresh) {
   emu::DeviceConfig cfg;
   cfg.model = "652M";
@@ -295,6 +382,25 @@ TEST_F(FilePathTest, AlarmAudioRowByModel) {
     Close();
     device_->Stop();
   }
+}
+
+// Opening the page shows the stored paths, and an untouched APPLY keeps them.
+TEST_F(FilePathTest, StoredPathsSurviveOpeningAndApply) {
+  Connect("652M");
+  CSettingINI& s = app_.C_SettingINI;
+  s.m_strRecordPath = "C:\\rec\\";
+  s.m_strSnapshotPath = "C:\\snap\\";
+  s.m_strTriggerWavPath = "C:\\alarm.wav";
+  Open();
+  HWND page = ShowPage(RecordPage::IDD);
+  EXPECT_EQ(desk_.Text(GetDlgItem(page, 1040)), "C:\\rec\\");
+  EXPECT_EQ(desk_.Text(GetDlgItem(page, 1041)), "C:\\snap\\");
+  EXPECT_EQ(desk_.Text(GetDlgItem(page, 1042)), "C:\\alarm.wav");
+  Apply();
+  EXPECT_EQ(std::string(s.m_strRecordPath), "C:\\rec\\");
+  EXPECT_EQ(std::string(s.m_strSnapshotPath), "C:\\snap\\");
+  EXPECT_EQ(std::string(s.m_strTriggerWavPath), "C:\\alarm.wav");
+  EXPECT_TRUE(std::filesystem::is_directory(drive_.Root() + "/snap"));
 }
 
 TEST_F(FilePathTest, PickersAndTypedPaths) {

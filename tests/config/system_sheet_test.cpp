@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -146,6 +148,80 @@ TEST_F(SystemSheetTest, BackupRequestShowsNetworkBackup) {
   CTreeCtrl* t = sheet->GetTreeControl();
   EXPECT_EQ(std::string(t->GetItemText(t->GetSelectedItem())), "Network Backup");
   EXPECT_EQ(std::string(sheet->GetPageFrame()->GetCaption()), "DVR-Network Backup");
+}
+
+// A request the search list left behind (its sheet closed before the
+// backup page took it) does not preset the backup page of a new sheet.
+TEST_F(SystemSheetTest, ALeftOverPlaybackRequestIsDropped) {
+  Connect("626M");
+  const BYTE stale[12] = {1, 1, 26, 2, 3, 4, 5, 6, 1, 5, 0, 0};
+  std::memcpy(g_PlaybackRequest, stale, sizeof stale);
+  ASSERT_NE(Open(), 0u);
+  HWND page = ShowPage(DownloadFilePage::IDD);
+  ASSERT_NE(page, 0u);
+  EXPECT_EQ(desk_.Text(GetDlgItem(page, 1041)), "1");
+  SYSTEMTIME d{};
+  SendMessage(GetDlgItem(page, 239), DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&d));
+  EXPECT_FALSE(d.wYear == 2026 && d.wMonth == 2 && d.wDay == 3);
+}
+
+// The title box under the tree names the model's kind, in letters that
+// stay inside the box's frames whatever the text's length.
+TEST_F(SystemSheetTest, TitleBoxPerModel) {
+  struct Case {
+    const char* model;
+    const char* title;
+  };
+  for (const Case& c : {Case{"652M", "Video Server"}, Case{"830T", "Video Server"},
+                        Case{"626M", "16CH DVR"}, Case{"618M", "8CH DVR"}, Case{"614M", "4CH DVR"},
+                        Case{"351H", "DVR Setting"}, Case{"355H", "DVR Setting"}}) {
+    SCOPED_TRACE(c.model);
+    Connect(c.model);
+    HWND h = Open();
+    ASSERT_NE(h, 0u);
+    MySystemDialog* sheet = app_.p_SystemSheet;
+    const RECT box = sheet->m_rcTitleBox;
+    // The box as it would show the expected title.
+    HDC screen = GetDC(h);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, box.right + 40, box.bottom + 20);
+    HGDIOBJ old = SelectObject(mem, bitmap);
+    sheet->DrawTitleBox(mem, box, c.title);
+    const RECT client = desk_.ClientRect(h);
+    auto yellow = [](COLORREF p) {
+      return GetRValue(p) > 160 && GetGValue(p) > 160 && GetBValue(p) < 110;
+    };
+    int differ = 0, inside = 0, outside = 0, left = box.right, right = box.left;
+    for (int y = std::max(0, static_cast<int>(box.top) - 10);
+         y < std::min(static_cast<int>(client.bottom - client.top), box.bottom + 10); ++y) {
+      for (int x = std::max(0, static_cast<int>(box.left) - 30);
+           x < std::min(static_cast<int>(client.right - client.left), box.right + 30); ++x) {
+        const COLORREF shown = desk_.Pixel(h, x, y);
+        const bool inBox = x >= box.left && x < box.right && y >= box.top && y < box.bottom;
+        if (inBox && shown != (GetPixel(mem, x, y) & 0xFFFFFF)) ++differ;
+        if (!yellow(shown)) continue;
+        if (x >= box.left + 2 && x < box.right - 2 && y >= box.top + 2 && y < box.bottom - 2) {
+          ++inside;
+          left = std::min(left, x);
+          right = std::max(right, x);
+        } else {
+          ++outside;
+        }
+      }
+    }
+    SelectObject(mem, old);
+    DeleteObject(bitmap);
+    DeleteDC(mem);
+    ReleaseDC(h, screen);
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(inside, 50);
+    EXPECT_EQ(outside, 0);
+    // Whole, not cut at the frames.
+    EXPECT_GT(left, box.left + 3);
+    EXPECT_LT(right, box.right - 4);
+    Close();
+    device_->Stop();
+  }
 }
 
 TEST_F(SystemSheetTest, ApplyRefusesPppoeWithoutDdns) {

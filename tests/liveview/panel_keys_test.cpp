@@ -1,0 +1,171 @@
+// The main window's control panel against the emulated device, with the
+// shipped key file and the generated skin beside the program, as the client
+// has them: every key of every unit type reaches the device.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "liveview/rs485_keys.h"
+#include "main_window_fixture.h"
+#include "w32/testkit_dialogs.h"
+
+namespace {
+
+using liveview_test::MainWindowTest;
+using liveview_test::Options;
+
+using Bytes = std::vector<int>;
+
+Bytes BodyOf(const emu::Request& r) {
+  Bytes b;
+  for (char c : r.body) b.push_back(static_cast<unsigned char>(c));
+  return b;
+}
+
+// The body a key of the key file makes (repeat 1).
+Bytes BodyOf(const KeyCommand& key) {
+  w32::BYTE body[RS485_BODY_SIZE];
+  const int n = BuildRs485Body(key, 1, body);
+  return Bytes(body, body + n);
+}
+
+// Model buttons with handlers of their own (search, turbo, PTZ control,
+// R.E.T.R., ACTION/PRESET): they send no key of the key file.
+bool SendsAKey(const ModelButtonEntry& e) {
+  switch (e.id) {
+    case 8319:
+    case IDC_TURBO:
+    case IDC_PTZ_CONTROL:
+    case IDC_RETR:
+    case IDC_ACTION_PRESET:
+      return false;
+    default:
+      return true;
+  }
+}
+
+class PanelKeysTest : public MainWindowTest {
+ protected:
+  void StartWithKeys(const char* model, bool multich = false, int resolution = 0) {
+    emu::DeviceConfig cfg;
+    cfg.model = model;
+    cfg.multich = multich;
+    cfg.fps = 5;
+    Options o;
+    o.loadCtrlFile = true;
+    o.resolution = resolution;
+    Start(cfg, o);
+  }
+  void OpenPanel() {
+    if (Shown(IDC_PANEL_EXPAND)) Click(IDC_PANEL_EXPAND);
+    ASSERT_TRUE(Shown(IDC_PANEL_COLLAPSE));
+  }
+  size_t KeyRequests() {
+    size_t n = 0;
+    for (const emu::Request& r : device_->RequestLog()) n += r.path == "/RS485Cmd.cgi";
+    return n;
+  }
+  // Clicks a key of the panel and waits for its request; false (with the
+  // reason recorded) when the key is not there or nothing reached the device.
+  bool ClickKey(int id, bool offCentre = false) {
+    const w32::HWND h = Child(id);
+    if (!h || !desktop_->Visible(h) || !desktop_->Enabled(h)) {
+      ADD_FAILURE() << "key " << id << " is not shown";
+      return false;
+    }
+    const size_t before = KeyRequests();
+    const size_t boxes = boxes_.Count();
+    if (offCentre)
+      ClickOffCentre(id);
+    else
+      Click(id);
+    if (boxes_.Count() != boxes) {
+      ADD_FAILURE() << "key " << id << ": " << boxes_.At(boxes).text;
+      return false;
+    }
+    if (!device_->WaitUntil([&] { return KeyRequests() > before; }, std::chrono::seconds(20))) {
+      ADD_FAILURE() << "key " << id << " sent nothing";
+      return false;
+    }
+    return true;
+  }
+};
+
+// Each unit type the device may report, as the window shows it in the small
+// layout of a fresh "Setting.ini": every key of its panel sends the key
+// file's command for it.
+TEST_F(PanelKeysTest, EveryKeyOfEveryUnitTypeReachesTheDevice) {
+  StartWithKeys("351H", false, 1);
+  for (int t = 0; t < kDeviceTypeCount; ++t) {
+    SCOPED_TRACE(g_DeviceTypeNames[t]);
+    // The unit list as a new device information fills it, and the window
+    // told so, as after a new login.
+    CControlDevice& units = app_.C_ControlD;
+    units.Reset();
+    units.AddDevice(0, 1, static_cast<w32::BYTE>(t), UNIT_KIND_DVR);
+    units.MakeCurrent(UNIT_KIND_DVR, 0);
+    w32::PostMessage(hwnd_, WM_RELOGINDONE, 0, 0);
+    ASSERT_TRUE(desktop_->WaitIdle());
+    const ModelButtonBlock& block = ModelButtonTable()[t];
+    if (block.tail.typeFlags & 0x2) continue;  // no panel
+    OpenPanel();
+    const DeviceKeyRecord* record = GetDeviceKeyRecord(static_cast<w32::BYTE>(t));
+    ASSERT_NE(record, nullptr);
+    for (int n = 0; n < kModelButtonCount; ++n) {
+      const ModelButtonEntry& e = block.entries[n];
+      if (!(e.flags & kMbPresent) || !SendsAKey(e)) continue;
+      // The window made its buttons with the ids of the type it started
+      // with: "8 CUT" and "16 CUT" are one button.
+      const int id = e.id == 8573 && !Child(8573) ? 8273 : e.id;
+      // Alternate points, so that one key in two types is never a double click.
+      if (!ClickKey(id, t % 2 != 0)) continue;
+      const emu::Request sent = LastRequest("/RS485Cmd.cgi");
+      EXPECT_EQ(BodyOf(sent), BodyOf(record->Key[n])) << "key " << e.id;
+      EXPECT_EQ(sent.Param("MASTER"), "1") << "key " << e.id;
+    }
+  }
+  EXPECT_EQ(boxes_.Count(), 0u);
+}
+
+// The recorder's own unit of a multi-channel 626M: the keys beyond the
+// first four channels and the view keys.
+TEST_F(PanelKeysTest, MultiChannelRecordersOwnKeysReachTheDevice) {
+  StartWithKeys("626M", true);
+  ASSERT_EQ(app_.C_ControlD.GetCurrentType(), 19);
+  OpenPanel();
+  const int ids[] = {8254, 8255, 8256, 8257, 8258, 8259, 8260, 8261, 8262, 8263, 8264, 8265,
+                     8271, 8272, 8273, 8313, 8314, 8353, 8354, 8355, 8240, 8242, 8226};
+  for (int id : ids) {
+    if (!ClickKey(id)) continue;
+    EXPECT_EQ(LastRequest("/RS485Cmd.cgi").Param("MASTER"), "1") << id;
+  }
+  EXPECT_EQ(boxes_.Count(), 0u);
+}
+
+// A PTZ unit chosen in the PTZ dialog of a one-channel 626M: its lens,
+// AUTO and arrow keys reach it.
+TEST_F(PanelKeysTest, PtzUnitChosenInTheDialogGetsItsKeys) {
+  StartWithKeys("626M");
+  OpenPanel();
+  Click(IDC_PTZ_CONTROL);
+  const w32::HWND dlg = desktop_->WaitFor("#32770", "Select PTZ device");
+  ASSERT_NE(dlg, 0u);
+  ASSERT_TRUE(desktop_->WaitIdle());
+  ASSERT_EQ(desktop_->Text(w32::GetDlgItem(dlg, 1040)), "1");
+  ASSERT_TRUE(w32::testkit::ClickButton(*desktop_, dlg, "OK"));
+  ASSERT_TRUE(liveview_test::Eventually([&] { return !w32::IsWindow(dlg); }));
+  ASSERT_TRUE(desktop_->WaitIdle());
+  ASSERT_EQ(app_.C_ControlD.IsCurrentDvr(), 0);
+  ASSERT_EQ(app_.C_ControlD.GetCurrentType(), 11);
+  const int ids[] = {8291, 8292, 8289, 8290, 8283, 8240, 8241, 8243, 8244, 8250};
+  for (int id : ids) {
+    if (!ClickKey(id)) continue;
+    const emu::Request sent = LastRequest("/RS485Cmd.cgi");
+    EXPECT_EQ(sent.Param("MASTER"), "0") << id;
+    EXPECT_EQ(sent.Param("CH"), "0") << id;
+  }
+  EXPECT_EQ(boxes_.Count(), 0u);
+}
+
+}  // namespace

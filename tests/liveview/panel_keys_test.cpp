@@ -47,11 +47,13 @@ bool SendsAKey(const ModelButtonEntry& e) {
 
 class PanelKeysTest : public MainWindowTest {
  protected:
-  void StartWithKeys(const char* model, bool multich = false, int resolution = 0) {
+  void StartWithKeys(const char* model, bool multich = false, int resolution = 0,
+                     bool plainPicture = false) {
     emu::DeviceConfig cfg;
     cfg.model = model;
     cfg.multich = multich;
     cfg.fps = 5;
+    cfg.plain_picture = plainPicture;
     Options o;
     o.loadCtrlFile = true;
     o.resolution = resolution;
@@ -60,6 +62,20 @@ class PanelKeysTest : public MainWindowTest {
   void OpenPanel() {
     if (Shown(IDC_PANEL_EXPAND)) Click(IDC_PANEL_EXPAND);
     ASSERT_TRUE(Shown(IDC_PANEL_COLLAPSE));
+  }
+  // Makes a unit of type t the current unit, as a new device information
+  // fills the list, tells the window so (as after a new login) and opens
+  // the panel; false for a type without one.
+  bool ShowPanelOf(int t) {
+    CControlDevice& units = app_.C_ControlD;
+    units.Reset();
+    units.AddDevice(0, 1, static_cast<w32::BYTE>(t), UNIT_KIND_DVR);
+    units.MakeCurrent(UNIT_KIND_DVR, 0);
+    w32::PostMessage(hwnd_, WM_RELOGINDONE, 0, 0);
+    EXPECT_TRUE(desktop_->WaitIdle());
+    if (ModelButtonTable()[t].tail.typeFlags & 0x2) return false;
+    OpenPanel();
+    return true;
   }
   size_t KeyRequests() {
     size_t n = 0;
@@ -99,17 +115,8 @@ TEST_F(PanelKeysTest, EveryKeyOfEveryUnitTypeReachesTheDevice) {
   StartWithKeys("351H", false, 1);
   for (int t = 0; t < kDeviceTypeCount; ++t) {
     SCOPED_TRACE(g_DeviceTypeNames[t]);
-    // The unit list as a new device information fills it, and the window
-    // told so, as after a new login.
-    CControlDevice& units = app_.C_ControlD;
-    units.Reset();
-    units.AddDevice(0, 1, static_cast<w32::BYTE>(t), UNIT_KIND_DVR);
-    units.MakeCurrent(UNIT_KIND_DVR, 0);
-    w32::PostMessage(hwnd_, WM_RELOGINDONE, 0, 0);
-    ASSERT_TRUE(desktop_->WaitIdle());
     const ModelButtonBlock& block = ModelButtonTable()[t];
-    if (block.tail.typeFlags & 0x2) continue;  // no panel
-    OpenPanel();
+    if (!ShowPanelOf(t)) continue;
     const DeviceKeyRecord* record = GetDeviceKeyRecord(static_cast<w32::BYTE>(t));
     ASSERT_NE(record, nullptr);
     for (int n = 0; n < kModelButtonCount; ++n) {
@@ -169,3 +176,44 @@ TEST_F(PanelKeysTest, PtzUnitChosenInTheDialogGetsItsKeys) {
 }
 
 }  // namespace
+
+// The collapsed window's expand button lies where the open panel's top row
+// is; hidden while the panel is open, it draws nothing there, also when the
+// pointer leaves it for a key.
+class HiddenExpandButtonTest : public PanelKeysTest,
+                               public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(HiddenExpandButtonTest, LeavesNoPictureOverTheOpenPanel) {
+  StartWithKeys(GetParam());
+  const auto& R = LayoutTable[app_.w_LayoutIndex].w;
+  Click(IDC_PANEL_EXPAND);
+  ASSERT_FALSE(Shown(IDC_PANEL_EXPAND));
+  // The points of the button's place that no shown key covers.
+  const w32::RECT client = desktop_->ClientRect(hwnd_);
+  std::vector<w32::RECT> keys;
+  for (int id = 8220; id <= 8573; ++id)
+    if (const w32::HWND b = Child(id); b && desktop_->Visible(b)) {
+      const w32::RECT r = desktop_->WindowRect(b);
+      keys.push_back({r.left - client.left, r.top - client.top, r.right - client.left,
+                      r.bottom - client.top});
+    }
+  std::vector<w32::POINT> points;
+  for (int y = R[25]; y < R[25] + R[27]; ++y)
+    for (int x = R[24]; x < R[24] + R[26]; ++x) {
+      bool covered = false;
+      for (const w32::RECT& r : keys)
+        covered = covered || (x >= r.left && x < r.right && y >= r.top && y < r.bottom);
+      if (!covered) points.push_back({x, y});
+    }
+  ASSERT_FALSE(points.empty());
+  std::vector<w32::COLORREF> before;
+  for (const w32::POINT& p : points) before.push_back(desktop_->Pixel(hwnd_, p.x, p.y));
+  ASSERT_TRUE(ClickKey(8250));
+  ASSERT_TRUE(desktop_->WaitIdle());
+  for (std::size_t i = 0; i < points.size(); ++i)
+    ASSERT_EQ(desktop_->Pixel(hwnd_, points[i].x, points[i].y), before[i])
+        << points[i].x << "," << points[i].y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, HiddenExpandButtonTest, ::testing::Values("618M", "614M", "351H"));
+

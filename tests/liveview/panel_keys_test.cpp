@@ -217,3 +217,56 @@ TEST_P(HiddenExpandButtonTest, LeavesNoPictureOverTheOpenPanel) {
 
 INSTANTIATE_TEST_SUITE_P(Models, HiddenExpandButtonTest, ::testing::Values("618M", "614M", "351H"));
 
+// A video server streams what the recorder behind it shows. Its panel has
+// the channel keys of its own channels; after a start with a fresh
+// "Setting.ini" (which keeps channel 2 for these models) the picture is the
+// recorder's first channel, and a channel key switches it.
+struct ServerCase {
+  const char* model;
+  int channels;
+};
+void PrintTo(const ServerCase& c, std::ostream* os) { *os << c.model; }
+
+class VideoServerTest : public PanelKeysTest, public ::testing::WithParamInterface<ServerCase> {
+ protected:
+  // The centre of the picture shows the channel's plain colour (within the
+  // JPEG's rounding).
+  bool PictureShows(int channel) {
+    const auto& R = LayoutTable[app_.w_LayoutIndex].w;
+    const emu::Rgb want = emu::PlainColour(channel);
+    return liveview_test::Eventually([&] {
+      const w32::COLORREF c = desktop_->Pixel(hwnd_, (R[12] + R[14]) / 2, (R[13] + R[15]) / 2);
+      auto near = [](int a, int b) { return a - b < 12 && b - a < 12; };
+      return near(w32::GetRValue(c), want.r) && near(w32::GetGValue(c), want.g) &&
+             near(w32::GetBValue(c), want.b);
+    });
+  }
+  int StreamChannel() {
+    const std::vector<emu::StreamInfo> s = device_->Streams();
+    return s.empty() ? -1 : s.back().channel;
+  }
+};
+
+TEST_P(VideoServerTest, ChannelKeysOfItsChannelsSwitchThePicture) {
+  const ServerCase& c = GetParam();
+  StartWithKeys(c.model, false, 0, true);
+  EXPECT_EQ(LastRequest("/Getdeviceinfo.cgi").Param("CH"), "2");
+  EXPECT_EQ(app_.C_SettingINI.m_bSelectedChannel, 2);
+  EXPECT_TRUE(PictureShows(1));
+  EXPECT_EQ(StreamChannel(), 1);
+
+  OpenPanel();
+  for (int n = 0; n < 16; ++n) EXPECT_EQ(Shown(8250 + n), n < c.channels) << "CH" << n + 1;
+  ASSERT_TRUE(ClickKey(8250 + c.channels - 1));
+  EXPECT_TRUE(device_->WaitUntil([&] { return StreamChannel() == c.channels; },
+                                 std::chrono::seconds(20)));
+  EXPECT_TRUE(PictureShows(c.channels));
+  ASSERT_TRUE(ClickKey(8251));
+  EXPECT_TRUE(PictureShows(2));
+  EXPECT_EQ(boxes_.Count(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, VideoServerTest,
+                         ::testing::Values(ServerCase{"351H", 16}, ServerCase{"353H", 8},
+                                           ServerCase{"355H", 4}),
+                         [](const auto& info) { return std::string(info.param.model); });

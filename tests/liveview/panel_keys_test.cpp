@@ -175,7 +175,79 @@ TEST_F(PanelKeysTest, PtzUnitChosenInTheDialogGetsItsKeys) {
   EXPECT_EQ(boxes_.Count(), 0u);
 }
 
-}  // namespace
+// Every key of every panel, in the large and the small layout: its label
+// lies whole inside its face, no two keys of a panel look alike, and the
+// keys stand on the panel, not on the window's frame.
+class KeyPictureTest : public PanelKeysTest, public ::testing::WithParamInterface<int> {
+ protected:
+  struct Shown {
+    int id;
+    w32::RECT r;  // client coordinates of the window
+    std::vector<w32::COLORREF> px;
+  };
+  std::vector<Shown> ShownKeys() {
+    const w32::RECT client = desktop_->ClientRect(hwnd_);
+    std::vector<Shown> keys;
+    for (int id = 8220; id <= 8573; ++id) {
+      const w32::HWND b = Child(id);
+      if (!b || !desktop_->Visible(b)) continue;
+      const w32::RECT w = desktop_->WindowRect(b);
+      Shown k{
+          id,
+          {w.left - client.left, w.top - client.top, w.right - client.left, w.bottom - client.top},
+          {}};
+      for (int y = k.r.top; y < k.r.bottom; ++y)
+        for (int x = k.r.left; x < k.r.right; ++x) k.px.push_back(desktop_->Pixel(hwnd_, x, y));
+      keys.push_back(std::move(k));
+    }
+    return keys;
+  }
+};
+
+TEST_P(KeyPictureTest, LabelsWholeKeysDistinctAndOnThePanel) {
+  StartWithKeys("351H", false, GetParam());
+  const w32::COLORREF white = w32::RGB(255, 255, 255), panel = w32::RGB(226, 234, 244);
+  for (int t = 0; t < kDeviceTypeCount; ++t) {
+    SCOPED_TRACE(g_DeviceTypeNames[t]);
+    if (!ShowPanelOf(t)) continue;
+    const std::vector<Shown> keys = ShownKeys();
+    for (const Shown& k : keys) {
+      const int w = k.r.right - k.r.left, h = k.r.bottom - k.r.top;
+      // The label keeps off the picture's edge: a label wider than its key
+      // would run to it and be cut there.
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+          if (x == 0 || y == 0 || x == w - 1 || y == h - 1) {
+            ASSERT_NE(k.px[y * w + x], white) << "key " << k.id << " at " << x << "," << y;
+          }
+      // The ring around the key shows the panel where no other key, nor the
+      // picture's sunken frame (two pixels around it), is.
+      const auto& R = LayoutTable[app_.w_LayoutIndex].w;
+      auto onKey = [&](int x, int y) {
+        if (x >= R[12] - 2 && x < R[14] + 2 && y >= R[13] - 2 && y < R[15] + 2) return true;
+        for (const Shown& o : keys)
+          if (x >= o.r.left && x < o.r.right && y >= o.r.top && y < o.r.bottom) return true;
+        return false;
+      };
+      for (int x = k.r.left - 1; x <= k.r.right; ++x)
+        for (int y : {static_cast<int>(k.r.top) - 1, static_cast<int>(k.r.bottom)})
+          if (!onKey(x, y)) {
+            ASSERT_EQ(desktop_->Pixel(hwnd_, x, y), panel) << k.id << " " << x << "," << y;
+          }
+      for (int y = k.r.top; y < k.r.bottom; ++y)
+        for (int x : {static_cast<int>(k.r.left) - 1, static_cast<int>(k.r.right)})
+          if (!onKey(x, y)) {
+            ASSERT_EQ(desktop_->Pixel(hwnd_, x, y), panel) << k.id << " " << x << "," << y;
+          }
+    }
+    for (std::size_t i = 0; i < keys.size(); ++i)
+      for (std::size_t j = 0; j < i; ++j)
+        EXPECT_NE(keys[i].px, keys[j].px) << "keys " << keys[j].id << " and " << keys[i].id;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, KeyPictureTest, ::testing::Values(0, 1),
+                         [](const auto& info) { return info.param ? "Small" : "Large"; });
 
 // The collapsed window's expand button lies where the open panel's top row
 // is; hidden while the panel is open, it draws nothing there, also when the
@@ -194,8 +266,8 @@ TEST_P(HiddenExpandButtonTest, LeavesNoPictureOverTheOpenPanel) {
   for (int id = 8220; id <= 8573; ++id)
     if (const w32::HWND b = Child(id); b && desktop_->Visible(b)) {
       const w32::RECT r = desktop_->WindowRect(b);
-      keys.push_back({r.left - client.left, r.top - client.top, r.right - client.left,
-                      r.bottom - client.top});
+      keys.push_back(
+          {r.left - client.left, r.top - client.top, r.right - client.left, r.bottom - client.top});
     }
   std::vector<w32::POINT> points;
   for (int y = R[25]; y < R[25] + R[27]; ++y)
@@ -258,8 +330,8 @@ TEST_P(VideoServerTest, ChannelKeysOfItsChannelsSwitchThePicture) {
   OpenPanel();
   for (int n = 0; n < 16; ++n) EXPECT_EQ(Shown(8250 + n), n < c.channels) << "CH" << n + 1;
   ASSERT_TRUE(ClickKey(8250 + c.channels - 1));
-  EXPECT_TRUE(device_->WaitUntil([&] { return StreamChannel() == c.channels; },
-                                 std::chrono::seconds(20)));
+  EXPECT_TRUE(
+      device_->WaitUntil([&] { return StreamChannel() == c.channels; }, std::chrono::seconds(20)));
   EXPECT_TRUE(PictureShows(c.channels));
   ASSERT_TRUE(ClickKey(8251));
   EXPECT_TRUE(PictureShows(2));
@@ -270,3 +342,5 @@ INSTANTIATE_TEST_SUITE_P(Models, VideoServerTest,
                          ::testing::Values(ServerCase{"351H", 16}, ServerCase{"353H", 8},
                                            ServerCase{"355H", 4}),
                          [](const auto& info) { return std::string(info.param.model); });
+
+}  // namespace

@@ -148,6 +148,44 @@ TEST_F(SystemSheetTest, BackupRequestShowsNetworkBackup) {
   EXPECT_EQ(std::string(sheet->GetPageFrame()->GetCaption()), "DVR-Network Backup");
 }
 
+// Every page the tree shows lies where the first one does, beside the tree:
+// pages made after the sheet moved its children into place follow them.
+TEST_F(SystemSheetTest, PagesLieBesideTheTree) {
+  Connect("626M");
+  HWND h = Open();
+  ASSERT_NE(h, 0u);
+  MySystemDialog* sheet = app_.p_SystemSheet;
+  CTreeCtrl* t = sheet->GetTreeControl();
+  HWND tree = t->m_hWnd;
+  const RECT treeRect = desk_.WindowRect(tree);
+  auto current = [&] { return static_cast<HWND>(SendMessage(h, PSM_GETCURRENTPAGEHWND, 0, 0)); };
+  const RECT first = desk_.WindowRect(current());
+  EXPECT_GE(first.left, treeRect.right);
+  // Every item opened, then each clicked as the operator would.
+  std::vector<HTREEITEM> items;
+  for (HTREEITEM root = t->GetRootItem(); root; root = t->GetNextSiblingItem(root)) {
+    items.push_back(root);
+    SendMessage(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(root));
+    for (HTREEITEM c = t->GetChildItem(root); c; c = t->GetNextSiblingItem(c)) items.push_back(c);
+  }
+  desk_.WaitIdle();
+  ASSERT_GT(items.size(), 10u);
+  const COLORREF background = desk_.Pixel(tree, 10, (treeRect.bottom - treeRect.top) - 12);
+  for (HTREEITEM item : items) {
+    const std::string text(t->GetItemText(item));
+    RECT r{};
+    ASSERT_TRUE(t->GetItemRect(item, &r, TRUE)) << text;
+    desk_.Click(tree, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    ASSERT_EQ(std::string(t->GetItemText(t->GetSelectedItem())), text);
+    const RECT page = desk_.WindowRect(current());
+    EXPECT_EQ(page.left, first.left) << text;
+    EXPECT_EQ(page.top, first.top) << text;
+    EXPECT_TRUE(desk_.Visible(tree));
+    // The tree's own pixels still show below its items.
+    EXPECT_EQ(desk_.Pixel(tree, 10, (treeRect.bottom - treeRect.top) - 12), background) << text;
+  }
+}
+
 TEST_F(SystemSheetTest, ApplyRefusesPppoeWithoutDdns) {
   Connect("652M");
   auto ip = device_->Block("IP");

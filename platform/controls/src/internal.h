@@ -79,6 +79,16 @@ int TextWidth(HDC hdc, std::string_view s);
 int FontHeight(HDC hdc);
 // Repaints the whole control now through its own context.
 void InvalidateNow(HWND hwnd);
+// The screen rectangle of a drop-down popup (a combo box's list, a date
+// picker's calendar) of `width` x `height` for a control at `owner` (screen
+// coordinates): below the control when it fits in the work area, else above
+// it when that fits, else on the side with more room; kept inside the work
+// area across.
+RECT DropDownRect(const RECT& owner, int width, int height);
+// The styles of such a popup: a topmost tool window that is never activated
+// (the control keeps the focus and the keys), so a display shows it outside
+// any window manager's care.
+constexpr DWORD kDropDownExStyle = WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE;
 inline RECT Rect(int l, int t, int r, int b) {
   RECT rc;
   rc.left = l;

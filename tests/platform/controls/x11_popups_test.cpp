@@ -1,0 +1,389 @@
+// The controls as a user meets them on a real display: a dialog shown by the
+// X11 presenter on a private Xvfb server, with and without a window manager
+// (openbox), driven by XTEST clicks and keys. Drop-down lists and the date
+// picker's calendar open, take the mouse and choose.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "w32/controls.h"
+#include "w32/dialogs.h"
+#include "w32/present.h"
+#include "w32/testkit_user.h"
+#include "w32/user.h"
+#include "x_desktop.h"
+#include "x_probe.h"
+#include "xvfb_server.h"
+
+using namespace w32;
+using present::X11Presenter;
+
+namespace {
+
+// X key symbols (from X11/keysym.h, kept out of this file).
+constexpr unsigned long kXkF4 = 0xffc1, kXkDown = 0xff54, kXkReturn = 0xff0d,
+                        kXkEscape = 0xff1b, kXkAltL = 0xffe9;
+
+constexpr int kCombo = 50, kDate = 70, kEdit = 60;
+
+// What the dialog was told, in order: "cmd <id> <code>", "notify <id> <code>".
+std::vector<std::string> g_events;
+
+INT_PTR DialogProc(HWND, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_INITDIALOG:
+      return TRUE;
+    case WM_COMMAND:
+      g_events.push_back("cmd " + std::to_string(LOWORD(wp)) + " " + std::to_string(HIWORD(wp)));
+      return TRUE;
+    case WM_NOTIFY: {
+      auto* hdr = reinterpret_cast<NMHDR*>(lp);
+      g_events.push_back("notify " + std::to_string(hdr->idFrom) + " " +
+                         std::to_string(static_cast<int>(hdr->code)));
+      return FALSE;
+    }
+  }
+  return FALSE;
+}
+
+std::string Cmd(int id, int code) { return "cmd " + std::to_string(id) + " " + std::to_string(code); }
+
+// The combo box's notifications but its focus ones, and forgets them all.
+std::vector<std::string> ComboEvents() {
+  const std::string prefix = "cmd " + std::to_string(kCombo) + " ";
+  std::vector<std::string> out;
+  for (const std::string& e : g_events)
+    if (e.rfind(prefix, 0) == 0 && e != Cmd(kCombo, CBN_SETFOCUS) &&
+        e != Cmd(kCombo, CBN_KILLFOCUS))
+      out.push_back(e);
+  g_events.clear();
+  return out;
+}
+
+HWND g_dialog = 0;
+
+// Pumps this thread's messages, the dialog's through IsDialogMessage as a
+// modeless dialog's loop does.
+int Pump() {
+  int n = 0;
+  MSG m;
+  while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
+    ++n;
+    if (g_dialog != 0 && IsWindow(g_dialog) && IsDialogMessage(g_dialog, &m)) continue;
+    TranslateMessage(&m);
+    DispatchMessage(&m);
+  }
+  return n;
+}
+
+bool WaitIdle(int realMs = 10000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(realMs);
+  int quiet = 0;
+  for (;;) {
+    const int n = Pump();
+    if (n == 0 && user::OwnQueueIdle() && user::OtherQueuesIdle()) {
+      if (++quiet >= 2) return true;
+    } else {
+      quiet = 0;
+    }
+    if (std::chrono::steady_clock::now() >= end) return false;
+    if (n == 0) user::WaitQueueChange(1);
+  }
+}
+
+template <class Pred>
+bool PumpUntil(Pred pred, int realMs = 10000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(realMs);
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    if (Pump() == 0) user::WaitQueueChange(2);
+  }
+  return true;
+}
+
+RECT Screen(HWND h) {
+  RECT r;
+  GetWindowRect(h, &r);
+  return r;
+}
+
+// One server per desktop kind, kept for the whole program.
+struct Display {
+  std::unique_ptr<XvfbServer> server;
+  std::unique_ptr<XDesktop> desktop;
+};
+std::map<bool, Display> g_displays;
+
+class X11PopupsTest : public ::testing::TestWithParam<bool> {
+ protected:
+  static void TearDownTestSuite() { g_displays.clear(); }
+
+  bool WithManager() const { return GetParam(); }
+
+  void SetUp() override {
+    if (WithManager() && !XDesktop::OpenboxInstalled()) GTEST_SKIP() << "openbox is not installed";
+    Display& d = g_displays[WithManager()];
+    if (!d.server) {
+      d.server = std::make_unique<XvfbServer>();
+      ASSERT_TRUE(d.server->Running()) << d.server->Error();
+      d.desktop = std::make_unique<XDesktop>(d.server->Display());
+      if (WithManager()) {
+        ASSERT_TRUE(d.desktop->StartOpenbox()) << d.desktop->Error();
+      }
+    }
+    ASSERT_TRUE(d.server->Running());
+    desktop_ = d.desktop.get();
+    g_events.clear();
+    X11Presenter::Options options;
+    options.display = d.server->Display();
+    std::string why;
+    presenter_ = X11Presenter::Connect(options, &why);
+    ASSERT_TRUE(presenter_) << why;
+    presenter_->Install();
+    probe_ = std::make_unique<XProbe>(d.server->Display());
+    ASSERT_TRUE(probe_->Open());
+    InitCommonControls();
+  }
+
+  void TearDown() override {
+    if (g_dialog != 0 && IsWindow(g_dialog)) DestroyWindow(g_dialog);
+    g_dialog = 0;
+    WaitIdle();
+    if (presenter_) presenter_->Flush();
+    presenter_.reset();
+    probe_.reset();
+  }
+
+  // A dialog with a drop-down list of twelve items, a date picker and an
+  // edit beside the list's place, at (x, y) on the screen.
+  HWND ShowDialog(int x, int y) {
+    DialogTemplate t;
+    t.caption = "Popups";
+    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+    t.fontFace = "MS Sans Serif";
+    t.pointSize = 8;
+    // Made where it is shown (dialog units are 2 pixels), so a window
+    // manager places it there from the start.
+    t.x = x / 2;
+    t.y = y / 2;
+    t.cx = 200;
+    t.cy = 100;
+    std::vector<std::string> items;
+    for (int i = 0; i < 12; ++i) items.push_back("item " + std::to_string(i));
+    t.items.push_back({WC_COMBOBOX, kCombo, "", 10, 10, 80, 80,
+                       WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, items});
+    t.items.push_back({DATETIMEPICK_CLASS, kDate, "", 100, 10, 90, 14,
+                       WS_VISIBLE | WS_TABSTOP | DTS_SHORTDATEFORMAT, 0, {}});
+    t.items.push_back({WC_EDIT, kEdit, "", 100, 40, 90, 14, WS_VISIBLE | WS_TABSTOP | WS_BORDER, 0,
+                       {}});
+    g_dialog = CreateDialogIndirectParam(0, &t, 0, DialogProc, 0);
+    EXPECT_NE(g_dialog, 0u);
+    SendDlgItemMessage(g_dialog, kCombo, CB_SETCURSEL, 0, 0);
+    SendDlgItemMessage(g_dialog, kDate, DTM_SETFORMATA, 0,
+                       reinterpret_cast<LPARAM>("yyyy / MM / dd"));
+    SYSTEMTIME st{};
+    st.wYear = 2025;
+    st.wMonth = 3;
+    st.wDay = 1;
+    SendDlgItemMessage(g_dialog, kDate, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&st));
+    ShowWindow(g_dialog, SW_SHOW);
+    Settle();
+    // The window manager has shown it where the window system has it.
+    const unsigned long xid = presenter_->NativeWindow(g_dialog);
+    EXPECT_TRUE(PumpUntil([&] {
+      int px = 0, py = 0, pw = 0, ph = 0;
+      WaitIdle();
+      presenter_->Flush();
+      return probe_->Viewable(xid) && probe_->Geometry(xid, &px, &py, &pw, &ph) &&
+             px == Screen(g_dialog).left && py == Screen(g_dialog).top;
+    }));
+    g_events.clear();
+    return g_dialog;
+  }
+
+  void Settle() {
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_TRUE(presenter_->Flush());
+  }
+
+  // The open popup of a class, or 0.
+  static HWND Popup(const char* cls) { return FindWindow(cls, nullptr); }
+
+  // Waits until a popup of the class is on the server (viewable) and stays
+  // open once every queue is idle; its X window bypasses any manager.
+  HWND WaitShown(const char* cls) {
+    HWND popup = 0;
+    EXPECT_TRUE(PumpUntil([&] {
+      popup = Popup(cls);
+      return popup != 0 && presenter_->NativeWindow(popup) != 0 &&
+             probe_->Viewable(presenter_->NativeWindow(popup));
+    })) << cls;
+    Settle();
+    probe_->Sync();
+    Settle();
+    popup = Popup(cls);
+    if (popup == 0) return 0;
+    const unsigned long xid = presenter_->NativeWindow(popup);
+    EXPECT_TRUE(probe_->OverrideRedirect(xid)) << cls;
+    int x = 0, y = 0, w = 0, h = 0;
+    EXPECT_TRUE(probe_->Geometry(xid, &x, &y, &w, &h));
+    const RECT r = Screen(popup);
+    EXPECT_EQ(x, r.left);
+    EXPECT_EQ(y, r.top);
+    return popup;
+  }
+
+  void ClickAt(POINT p) {
+    probe_->Click(p.x, p.y);
+    probe_->Sync();
+  }
+  void Key(unsigned long sym) {
+    probe_->Key(sym);
+    probe_->Sync();
+  }
+
+  XDesktop* desktop_ = nullptr;
+  std::unique_ptr<X11Presenter> presenter_;
+  std::unique_ptr<XProbe> probe_;
+};
+
+// The point of a combo box's button, screen coordinates.
+POINT ComboButton(HWND combo) {
+  const RECT r = Screen(combo);
+  return POINT{r.right - 8, (r.top + r.bottom) / 2};
+}
+
+// The middle of row `row` of an open list (rows counted from its top).
+POINT ListRow(HWND combo, HWND list, int row) {
+  const int h = static_cast<int>(SendMessage(combo, CB_GETITEMHEIGHT, 0, 0));
+  RECT c;
+  GetClientRect(list, &c);
+  POINT p{10, row * h + h / 2};
+  ClientToScreen(list, &p);
+  return p;
+}
+
+TEST_P(X11PopupsTest, DropDownListOpensTakesTheMouseAndChooses) {
+  HWND dlg = ShowDialog(120, 100);
+  HWND combo = GetDlgItem(dlg, kCombo);
+  // A click on the button drops the list below the box; the box keeps the
+  // focus while it is open.
+  ClickAt(ComboButton(combo));
+  HWND list = WaitShown(WC_COMBOLBOX);
+  ASSERT_NE(list, 0u);
+  EXPECT_TRUE(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_EQ(GetFocus(), combo);
+  EXPECT_EQ(Screen(list).top, Screen(combo).bottom);
+  EXPECT_EQ(Screen(list).left, Screen(combo).left);
+  // The wheel scrolls it; a click on an item chooses it and closes the list.
+  probe_->Button(5, true);
+  probe_->Button(5, false);
+  ASSERT_TRUE(PumpUntil([&] { return SendMessage(combo, CB_GETTOPINDEX, 0, 0) == 3; }));
+  ClickAt(ListRow(combo, list, 2));  // item 5
+  ASSERT_TRUE(PumpUntil([&] { return Popup(WC_COMBOLBOX) == 0; }));
+  EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 5);
+  EXPECT_EQ(GetFocus(), combo);
+  EXPECT_EQ(ComboEvents(), (std::vector<std::string>{Cmd(kCombo, CBN_DROPDOWN),
+                                                Cmd(kCombo, CBN_SELENDOK),
+                                                Cmd(kCombo, CBN_CLOSEUP),
+                                                Cmd(kCombo, CBN_SELCHANGE)}));
+  // Open again; a click outside every window of the program (the bare
+  // screen) closes it and changes nothing.
+  ClickAt(ComboButton(combo));
+  ASSERT_NE(WaitShown(WC_COMBOLBOX), 0u);
+  ClickAt(POINT{1000, 740});
+  ASSERT_TRUE(PumpUntil([&] { return Popup(WC_COMBOLBOX) == 0; }));
+  EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 5);
+  EXPECT_EQ(ComboEvents(), (std::vector<std::string>{Cmd(kCombo, CBN_DROPDOWN),
+                                                Cmd(kCombo, CBN_SELENDCANCEL),
+                                                Cmd(kCombo, CBN_CLOSEUP)}));
+  // And a click on another control of the dialog closes it too.
+  ClickAt(ComboButton(combo));
+  ASSERT_NE(WaitShown(WC_COMBOLBOX), 0u);
+  const RECT edit = Screen(GetDlgItem(dlg, kEdit));
+  ClickAt(POINT{edit.left + 5, edit.top + 5});
+  ASSERT_TRUE(PumpUntil([&] { return Popup(WC_COMBOLBOX) == 0; }));
+  EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 5);
+}
+
+TEST_P(X11PopupsTest, KeysOpenMoveInAndChooseFromTheList) {
+  HWND dlg = ShowDialog(120, 100);
+  HWND combo = GetDlgItem(dlg, kCombo);
+  // The focus comes by a click on the box (which opens it) and Escape.
+  ClickAt(ComboButton(combo));
+  ASSERT_NE(WaitShown(WC_COMBOLBOX), 0u);
+  Key(kXkEscape);
+  ASSERT_TRUE(PumpUntil([&] { return Popup(WC_COMBOLBOX) == 0; }));
+  ASSERT_TRUE(IsWindow(dlg));
+  ASSERT_EQ(GetFocus(), combo);
+  // F4 opens, the arrows move in the list, Enter chooses (and does not end
+  // the dialog).
+  Key(kXkF4);
+  ASSERT_NE(WaitShown(WC_COMBOLBOX), 0u);
+  Key(kXkDown);
+  Key(kXkDown);
+  Key(kXkReturn);
+  ASSERT_TRUE(PumpUntil([&] { return Popup(WC_COMBOLBOX) == 0; }));
+  EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 2);
+  // Alt+Down opens, Escape closes without a change.
+  desktop_->KeyWith(kXkAltL, kXkDown);
+  ASSERT_NE(WaitShown(WC_COMBOLBOX), 0u);
+  Key(kXkDown);
+  Key(kXkEscape);
+  ASSERT_TRUE(PumpUntil([&] { return Popup(WC_COMBOLBOX) == 0; }));
+  EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 2);
+  EXPECT_TRUE(IsWindow(dlg));
+}
+
+TEST_P(X11PopupsTest, ListDropsAboveWithoutRoomBelow) {
+  // The dialog near the screen's bottom: the list goes above the box.
+  HWND dlg = ShowDialog(120, 768 - 130);
+  HWND combo = GetDlgItem(dlg, kCombo);
+  ClickAt(ComboButton(combo));
+  HWND list = WaitShown(WC_COMBOLBOX);
+  ASSERT_NE(list, 0u);
+  EXPECT_EQ(Screen(list).bottom, Screen(combo).top);
+  ClickAt(ListRow(combo, list, 1));
+  ASSERT_TRUE(PumpUntil([&] { return Popup(WC_COMBOLBOX) == 0; }));
+  EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 1);
+}
+
+TEST_P(X11PopupsTest, DatePickerCalendarOpensAndADayClickChooses) {
+  HWND dlg = ShowDialog(120, 100);
+  HWND date = GetDlgItem(dlg, kDate);
+  const RECT r = Screen(date);
+  ClickAt(POINT{r.right - 8, (r.top + r.bottom) / 2});
+  HWND cal = WaitShown(MONTHCAL_CLASS);
+  ASSERT_NE(cal, 0u);
+  EXPECT_EQ(GetFocus(), date);
+  EXPECT_EQ(Screen(cal).top, r.bottom);
+  // 1 March 2025 is a Saturday: the 15th sits in the last column of the
+  // third row (cells of 22 pixels under a 22-pixel title and an 18-pixel
+  // row of day names).
+  POINT day{2 + 6 * 22 + 11, 22 + 18 + 2 * 22 + 11};
+  ClientToScreen(cal, &day);
+  ClickAt(day);
+  ASSERT_TRUE(PumpUntil([&] { return Popup(MONTHCAL_CLASS) == 0; }));
+  SYSTEMTIME st{};
+  SendMessage(date, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&st));
+  EXPECT_EQ(st.wDay, 15);
+  EXPECT_EQ(st.wMonth, 3);
+  // F4 opens it again; a click outside the program closes it unchanged.
+  Key(kXkF4);
+  ASSERT_NE(WaitShown(MONTHCAL_CLASS), 0u);
+  ClickAt(POINT{1000, 740});
+  ASSERT_TRUE(PumpUntil([&] { return Popup(MONTHCAL_CLASS) == 0; }));
+  SendMessage(date, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&st));
+  EXPECT_EQ(st.wDay, 15);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, X11PopupsTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? std::string("Openbox") : std::string("Bare");
+                         });
+
+}  // namespace

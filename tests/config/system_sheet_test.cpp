@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "config/device_page.h"
 #include "core/app_state.h"
 #include "core/login_exchange.h"
 #include "emu/device.h"
@@ -184,6 +186,39 @@ TEST_F(SystemSheetTest, PagesLieBesideTheTree) {
     // The tree's own pixels still show below its items.
     EXPECT_EQ(desk_.Pixel(tree, 10, (treeRect.bottom - treeRect.top) - 12), background) << text;
   }
+}
+
+// The Device list holds more rows than it shows: its scroll bar reaches the
+// last ones with the mouse.
+TEST_F(SystemSheetTest, DeviceListScrollsByItsBar) {
+  Connect("626M");
+  HWND h = Open();
+  ASSERT_NE(h, 0u);
+  SendMessage(h, PSM_SETCURSELID, 0, DevicePage::IDD);  // shown, as the tree would
+  desk_.WaitIdle();
+  HWND page = app_.p_SystemSheet->m_DevicePage.m_hWnd;
+  ASSERT_NE(page, 0u);
+  HWND list = GetDlgItem(page, 1404);
+  const int rows = static_cast<int>(SendMessage(list, LVM_GETITEMCOUNT, 0, 0));
+  const int fit = static_cast<int>(SendMessage(list, LVM_GETCOUNTPERPAGE, 0, 0));
+  ASSERT_EQ(rows, 16);
+  ASSERT_LT(fit, rows);
+  auto top = [&] { return static_cast<int>(SendMessage(list, LVM_GETTOPINDEX, 0, 0)); };
+  const RECT c = desk_.ClientRect(list);
+  const int w = c.right - c.left, hh = c.bottom - c.top;
+  desk_.Click(list, POINT{w - 8, hh - 8});  // the lower arrow
+  EXPECT_EQ(top(), 1);
+  // The thumb (16-pixel arrows at both ends of the track) dragged past the end.
+  const int track = hh - 32, thumb = std::max(8, track * fit / rows);
+  const int thumbY = c.top + 16 + (track - thumb) * top() / (rows - fit) + thumb / 2;
+  desk_.Drag(POINT{c.right - 8, thumbY}, POINT{c.right - 8, c.bottom + 40});
+  EXPECT_EQ(top(), rows - fit);
+  // The last row is there to be chosen.
+  RECT last{};
+  last.left = LVIR_BOUNDS;
+  ASSERT_TRUE(SendMessage(list, LVM_GETITEMRECT, rows - 1, reinterpret_cast<LPARAM>(&last)));
+  desk_.Click(list, POINT{20, (last.top + last.bottom) / 2});
+  EXPECT_EQ(SendMessage(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), rows - 1);
 }
 
 TEST_F(SystemSheetTest, ApplyRefusesPppoeWithoutDdns) {

@@ -4,7 +4,9 @@
 // picker's calendar open, take the mouse and choose.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -28,7 +30,7 @@ namespace {
 constexpr unsigned long kXkF4 = 0xffc1, kXkDown = 0xff54, kXkReturn = 0xff0d,
                         kXkEscape = 0xff1b, kXkAltL = 0xffe9;
 
-constexpr int kCombo = 50, kDate = 70, kEdit = 60;
+constexpr int kCombo = 50, kDate = 70, kEdit = 60, kList = 80;
 
 // What the dialog was told, in order: "cmd <id> <code>", "notify <id> <code>".
 std::vector<std::string> g_events;
@@ -105,6 +107,9 @@ bool PumpUntil(Pred pred, int realMs = 10000) {
   return true;
 }
 
+// A COLORREF (0x00BBGGRR) as the server's pixels read (0x00RRGGBB).
+std::uint32_t Rgb(COLORREF c) { return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF); }
+
 RECT Screen(HWND h) {
   RECT r;
   GetWindowRect(h, &r);
@@ -158,8 +163,9 @@ class X11PopupsTest : public ::testing::TestWithParam<bool> {
     probe_.reset();
   }
 
-  // A dialog with a drop-down list of twelve items, a date picker and an
-  // edit beside the list's place, at (x, y) on the screen.
+  // A dialog with a drop-down list of twelve items, a date picker, an edit
+  // and a list view of thirty rows beside the list's place, at (x, y) on the
+  // screen.
   HWND ShowDialog(int x, int y) {
     DialogTemplate t;
     t.caption = "Popups";
@@ -180,9 +186,25 @@ class X11PopupsTest : public ::testing::TestWithParam<bool> {
                        WS_VISIBLE | WS_TABSTOP | DTS_SHORTDATEFORMAT, 0, {}});
     t.items.push_back({WC_EDIT, kEdit, "", 100, 40, 90, 14, WS_VISIBLE | WS_TABSTOP | WS_BORDER, 0,
                        {}});
+    t.items.push_back({WC_LISTVIEW, kList, "", 100, 58, 90, 38,
+                       WS_VISIBLE | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SINGLESEL, 0, {}});
     g_dialog = CreateDialogIndirectParam(0, &t, 0, DialogProc, 0);
     EXPECT_NE(g_dialog, 0u);
     SendDlgItemMessage(g_dialog, kCombo, CB_SETCURSEL, 0, 0);
+    HWND list = GetDlgItem(g_dialog, kList);
+    LVCOLUMNA col{};
+    col.mask = LVCF_TEXT | LVCF_WIDTH;
+    col.cx = 150;
+    col.pszText = const_cast<char*>("Row");
+    SendMessage(list, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&col));
+    for (int i = 0; i < 30; ++i) {
+      std::string text = "row " + std::to_string(i);
+      LVITEMA item{};
+      item.mask = LVIF_TEXT;
+      item.iItem = i;
+      item.pszText = text.data();
+      SendMessage(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+    }
     SendDlgItemMessage(g_dialog, kDate, DTM_SETFORMATA, 0,
                        reinterpret_cast<LPARAM>("yyyy / MM / dd"));
     SYSTEMTIME st{};
@@ -379,6 +401,44 @@ TEST_P(X11PopupsTest, DatePickerCalendarOpensAndADayClickChooses) {
   ASSERT_TRUE(PumpUntil([&] { return Popup(MONTHCAL_CLASS) == 0; }));
   SendMessage(date, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&st));
   EXPECT_EQ(st.wDay, 15);
+}
+
+// A list whose rows do not fit shows its scroll bar; arrows, the track and
+// the thumb move it.
+TEST_P(X11PopupsTest, ListScrollBarWorksWithTheMouse) {
+  HWND dlg = ShowDialog(120, 100);
+  HWND list = GetDlgItem(dlg, kList);
+  auto top = [&] { return static_cast<int>(SendMessage(list, LVM_GETTOPINDEX, 0, 0)); };
+  const int page = static_cast<int>(SendMessage(list, LVM_GETCOUNTPERPAGE, 0, 0));
+  ASSERT_LT(page, 30);
+  RECT c;
+  GetClientRect(list, &c);
+  POINT origin{0, 0};
+  ClientToScreen(list, &origin);
+  const int x = origin.x + c.right - 8, bottom = origin.y + c.bottom;
+  // Shown on the server: the lower arrow's face is not the list's white.
+  EXPECT_TRUE(PumpUntil([&] {
+    presenter_->Flush();
+    const std::vector<std::uint32_t> arrow = probe_->ScreenPixels(x - 5, bottom - 3, 1, 1);
+    return arrow.size() == 1 && arrow[0] == Rgb(GetSysColor(COLOR_BTNFACE));
+  }));
+  ClickAt(POINT{x, bottom - 8});
+  ASSERT_TRUE(PumpUntil([&] { return top() == 1; }));
+  ClickAt(POINT{x, bottom - 20});  // the track below the thumb: a page
+  ASSERT_TRUE(PumpUntil([&] { return top() == 1 + page; }));
+  // The thumb dragged to the end: the last page.
+  const int track = c.bottom - 32, thumb = std::max(8, track * page / 30);
+  const int thumbY = origin.y + 16 + (track - thumb) * top() / (30 - page) + thumb / 2;
+  probe_->MovePointer(x, thumbY);
+  probe_->Button(1, true);
+  probe_->Sync();
+  ASSERT_TRUE(PumpUntil([&] { return GetCapture() == list; }));  // the thumb is taken
+  probe_->MovePointer(x, thumbY + 20);
+  probe_->MovePointer(x, bottom + 60);
+  probe_->Button(1, false);
+  probe_->Sync();
+  ASSERT_TRUE(PumpUntil([&] { return top() == 30 - page; }));
+  EXPECT_EQ(SendMessage(list, LVM_GETSELECTEDCOUNT, 0, 0), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, X11PopupsTest, ::testing::Values(false, true),

@@ -55,6 +55,7 @@ struct List {
 
 TEST(ListScrollBars, ShownWhenRowsDoNotFitAndWorkedWithTheMouse) {
   testkit::Desktop desk;
+  desk.Advance(0);  // the manual clock from the start: the repeats count from the press
   Host host(desk,
             {Item(WC_LISTVIEW, 50, "", 8, 8, 100, 70, WS_BORDER | LVS_REPORT | LVS_SINGLESEL),
              Item("ListBox", 40, "", 120, 8, 80, 70, WS_BORDER | LBS_NOTIFY | WS_VSCROLL)});

@@ -1,7 +1,8 @@
 // The controls as a user meets them on a real display: a dialog shown by the
 // X11 presenter on a private Xvfb server, with and without a window manager
-// (openbox), driven by XTEST clicks and keys. Drop-down lists and the date
-// picker's calendar open, take the mouse and choose.
+// (openbox), driven by XTEST clicks and keys: drop-down lists and the date
+// picker's calendar open, take the mouse and choose; a list's scroll bar
+// moves its rows; a tooltip shows the tool under the pointer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,7 +31,7 @@ namespace {
 constexpr unsigned long kXkF4 = 0xffc1, kXkDown = 0xff54, kXkReturn = 0xff0d,
                         kXkEscape = 0xff1b, kXkAltL = 0xffe9;
 
-constexpr int kCombo = 50, kDate = 70, kEdit = 60, kList = 80;
+constexpr int kCombo = 50, kDate = 70, kEdit = 60, kList = 80, kToolA = 90, kToolB = 91;
 
 // What the dialog was told, in order: "cmd <id> <code>", "notify <id> <code>".
 std::vector<std::string> g_events;
@@ -67,6 +68,36 @@ std::vector<std::string> ComboEvents() {
 }
 
 HWND g_dialog = 0;
+
+// A control that asks to be told when the pointer leaves it, as the skinned
+// buttons do for their hover image; it paints itself grey.
+LRESULT HoverProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_MOUSEMOVE) {
+    TRACKMOUSEEVENT tme{};
+    tme.cbSize = sizeof(tme);
+    tme.dwFlags = TME_LEAVE;
+    tme.hwndTrack = hwnd;
+    TrackMouseEvent(&tme);
+    return 0;
+  }
+  if (msg == WM_PAINT) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    FillRect(dc, &rc, GetSysColorBrush(COLOR_BTNSHADOW));
+    EndPaint(hwnd, &ps);
+    return 0;
+  }
+  return DefWindowProc(hwnd, msg, wp, lp);
+}
+
+void RegisterHoverTool() {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = HoverProc;
+  wc.lpszClassName = "HoverTool";
+  RegisterClass(&wc);
+}
 
 // Pumps this thread's messages, the dialog's through IsDialogMessage as a
 // modeless dialog's loop does.
@@ -123,7 +154,7 @@ struct Display {
 };
 std::map<bool, Display> g_displays;
 
-class X11PopupsTest : public ::testing::TestWithParam<bool> {
+class X11ControlsTest : public ::testing::TestWithParam<bool> {
  protected:
   static void TearDownTestSuite() { g_displays.clear(); }
 
@@ -152,6 +183,7 @@ class X11PopupsTest : public ::testing::TestWithParam<bool> {
     probe_ = std::make_unique<XProbe>(d.server->Display());
     ASSERT_TRUE(probe_->Open());
     InitCommonControls();
+    RegisterHoverTool();
   }
 
   void TearDown() override {
@@ -163,9 +195,9 @@ class X11PopupsTest : public ::testing::TestWithParam<bool> {
     probe_.reset();
   }
 
-  // A dialog with a drop-down list of twelve items, a date picker, an edit
-  // and a list view of thirty rows beside the list's place, at (x, y) on the
-  // screen.
+  // A dialog with a drop-down list of twelve items, a date picker, an edit,
+  // a list view of thirty rows beside the list's place and two small tools
+  // below it, at (x, y) on the screen.
   HWND ShowDialog(int x, int y) {
     DialogTemplate t;
     t.caption = "Popups";
@@ -188,6 +220,8 @@ class X11PopupsTest : public ::testing::TestWithParam<bool> {
                        {}});
     t.items.push_back({WC_LISTVIEW, kList, "", 100, 58, 90, 38,
                        WS_VISIBLE | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SINGLESEL, 0, {}});
+    t.items.push_back({"HoverTool", kToolA, "", 10, 80, 40, 14, WS_VISIBLE, 0, {}});
+    t.items.push_back({"HoverTool", kToolB, "", 50, 80, 40, 14, WS_VISIBLE, 0, {}});
     g_dialog = CreateDialogIndirectParam(0, &t, 0, DialogProc, 0);
     EXPECT_NE(g_dialog, 0u);
     SendDlgItemMessage(g_dialog, kCombo, CB_SETCURSEL, 0, 0);
@@ -289,7 +323,7 @@ POINT ListRow(HWND combo, HWND list, int row) {
   return p;
 }
 
-TEST_P(X11PopupsTest, DropDownListOpensTakesTheMouseAndChooses) {
+TEST_P(X11ControlsTest, DropDownListOpensTakesTheMouseAndChooses) {
   HWND dlg = ShowDialog(120, 100);
   HWND combo = GetDlgItem(dlg, kCombo);
   // A click on the button drops the list below the box; the box keeps the
@@ -332,7 +366,7 @@ TEST_P(X11PopupsTest, DropDownListOpensTakesTheMouseAndChooses) {
   EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 5);
 }
 
-TEST_P(X11PopupsTest, KeysOpenMoveInAndChooseFromTheList) {
+TEST_P(X11ControlsTest, KeysOpenMoveInAndChooseFromTheList) {
   HWND dlg = ShowDialog(120, 100);
   HWND combo = GetDlgItem(dlg, kCombo);
   // The focus comes by a click on the box (which opens it) and Escape.
@@ -361,7 +395,7 @@ TEST_P(X11PopupsTest, KeysOpenMoveInAndChooseFromTheList) {
   EXPECT_TRUE(IsWindow(dlg));
 }
 
-TEST_P(X11PopupsTest, ListDropsAboveWithoutRoomBelow) {
+TEST_P(X11ControlsTest, ListDropsAboveWithoutRoomBelow) {
   // The dialog near the screen's bottom: the list goes above the box.
   HWND dlg = ShowDialog(120, 768 - 130);
   HWND combo = GetDlgItem(dlg, kCombo);
@@ -374,7 +408,7 @@ TEST_P(X11PopupsTest, ListDropsAboveWithoutRoomBelow) {
   EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 1);
 }
 
-TEST_P(X11PopupsTest, DatePickerCalendarOpensAndADayClickChooses) {
+TEST_P(X11ControlsTest, DatePickerCalendarOpensAndADayClickChooses) {
   HWND dlg = ShowDialog(120, 100);
   HWND date = GetDlgItem(dlg, kDate);
   const RECT r = Screen(date);
@@ -405,7 +439,7 @@ TEST_P(X11PopupsTest, DatePickerCalendarOpensAndADayClickChooses) {
 
 // A list whose rows do not fit shows its scroll bar; arrows, the track and
 // the thumb move it.
-TEST_P(X11PopupsTest, ListScrollBarWorksWithTheMouse) {
+TEST_P(X11ControlsTest, ListScrollBarWorksWithTheMouse) {
   HWND dlg = ShowDialog(120, 100);
   HWND list = GetDlgItem(dlg, kList);
   auto top = [&] { return static_cast<int>(SendMessage(list, LVM_GETTOPINDEX, 0, 0)); };
@@ -441,7 +475,98 @@ TEST_P(X11PopupsTest, ListScrollBarWorksWithTheMouse) {
   EXPECT_EQ(SendMessage(list, LVM_GETSELECTEDCOUNT, 0, 0), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, X11PopupsTest, ::testing::Values(false, true),
+// Pumps until a tooltip has shown the tip of `tool` (TTN_SHOW), stopping at
+// the message that showed it (before the tip's own WM_PAINT).
+bool PumpUntilTipOf(HWND tool, int realMs = 10000) {
+  const std::string shown = "notify " + std::to_string(tool) + " " +
+                            std::to_string(static_cast<int>(TTN_SHOW));
+  g_events.clear();
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(realMs);
+  while (std::find(g_events.begin(), g_events.end(), shown) == g_events.end()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    MSG m;
+    if (!PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
+      user::WaitQueueChange(2);
+      continue;
+    }
+    TranslateMessage(&m);
+    DispatchMessage(&m);
+  }
+  return true;
+}
+
+// A tooltip shows the text of the tool under the pointer from the moment
+// it appears on the screen, also after a quick move from another tool.
+TEST_P(X11ControlsTest, TooltipShowsTheToolUnderThePointer) {
+  HWND dlg = ShowDialog(120, 100);
+  HWND a = GetDlgItem(dlg, kToolA), b = GetDlgItem(dlg, kToolB);
+  HWND tip = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, TOOLTIPS_CLASS, nullptr,
+                            WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0, dlg, 0, 0, nullptr);
+  ASSERT_NE(tip, 0u);
+  for (HWND tool : {a, b}) {
+    TOOLINFOA ti{};
+    ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    ti.hwnd = dlg;
+    ti.uId = tool;
+    ti.lpszText = const_cast<char*>(tool == a ? "Tool 1" : "Tool 2");  // as wide as each other
+    SendMessage(tip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
+  }
+  auto centre = [](HWND h) {
+    const RECT r = Screen(h);
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  };
+  // The tip's pixels on the server as it appears, before anything else runs.
+  auto shownPixels = [&] {
+    std::vector<std::uint32_t> px;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end) {
+      presenter_->Flush();
+      const unsigned long xid = presenter_->NativeWindow(tip);
+      if (xid != 0 && probe_->Viewable(xid)) {
+        presenter_->Flush();
+        const RECT r = Screen(tip);
+        return probe_->WindowPixels(xid, r.right - r.left, r.bottom - r.top);
+      }
+      user::WaitQueueChange(1);
+    }
+    return px;
+  };
+  // And once every message has run.
+  auto settledPixels = [&] {
+    Settle();
+    const RECT r = Screen(tip);
+    return probe_->WindowPixels(presenter_->NativeWindow(tip), r.right - r.left, r.bottom - r.top);
+  };
+  const POINT pa = centre(a), pb = centre(b);
+  probe_->MovePointer(pa.x, pa.y);
+  probe_->Sync();
+  ASSERT_TRUE(PumpUntilTipOf(a));
+  const std::vector<std::uint32_t> first = shownPixels();
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(first, settledPixels());
+  // Off the tools, then onto the other one: its own text when it appears.
+  const RECT d = Screen(dlg);
+  probe_->MovePointer(d.right - 20, d.bottom - 10);
+  probe_->Sync();
+  ASSERT_TRUE(PumpUntil([&] { return !IsWindowVisible(tip); }));
+  probe_->MovePointer(pb.x, pb.y);
+  probe_->Sync();
+  ASSERT_TRUE(PumpUntilTipOf(b));
+  const std::vector<std::uint32_t> second = shownPixels();
+  EXPECT_EQ(second, settledPixels());
+  EXPECT_NE(second, first);
+  // Straight back to the first tool while the tip shows: the first text, at
+  // once (the delay of a tip that shows from nothing is now a minute, so
+  // only the move from a shown tip brings it).
+  SendMessage(tip, TTM_SETDELAYTIME, TTDT_INITIAL, MAKELPARAM(60000, 0));
+  probe_->MovePointer(pa.x, pa.y);
+  probe_->Sync();
+  ASSERT_TRUE(PumpUntilTipOf(a));
+  EXPECT_EQ(shownPixels(), first);
+  DestroyWindow(tip);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, X11ControlsTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return info.param ? std::string("Openbox") : std::string("Bare");
                          });

@@ -797,10 +797,10 @@ void DateTimePicker::DropCalendar() {
   SIZE size = Calendar::Size();
   InitCommonControls();
   const RECT at = DropDownRect(wr, size.cx + 2, size.cy + 2);
-  calendar_ = CreateWindowEx(kDropDownExStyle, MONTHCAL_CLASS, "", WS_POPUP | WS_BORDER, at.left,
-                             at.top, at.right - at.left, at.bottom - at.top,
-                             GetAncestor(hwnd_, GA_ROOT), 0, 0,
-                             reinterpret_cast<LPVOID>(static_cast<UINT_PTR>(hwnd_)));
+  calendar_ =
+      CreateWindowEx(kDropDownExStyle, MONTHCAL_CLASS, "", WS_POPUP | WS_BORDER, at.left, at.top,
+                     at.right - at.left, at.bottom - at.top, GetAncestor(hwnd_, GA_ROOT), 0, 0,
+                     reinterpret_cast<LPVOID>(static_cast<UINT_PTR>(hwnd_)));
   if (calendar_ == 0) return;
   SetWindowPos(calendar_, HWND_TOPMOST, 0, 0, 0, 0,
                SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);

@@ -45,8 +45,8 @@ class ListView : public Control {
         int top = top_;
         RECT bar;
         if (BarShown(&bar) &&
-            bar_.ButtonDown(hwnd_, bar, BarRows(), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)},
-                            &top)) {
+            bar_.ButtonDown(hwnd_, bar, BarRows(),
+                            POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, &top)) {
           SetTop(top);
           return 0;
         }

@@ -63,9 +63,9 @@ bool RowScrollBar::MouseMove(const RECT& bar, const Rows& r, POINT pt, int* top)
   *top = r.top;
   const ScrollParts parts = Parts(bar, r);
   if (pressed_ == ScrollHit::Thumb) {
-    *top = ScrollPosFromOffset(parts, true, 0, std::max(0, r.count - 1),
-                               static_cast<UINT>(std::max(1, r.page)),
-                               pt.y - grab_ - parts.track.top);
+    *top =
+        ScrollPosFromOffset(parts, true, 0, std::max(0, r.count - 1),
+                            static_cast<UINT>(std::max(1, r.page)), pt.y - grab_ - parts.track.top);
   } else {
     over_ = HitScrollParts(parts, pt) == pressed_;
   }

@@ -132,13 +132,14 @@ TEST(ComboBox, PopupsStayInsideTheWorkArea) {
   desk.SetWorkArea(RECT{0, 0, 800, 560});
   std::vector<std::string> items;
   for (int i = 0; i < 6; ++i) items.push_back("item " + std::to_string(i));
-  Host host(desk, {Item("ComboBox", 50, "", 4, 4, 90, 80, CBS_DROPDOWNLIST | WS_TABSTOP, items),
-                   Item(DATETIMEPICK_CLASS, 70, "", 100, 4, 60, 14, WS_TABSTOP, {})},
+  Host host(desk,
+            {Item("ComboBox", 50, "", 4, 4, 90, 80, CBS_DROPDOWNLIST | WS_TABSTOP, items),
+             Item(DATETIMEPICK_CLASS, 70, "", 100, 4, 60, 14, WS_TABSTOP, {})},
             170, 40);
   HWND cb = host.Item(50), date = host.Item(70);
   struct Case {
-    POINT at;        // where the dialog goes
-    bool above;      // the popups open above their controls
+    POINT at;    // where the dialog goes
+    bool above;  // the popups open above their controls
   };
   for (const Case& c : {Case{{10, 10}, false}, Case{{10, 500}, true}, Case{{700, 10}, false}}) {
     SetWindowPos(host.dlg(), 0, c.at.x, c.at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);

@@ -56,9 +56,8 @@ struct List {
 TEST(ListScrollBars, ShownWhenRowsDoNotFitAndWorkedWithTheMouse) {
   testkit::Desktop desk;
   desk.Advance(0);  // the manual clock from the start: the repeats count from the press
-  Host host(desk,
-            {Item(WC_LISTVIEW, 50, "", 8, 8, 100, 70, WS_BORDER | LVS_REPORT | LVS_SINGLESEL),
-             Item("ListBox", 40, "", 120, 8, 80, 70, WS_BORDER | LBS_NOTIFY | WS_VSCROLL)});
+  Host host(desk, {Item(WC_LISTVIEW, 50, "", 8, 8, 100, 70, WS_BORDER | LVS_REPORT | LVS_SINGLESEL),
+                   Item("ListBox", 40, "", 120, 8, 80, 70, WS_BORDER | LBS_NOTIFY | WS_VSCROLL)});
   for (List l : {List{host.Item(50), true}, List{host.Item(40), false}}) {
     SCOPED_TRACE(l.listView ? "list view" : "list box");
     AddRows(l.h, l.listView, 30);
@@ -124,9 +123,9 @@ TEST(ListScrollBars, OnlyWhereTheStyleAsks) {
     int rows;
     bool bar;
   };
-  for (const Case& c : {Case{50, true, 2, false}, Case{51, true, 30, false},
-                        Case{40, false, 30, false}, Case{41, false, 2, false},
-                        Case{42, false, 2, true}}) {
+  for (const Case& c :
+       {Case{50, true, 2, false}, Case{51, true, 30, false}, Case{40, false, 30, false},
+        Case{41, false, 2, false}, Case{42, false, 2, true}}) {
     SCOPED_TRACE(c.id);
     HWND h = host.Item(c.id);
     AddRows(h, c.listView, c.rows);

@@ -28,8 +28,8 @@ using present::X11Presenter;
 namespace {
 
 // X key symbols (from X11/keysym.h, kept out of this file).
-constexpr unsigned long kXkF4 = 0xffc1, kXkDown = 0xff54, kXkReturn = 0xff0d,
-                        kXkEscape = 0xff1b, kXkAltL = 0xffe9;
+constexpr unsigned long kXkF4 = 0xffc1, kXkDown = 0xff54, kXkReturn = 0xff0d, kXkEscape = 0xff1b,
+                        kXkAltL = 0xffe9;
 
 constexpr int kCombo = 50, kDate = 70, kEdit = 60, kList = 80, kToolA = 90, kToolB = 91;
 
@@ -53,7 +53,9 @@ INT_PTR DialogProc(HWND, UINT msg, WPARAM wp, LPARAM lp) {
   return FALSE;
 }
 
-std::string Cmd(int id, int code) { return "cmd " + std::to_string(id) + " " + std::to_string(code); }
+std::string Cmd(int id, int code) {
+  return "cmd " + std::to_string(id) + " " + std::to_string(code);
+}
 
 // The combo box's notifications but its focus ones, and forgets them all.
 std::vector<std::string> ComboEvents() {
@@ -214,12 +216,28 @@ class X11ControlsTest : public ::testing::TestWithParam<bool> {
     for (int i = 0; i < 12; ++i) items.push_back("item " + std::to_string(i));
     t.items.push_back({WC_COMBOBOX, kCombo, "", 10, 10, 80, 80,
                        WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, items});
-    t.items.push_back({DATETIMEPICK_CLASS, kDate, "", 100, 10, 90, 14,
-                       WS_VISIBLE | WS_TABSTOP | DTS_SHORTDATEFORMAT, 0, {}});
-    t.items.push_back({WC_EDIT, kEdit, "", 100, 40, 90, 14, WS_VISIBLE | WS_TABSTOP | WS_BORDER, 0,
+    t.items.push_back({DATETIMEPICK_CLASS,
+                       kDate,
+                       "",
+                       100,
+                       10,
+                       90,
+                       14,
+                       WS_VISIBLE | WS_TABSTOP | DTS_SHORTDATEFORMAT,
+                       0,
                        {}});
-    t.items.push_back({WC_LISTVIEW, kList, "", 100, 58, 90, 38,
-                       WS_VISIBLE | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SINGLESEL, 0, {}});
+    t.items.push_back(
+        {WC_EDIT, kEdit, "", 100, 40, 90, 14, WS_VISIBLE | WS_TABSTOP | WS_BORDER, 0, {}});
+    t.items.push_back({WC_LISTVIEW,
+                       kList,
+                       "",
+                       100,
+                       58,
+                       90,
+                       38,
+                       WS_VISIBLE | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SINGLESEL,
+                       0,
+                       {}});
     t.items.push_back({"HoverTool", kToolA, "", 10, 80, 40, 14, WS_VISIBLE, 0, {}});
     t.items.push_back({"HoverTool", kToolB, "", 50, 80, 40, 14, WS_VISIBLE, 0, {}});
     g_dialog = CreateDialogIndirectParam(0, &t, 0, DialogProc, 0);
@@ -245,7 +263,8 @@ class X11ControlsTest : public ::testing::TestWithParam<bool> {
     st.wYear = 2025;
     st.wMonth = 3;
     st.wDay = 1;
-    SendDlgItemMessage(g_dialog, kDate, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&st));
+    SendDlgItemMessage(g_dialog, kDate, DTM_SETSYSTEMTIME, GDT_VALID,
+                       reinterpret_cast<LPARAM>(&st));
     ShowWindow(g_dialog, SW_SHOW);
     Settle();
     // The window manager has shown it where the window system has it.
@@ -343,10 +362,9 @@ TEST_P(X11ControlsTest, DropDownListOpensTakesTheMouseAndChooses) {
   ASSERT_TRUE(PumpUntil([&] { return Popup(WC_COMBOLBOX) == 0; }));
   EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 5);
   EXPECT_EQ(GetFocus(), combo);
-  EXPECT_EQ(ComboEvents(), (std::vector<std::string>{Cmd(kCombo, CBN_DROPDOWN),
-                                                Cmd(kCombo, CBN_SELENDOK),
-                                                Cmd(kCombo, CBN_CLOSEUP),
-                                                Cmd(kCombo, CBN_SELCHANGE)}));
+  EXPECT_EQ(ComboEvents(),
+            (std::vector<std::string>{Cmd(kCombo, CBN_DROPDOWN), Cmd(kCombo, CBN_SELENDOK),
+                                      Cmd(kCombo, CBN_CLOSEUP), Cmd(kCombo, CBN_SELCHANGE)}));
   // Open again; a click outside every window of the program (the bare
   // screen) closes it and changes nothing.
   ClickAt(ComboButton(combo));
@@ -354,9 +372,9 @@ TEST_P(X11ControlsTest, DropDownListOpensTakesTheMouseAndChooses) {
   ClickAt(POINT{1000, 740});
   ASSERT_TRUE(PumpUntil([&] { return Popup(WC_COMBOLBOX) == 0; }));
   EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 5);
-  EXPECT_EQ(ComboEvents(), (std::vector<std::string>{Cmd(kCombo, CBN_DROPDOWN),
-                                                Cmd(kCombo, CBN_SELENDCANCEL),
-                                                Cmd(kCombo, CBN_CLOSEUP)}));
+  EXPECT_EQ(ComboEvents(),
+            (std::vector<std::string>{Cmd(kCombo, CBN_DROPDOWN), Cmd(kCombo, CBN_SELENDCANCEL),
+                                      Cmd(kCombo, CBN_CLOSEUP)}));
   // And a click on another control of the dialog closes it too.
   ClickAt(ComboButton(combo));
   ASSERT_NE(WaitShown(WC_COMBOLBOX), 0u);
@@ -478,8 +496,8 @@ TEST_P(X11ControlsTest, ListScrollBarWorksWithTheMouse) {
 // Pumps until a tooltip has shown the tip of `tool` (TTN_SHOW), stopping at
 // the message that showed it (before the tip's own WM_PAINT).
 bool PumpUntilTipOf(HWND tool, int realMs = 10000) {
-  const std::string shown = "notify " + std::to_string(tool) + " " +
-                            std::to_string(static_cast<int>(TTN_SHOW));
+  const std::string shown =
+      "notify " + std::to_string(tool) + " " + std::to_string(static_cast<int>(TTN_SHOW));
   g_events.clear();
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(realMs);
   while (std::find(g_events.begin(), g_events.end(), shown) == g_events.end()) {

@@ -3,13 +3,12 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -106,9 +105,8 @@ bool XDesktop::StartOpenbox() {
   // until the manager takes it into a frame.
   XSetWindowAttributes attrs{};
   attrs.event_mask = StructureNotifyMask;
-  const Window probe = XCreateWindow(dpy_, DefaultRootWindow(dpy_), 0, 0, 10, 10, 0,
-                                     CopyFromParent, InputOutput, CopyFromParent, CWEventMask,
-                                     &attrs);
+  const Window probe = XCreateWindow(dpy_, DefaultRootWindow(dpy_), 0, 0, 10, 10, 0, CopyFromParent,
+                                     InputOutput, CopyFromParent, CWEventMask, &attrs);
   bool reparented = false;
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!reparented) {

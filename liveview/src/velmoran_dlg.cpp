@@ -588,7 +588,7 @@ w32::BOOL CVelmoranDlg::OnInitDialog() {
 
 void CVelmoranDlg::ShowStartFailure() {
   // A start that stopped early still gives the operator a window of the
-  // layout row with a working close button, and says why.
+  // layout row with a working close button, says why, and then closes.
   const auto& R = Row().w;
   MoveWindow(R[0], R[1], R[2] - R[0], R[3] - R[1]);
   SetWindowRgn(w32::CreateRoundRectRgn(R[0], R[1], R[2] - R[0], R[3] - R[1], 20, 20), w32::TRUE);
@@ -604,6 +604,9 @@ void CVelmoranDlg::ShowStartFailure() {
 
 w32::LRESULT CVelmoranDlg::OnStartFailed(w32::WPARAM, w32::LPARAM) {
   MessageBox(kStartFailedText);
+  // Nothing can follow a start without the device's information: once the
+  // operator has read why, the window closes in order and the program ends.
+  DestroyWindow();
   return 0;
 }
 

@@ -25,6 +25,7 @@
 
 #include "archive/record_file.h"
 #include "emu/device.h"
+#include "emu/faults.h"
 #include "xvfb_server.h"
 
 extern char** environ;
@@ -294,6 +295,37 @@ TEST_F(ClientProgramTest, ItsMainWindowDestroyedFromOutsideEndsItWithTheClipFini
   ASSERT_FALSE(window.empty());
   Xdotool("windowclose " + window);  // XDestroyWindow by another client
   ExpectEndedLikeTheWindowManagersClose(WaitForEnd());
+}
+
+// ---- a start that fails ----
+
+// The device information refused (and the same with its reply dropped): the
+// box says so, and its OK closes the window in order and ends the program.
+TEST_F(ClientProgramTest, AFailedDeviceInformationStepEndsTheProgramAfterItsBox) {
+  emu::DeviceConfig cfg;
+  cfg.multich = true;
+  StartDevice(cfg);
+  WriteSettings();
+  for (const char* fault : {"deviceinfo-fail", "reply path=/Getdeviceinfo.cgi mode=drop"}) {
+    SCOPED_TRACE(fault);
+    device_->AddFault(fault);
+    const size_t before = device_->RequestCount();
+    StartClient();
+    LogIn();
+    ASSERT_TRUE(device_->WaitForPath("/Getdeviceinfo.cgi", 60s, before));
+    // The main window and the box over it.
+    ASSERT_TRUE(Eventually([&] {
+      std::istringstream lines(XdotoolOutput("search --onlyvisible --class NvrClient"));
+      int n = 0;
+      for (std::string l; std::getline(lines, l);) n += !l.empty();
+      return n >= 2;
+    }));
+    Xdotool("key Return");
+    const int status = WaitForEnd(30);
+    ASSERT_NE(status, -1) << "the program runs on\n" << Stderr();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << Stderr();
+  }
 }
 
 class ClientSignalTest : public ClientProgramTest, public ::testing::WithParamInterface<int> {};

@@ -160,12 +160,13 @@ TEST_F(MainWindowTest, ButtonTableTrimmedByFirmware) {
 
 // ---- a start that fails ----
 
-TEST_F(MainWindowTest, FailedDeviceInformationSaysSoAndTheCloseButtonWorks) {
+TEST_F(MainWindowTest, FailedDeviceInformationSaysSoThenTheWindowClosesInOrder) {
   emu::DeviceConfig cfg;
   cfg.model = "652M";
   cfg.faults = {emu::ParseFault("deviceinfo-fail")};
   Options o;
   o.expectStarted = false;
+  boxes_.LetBoxesShow(true);  // the box stays until the operator answers it
   Start(cfg, o);
   ASSERT_TRUE(Eventually([&] { return boxes_.Count() == 1; }));
   EXPECT_EQ(boxes_.Boxes().at(0).text, "Send command to device is failed !!");
@@ -174,9 +175,19 @@ TEST_F(MainWindowTest, FailedDeviceInformationSaysSoAndTheCloseButtonWorks) {
   EXPECT_EQ(dlg_->m_bStarted, 0);
   // No thread was released: the receiver never asked for a stream.
   EXPECT_TRUE(device_->Streams().empty());
-  Click(IDC_TITLE_CLOSE);
+  EXPECT_TRUE(w32::IsWindow(hwnd_));
+  // OK: the window's orderly end follows (its live threads torn down), and
+  // the modal run returns.
+  ASSERT_TRUE(desktop_->WaitIdle());
+  const w32::HWND box = desktop_->TopLevels().at(0);
+  ASSERT_NE(box, hwnd_);
+  const w32::HWND ok = w32::testkit::ChildByText(box, "OK");
+  ASSERT_NE(ok, 0u);
+  desktop_->Click(ok);
   EXPECT_EQ(ui_->Join(30000), -1);
   EXPECT_FALSE(w32::IsWindow(hwnd_));
+  EXPECT_EQ(app_.h_GetJpegImageThread, 0u);
+  EXPECT_EQ(app_.h_ShowImageDataThread, 0u);
 }
 
 // ---- channel bar ----

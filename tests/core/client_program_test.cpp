@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -248,6 +249,8 @@ class ClientProgramTest : public ::testing::Test {
     EXPECT_GT(clip.frames, 5u);
     // The settings are not saved on this road.
     EXPECT_EQ(ReadFile(root_ / "prog" / "Setting.ini"), SettingText());
+    // A complete program folder: nothing to say about its skin.
+    EXPECT_EQ(Stderr().find("bitmaps:"), std::string::npos) << Stderr();
   }
 
   // A multi-channel 626M recording a manual clip.
@@ -325,6 +328,49 @@ TEST_F(ClientProgramTest, AFailedDeviceInformationStepEndsTheProgramAfterItsBox)
     ASSERT_NE(status, -1) << "the program runs on\n" << Stderr();
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0) << Stderr();
+  }
+}
+
+// ---- damaged program files ----
+
+// The skin folder missing, or one of its bitmaps cut short: one line on
+// standard error names it, however many windows then lack their skin.
+TEST_F(ClientProgramTest, AMissingOrDamagedSkinIsNamedOnceOnStandardError) {
+  emu::DeviceConfig cfg;
+  cfg.multich = true;
+  StartDevice(cfg);
+  WriteSettings();
+  const fs::path bmp = root_ / "prog" / "BMP";
+  const fs::path kept = root_ / "BMP.kept";
+  fs::rename(bmp, kept);
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+    std::string named;
+  } cases[] = {
+      {"folder removed", [] {}, "cannot read the folder \"" + bmp.string() + "\""},
+      {"bitmaps cut",
+       [&] {
+         fs::copy(kept, bmp, fs::copy_options::recursive);
+         for (const auto& e : fs::recursive_directory_iterator(bmp))
+           if (e.is_regular_file()) fs::resize_file(e.path(), 30);
+       },
+       "not a bitmap file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.damage();
+    StartClient();
+    LogIn();
+    WaitForPicture();
+    kill(pid_, SIGTERM);
+    ASSERT_NE(WaitForEnd(), -1);
+    const std::string err = Stderr();
+    EXPECT_NE(err.find(c.named), std::string::npos) << err;
+    size_t lines = 0;
+    for (size_t at = err.find("bitmaps:"); at != std::string::npos; at = err.find("bitmaps:", at + 1))
+      ++lines;
+    EXPECT_EQ(lines, 1u) << err;
   }
 }
 

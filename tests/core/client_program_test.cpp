@@ -153,10 +153,20 @@ class ClientProgramTest : public ::testing::Test {
     std::ofstream(root_ / "prog" / "Setting.ini", std::ios::binary) << SettingText();
   }
 
-  // Starts the client from its folder on the test's display.
-  void StartClient() {
-    const std::string command = "cd '" + (root_ / "prog").string() +
-                                "' && exec ./nvr-client >stdout.log 2>stderr.log";
+  // Starts the client from its folder on the test's display; with
+  // `readOnlyFolder` inside a mount namespace of its own in which the
+  // program folder is a read-only mount (write permissions do not hold for
+  // root).
+  void StartClient(bool readOnlyFolder = false) {
+    const std::string prog = (root_ / "prog").string();
+    std::ofstream script(root_ / "start.sh", std::ios::binary);
+    if (readOnlyFolder)
+      script << "mount --bind '" << prog << "' '" << prog << "' && mount -o remount,ro,bind '"
+             << prog << "' '" << prog << "' || exit 97\n";
+    script << "cd '" << prog << "' && exec ./nvr-client >'" << (root_ / "stdout.log").string()
+           << "' 2>'" << (root_ / "stderr.log").string() << "'\n";
+    script.close();
+    const std::string path = (root_ / "start.sh").string();
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
       if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.emplace_back(*e);
@@ -164,12 +174,19 @@ class ClientProgramTest : public ::testing::Test {
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
-    const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
-    ASSERT_EQ(posix_spawn(&pid_, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv),
-                          envp.data()),
-              0);
+    if (readOnlyFolder) {
+      const char* argv[] = {"unshare", "-m", "/bin/sh", path.c_str(), nullptr};
+      ASSERT_EQ(posix_spawnp(&pid_, "unshare", nullptr, nullptr, const_cast<char**>(argv),
+                             envp.data()),
+                0);
+    } else {
+      const char* argv[] = {"/bin/sh", path.c_str(), nullptr};
+      ASSERT_EQ(posix_spawn(&pid_, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv),
+                            envp.data()),
+                0);
+    }
   }
-  std::string Stderr() const { return ReadFile(root_ / "prog" / "stderr.log"); }
+  std::string Stderr() const { return ReadFile(root_ / "stderr.log"); }
 
   int Xdotool(const std::string& args) {
     return std::system(("DISPLAY=" + xvfb_->Display() + " xdotool " + args + " >/dev/null 2>&1")
@@ -372,6 +389,36 @@ TEST_F(ClientProgramTest, AMissingOrDamagedSkinIsNamedOnceOnStandardError) {
       ++lines;
     EXPECT_EQ(lines, 1u) << err;
   }
+}
+
+// A program folder the client cannot write: the close button's orderly end
+// cannot save "Setting.ini", and says so on standard error.
+TEST_F(ClientProgramTest, ARefusedSettingsFileIsSaidAtTheClose) {
+  emu::DeviceConfig cfg;
+  cfg.multich = true;
+  StartDevice(cfg);
+  WriteSettings();
+  const std::string prog = (root_ / "prog").string();
+  if (getuid() == 0) {
+    if (std::system(("unshare -m sh -c \"mount --bind '" + prog + "' '" + prog +
+                     "' && mount -o remount,ro,bind '" + prog + "' '" + prog + "'\" 2>/dev/null")
+                        .c_str()) != 0)
+      GTEST_SKIP() << "no read-only mount can be made here";
+    StartClient(true);
+  } else {
+    chmod(prog.c_str(), 0555);
+    StartClient();
+  }
+  LogIn();
+  WaitForPicture();
+  Xdotool("mousemove 703 14 click 1");  // the title bar's close button
+  const int status = WaitForEnd();
+  ASSERT_NE(status, -1) << Stderr();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << Stderr();
+  EXPECT_NE(Stderr().find("settings: \"" + prog + "/Setting.ini\" could not be saved"),
+            std::string::npos)
+      << Stderr();
+  EXPECT_EQ(ReadFile(root_ / "prog" / "Setting.ini"), SettingText());
 }
 
 class ClientSignalTest : public ClientProgramTest, public ::testing::WithParamInterface<int> {};

@@ -474,6 +474,20 @@ TEST_F(MainWindowTest, RecordButtonWritesAManualClip) {
   EXPECT_EQ(files, 1);
 }
 
+// The close button's orderly end cannot write "Setting.ini" (its folder is
+// gone, or read-only): the window says so before it goes.
+TEST_F(MainWindowTest, CloseButtonSaysWhenTheSettingsCannotBeSaved) {
+  w32::testkit::TempDrive drive;
+  emu::DeviceConfig cfg;
+  cfg.model = "652M";
+  Start(cfg);
+  app_.C_SettingINI.m_strProgramPath = "C:\\no such folder\\";
+  Click(IDC_TITLE_CLOSE);
+  EXPECT_EQ(ui_->Join(30000), -1);
+  EXPECT_FALSE(w32::IsWindow(hwnd_));
+  EXPECT_EQ(std::string(dlg_->m_strStatusText), "Setting.ini could not be saved!!");
+}
+
 }  // namespace
 
 // ---- the window manager's close ----

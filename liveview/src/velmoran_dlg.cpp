@@ -111,6 +111,7 @@ BEGIN_MESSAGE_MAP(CVelmoranDlg, CDialog)
 ON_WM_PAINT()
 ON_WM_ERASEBKGND()
 ON_WM_CLOSE()
+ON_WM_TIMER()
 ON_WM_SYSCOMMAND()
 ON_WM_MOUSEMOVE()
 ON_WM_LBUTTONDOWN()
@@ -581,6 +582,7 @@ w32::BOOL CVelmoranDlg::OnInitDialog() {
 
   // 38. The live picture and the life time run from here.
   m_bStarted = 1;
+  SetTimer(kRateTimerId, 1000, nullptr);
   if (app->h_StartToGetJpegImageEvent) w32::SetEvent(app->h_StartToGetJpegImageEvent);
   if (app->h_StartConnectionTimerEvent) w32::SetEvent(app->h_StartConnectionTimerEvent);
   return w32::TRUE;

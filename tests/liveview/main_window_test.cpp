@@ -474,6 +474,28 @@ TEST_F(MainWindowTest, RecordButtonWritesAManualClip) {
   EXPECT_EQ(files, 1);
 }
 
+// A stream that stalls: within a few seconds the status text no longer shows
+// the last rate but the rate of the frozen period, 0.00 fps.
+TEST_F(MainWindowTest, AStalledStreamShowsAFrameRateOfZero) {
+  emu::DeviceConfig cfg;
+  cfg.model = "652M";
+  cfg.fps = 15;
+  cfg.faults = {emu::ParseFault("stream mode=stall at=40")};
+  Start(cfg);
+  auto status = [&] {
+    CString text;
+    w32::WaitForSingleObject(StatusTextSemaphore(), w32::INFINITE);
+    text = dlg_->m_strStatusText;
+    w32::ReleaseSemaphore(StatusTextSemaphore(), 1, nullptr);
+    return std::string(text);
+  };
+  ASSERT_TRUE(Eventually([&] { return status().rfind("FR:", 0) == 0 && status() != "FR:0.00 fps DR:0 kbps "; }))
+      << status();
+  ASSERT_TRUE(device_->WaitUntil([&] { return device_->FramesSent() >= 40; }, std::chrono::seconds(30)));
+  EXPECT_TRUE(Eventually([&] { return status() == "FR:0.00 fps DR:0 kbps "; }, 15)) << status();
+  EXPECT_EQ(std::string(LastFrameRateText()), "FR:0.00 fps ");
+}
+
 // The close button's orderly end cannot write "Setting.ini" (its folder is
 // gone, or read-only): the window says so before it goes.
 TEST_F(MainWindowTest, CloseButtonSaysWhenTheSettingsCannotBeSaved) {

@@ -482,7 +482,8 @@ void CVelmoranDlg::OnTimer(w32::UINT_PTR id) {
   if (!app || !app->f_VideoActive || !m_bStarted) return;
   const DWORD now = w32::GetTickCount();
   if (now - m_dwLastFrameDrawnTick.load() < kRatePeriodMs) return;
-  const DWORD start = static_cast<DWORD>(w32::InterlockedCompareExchange(&app->dw_StatStartTick, 0, 0));
+  const DWORD start =
+      static_cast<DWORD>(w32::InterlockedCompareExchange(&app->dw_StatStartTick, 0, 0));
   const DWORD elapsed = now - start;
   if (elapsed < kRatePeriodMs || elapsed >= 0x80000000u) return;
   // Claim the period: a frame drawn meanwhile has restarted it already.

@@ -15,8 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -176,26 +176,26 @@ class ClientProgramTest : public ::testing::Test {
     envp.push_back(nullptr);
     if (readOnlyFolder) {
       const char* argv[] = {"unshare", "-m", "/bin/sh", path.c_str(), nullptr};
-      ASSERT_EQ(posix_spawnp(&pid_, "unshare", nullptr, nullptr, const_cast<char**>(argv),
-                             envp.data()),
-                0);
+      ASSERT_EQ(
+          posix_spawnp(&pid_, "unshare", nullptr, nullptr, const_cast<char**>(argv), envp.data()),
+          0);
     } else {
       const char* argv[] = {"/bin/sh", path.c_str(), nullptr};
-      ASSERT_EQ(posix_spawn(&pid_, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv),
-                            envp.data()),
-                0);
+      ASSERT_EQ(
+          posix_spawn(&pid_, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), envp.data()),
+          0);
     }
   }
   std::string Stderr() const { return ReadFile(root_ / "stderr.log"); }
 
   int Xdotool(const std::string& args) {
-    return std::system(("DISPLAY=" + xvfb_->Display() + " xdotool " + args + " >/dev/null 2>&1")
-                           .c_str());
+    return std::system(
+        ("DISPLAY=" + xvfb_->Display() + " xdotool " + args + " >/dev/null 2>&1").c_str());
   }
   std::string XdotoolOutput(const std::string& args) {
     std::string out;
-    FILE* p = popen(("DISPLAY=" + xvfb_->Display() + " xdotool " + args + " 2>/dev/null").c_str(),
-                    "r");
+    FILE* p =
+        popen(("DISPLAY=" + xvfb_->Display() + " xdotool " + args + " 2>/dev/null").c_str(), "r");
     if (!p) return out;
     char buf[256];
     while (std::fgets(buf, sizeof buf, p)) out += buf;
@@ -385,7 +385,8 @@ TEST_F(ClientProgramTest, AMissingOrDamagedSkinIsNamedOnceOnStandardError) {
     const std::string err = Stderr();
     EXPECT_NE(err.find(c.named), std::string::npos) << err;
     size_t lines = 0;
-    for (size_t at = err.find("bitmaps:"); at != std::string::npos; at = err.find("bitmaps:", at + 1))
+    for (size_t at = err.find("bitmaps:"); at != std::string::npos;
+         at = err.find("bitmaps:", at + 1))
       ++lines;
     EXPECT_EQ(lines, 1u) << err;
   }

@@ -457,7 +457,8 @@ TEST_F(ProcessThreadsTest, TearDownOfAStartNeverReleasedWaitsOutNoStopTime) {
   ASSERT_TRUE(WaitUntilBlocked(app_.dw_ShowImageDataThreadId));
   w32::DWORD helperId = 0;
   const w32::HANDLE helper = w32::CreateThread(
-      nullptr, 0, [](w32::LPVOID) -> w32::DWORD { return static_cast<w32::DWORD>(ExitLoginResource()); },
+      nullptr, 0,
+      [](w32::LPVOID) -> w32::DWORD { return static_cast<w32::DWORD>(ExitLoginResource()); },
       nullptr, 0, &helperId);
   ASSERT_NE(helper, 0u);
   w32::DWORD advanced = 0;

@@ -141,9 +141,10 @@ TEST_F(CtrlFileTest, ADamagedFileComplainsOncePerLoad) {
     EXPECT_EQ(LoadCtrlFile(), 1);
     EXPECT_EQ(boxes_.Count(), 2u * load);
   }
-  EXPECT_EQ(boxes_.Texts(), (std::vector<std::string>{
-                                "Please input server command!", "Web Server don't support this command!",
-                                "Please input server command!", "Web Server don't support this command!"}));
+  EXPECT_EQ(boxes_.Texts(),
+            (std::vector<std::string>{
+                "Please input server command!", "Web Server don't support this command!",
+                "Please input server command!", "Web Server don't support this command!"}));
 }
 
 TEST_F(CtrlFileTest, StateGoingAwayLeavesNoLinkIntoItsRecords) {

@@ -489,9 +489,11 @@ TEST_F(MainWindowTest, AStalledStreamShowsAFrameRateOfZero) {
     w32::ReleaseSemaphore(StatusTextSemaphore(), 1, nullptr);
     return std::string(text);
   };
-  ASSERT_TRUE(Eventually([&] { return status().rfind("FR:", 0) == 0 && status() != "FR:0.00 fps DR:0 kbps "; }))
-      << status();
-  ASSERT_TRUE(device_->WaitUntil([&] { return device_->FramesSent() >= 40; }, std::chrono::seconds(30)));
+  ASSERT_TRUE(Eventually([&] {
+    return status().rfind("FR:", 0) == 0 && status() != "FR:0.00 fps DR:0 kbps ";
+  })) << status();
+  ASSERT_TRUE(
+      device_->WaitUntil([&] { return device_->FramesSent() >= 40; }, std::chrono::seconds(30)));
   EXPECT_TRUE(Eventually([&] { return status() == "FR:0.00 fps DR:0 kbps "; }, 15)) << status();
   EXPECT_EQ(std::string(LastFrameRateText()), "FR:0.00 fps ");
 }

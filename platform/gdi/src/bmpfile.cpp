@@ -128,8 +128,7 @@ void SayUnreadable(const std::string& path, const char* why) {
     while (folder.has_parent_path() && folder.parent_path() != folder &&
            !std::filesystem::is_directory(folder.parent_path(), ec))
       folder = folder.parent_path();
-    std::fprintf(stderr, "bitmaps: cannot read the folder \"%s\": it is missing\n",
-                 folder.c_str());
+    std::fprintf(stderr, "bitmaps: cannot read the folder \"%s\": it is missing\n", folder.c_str());
   } else {
     std::fprintf(stderr, "bitmaps: cannot read \"%s\": %s\n", path.c_str(), why);
   }

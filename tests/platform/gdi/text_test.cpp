@@ -119,7 +119,8 @@ TEST_F(Text, ControlCharactersOnOneLineDrawNothing) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.with);
-    const int n = static_cast<int>(std::strlen(k.with)), m = static_cast<int>(std::strlen(k.without));
+    const int n = static_cast<int>(std::strlen(k.with)),
+              m = static_cast<int>(std::strlen(k.without));
     auto draw = [&](Canvas& c, const char* text, int count, int how) {
       SelectObject(c.dc(), arial_);
       SetBkMode(c.dc(), TRANSPARENT);

@@ -1,5 +1,7 @@
 // The end of the session: a signal becomes one request, handed to the
 // program's handler on the layer's signal thread.
+#include "w32/session_end.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -9,8 +11,6 @@
 #include <mutex>
 #include <thread>
 #include <vector>
-
-#include "w32/session_end.h"
 
 namespace {
 

@@ -431,6 +431,22 @@ TEST_P(ClientSignalTest, EndsItInOrderWithTheClipFinished) {
   ExpectEndedLikeTheWindowManagersClose(WaitForEnd());
 }
 
+// Before the main window (the login dialog up) nothing is open that needs
+// finishing: the signal ends the program at once, with status 0.
+TEST_F(ClientProgramTest, ASignalAtTheLoginDialogEndsItAtOnce) {
+  emu::DeviceConfig cfg;
+  StartDevice(cfg);
+  WriteSettings();
+  StartClient();
+  ASSERT_TRUE(Eventually([&] { return Xdotool("search --onlyvisible --class NvrClient") == 0; }))
+      << Stderr();
+  ASSERT_EQ(kill(pid_, SIGTERM), 0);
+  const int status = WaitForEnd();
+  ASSERT_NE(status, -1) << "the client runs on\n" << Stderr();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << Stderr();
+  EXPECT_EQ(ReadFile(root_ / "prog" / "Setting.ini"), SettingText());
+}
+
 INSTANTIATE_TEST_SUITE_P(ShutDownLogoutAndCtrlC, ClientSignalTest,
                          ::testing::Values(SIGTERM, SIGHUP, SIGINT));
 

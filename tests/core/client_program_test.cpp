@@ -108,8 +108,17 @@ class ClientProgramTest : public ::testing::Test {
     root_ = fs::temp_directory_path() / ("nvr_program_" + std::to_string(getpid()) + "_" + name);
     fs::remove_all(root_);
     fs::create_directories(root_ / "rec");
-    fs::copy(NVR_CLIENT_FOLDER, root_ / "prog", fs::copy_options::recursive);
-    fs::remove(root_ / "prog" / "Setting.ini");
+    // The folder's files are copied (tests damage them); the program itself,
+    // large in a sanitizer build, is linked where the file system allows.
+    fs::create_directories(root_ / "prog");
+    for (const auto& e : fs::directory_iterator(NVR_CLIENT_FOLDER)) {
+      const fs::path to = root_ / "prog" / e.path().filename();
+      if (e.path().filename() == "Setting.ini") continue;
+      std::error_code linked;
+      if (e.path().filename() == "nvr-client") fs::create_hard_link(e.path(), to, linked);
+      if (e.path().filename() != "nvr-client" || linked)
+        fs::copy(e.path(), to, fs::copy_options::recursive);
+    }
     xvfb_ = std::make_unique<XvfbServer>();
     ASSERT_TRUE(xvfb_->Running()) << xvfb_->Error();
   }

@@ -1,6 +1,8 @@
 // The settings file "Setting.ini".
 #include "core/setting_ini.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -132,8 +134,12 @@ class Profile {
     return CString(buf);
   }
   void Put(int key, const char* value) const {
-    WritePrivateProfileString(s_.m_strSection, s_.m_strKeyName[key - 1], value, file_);
+    if (!WritePrivateProfileString(s_.m_strSection, s_.m_strKeyName[key - 1], value, file_) &&
+        failedErrno_ == -1)
+      failedErrno_ = errno;
   }
+  // A write failed: errno of the first failure, else -1.
+  int FailedErrno() const { return failedErrno_; }
   void PutSigned(int key, long value) const {
     CString v;
     v.Format("%ld", value);
@@ -148,6 +154,7 @@ class Profile {
  private:
   const CSettingINI& s_;
   CString file_;
+  mutable int failedErrno_ = -1;
 };
 
 }  // namespace
@@ -339,5 +346,13 @@ int CSettingINI::SaveSetting() {
   p.Put(kUpgradeDVRFWPath, m_strUpgradeDVRFWPath);
   p.Put(kTriggerWavPath, m_strTriggerWavPath);
   p.Put(kNetworkFileDirectory, m_strNetworkFileDirectory);
+  if (p.FailedErrno() != -1) {
+    // Nothing else tells the operator that the settings were lost.
+    const int error = p.FailedErrno();
+    std::fprintf(stderr, "settings: \"%s\" could not be saved (%s)\n",
+                 w32::fs::ResolvePath(SettingFileName().GetString()).c_str(),
+                 error ? std::strerror(error) : "write refused");
+    return 0;
+  }
   return 1;
 }

@@ -85,7 +85,11 @@ w32::BOOL CVelmoranApp::InitInstance() {
 
 void CVelmoranApp::RunMainWindow() {
   CVelmoranDlg window;
+  // The framework's main window: the end of the session (a display gone, a
+  // signal) closes it as the window manager's close does.
+  m_pMainWnd = &window;
   window.DoModal();
+  m_pMainWnd = nullptr;
 }
 
 int CVelmoranApp::ExitInstance() {

@@ -130,6 +130,24 @@ constexpr std::size_t kLineSize = 132;
 // More records than any key file needs; a larger count is taken as damage.
 constexpr long kMaxRecords = 1024;
 
+// A damaged key file may hold thousands of bad lines: during one load each
+// complaint is shown once (for the first such line), the later lines are
+// ignored silently as before. Outside a load (nullptr) every call shows it.
+struct LoadComplaints {
+  bool unsupported = false;
+  bool missingCodes = false;
+};
+LoadComplaints* g_loadComplaints = nullptr;
+
+// Shows `text` unless this load has already shown it.
+void Complain(const char* text, bool LoadComplaints::*shown) {
+  if (g_loadComplaints) {
+    if (g_loadComplaints->*shown) return;
+    g_loadComplaints->*shown = true;
+  }
+  AfxMessageBox(text);
+}
+
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -226,7 +244,7 @@ void ParseKeyCommand(KeyCommand& key, const char* line) {
   for (int i = 0; i < key.bCount; ++i) {
     x = std::strchr(x + 1, 'X');
     if (!x) {
-      AfxMessageBox(kMissingCommand);
+      Complain(kMissingCommand, &LoadComplaints::missingCodes);
       return;
     }
     if (x[1] == '%') key.Placeholders.set(i);
@@ -242,6 +260,11 @@ int LoadCtrlFile() {
     return 0;
   }
   CAppState* app = g_lpApp;
+  LoadComplaints complaints;
+  struct Scope {
+    explicit Scope(LoadComplaints* c) { g_loadComplaints = c; }
+    ~Scope() { g_loadComplaints = nullptr; }
+  } scope(&complaints);
   long current = -1;
   int section = -1;
   DeviceKeyRecord* lastWritten = nullptr;
@@ -255,7 +278,7 @@ int LoadCtrlFile() {
       continue;
     }
     if (section < 0) {
-      AfxMessageBox(kUnsupportedCommand);
+      Complain(kUnsupportedCommand, &LoadComplaints::unsupported);
       continue;
     }
     if (section == CTRL_SECTION_EOF) {

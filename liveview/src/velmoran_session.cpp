@@ -22,6 +22,7 @@ constexpr w32::UINT IDS_CONNECT_FIRST = 4085;  // "You should connect the video 
 constexpr w32::UINT IDS_RECORD_FILE_FAILED = 4018;
 constexpr w32::UINT IDS_LOAD_AUDIO_FAILED = 4096;  // "Load alarm audio file is failed"
 constexpr w32::DWORD kReloginStack = 512;
+constexpr char kSettingsNotSavedText[] = "Setting.ini could not be saved!!";
 
 void CloseAndClear(w32::HANDLE& h) {
   if (h) {
@@ -324,7 +325,11 @@ w32::BOOL CVelmoranDlg::DestroyWindow() {
     StopSoundThread();
     if (!ExitLoginResource()) return w32::FALSE;
     if (!ExitProcessResource()) return w32::FALSE;
-    app->C_SettingINI.SaveSetting();
+    if (!app->C_SettingINI.SaveSetting() && m_hWnd) {
+      // Said on standard error too; the window still shows it while it goes.
+      SetStatusText(kSettingsNotSavedText);
+      UpdateWindow();
+    }
     if (app->h_EndofShowImageEvent) w32::SetEvent(app->h_EndofShowImageEvent);
     w32::Sleep(100);
   }

@@ -460,6 +460,38 @@ TEST_F(ReLoginTest, RebuildWithoutAnswerIsAFailedAttempt) {
   }
 }
 
+// A main window whose start failed never released the live threads: its
+// orderly end tears them down without waiting out their stop times (the
+// receiver's answer, the display thread's join), on the manual clock.
+TEST_F(ProcessThreadsTest, TearDownOfAStartNeverReleasedWaitsOutNoStopTime) {
+  ASSERT_EQ(AllocateSystemBuffer(), 1);
+  ASSERT_EQ(InitialSemaphore(), 1);
+  ASSERT_EQ(InitProcessResource(), 1);
+  ASSERT_EQ(InitLoginResource(), 1);
+  ASSERT_TRUE(WaitUntilBlocked(app_.dw_GetJpegImageThreadId));
+  ASSERT_TRUE(WaitUntilBlocked(app_.dw_ShowImageDataThreadId));
+  w32::DWORD helperId = 0;
+  const w32::HANDLE helper = w32::CreateThread(
+      nullptr, 0,
+      [](w32::LPVOID) -> w32::DWORD { return static_cast<w32::DWORD>(ExitLoginResource()); },
+      nullptr, 0, &helperId);
+  ASSERT_NE(helper, 0u);
+  w32::DWORD advanced = 0;
+  while (w32::WaitForSingleObject(helper, 0) != w32::WAIT_OBJECT_0) {
+    ASSERT_LT(advanced, 10000u) << "the tear-down still waits";
+    if (WaitUntilBlocked(helperId, 50)) {
+      w32::clock::Advance(10);
+      advanced += 10;
+    }
+  }
+  w32::CloseHandle(helper);
+  // Its own pause (100 ms) and the short joins of the threads that never
+  // wait for an end of their own; none of the long waits.
+  EXPECT_LT(advanced, 500u);
+  EXPECT_EQ(app_.h_GetJpegImageThread, 0u);
+  EXPECT_EQ(app_.h_ShowImageDataThread, 0u);
+}
+
 TEST_F(ProcessThreadsTest, RebuildEndsTheThreadsOfABuildNeverTornDown) {
   StartDevice();
   ASSERT_EQ(AllocateSystemBuffer(), 1);

@@ -18,7 +18,8 @@ class CSettingINI {
   // load defaults), reads the Desktop folder and prepares the folder
   // settings. Returns 1.
   int LoadSetting();
-  // Writes every saved key back, in the file's order. Returns 1.
+  // Writes every saved key back, in the file's order. Returns 1; 0 when the
+  // file could not be written (said on standard error).
   int SaveSetting();
 
   // "Turbo repeat step" lives in the shared state (b_TurboRepeatStep); the

@@ -246,10 +246,13 @@ int ExitLoginResource() {
   StopThreadWithin(app->h_PlayAudioWavThread, 10);
   StopThreadWithin(app->h_ConnectionThread, 30);
   if (app->h_GetJpegImageThread) {
-    // A receiver that already ended gives no answer to wait for.
-    if (app->h_FeedBackForNotifyResetEvent &&
-        w32::WaitForSingleObject(app->h_GetJpegImageThread, 0) != w32::WAIT_OBJECT_0)
-      w32::WaitForSingleObject(app->h_FeedBackForNotifyResetEvent, 2000);
+    // A receiver that ends (or has ended) without answering, as one still
+    // waiting for its start does, gives no answer to wait for.
+    if (app->h_FeedBackForNotifyResetEvent) {
+      const HANDLE answerOrEnd[2] = {app->h_FeedBackForNotifyResetEvent,
+                                     app->h_GetJpegImageThread};
+      w32::WaitForMultipleObjects(2, answerOrEnd, w32::FALSE, 2000);
+    }
     StopThreadWithin(app->h_GetJpegImageThread, 500);
   }
   StopThreadWithin(app->h_ComposeImageDataThread, 30);

@@ -476,17 +476,22 @@ TEST_F(ProcessThreadsTest, TearDownOfAStartNeverReleasedWaitsOutNoStopTime) {
       [](w32::LPVOID) -> w32::DWORD { return static_cast<w32::DWORD>(ExitLoginResource()); },
       nullptr, 0, &helperId);
   ASSERT_NE(helper, 0u);
-  w32::DWORD advanced = 0;
+  // The clock runs out the tear-down's short waits (its own pause of 100 ms
+  // and the short joins of the threads that never wait for an end of their
+  // own), never a long one: a thread it waits for longer must end by itself,
+  // however slowly the machine runs it.
+  std::uint64_t advanced = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (w32::WaitForSingleObject(helper, 0) != w32::WAIT_OBJECT_0) {
-    ASSERT_LT(advanced, 10000u) << "the tear-down still waits";
-    if (WaitUntilBlocked(helperId, 50)) {
-      w32::clock::Advance(10);
-      advanced += 10;
+    ASSERT_LT(std::chrono::steady_clock::now(), until) << "the tear-down waits out a long wait";
+    const std::uint64_t deadline = w32::kernel::BlockedDeadline(helperId, 50);
+    const std::uint64_t now = w32::clock::NowMs();
+    if (deadline != 0 && deadline != UINT64_MAX && deadline > now && deadline - now <= 100) {
+      w32::clock::Advance(deadline - now);
+      advanced += deadline - now;
     }
   }
   w32::CloseHandle(helper);
-  // Its own pause (100 ms) and the short joins of the threads that never
-  // wait for an end of their own; none of the long waits.
   EXPECT_LT(advanced, 500u);
   EXPECT_EQ(app_.h_GetJpegImageThread, 0u);
   EXPECT_EQ(app_.h_ShowImageDataThread, 0u);

@@ -87,33 +87,6 @@ const char* const CtrlFileSectionNames[CTRL_SECTION_COUNT] = {"[DEVICE NUMBER]",
                                                               "[EOF]",
                                                               "[DISPLAY]"};
 
-const char* const g_DeviceTypeNames[DEVICE_TYPE_COUNT] = {"CAMERA",
-                                                          "1CH DVR",
-                                                          "4CH DVR (FULL)",
-                                                          "4CH DVR (BASIC)",
-                                                          "4CH DMR",
-                                                          "9CH DMR",
-                                                          "16CH DMR",
-                                                          "4CH DQR",
-                                                          "PTZ",
-                                                          "4CH MEPG2 DVR",
-                                                          "4CH NETWORK DVR",
-                                                          "PTZ SLAVE",
-                                                          "4CH NETWORK DVR (BASIC)",
-                                                          "9CH NETWORK DMR",
-                                                          "16CH NETWORK DMR",
-                                                          "4CH NETWORK MEPG2 DVR",
-                                                          "360H",
-                                                          "PTZ SLAVE BASIC",
-                                                          "PTZ PELCO",
-                                                          "ZMX 410 DVR",
-                                                          "8CH NETWORK DMR",
-                                                          "4CH NETWORK DMR",
-                                                          "ZMX 408 DVR",
-                                                          "ZMX 406 DVR",
-                                                          "16CH NETWORK DVR",
-                                                          "PTZ PELCO D"};
-
 DeviceKeyRecord* g_DeviceTypeKeyRecord[DEVICE_TYPE_COUNT] = {};
 
 DeviceKeyRecord* GetDeviceKeyRecord(BYTE type) {

@@ -1,6 +1,6 @@
-// The client program. Started from its program folder, which holds
-// "CtrlFile.ini", the skin bitmaps under "BMP" and "alarm.wav"; it writes
-// "Setting.ini" and its trace files there.
+// The client program. Its program folder holds "CtrlFile.ini", the skin
+// bitmaps under "BMP" and "alarm.wav"; it writes "Setting.ini" and its trace
+// files there. It enters that folder first, so it may be started from anywhere.
 #include "core/velmoran_app.h"
 #include "resources/strings.h"
 #include "w32/present.h"
@@ -9,6 +9,7 @@
 CVelmoranApp theApp;
 
 int main() {
+  EnterProgramFolder();
   RegisterSystemStrings();
   auto presenter = w32::present::StartPresenter();
   return RunVelmoranApp();

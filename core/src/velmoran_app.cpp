@@ -1,5 +1,7 @@
 #include "core/velmoran_app.h"
 
+#include <string>
+
 #include "core/app_state.h"
 #include "core/blocking_socket.h"
 #include "core/login_dialog.h"
@@ -8,6 +10,7 @@
 #include "core/transport.h"
 #include "core/utilities.h"
 #include "liveview/velmoran_dlg.h"
+#include "w32/fs.h"
 #include "w32/gdi.h"
 #include "w32/net.h"
 
@@ -97,6 +100,17 @@ int CVelmoranApp::ExitInstance() {
     DeleteKernelObject();
   }
   return CWinApp::ExitInstance();
+}
+
+int EnterProgramFolder() {
+  char module[4096] = {};
+  const w32::DWORD length = w32::GetModuleFileName(0, module, sizeof(module));
+  if (length == 0 || length >= sizeof(module)) return 0;
+  std::string folder(module, length);
+  const std::size_t slash = folder.rfind('\\');
+  if (slash == std::string::npos) return 0;
+  folder.resize(slash + 1);
+  return w32::SetCurrentDirectory(folder.c_str()) ? 1 : 0;
 }
 
 int RunVelmoranApp() { return AfxWinMain(); }

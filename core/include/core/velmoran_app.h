@@ -35,5 +35,11 @@ class CVelmoranApp : public CWinApp {
   void RunMainWindow();
 };
 
+// Makes the program folder (the executable's own) the current folder, as a
+// program started from its shortcut runs in its own folder: the skin under
+// "BMP\" and every other path given relative to it are then found wherever
+// the program was started from. 0 when the folder cannot be entered.
+int EnterProgramFolder();
+
 // Sockets, then the application's start; answers the exit code.
 int RunVelmoranApp();

@@ -57,12 +57,15 @@ void EndWorker(w32::HANDLE& thread) {
   thread = 0;
 }
 
-w32::DialogItemTemplate Edit(int id, DWORD extra) {
+// An edit of the template, at its place in dialog units (two pixels each).
+w32::DialogItemTemplate Edit(int id, DWORD extra, int x = 0, int y = 0, int cx = 100, int cy = 14) {
   w32::DialogItemTemplate item;
   item.className = "Edit";
   item.id = id;
-  item.cx = 100;
-  item.cy = 14;
+  item.x = x;
+  item.y = y;
+  item.cx = cx;
+  item.cy = cy;
   item.style = w32::WS_VISIBLE | w32::WS_BORDER | w32::WS_TABSTOP | w32::ES_AUTOHSCROLL | extra;
   return item;
 }
@@ -151,9 +154,13 @@ void RegisterLoginDialogResources() {
     t.pointSize = 8;
     t.cx = 203;
     t.cy = 227;
-    // The user-name edit comes first so that it takes the focus.
-    t.items = {Edit(IDC_LOGIN_USER, 0), Edit(IDC_LOGIN_PASSWORD, w32::ES_PASSWORD),
-               Edit(IDC_LOGIN_ADDRESS, 0), Edit(IDC_LOGIN_PORT, 0)};
+    // The user-name edit comes first so that it takes the focus. The edits
+    // stand in their places already (within the pixel that dialog units
+    // allow), so that a dialog whose skin files are missing, and whose set-up
+    // therefore ends before it moves them, can still be typed into.
+    t.items = {Edit(IDC_LOGIN_USER, 0, 46, 50, 90, 14),
+               Edit(IDC_LOGIN_PASSWORD, w32::ES_PASSWORD, 46, 68, 90, 14),
+               Edit(IDC_LOGIN_ADDRESS, 0, 46, 86, 90, 14), Edit(IDC_LOGIN_PORT, 0, 46, 104, 50, 14)};
     w32::DialogItemTemplate bitrate = Edit(IDC_LOGIN_BITRATE, w32::WS_DISABLED);
     bitrate.style &= ~w32::WS_VISIBLE;
     t.items.push_back(bitrate);

@@ -156,6 +156,31 @@ TEST_F(LoginDialogTest, EnterLogsInAndEndsWithOne) {
   EXPECT_NE(std::string(GetSessionCookie()), "");
 }
 
+TEST_F(LoginDialogTest, WithoutItsSkinTheFieldsStandApartAndEnterStillLogsIn) {
+  testkit::TempDrive drive;  // the current folder holds no "BMP\LOGIN"
+  auto ui = Run(Port());
+  const RECT dialog = desk_.WindowRect(hwnd_);
+  const struct {
+    int id, x, y, w, h;
+  } fields[] = {{IDC_LOGIN_USER, 93, 100, 180, 28},
+                {IDC_LOGIN_PASSWORD, 93, 136, 180, 28},
+                {IDC_LOGIN_ADDRESS, 93, 172, 180, 28},
+                {IDC_LOGIN_PORT, 93, 208, 100, 28}};
+  for (const auto& f : fields) {
+    const RECT rc = desk_.WindowRect(Edit(f.id));
+    // Dialog units place an edit within a pixel of its skin's place.
+    EXPECT_NEAR(rc.left - dialog.left, f.x, 1) << f.id;
+    EXPECT_EQ(rc.top - dialog.top, f.y) << f.id;
+    EXPECT_NEAR(rc.right - rc.left, f.w, 1) << f.id;
+    EXPECT_EQ(rc.bottom - rc.top, f.h) << f.id;
+  }
+  TypeInto(IDC_LOGIN_PASSWORD, "admin");
+  EXPECT_EQ(desk_.Text(Edit(IDC_LOGIN_USER)), "admin");
+  desk_.Press(VK_RETURN);
+  EXPECT_EQ(ui->Join(20000), 1);
+  EXPECT_EQ(app_.w_LoginResult, LOGIN_RESULT_SUCCESS);
+}
+
 TEST_F(LoginDialogTest, EmptyPasswordSendsNothingAndEscapeEndsWithTwo) {
   testkit::MessageBoxRecorder boxes;
   auto ui = Run(Port());

@@ -464,7 +464,13 @@ void LoginDialog::OnChangePort() {
   w32::GetDlgItemText(m_hWnd, IDC_LOGIN_PORT, text, sizeof(text));
   if (!text[0]) return;
   FilterNumberString(text, 1);
-  if (text[0]) m_nPort = std::atoi(text);
+  // Only digits are left; a number too long for any port stops growing at
+  // once, so that a long pasted number reads as above 9999, never wraps.
+  if (text[0]) {
+    int value = 0;
+    for (const char* c = text; *c && value <= 9999; ++c) value = value * 10 + (*c - '0');
+    m_nPort = value;
+  }
   if (m_nPort > 9999) m_nPort = 9999;
   if (m_nPort <= 0) m_nPort = 0;
   m_strPort.Format("%d", m_nPort);

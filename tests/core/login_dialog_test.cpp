@@ -18,6 +18,7 @@
 #include "emu/device.h"
 #include "resources/strings.h"
 #include "w32/clock.h"
+#include "w32/ctl_common.h"
 #include "w32/fs.h"
 #include "w32/kernel.h"
 #include "w32/testkit_dialogs.h"
@@ -208,6 +209,14 @@ TEST_F(LoginDialogTest, PortFieldKeepsFourDigitsAndNumbersOnly) {
     desk_.WaitIdle();
     TypeInto(IDC_LOGIN_PORT, c.typed);
     EXPECT_EQ(desk_.Text(Edit(IDC_LOGIN_PORT)), c.shown) << c.typed;
+  }
+  // Numbers too long for any port, pasted whole: above 9999 all the same.
+  for (const char* pasted : {"2147483648", "4294967296", "12345678901", "80a99999999999999999"}) {
+    SetWindowText(Edit(IDC_LOGIN_PORT), "");
+    desk_.Click(Edit(IDC_LOGIN_PORT));
+    controls::SetClipboardText(pasted);
+    desk_.Press('V', {VK_CONTROL});
+    EXPECT_EQ(desk_.Text(Edit(IDC_LOGIN_PORT)), "9999") << pasted;
   }
   desk_.Press(VK_ESCAPE);
   EXPECT_EQ(ui->Join(), 2);

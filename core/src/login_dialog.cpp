@@ -525,6 +525,9 @@ void LoginDialog::OnAddressBookButton() {
 }
 
 void LoginDialog::OnSearchButton() {
+  // What the operator typed is taken first: the refresh below writes the
+  // members back into every edit.
+  UpdateData(w32::TRUE);
   CDeviceSearchDlg search(this);
   search.DoModal();
   if (search.m_fResult) {

@@ -16,6 +16,7 @@
 #include "liveview/velmoran_dlg.h"
 #include "liveview/window_messages.h"
 #include "w32/fs.h"
+#include "w32/gdi.h"
 #include "w32/kernel.h"
 #include "w32/proc.h"
 
@@ -186,6 +187,17 @@ int ExitProcessResource() {
   StopThreadWithin(app->h_UpgradeFirmwareThread, 10);
   StopThreadWithin(app->h_Process_KernelMessageThread, 20);
   StopThreadWithin(app->h_ReLoginThread, 30);
+  // The frame drawing's memory context, then the bitmap that was selected
+  // into it (the context's deletion lets it go). The dispatcher that drew
+  // with them has ended above.
+  if (app->h_DrawDC) {
+    w32::DeleteDC(app->h_DrawDC);
+    app->h_DrawDC = 0;
+  }
+  if (app->h_DrawBitmap) {
+    w32::DeleteObject(app->h_DrawBitmap);
+    app->h_DrawBitmap = 0;
+  }
   for (HANDLE* h : {&app->h_DetectServerEvent, &app->h_Process_Notify_TerminateEvent,
                     &app->h_Process_Reply_TerminateEvent, &app->h_Process_Notify_InitEvent,
                     &app->h_Process_Reply_InitEvent, &app->h_NotifyGetJPEGImageThreadResetEvent,

@@ -23,6 +23,7 @@
 #include "liveview/velmoran_dlg.h"
 #include "liveview/window_messages.h"
 #include "resources/strings.h"
+#include "w32/gdi.h"
 #include "w32/kernel.h"
 #include "w32/testkit_fs.h"
 #include "w32/testkit_msgbox.h"
@@ -143,6 +144,23 @@ TEST_F(ProcessThreadsTest, CodesWithoutActionOnlyFreeTheSlot) {
   PostKernelMessage(KERNEL_DRAW_FRAME);  // no window, no frame event: nothing to draw
   EXPECT_EQ(w32::WaitForSingleObject(app_.h_KernelMailboxSemaphore, 10000), w32::WAIT_OBJECT_0);
   w32::ReleaseSemaphore(app_.h_KernelMailboxSemaphore, 1, nullptr);
+}
+
+TEST_F(ProcessThreadsTest, ShutDownDeletesTheFrameDrawingsContextAndBitmap) {
+  ASSERT_EQ(InitProcessResource(), 1);
+  // Made on the first frame, as the frame drawing makes them.
+  app_.h_DrawDC = w32::CreateCompatibleDC(0);
+  app_.h_DrawBitmap = w32::CreateCompatibleBitmap(app_.h_DrawDC, 720, 576);
+  w32::SelectObject(app_.h_DrawDC, app_.h_DrawBitmap);
+  const w32::HDC dc = app_.h_DrawDC;
+  const w32::HBITMAP bitmap = app_.h_DrawBitmap;
+  w32::clock::UseReal();  // the stop steps wait their fixed times
+  EXPECT_EQ(ExitProcessResource(), 1);
+  EXPECT_EQ(app_.h_DrawDC, 0u);
+  EXPECT_EQ(app_.h_DrawBitmap, 0u);
+  EXPECT_EQ(w32::GetObjectType(dc), 0u);
+  EXPECT_EQ(w32::GetObjectType(bitmap), 0u);
+  EXPECT_EQ(ExitProcessResource(), 1);  // a second run finds nothing to delete
 }
 
 // A minimal PCM WAV clip.

@@ -14,8 +14,10 @@
 
 #include "core/app_state.h"
 #include "core/login_exchange.h"
+#include "core/unreferenced_dialogs.h"
 #include "core/velmoran_app.h"
 #include "emu/device.h"
+#include "liveview/velmoran_dlg.h"
 #include "resources/strings.h"
 #include "w32/clock.h"
 #include "w32/ctl_common.h"
@@ -449,6 +451,63 @@ TEST(StartUp, SystemMenuCloseEndsWithZeroWithoutSaving) {
   unsetenv("NVR_SYSCLOSE_PORT");
   EXPECT_TRUE(device->WaitForPath("/Login.cgi", std::chrono::seconds(1)));
   EXPECT_EQ(run.Settings(), run.WrittenSettings());  // not saved
+  device->Stop();
+  std::filesystem::remove_all(root);
+}
+
+// Opens a dialog without a parent on the thread of the window whose timer
+// calls it, as the main window's own handlers do.
+void OpenParentlessDialog(HWND hwnd, UINT, UINT_PTR id, DWORD) {
+  KillTimer(hwnd, id);
+  CMpeg4StreamDlg form;
+  form.DoModal();
+}
+
+TEST(StartUp, TheMainWindowIsTheFrameworksMainWindowWhileItRuns) {
+  RegisterSystemStrings();
+  const std::string root = MakeTempFolder();
+  auto device = StartDeviceBelow10000();
+  ASSERT_TRUE(device);
+  StartUpRun run(root, device->WebPort());
+  SetCurrentDirectory(ProgramFolder().c_str());
+  run.Enter();
+  testkit::Desktop desk;
+  CVelmoranApp app;
+  testkit::UiThread ui([&]() -> INT_PTR {
+    app.InitInstance();
+    app.ExitInstance();
+    return 0;
+  });
+  HWND dialog = 0;
+  for (int i = 0; i < 500 && !dialog; ++i) {
+    desk.WaitIdle();
+    for (HWND top : desk.TopLevels())
+      if (GetDlgItem(top, IDC_LOGIN_PORT)) dialog = top;
+  }
+  ASSERT_NE(dialog, 0u);
+  desk.Press(VK_TAB);
+  desk.Type("admin");
+  desk.Press(VK_RETURN);
+  const HWND main = desk.WaitFor("#32770", "Tolvane : 127.0.0.1", 30000);
+  ASSERT_NE(main, 0u);
+  ASSERT_NE(AfxGetMainWnd(), nullptr);
+  EXPECT_EQ(AfxGetMainWnd()->m_hWnd, main);
+  // A dialog of its thread without a parent is owned by it and holds it
+  // disabled while it runs.
+  SetTimer(main, 77, 0, &OpenParentlessDialog);
+  const HWND form = desk.WaitFor("#32770", "MPEG4 Stream Setting");
+  ASSERT_NE(form, 0u);
+  desk.WaitIdle();  // its modal run has begun
+  EXPECT_EQ(GetWindow(form, GW_OWNER), main);
+  EXPECT_FALSE(IsWindowEnabled(main));
+  desk.Press(VK_ESCAPE);
+  EXPECT_FALSE(IsWindow(form));
+  EXPECT_TRUE(IsWindowEnabled(main));
+  // Its close button: the orderly end.
+  desk.Click(GetDlgItem(main, IDC_TITLE_CLOSE));
+  EXPECT_EQ(ui.Join(30000), 0);
+  EXPECT_EQ(AfxGetMainWnd(), nullptr);
+  run.Leave();
   device->Stop();
   std::filesystem::remove_all(root);
 }

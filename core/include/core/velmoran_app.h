@@ -28,10 +28,9 @@ class CVelmoranApp : public CWinApp {
   int ExitLoginResource();
   int LoadLanguageModule();
 
-  // Runs the main window until it is destroyed (start-up step 18). The
-  // main window of this stage is the live picture's window: Escape on it
-  // acts as its close button (the orderly shut-down), the system menu's
-  // close ends the process at once.
+  // Runs the main window, made the framework's main window, until it is
+  // destroyed (start-up step 18): its close button is the orderly
+  // shut-down, the system menu's close ends the process at once.
   void RunMainWindow();
 };
 

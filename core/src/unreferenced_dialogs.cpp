@@ -1,5 +1,6 @@
 #include "core/unreferenced_dialogs.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 
@@ -104,6 +105,14 @@ void RegisterTemplates() {
   });
 }
 
+// Ends the process at once with exit code 0. The standard streams are
+// flushed, and nothing else runs: no static destructor, while other threads
+// of the process may still be running.
+[[noreturn]] void EndProcessAtOnce() {
+  std::fflush(nullptr);
+  std::_Exit(0);
+}
+
 // Lets a press anywhere on a captionless window drag it.
 void DragByClient(CWnd* wnd, CPoint point) {
   wnd->PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(point.x, point.y));
@@ -144,7 +153,7 @@ void CDetectServerDlg::OnTimer(UINT_PTR id) {
       m_bDetected = 1;
   } else if (id == kDetectGiveUp) {
     AfxMessageBox(4008, MB_OK);
-    std::exit(0);
+    EndProcessAtOnce();
   }
   UpdateWindow();
   if (m_bDetected) {
@@ -155,7 +164,7 @@ void CDetectServerDlg::OnTimer(UINT_PTR id) {
   CDialog::OnTimer(id);
 }
 
-void CDetectServerDlg::OnButtonCancel() { std::exit(0); }
+void CDetectServerDlg::OnButtonCancel() { EndProcessAtOnce(); }
 
 // ---- buzzer test panel ----
 

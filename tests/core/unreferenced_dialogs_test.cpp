@@ -3,7 +3,11 @@
 #include "core/unreferenced_dialogs.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -11,6 +15,7 @@
 #include "emu/device.h"
 #include "resources/strings.h"
 #include "w32/clock.h"
+#include "w32/kernel.h"
 #include "w32/testkit_dialogs.h"
 #include "w32/testkit_fs.h"
 #include "w32/testkit_msgbox.h"
@@ -47,6 +52,88 @@ TEST_F(UnreferencedDialogsTest, DetectServerEndsOnTheEventAndCountsDots) {
     EXPECT_TRUE(dlg.m_bDetected);
     EXPECT_EQ(g_nDetectDots, next);
   }
+}
+
+// Steps the manual clock in 10 ms steps, each once the dialog's thread
+// waits (a tick waits 10 ms for the detect event on that thread), so the
+// ticks come at whole multiples of 100 ms.
+void StepClock(DWORD uiThread, int ms) {
+  for (int done = 0; done < ms; done += 10) {
+    ASSERT_TRUE(kernel::WaitUntilBlocked(uiThread));
+    clock::Advance(10);
+  }
+}
+
+TEST_F(UnreferencedDialogsTest, DetectServerTextRunsOneToElevenDots) {
+  clock::UseManual();
+  g_nDetectDots = 1;
+  CDetectServerDlg dlg;
+  testkit::UiThread ui([&] { return dlg.DoModal(); });
+  const HWND h = desk_.WaitFor("#32770");
+  ASSERT_NE(h, 0u);
+  desk_.WaitIdle();
+  StepClock(ui.Id(), 50);
+  for (int tick = 1; tick <= 13; ++tick) {
+    StepClock(ui.Id(), 100);  // halfway between two ticks
+    desk_.WaitIdle();
+    const int dots = tick <= 11 ? tick : tick - 11;
+    EXPECT_EQ(desk_.Text(GetDlgItem(h, 1092)), "Connecting" + std::string(dots, '.')) << tick;
+  }
+  // The detect event ends the dialog on the next tick.
+  SetEvent(app_.h_DetectServerEvent);
+  for (int step = 0; step < 10 && kernel::WaitUntilBlocked(ui.Id()); ++step) clock::Advance(10);
+  EXPECT_EQ(ui.Join(), 0);
+}
+
+// The child side of the death test below: a write left in a stream's buffer
+// and an exit handler show what runs when the dialog ends the process, by
+// its Cancel button or after 20 s without a server.
+std::string g_exitMarker;
+
+[[noreturn]] void EndProcessByDetectServer(testkit::Desktop& desk, bool cancel) {
+  std::FILE* out = std::fopen((g_exitMarker + ".out").c_str(), "w");
+  std::fputs("written before the end", out);
+  std::atexit([] { std::ofstream(g_exitMarker + ".atexit") << "ran"; });
+  testkit::MessageBoxRecorder boxes;
+  if (!cancel) clock::UseManual();
+  CDetectServerDlg dlg;
+  testkit::UiThread ui([&] { return dlg.DoModal(); });
+  const HWND h = desk.WaitFor("#32770");
+  if (!h) std::_Exit(4);
+  if (cancel) {
+    desk.Click(GetDlgItem(h, 1197));
+  } else {
+    // The give-up timer's box, then the end; the time runs on until then.
+    for (int ms = 0; ms < 25000; ms += 10) {
+      if (boxes.Count() > 0 && boxes.At(0).text != "Cann't detect server!!") std::_Exit(5);
+      if (!kernel::WaitUntilBlocked(ui.Id())) break;
+      clock::Advance(10);
+    }
+  }
+  ui.Join(20000);
+  std::_Exit(3);  // the process did not end
+}
+
+TEST_F(UnreferencedDialogsTest, DetectServerEndsTheProcessAtOnceWithItsStreamsFlushed) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The child runs this test again from the start: it finds the markers'
+  // name that the parent chose in its environment.
+  const char* inherited = std::getenv("NVR_DETECT_MARKER");
+  const std::string base =
+      inherited ? inherited : ::testing::TempDir() + "nvr-detect-" + std::to_string(::getpid());
+  setenv("NVR_DETECT_MARKER", base.c_str(), 1);
+  for (const bool cancel : {true, false}) {
+    SCOPED_TRACE(cancel ? "Cancel" : "20 s without a server");
+    g_exitMarker = base + (cancel ? "-cancel" : "-timeout");
+    EXPECT_EXIT(EndProcessByDetectServer(desk_, cancel), ::testing::ExitedWithCode(0), "");
+    std::ifstream written(g_exitMarker + ".out");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), "written before the end");
+    // No exit handler and no static destructor ran while other threads did.
+    EXPECT_FALSE(std::ifstream(g_exitMarker + ".atexit").good());
+    std::remove((g_exitMarker + ".out").c_str());
+    std::remove((g_exitMarker + ".atexit").c_str());
+  }
+  unsetenv("NVR_DETECT_MARKER");
 }
 
 TEST_F(UnreferencedDialogsTest, BuzzerRequests) {

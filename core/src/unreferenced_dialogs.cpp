@@ -95,7 +95,8 @@ void RegisterTemplates() {
 
     DialogTemplate a = Template(IDD_APPLICATION_INFO, "", WS_POPUP, 200, 150);
     a.exStyle = WS_EX_TOOLWINDOW;
-    a.items = {Item("Button", IDOK, "OK", 160, 130, 30, 14, BS_PUSHBUTTON)};
+    // The OK button is a skinned button: owner-drawn from its bitmaps.
+    a.items = {Item("Button", IDOK, "OK", 160, 130, 30, 14, BS_OWNERDRAW | WS_TABSTOP)};
     RegisterDialogTemplate(a);
 
     DialogTemplate l = Template(IDD_ADDRESS_LIST, "Address Book",
@@ -323,16 +324,19 @@ BOOL CApplicationInfoDialog::OnInitDialog() {
   CDialog::OnInitDialog();
   SetWindowPos(nullptr, 0, 0, 304, 238, SWP_NOMOVE | SWP_NOZORDER);
   ::w32::SetWindowRgn(m_hWnd, CreateRoundRectRgn(0, 0, 304, 238, 10, 10), TRUE);
-  const CString folder = g_lpApp != nullptr ? g_lpApp->C_SettingINI.m_strProgramPath : CString();
+  // The pictures come from the skin folder, as every skinned window's do;
+  // without either the window stays as it is so far.
   m_hBackground = static_cast<HBITMAP>(
-      LoadImageA(0, folder + "BMP\\login_background.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+      LoadImageA(0, "BMP\\login_background.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
   if (m_hBackground == 0) return FALSE;
   GetObject(m_hBackground, sizeof(m_bmBackground), &m_bmBackground);
   m_hLogo = static_cast<HBITMAP>(
-      LoadImageA(0, folder + "BMP\\KORVEX_LOGO.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+      LoadImageA(0, "BMP\\KORVEX_LOGO.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
   if (m_hLogo == 0) return FALSE;
   GetObject(m_hLogo, sizeof(m_bmLogo), &m_bmLogo);
   m_btnOK.SetWindowPos(nullptr, 250, 200, 49, 25, SWP_NOZORDER);
+  m_btnOK.LoadButtonBitmap("BMP\\login_ok.bmp", "BMP\\login_ok_over.bmp",
+                           "BMP\\login_ok_over.bmp", VTX_TOGGLE);
   RECT work{};
   SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
   ::w32::SetWindowPos(m_hWnd, HWND_NOTOPMOST, ((work.right - work.left) - 304) / 2,

@@ -18,6 +18,9 @@ nvr_add_test(core_unreferenced_dialogs_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/unreferenced_dialogs_test.cpp
   LIBS nvr_core nvr_resources dvr_emulator_lib platform_testkit
   LABELS threads)
+if(TARGET core_unreferenced_dialogs_test)
+  nvr_add_skins(core_unreferenced_dialogs_test)
+endif()
 nvr_add_test(core_login_tools_hooks_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/login_tools_hooks_test.cpp
   LIBS nvr_core nvr_resources dvr_emulator_lib platform_testkit

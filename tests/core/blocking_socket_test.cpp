@@ -280,10 +280,10 @@ TEST(BlockingSocket, LookupsAndLocalAddress) {
 }
 
 TEST(BlockingSocket, StartSocketsGrantsExactVersions) {
-  EXPECT_TRUE(StartSockets(1, 1));
-  EXPECT_TRUE(StartSockets(2, 2));
-  EXPECT_FALSE(StartSockets(3, 0));
-  EXPECT_FALSE(StartSockets(0, 5));
+  EXPECT_TRUE(StartWinsockVersion(1, 1));
+  EXPECT_TRUE(StartWinsockVersion(2, 2));
+  EXPECT_FALSE(StartWinsockVersion(3, 0));
+  EXPECT_FALSE(StartWinsockVersion(0, 5));
 }
 
 class BlockingSocketClock : public ::testing::Test {

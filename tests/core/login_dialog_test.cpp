@@ -18,6 +18,7 @@
 #include "core/velmoran_app.h"
 #include "emu/device.h"
 #include "liveview/velmoran_dlg.h"
+#include "network_namespace.h"
 #include "resources/strings.h"
 #include "w32/clock.h"
 #include "w32/ctl_common.h"
@@ -510,6 +511,94 @@ TEST(StartUp, TheMainWindowIsTheFrameworksMainWindowWhileItRuns) {
   run.Leave();
   device->Stop();
   std::filesystem::remove_all(root);
+}
+
+// The login without the dialog, in a network namespace of the test's own
+// (port 80 and the search's broadcast).
+TEST(StartUp, CommandLineLoginNamesOrFindsTheDevice) {
+  NVR_RUN_IN_NETWORK_NAMESPACE();
+  RegisterSystemStrings();
+  CAppState state;
+  g_lpApp = &state;
+  CVelmoranApp app;
+  app.InitLocalAddress();
+  const CSettingINI& s = state.C_SettingINI;
+  auto device = [](const char* model, std::uint16_t port, bool discovery) {
+    emu::DeviceConfig cfg;
+    cfg.model = model;
+    cfg.web_port = port;
+    cfg.discovery = discovery;
+    cfg.discovery_delay_ms = 0;
+    cfg.accounts = {emu::Account{"admin", "pelso", 30, -1}};  // the login defaults
+    auto d = std::make_unique<emu::Device>(cfg);
+    d->Start();
+    return d;
+  };
+  auto loggedIn = [](emu::Device& d) {
+    for (const emu::Request& r : d.RequestLog())
+      if (r.path == "/Login.cgi") return r.params;
+    return decltype(emu::Request::params){};
+  };
+  {
+    // Named by the arguments: port 80.
+    auto named = device("626M", 80, false);
+    app.m_lpCmdLine = "127.0.0.1";
+    EXPECT_EQ(app.CommandLineLogin(), 1);
+    EXPECT_EQ(state.w_LoginResult, LOGIN_RESULT_SUCCESS);
+    EXPECT_EQ(std::string(state.str_ProductID), "626M");
+    EXPECT_NE(std::string(GetSessionCookie()), "");
+    EXPECT_EQ(s.m_wWebPort, 80);
+    EXPECT_EQ(s.m_strServerName, "127.0.0.1");
+    EXPECT_EQ(loggedIn(*named),
+              (decltype(emu::Request::params){{"Username", "admin"}, {"Password", "pelso"}}));
+    named->Stop();
+  }
+  app.m_lpCmdLine = "";
+  {
+    // Without arguments: the first device that answers the search.
+    auto found = device("614M", 81, true);
+    state.w_LoginResult = LOGIN_RESULT_FAILED;
+    EXPECT_EQ(app.CommandLineLogin(), 1);
+    EXPECT_EQ(state.w_LoginResult, LOGIN_RESULT_SUCCESS);
+    EXPECT_EQ(s.m_wWebPort, 81);
+    EXPECT_EQ(s.m_strServerName, "127.0.0.1");
+    found->Stop();
+  }
+  {
+    // A model that is not one of the recorders is logged in to, then refused.
+    auto camera = device("830T", 82, true);
+    state.w_LoginResult = LOGIN_RESULT_FAILED;
+    EXPECT_EQ(app.CommandLineLogin(), 0);
+    EXPECT_EQ(state.w_LoginResult, LOGIN_RESULT_FAILED);
+    EXPECT_FALSE(loggedIn(*camera).empty());
+    camera->Stop();
+  }
+  {
+    // Nobody answers within 7 s: the factory address, which is not there.
+    clock::UseManual();
+    DWORD searcherId = 0;
+    INT_PTR result = -1;
+    std::pair<CVelmoranApp*, INT_PTR*> call{&app, &result};
+    const HANDLE searcher = CreateThread(
+        nullptr, 0,
+        [](LPVOID p) -> DWORD {
+          auto* r = static_cast<std::pair<CVelmoranApp*, INT_PTR*>*>(p);
+          *r->second = r->first->CommandLineLogin();
+          return 0;
+        },
+        &call, 0, &searcherId);
+    ASSERT_TRUE(kernel::WaitUntilBlocked(searcherId));
+    clock::Advance(6999);
+    ASSERT_TRUE(kernel::WaitUntilBlocked(searcherId));  // not a millisecond early
+    clock::Advance(1);
+    clock::UseReal();
+    ASSERT_EQ(WaitForSingleObject(searcher, 30000), WAIT_OBJECT_0);
+    CloseHandle(searcher);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(s.m_strServerName, "192.168.1.10");
+    EXPECT_EQ(s.m_wWebPort, 80);
+  }
+  g_lpApp = nullptr;
 }
 
 TEST(StartUp, MissingKeyFileEndsBeforeAnyDialog) {

@@ -163,6 +163,44 @@ TEST_F(ProcessThreadsTest, ShutDownDeletesTheFrameDrawingsContextAndBitmap) {
   EXPECT_EQ(ExitProcessResource(), 1);  // a second run finds nothing to delete
 }
 
+TEST_F(ProcessThreadsTest, UnpackDeviceInfoRecordTakesThePackedFieldsInOrder) {
+  w32::BYTE record[kPackedDeviceInfoSize];
+  for (std::size_t i = 0; i < sizeof(record); ++i) record[i] = static_cast<w32::BYTE>(i + 1);
+  EXPECT_EQ(UnpackDeviceInfoRecord(record), 1);
+  const DeviceInfo& info = app_.DeviceInfoRecord;
+  EXPECT_EQ(info.dwWord[0], 0x04030201u);
+  EXPECT_EQ(info.dwWord[4], 0x14131211u);
+  EXPECT_EQ(info.bField6[0], 21);
+  EXPECT_EQ(info.bField6[5], 26);
+  EXPECT_EQ(info.bByte1, 27);
+  EXPECT_EQ(info.dwWord6, 0x1F1E1D1Cu);
+  EXPECT_EQ(info.dwWord7, 0x23222120u);
+  EXPECT_EQ(info.wWord1, 0x2524);
+  EXPECT_EQ(info.wWord2, 0x2726);
+  EXPECT_EQ(info.wWord3, 0x2928);
+  EXPECT_EQ(info.bByte2, 0x2A);
+  EXPECT_EQ(info.wWord4, 0x2C2B);
+  EXPECT_EQ(info.bByte3, 0x2D);  // the 45th byte
+}
+
+TEST_F(ProcessThreadsTest, DectectSocketConnectionProbesTheServer) {
+  w32::testkit::MessageBoxRecorder boxes;
+  w32::clock::UseReal();
+  StartDevice();
+  CSettingINI& s = app_.C_SettingINI;
+  EXPECT_EQ(DectectSocketConnection(), 1);
+  s.m_strServerName = "localhost";  // a name is looked up, and kept as it is
+  EXPECT_EQ(DectectSocketConnection(), 1);
+  EXPECT_EQ(s.m_strServerName, "localhost");
+  s.m_strServerName = "";
+  EXPECT_EQ(DectectSocketConnection(), 0);
+  s.m_strServerName = "127.0.0.1";
+  device_->Stop();  // nobody listens any more
+  EXPECT_EQ(DectectSocketConnection(), 0);
+  device_.reset();
+  EXPECT_EQ(boxes.Count(), 0u);
+}
+
 // A minimal PCM WAV clip.
 std::string WaveFile() {
   std::string data(800, '\x40');

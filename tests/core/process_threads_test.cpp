@@ -292,6 +292,49 @@ TEST_F(ProcessThreadsTest, PlayerStartsWithTheFileAsOneArgument) {
   EXPECT_EQ(boxes.At(1).text, "Execuate player is failed");
 }
 
+TEST_F(ProcessThreadsTest, ImageTimeOutWithoutAReLoginThreadKeepsTheMailboxWorking) {
+  w32::clock::UseReal();  // the tear-down's fixed waits
+  ASSERT_EQ(InitProcessResource(), 1);
+  // No live view is built, so the tear-down frees no handle: with the
+  // handle table full, the re-login thread cannot be created.
+  std::vector<w32::HANDLE> filler;
+  for (w32::HANDLE h; (h = w32::CreateEvent(nullptr, 0, 0, nullptr)) != 0;) filler.push_back(h);
+  ASSERT_GT(filler.size(), 1000u);
+  PostKernelMessage(Get_Image_TimeOut_Message);
+  // The dispatcher frees the slot as after every other code.
+  const w32::DWORD slot = w32::WaitForSingleObject(app_.h_KernelMailboxSemaphore, 30000);
+  const bool created = app_.h_ReLoginThread != 0;
+  for (w32::HANDLE h : filler) w32::CloseHandle(h);
+  ASSERT_EQ(slot, w32::WAIT_OBJECT_0);
+  EXPECT_FALSE(created);
+  w32::ReleaseSemaphore(app_.h_KernelMailboxSemaphore, 1, nullptr);
+  // And the next request is carried out.
+  PostKernelMessage(3);
+  EXPECT_EQ(w32::WaitForSingleObject(app_.h_KernelMailboxSemaphore, 10000), w32::WAIT_OBJECT_0);
+  w32::ReleaseSemaphore(app_.h_KernelMailboxSemaphore, 1, nullptr);
+}
+
+TEST_F(ProcessThreadsTest, ImageTimeOutEndsAReLoginThreadStillRunning) {
+  w32::clock::UseReal();  // the dispatcher's 30 ms before it ends the thread
+  StartDevice("wrong");   // refused: the first re-login thread keeps trying
+  ASSERT_EQ(InitProcessResource(), 1);
+  app_.h_ReLoginThread =
+      w32::CreateThread(nullptr, 200, ReLoginThread, nullptr, 0, &app_.dw_ReLoginThreadId);
+  ASSERT_NE(app_.h_ReLoginThread, 0u);
+  const w32::DWORD first = app_.dw_ReLoginThreadId;
+  ASSERT_TRUE(WaitForStatuses(1));  // it has started: "1"
+  ASSERT_TRUE(WaitUntilBlocked(first));
+  PostKernelMessage(Get_Image_TimeOut_Message);
+  ASSERT_EQ(w32::WaitForSingleObject(app_.h_KernelMailboxSemaphore, 30000), w32::WAIT_OBJECT_0);
+  w32::ReleaseSemaphore(app_.h_KernelMailboxSemaphore, 1, nullptr);
+  // A new thread in its place; the first one has ended.
+  EXPECT_NE(app_.h_ReLoginThread, 0u);
+  EXPECT_NE(app_.dw_ReLoginThreadId, first);
+  EXPECT_FALSE(WaitUntilBlocked(first, 500));
+  ASSERT_TRUE(WaitForStatuses(2));  // the new one starts with "1" too
+  EXPECT_EQ(Statuses()[1], "1");
+}
+
 // ---- the life-time count ----
 
 struct LifeTimeCase {

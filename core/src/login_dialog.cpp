@@ -384,6 +384,7 @@ void LoginDialog::OnConnectButton() {
   m_hStopEvent = w32::CreateEvent(nullptr, w32::FALSE, w32::FALSE, nullptr);
   m_hLoginThread = w32::CreateThread(nullptr, 512, LoginThread, this, 0, &m_dwLoginThreadId);
   if (!m_hLoginThread) return;
+  m_bLoginRunning = 1;
   m_hAnimateThread = w32::CreateThread(nullptr, 512, AnimateThread, this, 0, &m_dwAnimateThreadId);
   if (m_hAnimateThread) Invalidate(w32::TRUE);
 }
@@ -430,6 +431,10 @@ DWORD LoginDialog::LoginThread(w32::LPVOID param) {
 w32::LRESULT LoginDialog::OnLoginResult(w32::WPARAM wParam, w32::LPARAM) {
   static const char* const texts[] = {"Login procedure failed", "Too many user",
                                       "No support this device"};
+  // The login has ended: the bar goes, also when a step its thread posted
+  // before it saw the end is still on its way (OnAnimate passes it over).
+  m_bLoginRunning = 0;
+  m_bAnimating = 0;
   if (wParam >= 1 && wParam <= 3) {
     m_strMessage = texts[wParam - 1];
     m_bShowMessage = 1;
@@ -439,6 +444,7 @@ w32::LRESULT LoginDialog::OnLoginResult(w32::WPARAM wParam, w32::LPARAM) {
 }
 
 w32::LRESULT LoginDialog::OnAnimate(w32::WPARAM, w32::LPARAM) {
+  if (!m_bLoginRunning) return 0;
   m_bAnimating = 1;
   m_byFrame = m_byFrame >= 17 ? 0 : m_byFrame + 1;
   const FrameBitmap& running = m_FrameBitmaps[kRunning];

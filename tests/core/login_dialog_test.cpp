@@ -252,6 +252,42 @@ TEST_F(LoginDialogTest, BusyAndUnsupportedDevicesShowTheirText) {
   EXPECT_EQ(std::string(app_.str_ProductID), "999X");
 }
 
+TEST_F(LoginDialogTest, RefusedLoginShowsItsTextAndNoProgressBar) {
+  auto ui = Run(Port());
+  const COLORREF track = RGB(157, 216, 244);
+  // The failure text stands where the bar ran: some blue text pixels in its
+  // band, and nothing of the bar's track or piece.
+  auto textWithoutBar = [&]() {
+    int text = 0, bar = 0;
+    for (int y = 245; y < 262; ++y)
+      for (int x = 74; x < 74 + 160; ++x) {
+        const COLORREF c = desk_.Pixel(hwnd_, x, y);
+        bar += c == track;
+        text += GetBValue(c) > GetRValue(c) + 60;
+      }
+    return text > 20 && bar == 0;
+  };
+  desk_.Press(VK_TAB);
+  desk_.Type("wrong");  // the device refuses this password
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    dialog_->m_bShowMessage = 0;
+    desk_.Press(VK_RETURN);
+    for (int i = 0; i < 200 && !dialog_->m_bShowMessage; ++i) desk_.WaitIdle(100);
+    ASSERT_TRUE(dialog_->m_bShowMessage);
+    EXPECT_EQ(std::string(dialog_->m_strMessage), "Login procedure failed");
+    desk_.WaitIdle();
+    EXPECT_TRUE(textWithoutBar()) << "attempt " << attempt;
+    // A step of the bar that its thread posted before it saw the end comes
+    // after the result: it draws nothing over the text.
+    PostMessage(hwnd_, WM_LOGINANIMATE, 0, 0);
+    desk_.WaitIdle();
+    EXPECT_TRUE(textWithoutBar()) << "attempt " << attempt;
+  }
+  desk_.Press(VK_ESCAPE);
+  EXPECT_EQ(ui->Join(), 2);
+  EXPECT_EQ(message_, "Login procedure failed");
+}
+
 TEST_F(LoginDialogTest, ProgressBarStepsEvery350Milliseconds) {
   // The device holds its login reply, so the bar runs until the dialog ends.
   device_->AddFault("reply path=/Login.cgi mode=stall");

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "core/app_state.h"
 #include "core/login_exchange.h"
@@ -72,6 +73,11 @@ std::string ReadFile(const std::string& linuxPath) {
   std::ostringstream ss;
   ss << in.rdbuf();
   return ss.str();
+}
+
+std::string MakeTempFolder() {
+  char tmpl[] = "/tmp/nvr-startup-XXXXXX";
+  return ::mkdtemp(tmpl);
 }
 
 // An emulated device on a port the login dialog's port field can hold
@@ -223,6 +229,69 @@ TEST_F(LoginDialogTest, PortFieldKeepsFourDigitsAndNumbersOnly) {
   }
   desk_.Press(VK_ESCAPE);
   EXPECT_EQ(ui->Join(), 2);
+}
+
+TEST_F(LoginDialogTest, UpgradeButtonRefusesAnEmptyPassword) {
+  testkit::MessageBoxRecorder boxes;
+  auto ui = Run(Port());
+  const std::size_t before = device_->RequestCount();
+  desk_.Click(Edit(8527));  // the password field is empty
+  ASSERT_TRUE(boxes.WaitForCount(1));
+  EXPECT_EQ(boxes.At(0).text, "Username or password is not correct");
+  desk_.WaitIdle();
+  EXPECT_EQ(device_->RequestCount(), before);
+  for (HWND top : desk_.TopLevels()) EXPECT_EQ(top, hwnd_) << desk_.Text(top);  // no connect dialog
+  desk_.Press(VK_ESCAPE);
+  EXPECT_EQ(ui->Join(), 2);
+}
+
+TEST_F(LoginDialogTest, PlayerButtonStartsThePlayerOnTheNewestRecording) {
+  testkit::MessageBoxRecorder boxes;
+  const std::string root = MakeTempFolder();
+  std::filesystem::create_directories(root + "/prog");
+  std::filesystem::create_directories(root + "/rec");
+  fs::SetDriveRoot('C', root);
+  app_.C_SettingINI.m_strProgramPath = "C:\\prog\\";
+  app_.C_SettingINI.m_strRecordPath = "C:\\rec";  // without the final backslash
+  // Two recordings and a newer file that is not one.
+  const auto now = std::filesystem::file_time_type::clock::now();
+  for (const auto& [name, age] : {std::pair{"a.qmk", 300}, {"b.qmk", 100}, {"z.txt", 0}}) {
+    std::ofstream(root + "/rec/" + name) << name;
+    std::filesystem::last_write_time(root + "/rec/" + name, now - std::chrono::seconds(age));
+  }
+  EXPECT_EQ(FindNewestRecordFile("C:\\rec"), "C:\\REC\\B.QMK");
+  EXPECT_EQ(FindNewestRecordFile("C:\\rec\\"), "C:\\REC\\B.QMK");
+  // The player writes its arguments, each in brackets, into a file.
+  const std::string args = root + "/prog/args.txt";
+  std::ofstream(root + "/prog/VideoPlayer")
+      << "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\"; done > '" << args
+      << ".new'\nmv '" << args << ".new' '" << args << "'\n";
+  std::filesystem::permissions(root + "/prog/VideoPlayer", std::filesystem::perms::owner_all);
+  auto playerGot = [&]() -> std::string {
+    for (int i = 0; i < 400 && !std::filesystem::exists(args); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::string got = ReadFile(args);
+    std::filesystem::remove(args);
+    return got;
+  };
+  auto ui = Run(Port());
+  desk_.Click(Edit(8442));
+  EXPECT_EQ(playerGot(), "[" + root + "/rec/b.qmk]");
+  // Without a recording the player starts without a command line.
+  std::filesystem::remove(root + "/rec/a.qmk");
+  std::filesystem::remove(root + "/rec/b.qmk");
+  desk_.Click(Edit(8442), POINT{5, 5});  // another point: not a double click
+  EXPECT_EQ(playerGot(), "");
+  EXPECT_EQ(boxes.Count(), 0u);
+  // Without the player: its message.
+  std::filesystem::remove(root + "/prog/VideoPlayer");
+  desk_.Click(Edit(8442));
+  ASSERT_TRUE(boxes.WaitForCount(1));
+  EXPECT_EQ(boxes.At(0).text, "Execuate player program is failed");
+  desk_.Press(VK_ESCAPE);
+  EXPECT_EQ(ui->Join(), 2);
+  fs::SetDriveRoot('C', "");
+  std::filesystem::remove_all(root);
 }
 
 TEST_F(LoginDialogTest, BusyAndUnsupportedDevicesShowTheirText) {
@@ -390,11 +459,6 @@ class StartUpRun {
   std::string root_;
   std::string settings_;
 };
-
-std::string MakeTempFolder() {
-  char tmpl[] = "/tmp/nvr-startup-XXXXXX";
-  return ::mkdtemp(tmpl);
-}
 
 TEST(StartUp, CancelEndsWithoutProcessThreadsAndFreesEverything) {
   RegisterSystemStrings();

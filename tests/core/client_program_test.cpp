@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -17,8 +18,13 @@
 #include <thread>
 #include <vector>
 
+#include "core/copy_program.h"
+#include "emu/device.h"
+#include "w32/clock.h"
 #include "w32/fs.h"
 #include "w32/gdi.h"
+#include "w32/testkit_dialogs.h"
+#include "w32/testkit_user.h"
 #include "x_probe.h"
 #include "xvfb_server.h"
 
@@ -30,8 +36,8 @@ namespace stdfs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kScreenW = 1024, kScreenH = 768;
-// Key symbols of XTEST presses (X11/keysymdef.h).
-constexpr unsigned long kXkEscape = 0xff1b;
+// Key symbols of XTEST presses (X11/keysymdef.h; letters are their ASCII codes).
+constexpr unsigned long kXkEscape = 0xff1b, kXkTab = 0xff09, kXkReturn = 0xff0d;
 
 // The program folder the build made: the executable with its files beside it.
 stdfs::path ProgramFolder() { return stdfs::path(NVR_CLIENT_PROGRAM).parent_path(); }
@@ -229,6 +235,143 @@ TEST_F(ClientProgramTest, StartedFromAnotherFolderShowsTheSkinnedLoginDialog) {
   // Nothing of the program lands in the folder it was started from.
   EXPECT_TRUE(stdfs::is_empty(elsewhere));
   stdfs::remove_all(elsewhere);
+}
+
+// ---- a copy made by the copy program ----
+
+// Copies `from` into `to` through the copy program's dialog, as the login
+// dialog's copy button runs it.
+void CopyThroughTheDialog(const stdfs::path& from, const stdfs::path& to) {
+  w32::testkit::Desktop desk;
+  w32::clock::UseManual();
+  {
+    CCopyProgramDlg dlg(nullptr, w32::fs::ToWindowsPath(from.string()).c_str(),
+                        w32::fs::ToWindowsPath(to.string()).c_str());
+    w32::testkit::UiThread ui([&] { return dlg.DoModal(); });
+    const w32::HWND h = desk.WaitFor("#32770", "Copy Program");
+    ASSERT_NE(h, 0u);
+    desk.Advance(500);  // the copy runs once, half a second after the dialog opens
+    ASSERT_TRUE(w32::IsWindowEnabled(w32::GetDlgItem(h, w32::IDOK)));
+    desk.Click(w32::GetDlgItem(h, w32::IDOK));
+    EXPECT_EQ(ui.Join(), w32::IDOK);
+  }
+  w32::clock::UseReal();
+}
+
+std::unique_ptr<emu::Device> StartDeviceBelow10000(emu::DeviceConfig cfg) {
+  cfg.max_users = 50;
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    cfg.web_port = static_cast<uint16_t>(2000 + (::getpid() * 131 + attempt * 977) % 8000);
+    auto device = std::make_unique<emu::Device>(cfg);
+    try {
+      device->Start();
+      return device;
+    } catch (const std::exception&) {
+    }
+  }
+  return nullptr;
+}
+
+using Screen = std::vector<std::uint32_t>;
+
+// Waits until the screen has not changed for `quiet` and `ready` holds for
+// it; that screenshot, or an empty one after 40 s.
+template <typename Ready>
+Screen StableScreen(XProbe& x, Ready ready,
+                    std::chrono::milliseconds quiet = std::chrono::milliseconds(300)) {
+  const auto end = Clock::now() + std::chrono::seconds(40);
+  Screen last;
+  auto since = Clock::now();
+  while (Clock::now() < end) {
+    Screen now = x.ScreenPixels(0, 0, kScreenW, kScreenH);
+    if (now.empty() || now != last) {
+      since = Clock::now();
+      last = std::move(now);
+    } else if (Clock::now() - since >= quiet && ready(now)) {
+      return now;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return {};
+}
+
+struct Shots {
+  Screen login, main, panel;
+};
+
+// Starts the program of `folder` on a server of its own against the device,
+// logs in by key presses and takes the login dialog, the main window and
+// the main window with its panel open.
+Shots RunAndShoot(const stdfs::path& folder, std::uint16_t port) {
+  Shots shots;
+  XvfbServer xvfb({}, kScreenW, kScreenH);
+  XProbe x(xvfb.Display());
+  if (!xvfb.Running() || !x.Open()) {
+    ADD_FAILURE() << "no Xvfb: " << xvfb.Error();
+    return shots;
+  }
+  std::ofstream(folder / "Setting.ini", std::ios::binary)
+      << "[Tolvane]\r\nServer Name=127.0.0.1\r\nServerPort=" << port
+      << "\r\nUsername=admin\r\n";
+  ClientProcess client(folder / "nvr-client", folder, xvfb.Display());
+  std::string why;
+  if (!WaitForSkinnedLoginDialog(x, folder, &why)) {
+    ADD_FAILURE() << folder << ": " << why << "\n" << client.Log();
+    return shots;
+  }
+  shots.login = x.ScreenPixels(kDialogX, kDialogY, kDialogW, kDialogH);
+  x.MovePointer(kDialogX + 150, kDialogY + 20);
+  x.Key(kXkTab);
+  for (const char c : std::string("admin")) x.Key(static_cast<unsigned long>(c));
+  x.Key(kXkReturn);
+  // The main window stands at the top-left corner once the dialog has gone.
+  auto mainShown = [](const Screen& s) {
+    return (s[std::size_t(kDialogY + 300) * kScreenW + kDialogX + 150] & 0xFFFFFF) == 0 &&
+           (s[std::size_t(200) * kScreenW + 4] & 0xFFFFFF) != 0;
+  };
+  shots.main = StableScreen(x, mainShown);
+
+  // The panel opens below the picture with the button under it.
+  x.Click(181, 344);
+  // Off the button within the window, so it takes its plain look, then off
+  // the window; a tool tip that the pause within the window started has
+  // gone again when the screen has stood still for six seconds.
+  x.MovePointer(100, 200);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  x.MovePointer(700, 700);
+  shots.panel = StableScreen(x, [](const Screen&) { return true; }, std::chrono::seconds(6));
+  return shots;
+}
+
+// The number of pixels in which two screenshots differ (all when their sizes do).
+std::size_t Differences(const Screen& a, const Screen& b) {
+  if (a.size() != b.size() || a.empty()) return std::max(a.size(), b.size()) + 1;
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) n += (a[i] & 0xFFFFFF) != (b[i] & 0xFFFFFF);
+  return n;
+}
+
+TEST_F(ClientProgramTest, ACopyShowsTheSameWindowsAsItsOriginal) {
+  // The original: the program folder the build made, as a folder of its own.
+  const stdfs::path root = MakeTempFolder("nvr-copy");
+  const stdfs::path original = root / "original", copy = root / "copy";
+  stdfs::copy(ProgramFolder(), original, stdfs::copy_options::recursive);
+  stdfs::create_directories(copy);
+  CopyThroughTheDialog(original, copy);
+  // The device sends no picture, so nothing but the skin differs between runs.
+  emu::DeviceConfig cfg;
+  cfg.model = "626M";
+  auto device = StartDeviceBelow10000(cfg);
+  ASSERT_TRUE(device);
+  device->AddFault("stream mode=stall at=0");
+  const Shots expected = RunAndShoot(original, device->WebPort());
+  device->AddFault("stream mode=stall at=0");  // each fault serves one stream
+  const Shots shown = RunAndShoot(copy, device->WebPort());
+  EXPECT_EQ(Differences(shown.login, expected.login), 0u) << "the login dialog";
+  EXPECT_EQ(Differences(shown.main, expected.main), 0u) << "the main window";
+  EXPECT_EQ(Differences(shown.panel, expected.panel), 0u) << "the main window with its panel";
+  device->Stop();
+  stdfs::remove_all(root);
 }
 
 }  // namespace

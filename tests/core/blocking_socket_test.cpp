@@ -279,7 +279,7 @@ TEST(BlockingSocket, LookupsAndLocalAddress) {
             "GetHostByAddr");
 }
 
-TEST(BlockingSocket, StartSocketsGrantsExactVersions) {
+TEST(BlockingSocket, StartWinsockVersionKeepsOnlyTheExactVersion) {
   EXPECT_TRUE(StartWinsockVersion(1, 1));
   EXPECT_TRUE(StartWinsockVersion(2, 2));
   EXPECT_FALSE(StartWinsockVersion(3, 0));

@@ -160,7 +160,8 @@ void RegisterLoginDialogResources() {
     // therefore ends before it moves them, can still be typed into.
     t.items = {Edit(IDC_LOGIN_USER, 0, 46, 50, 90, 14),
                Edit(IDC_LOGIN_PASSWORD, w32::ES_PASSWORD, 46, 68, 90, 14),
-               Edit(IDC_LOGIN_ADDRESS, 0, 46, 86, 90, 14), Edit(IDC_LOGIN_PORT, 0, 46, 104, 50, 14)};
+               Edit(IDC_LOGIN_ADDRESS, 0, 46, 86, 90, 14),
+               Edit(IDC_LOGIN_PORT, 0, 46, 104, 50, 14)};
     w32::DialogItemTemplate bitrate = Edit(IDC_LOGIN_BITRATE, w32::WS_DISABLED);
     bitrate.style &= ~w32::WS_VISIBLE;
     t.items.push_back(bitrate);

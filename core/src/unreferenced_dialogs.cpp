@@ -335,8 +335,8 @@ BOOL CApplicationInfoDialog::OnInitDialog() {
   if (m_hLogo == 0) return FALSE;
   GetObject(m_hLogo, sizeof(m_bmLogo), &m_bmLogo);
   m_btnOK.SetWindowPos(nullptr, 250, 200, 49, 25, SWP_NOZORDER);
-  m_btnOK.LoadButtonBitmap("BMP\\login_ok.bmp", "BMP\\login_ok_over.bmp",
-                           "BMP\\login_ok_over.bmp", VTX_TOGGLE);
+  m_btnOK.LoadButtonBitmap("BMP\\login_ok.bmp", "BMP\\login_ok_over.bmp", "BMP\\login_ok_over.bmp",
+                           VTX_TOGGLE);
   RECT work{};
   SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
   ::w32::SetWindowPos(m_hWnd, HWND_NOTOPMOST, ((work.right - work.left) - 304) / 2,

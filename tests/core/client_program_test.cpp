@@ -1,8 +1,8 @@
 // The built client program as a user starts it: a process of its own on a
 // private Xvfb server, read back from the screen and driven by XTEST key
 // presses, against the emulator on loopback.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -154,8 +154,7 @@ bool ShowsSkinnedLoginDialog(XProbe& x, const stdfs::path& folder, std::string* 
     *why = "the program folder has no login skin";
     return false;
   }
-  const std::vector<std::uint32_t> screen =
-      x.ScreenPixels(kDialogX, kDialogY, kDialogW, kDialogH);
+  const std::vector<std::uint32_t> screen = x.ScreenPixels(kDialogX, kDialogY, kDialogW, kDialogH);
   if (screen.size() != std::size_t(kDialogW) * kDialogH) {
     *why = "no screen";
     return false;
@@ -176,9 +175,7 @@ bool ShowsSkinnedLoginDialog(XProbe& x, const stdfs::path& folder, std::string* 
         return false;
       }
   // Each edit: white inside its rectangle, the panel just right of it.
-  const struct {
-    int y, width;
-  } edits[] = {{100, 180}, {136, 180}, {172, 180}, {208, 100}};
+  const struct { int y, width; } edits[] = {{100, 180}, {136, 180}, {172, 180}, {208, 100}};
   for (const auto& e : edits) {
     if (at(93 + e.width - 6, e.y + 14) != 0xFFFFFF || at(93 + 4, e.y + 24) != 0xFFFFFF) {
       *why = "an edit is not in its place at y " + std::to_string(e.y);
@@ -228,8 +225,8 @@ TEST_F(ClientProgramTest, StartedFromAnotherFolderShowsTheSkinnedLoginDialog) {
     ClientProcess client(NVR_CLIENT_PROGRAM, elsewhere, xvfb_->Display());
     ASSERT_TRUE(client.Started());
     std::string why;
-    EXPECT_TRUE(WaitForSkinnedLoginDialog(*probe_, ProgramFolder(), &why))
-        << why << "\n" << client.Log();
+    EXPECT_TRUE(WaitForSkinnedLoginDialog(*probe_, ProgramFolder(), &why)) << why << "\n"
+                                                                           << client.Log();
     CancelLogin(client);
   }
   // Nothing of the program lands in the folder it was started from.
@@ -311,8 +308,7 @@ Shots RunAndShoot(const stdfs::path& folder, std::uint16_t port) {
     return shots;
   }
   std::ofstream(folder / "Setting.ini", std::ios::binary)
-      << "[Tolvane]\r\nServer Name=127.0.0.1\r\nServerPort=" << port
-      << "\r\nUsername=admin\r\n";
+      << "[Tolvane]\r\nServer Name=127.0.0.1\r\nServerPort=" << port << "\r\nUsername=admin\r\n";
   ClientProcess client(folder / "nvr-client", folder, xvfb.Display());
   std::string why;
   if (!WaitForSkinnedLoginDialog(x, folder, &why)) {
@@ -339,7 +335,8 @@ Shots RunAndShoot(const stdfs::path& folder, std::uint16_t port) {
   x.MovePointer(100, 200);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   x.MovePointer(700, 700);
-  shots.panel = StableScreen(x, [](const Screen&) { return true; }, std::chrono::seconds(6));
+  shots.panel = StableScreen(
+      x, [](const Screen&) { return true; }, std::chrono::seconds(6));
   return shots;
 }
 

@@ -105,20 +105,20 @@ class CopyProgramTest : public ::testing::Test {
 };
 
 TEST_F(CopyProgramTest, CopiesWhatExistsAndPointsTheSettingsAtTheCopy) {
-  for (const char* f : {"prog/nvr-client", "prog/VideoPlayer", "prog/alarm.wav",
-                        "prog/AlarmData.dat", "prog/IPRecord.dat", "prog/CtrlFile.ini",
-                        "prog/BMP/login_ok.bmp", "prog/BMP/cut8.BMP", "prog/BMP/CMOS/CMOS_HR_UP.bmp",
-                        "prog/res/mybutton/calendar.bmp",
-                        // A name that differs from the list's in case only: the copy keeps it.
-                        "prog/BMP/LOGIN/ENTER.bmp"})
+  for (const char* f :
+       {"prog/nvr-client", "prog/VideoPlayer", "prog/alarm.wav", "prog/AlarmData.dat",
+        "prog/IPRecord.dat", "prog/CtrlFile.ini", "prog/BMP/login_ok.bmp", "prog/BMP/cut8.BMP",
+        "prog/BMP/CMOS/CMOS_HR_UP.bmp", "prog/res/mybutton/calendar.bmp",
+        // A name that differs from the list's in case only: the copy keeps it.
+        "prog/BMP/LOGIN/ENTER.bmp"})
     drive_.Write(f, std::string("data of ") + f);
   drive_.Write("prog/Setting.ini", "[Tolvane]\r\nServer Name=10.0.0.5\r\n");
   drive_.Write("copy/BMP/login_ok.bmp", "old");
   RunCopy("C:\\copy");
-  for (const char* f : {"nvr-client", "VideoPlayer", "alarm.wav", "AlarmData.dat", "IPRecord.dat",
-                        "CtrlFile.ini", "BMP/login_ok.bmp", "BMP/cut8.BMP",
-                        "BMP/CMOS/CMOS_HR_UP.bmp", "res/mybutton/calendar.bmp",
-                        "BMP/LOGIN/ENTER.bmp"})
+  for (const char* f :
+       {"nvr-client", "VideoPlayer", "alarm.wav", "AlarmData.dat", "IPRecord.dat", "CtrlFile.ini",
+        "BMP/login_ok.bmp", "BMP/cut8.BMP", "BMP/CMOS/CMOS_HR_UP.bmp", "res/mybutton/calendar.bmp",
+        "BMP/LOGIN/ENTER.bmp"})
     EXPECT_EQ(drive_.Read(std::string("copy/") + f), std::string("data of prog/") + f) << f;
   EXPECT_TRUE(std::filesystem::exists(drive_.Path("copy/BMP/LOGIN/ENTER.bmp")));
   EXPECT_FALSE(std::filesystem::exists(drive_.Path("copy/BMP/LOGIN/enter.bmp")));

@@ -264,8 +264,8 @@ TEST_F(LoginDialogTest, PlayerButtonStartsThePlayerOnTheNewestRecording) {
   // The player writes its arguments, each in brackets, into a file.
   const std::string args = root + "/prog/args.txt";
   std::ofstream(root + "/prog/VideoPlayer")
-      << "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\"; done > '" << args
-      << ".new'\nmv '" << args << ".new' '" << args << "'\n";
+      << "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\"; done > '" << args << ".new'\nmv '"
+      << args << ".new' '" << args << "'\n";
   std::filesystem::permissions(root + "/prog/VideoPlayer", std::filesystem::perms::owner_all);
   auto playerGot = [&]() -> std::string {
     for (int i = 0; i < 400 && !std::filesystem::exists(args); ++i)

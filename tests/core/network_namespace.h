@@ -62,16 +62,16 @@ inline bool SetUpInside() {
 
 // Outside the namespaces: runs the test inside them and reports, or skips
 // it where none can be made. Inside: sets them up and goes on.
-#define NVR_RUN_IN_NETWORK_NAMESPACE()                                                        \
-  do {                                                                                        \
-    if (!netns::Inside()) {                                                                   \
-      const int rc = netns::RunCurrentTestInside();                                           \
-      if (rc < 0)                                                                             \
-        GTEST_SKIP() << "skipped: cannot create a network namespace here (needs user "        \
-                        "namespaces or root, and the ip tool); discovery is never tried on "  \
-                        "real interfaces";                                                    \
-      EXPECT_EQ(rc, 0) << "the test inside the namespace failed (its output is above)";       \
-      return;                                                                                 \
-    }                                                                                         \
-    ASSERT_TRUE(netns::SetUpInside());                                                        \
+#define NVR_RUN_IN_NETWORK_NAMESPACE()                                                       \
+  do {                                                                                       \
+    if (!netns::Inside()) {                                                                  \
+      const int rc = netns::RunCurrentTestInside();                                          \
+      if (rc < 0)                                                                            \
+        GTEST_SKIP() << "skipped: cannot create a network namespace here (needs user "       \
+                        "namespaces or root, and the ip tool); discovery is never tried on " \
+                        "real interfaces";                                                   \
+      EXPECT_EQ(rc, 0) << "the test inside the namespace failed (its output is above)";      \
+      return;                                                                                \
+    }                                                                                        \
+    ASSERT_TRUE(netns::SetUpInside());                                                       \
   } while (0)

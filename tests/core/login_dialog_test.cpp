@@ -430,6 +430,13 @@ TEST_F(LoginDialogTest, VersionIsDrawnAsDigitGlyphs) {
   EXPECT_EQ(ui->Join(), 2);
 }
 
+// The login dialog that start-up shows, once its thread has come that far
+// (start-up first builds the shared state and its buffers); 0 after 30 s.
+HWND WaitForLoginDialog(testkit::Desktop& desk) {
+  const HWND dialog = desk.WaitFor("#32770", "", 30000);
+  return dialog && GetDlgItem(dialog, IDC_LOGIN_PORT) ? dialog : 0;
+}
+
 // Start-up with its program folder in a temporary drive: the key file and
 // a settings file that points at the emulated device.
 class StartUpRun {
@@ -481,12 +488,7 @@ TEST(StartUp, CancelEndsWithoutProcessThreadsAndFreesEverything) {
     app.ExitInstance();
     return started + 10 * (g_lpApp == nullptr);
   });
-  HWND dialog = 0;
-  for (int i = 0; i < 500 && !dialog; ++i) {
-    desk.WaitIdle();
-    for (HWND top : desk.TopLevels())
-      if (GetDlgItem(top, IDC_LOGIN_PORT)) dialog = top;
-  }
+  const HWND dialog = WaitForLoginDialog(desk);
   ASSERT_NE(dialog, 0u);
   EXPECT_EQ(desk.Text(GetDlgItem(dialog, IDC_LOGIN_PORT)), std::to_string(device->WebPort()));
   desk.Press(VK_ESCAPE);
@@ -513,12 +515,7 @@ TEST(StartUp, CancelEndsWithoutProcessThreadsAndFreesEverything) {
     app.ExitInstance();
     std::_Exit(3);  // the main window ended some other way
   });
-  HWND dialog = 0;
-  for (int i = 0; i < 500 && !dialog; ++i) {
-    desk.WaitIdle();
-    for (HWND top : desk.TopLevels())
-      if (GetDlgItem(top, IDC_LOGIN_PORT)) dialog = top;
-  }
+  const HWND dialog = WaitForLoginDialog(desk);
   if (!dialog) std::_Exit(4);
   desk.Press(VK_TAB);
   desk.Type("admin");
@@ -579,12 +576,7 @@ TEST(StartUp, TheMainWindowIsTheFrameworksMainWindowWhileItRuns) {
     app.ExitInstance();
     return 0;
   });
-  HWND dialog = 0;
-  for (int i = 0; i < 500 && !dialog; ++i) {
-    desk.WaitIdle();
-    for (HWND top : desk.TopLevels())
-      if (GetDlgItem(top, IDC_LOGIN_PORT)) dialog = top;
-  }
+  const HWND dialog = WaitForLoginDialog(desk);
   ASSERT_NE(dialog, 0u);
   desk.Press(VK_TAB);
   desk.Type("admin");

@@ -434,6 +434,7 @@ TEST_F(LoginDialogTest, VersionIsDrawnAsDigitGlyphs) {
 // (start-up first builds the shared state and its buffers); 0 after 30 s.
 HWND WaitForLoginDialog(testkit::Desktop& desk) {
   const HWND dialog = desk.WaitFor("#32770", "", 30000);
+  desk.WaitIdle();  // shown and active, with the focus in its first field
   return dialog && GetDlgItem(dialog, IDC_LOGIN_PORT) ? dialog : 0;
 }
 

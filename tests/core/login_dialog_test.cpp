@@ -523,6 +523,7 @@ TEST(StartUp, CancelEndsWithoutProcessThreadsAndFreesEverything) {
   desk.Press(VK_RETURN);
   const HWND main = desk.WaitFor("#32770", "Tolvane : 127.0.0.1", 30000);
   if (!main) std::_Exit(5);
+  desk.WaitIdle();  // active, so the keys reach it
   desk.Press(VK_F4, {VK_MENU});
   Sleep(30000);
   std::_Exit(6);
@@ -584,6 +585,7 @@ TEST(StartUp, TheMainWindowIsTheFrameworksMainWindowWhileItRuns) {
   desk.Press(VK_RETURN);
   const HWND main = desk.WaitFor("#32770", "Tolvane : 127.0.0.1", 30000);
   ASSERT_NE(main, 0u);
+  desk.WaitIdle();
   ASSERT_NE(AfxGetMainWnd(), nullptr);
   EXPECT_EQ(AfxGetMainWnd()->m_hWnd, main);
   // A dialog of its thread without a parent is owned by it and holds it

@@ -115,9 +115,6 @@ enum Key {
 constexpr const char* kShellFoldersKey =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders\\";
 
-// The device's factory administrator account.
-constexpr const char* kDefaultUsername = "admin";
-
 bool EndsWithBackslash(const CString& s) { return !s.IsEmpty() && s[s.GetLength() - 1] == '\\'; }
 
 // Reads and writes keys of one settings object and file.
@@ -165,8 +162,8 @@ CSettingINI::CSettingINI()
       m_nBrightness(0),
       m_nContrast(96),
       m_nSaturation(0),
-      m_strPassword("pelso"),
-      m_strUsername(kDefaultUsername),
+      m_strPassword(kDefaultLoginPassword),
+      m_strUsername(kDefaultLoginUser),
       m_strServerName("192.168.1.10"),
       m_wWebPort(80),
       m_szHostName{},

@@ -7,6 +7,10 @@
 #include "afx/cstring.h"
 #include "w32/base.h"
 
+// The login defaults: the device's factory administrator account.
+constexpr const char* kDefaultLoginUser = "admin";
+constexpr const char* kDefaultLoginPassword = "pelso";
+
 class CSettingINI {
  public:
   static constexpr int kKeyCount = 48;

@@ -262,6 +262,28 @@ TEST_F(PlayerTest, ThresholdsAndAStoppedPlayer) {
   }
 }
 
+// The operator's Cancel while the data flows is no network error: the player
+// hears that the download ended without complete data, and nothing else.
+TEST_F(PlayerTest, CancelWhileTheDataFlowsEndsTheDownloadWithoutAnError) {
+  emu::DeviceConfig config;
+  config.backup_bytes = 1 << 20;
+  config.faults.push_back(emu::ParseFault("backup mode=gate at=0"));
+  config.faults.push_back(emu::ParseFault("backup mode=stall at=2"));
+  Open("buffer=0", config);
+  HWND d = Start();
+  ASSERT_NE(d, 0u);
+  ASSERT_TRUE(Until([&] { return Ready(); }));
+  device_->OpenBackupGate();
+  ASSERT_TRUE(Until([&] { return env_.Drive().Read("rec/CH01_0001.dvr").size() >= 4096; }));
+  ASSERT_TRUE(testkit::ClickButton(desk_, d, "Cancel"));
+  desk_.WaitIdle();
+  EXPECT_EQ(desk_.Find("#32770", "DVR-Network Backup"), 0u);
+  ASSERT_TRUE(WaitLine("notice end"));
+  EXPECT_EQ(Lines("notice end"), std::vector<std::string>{"notice end main 1 0"});
+  EXPECT_TRUE(Lines("notice error").empty());
+  EXPECT_EQ(boxes_.Count(), 0u);
+}
+
 TEST_F(PlayerTest, AnExitedPlayerIsReplaced) {
   emu::DeviceConfig config;
   config.backup_bytes = 8192;

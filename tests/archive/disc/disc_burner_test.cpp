@@ -173,6 +173,23 @@ TEST(DiscBurner, BurnRequestsAndProgress) {
   EXPECT_EQ(m->burnMaskSeen, 0xC001Cu);
 }
 
+// The disc's last session is imported before every burn and every target
+// check: the volume name that comes with the import is given back also
+// when the session holds no file.
+TEST(DiscBurner, AnImportWithoutFilesGivesBackItsVolumeName) {
+  BurnerTest f;
+  ASSERT_EQ(f.Start(), 1);
+  f.Burner().m_strBurnPath = "C:\\x\\a.dvr";
+  MockControl* m = f.Mock();
+  m->importVolumeName = 1;
+  m->importCount = 0;
+  EXPECT_EQ(f.Burner().CheckTarget(), 1);
+  EXPECT_EQ(f.Burner().Burn(), 1);
+  EXPECT_EQ(m->volumeNamesGiven, 2);
+  EXPECT_EQ(m->volumeNamesFreed, 2);
+  EXPECT_TRUE(f.boxes.Texts().empty());
+}
+
 TEST(DiscBurner, BurnMergesTheLastSessionAndAppendsThePlayer) {
   BurnerTest f;
   ASSERT_EQ(f.Start(), 1);

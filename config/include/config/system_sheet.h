@@ -26,7 +26,7 @@
 #include "config/online_user_page.h"
 #include "config/peripheral_351h_page.h"
 #include "config/peripheral_page.h"
-#include "config/schedule_record_page.h"
+#include "archive/schedule_page.h"
 #include "config/server_time_page.h"
 #include "config/timer_record_page.h"
 #include "config/tree_prop_sheet.h"

@@ -226,13 +226,16 @@ w32::LRESULT CVelmoranDlg::OnClearAlarmText(w32::WPARAM, w32::LPARAM) {
 }
 
 void CVelmoranDlg::ShowRecordButtonState() {
+  ShowRecordButton(g_lpApp && g_lpApp->C_UserRecord.RecordFileOpen());
+}
+
+void CVelmoranDlg::ShowRecordButton(bool recording) {
   CVtxButton* button = GroupButton(IDC_RECORD);
-  if (!button || !g_lpApp) return;
-  char idle[50], recording[50];
-  LoadToggleCaptions(IDC_RECORD, idle, recording);
-  const bool open = g_lpApp->C_UserRecord.RecordFileOpen();
-  button->SetImageIndex(open ? 1 : 0);
-  UpdateTooltip(button, open ? recording : idle);
+  if (!button) return;
+  char idleText[50], recordingText[50];
+  LoadToggleCaptions(IDC_RECORD, idleText, recordingText);
+  button->SetImageIndex(recording ? 1 : 0);
+  UpdateTooltip(button, recording ? recordingText : idleText);
 }
 
 void CVelmoranDlg::OnRecord() {
@@ -251,10 +254,12 @@ void CVelmoranDlg::OnRecord() {
       AfxMessageBox(IDS_RECORD_FILE_FAILED);
       return;
     }
+    ShowRecordButton(true);
   } else {
+    // Idle at once; a recording that takes longer to close reports its end.
+    ShowRecordButton(false);
     recorder.StopRecord();
   }
-  ShowRecordButtonState();
 }
 
 void CVelmoranDlg::OnSnapshoot() {

@@ -374,8 +374,10 @@ class CVelmoranDlg : public CDialog {
   // The recorders report to this window through its own queue from here on
   // (WM_RECORDINGENDED, WM_CLEARALARMTEXT).
   void InstallRecorderHooks();
-  // The record button's image and tooltip as the manual recorder stands.
+  // The record button's image and tooltip as the manual recorder stands,
+  // or as given.
   void ShowRecordButtonState();
+  void ShowRecordButton(bool recording);
 
   std::shared_ptr<w32::gdi::Surface> m_Surface;
   std::mutex m_MessageLock;

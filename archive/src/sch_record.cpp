@@ -206,16 +206,17 @@ w32::DWORD CSchRecord::Run() {
     const int range = MatchingRange(CTime::GetCurrentTime());
     if (range < 0) continue;
 
-    SetRecording(1);
     m_tRangeEnd = m_TimeRange[range].m_tEnd;
     m_byState = kStateStarting;
     if (m_hRecordFile) CloseFile();
     if (!CreateFile()) {
-      SetRecording(0);
       m_byState = kStateIdle;
       AfxMessageBox(kCreateFailedText);
       return 0;
     }
+    // Recording from here: the pool writer reads the flag and then fills
+    // the file-info block, which the file's creation has just set up.
+    SetRecording(1);
     for (int pass = 1; m_byState != kStateIdle; ++pass) {
       // Frames flow only while the live picture runs.
       while (!__atomic_load_n(&app->f_VideoActive, __ATOMIC_ACQUIRE)) {

@@ -124,11 +124,11 @@ class RecorderTest : public ::testing::Test {
     return v;
   }
   int StartAlarm() {
-    CString folder = app().C_SettingINI.m_strRecordPath;
+    CString folder = app().C_SettingINI.RecordPath();
     return alarm().StartRecord(folder, 0);
   }
   int StartUser() {
-    CString folder = app().C_SettingINI.m_strRecordPath;
+    CString folder = app().C_SettingINI.RecordPath();
     return user().StartRecord(folder, 0);
   }
   CAppState& app() { return env_.App(); }
@@ -368,7 +368,7 @@ TEST_F(RecorderTest, RollOverFollowsTheCurrentRecordPath) {
   ASSERT_EQ(StartUser(), 1);
   Put(0, 6000);
   Settle(user());
-  app().C_SettingINI.m_strRecordPath = "C:\\rec2";
+  app().C_SettingINI.SetRecordPath("C:\\rec2");
   Put(6000, 6003);
   Settle(user());
   user().StopRecord();
@@ -381,7 +381,7 @@ TEST_F(RecorderTest, RollOverFollowsTheCurrentRecordPath) {
   const RecordedFile f = ReadRecordFile(moved[0]);
   EXPECT_EQ(f.values, Range(6000, 6003));
   EXPECT_EQ(f.numbers, (std::vector<std::uint32_t>{1, 2, 3}));
-  EXPECT_EQ(app().C_SettingINI.m_strRecordPath, CString("C:\\rec2\\"));  // completed
+  EXPECT_EQ(app().C_SettingINI.RecordPath(), CString("C:\\rec2\\"));  // completed
 }
 
 TEST_F(RecorderTest, ManualRecordingRollsOverIntoFilesNamedByTheirOwnTime) {

@@ -224,7 +224,7 @@ TEST_F(SchRecordTest, ARollOverThatCannotMakeItsFileEndsTheThread) {
   Schedule(1, 36000);
   AdvanceUntilRecording();
   Put(0, int(CSchRecord::kIndexEntries));
-  app().C_SettingINI.m_strRecordPath = "C:\\missing\\folder";
+  app().C_SettingINI.SetRecordPath("C:\\missing\\folder");
   Put(int(CSchRecord::kIndexEntries), int(CSchRecord::kIndexEntries) + 1);
   ASSERT_TRUE(boxes.WaitForCount(1));
   EXPECT_EQ(boxes.At(0).text, "Create schedule record file is failed");

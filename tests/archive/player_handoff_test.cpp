@@ -254,6 +254,14 @@ TEST_F(PlayerTest, ThresholdsAndAStoppedPlayer) {
     TearDown();
     ui_.reset();
     device_.reset();
+    // The player goes with the thread that started it: the next case waits
+    // until its window is gone, so that it starts a player of its own.
+    const HWND player = PlayerWindow();
+    ASSERT_TRUE(Until([&] {
+      DWORD pid = 1;
+      GetWindowThreadProcessId(player, &pid);
+      return pid == 0;
+    }));
     std::filesystem::remove(log_);
     for (const char* f : {"rec/CH01_0001.dvr", "rec/CH01_0002.dvr"})
       std::filesystem::remove(env_.Drive().Path(f));

@@ -95,8 +95,7 @@ std::string ProgramFolder() {
     char module[MAX_PATH] = {};
     GetModuleFileName(0, module, sizeof module);
     folder = module;
-    folder.erase(folder.find_last_of('\\') == std::string::npos ? 0
-                                                               : folder.find_last_of('\\'));
+    folder.erase(folder.find_last_of('\\') == std::string::npos ? 0 : folder.find_last_of('\\'));
   }
   while (!folder.empty() && folder.back() == '\\') folder.pop_back();
   return folder;

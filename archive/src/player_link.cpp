@@ -254,8 +254,7 @@ void PlayerNoticeNewData(std::uint64_t total, std::uint64_t* announced, bool fin
 
 void PlayerNoticeEnd(WPARAM incomplete) {
   CAppState* app = g_lpApp;
-  if (app && PlayerListening(app))
-    PostMessage(PlayerWindow(), WM_PLAYERDOWNLOADEND, incomplete, 0);
+  if (app && PlayerListening(app)) PostMessage(PlayerWindow(), WM_PLAYERDOWNLOADEND, incomplete, 0);
 }
 
 void PlayerNoticeError(DWORD code) {

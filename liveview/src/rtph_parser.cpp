@@ -279,8 +279,7 @@ void CRtphParser::Finish(int length, int* headerLength, SocketBufferDescriptor* 
     // the recorder gets a copy.
     CString folder = app->C_SettingINI.CompleteRecordPath();
     recorder.StartRecord(folder, 0);
-  }
-  else if (!ev.alarmRecord && recording)
+  } else if (!ev.alarmRecord && recording)
     recorder.StopRecord();
 }
 

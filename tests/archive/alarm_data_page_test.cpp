@@ -3,7 +3,6 @@
 #include "archive/alarm_data_page.h"
 
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 
 #include <chrono>
@@ -18,8 +17,8 @@
 #include "archive/system_config.h"
 #include "archive_test_util.h"
 #include "w32/controls.h"
-#include "w32/testkit_fs.h"
 #include "w32/testkit_dialogs.h"
+#include "w32/testkit_fs.h"
 #include "w32/testkit_msgbox.h"
 #include "w32/user.h"
 
@@ -197,7 +196,7 @@ TEST_F(AlarmPageTest, AListOfAnotherFormatOrWithoutAWholeHeaderIsDeleted) {
   };
   const Case cases[] = {
       {Db(5, {"C:\\rec\\a1.qmk"}).replace(0, 2, "\x12\x34"), 0},  // wrong magic: silently
-      {std::string("\x87", 1), 1},  // the header cannot be read
+      {std::string("\x87", 1), 1},                                // the header cannot be read
   };
   for (const Case& c : cases) {
     env_.Drive().Write("prog/AlarmData.dat", c.bytes);

@@ -160,10 +160,13 @@ TEST_F(BackupWindowTest, CopyToCdWritesTheDownloadIntoAnImageFile) {
   SetWindowText(name, "C:\\out\\backup.iso");
   ASSERT_TRUE(testkit::ClickButton(*desktop_, open, "&Open"));
   HWND dialog = 0;
-  ASSERT_TRUE(Eventually([&] {
-    dialog = ProgressDialog();
-    return dialog && desktop_->Text(desktop_->Child(dialog, 1448)) == "Download process is finished";
-  }, 60));
+  ASSERT_TRUE(Eventually(
+      [&] {
+        dialog = ProgressDialog();
+        return dialog &&
+               desktop_->Text(desktop_->Child(dialog, 1448)) == "Download process is finished";
+      },
+      60));
   const std::string downloaded = ReadFile(drive_.Path("rec/CH01_0001.dvr"));
   ASSERT_EQ(downloaded.size(), 96u * 1024);
   EXPECT_EQ(ReadFromImage(drive_.Path("out/backup.iso"), "CH01_0001.dvr"), downloaded);

@@ -18,12 +18,12 @@
 #include "archive/search_list.h"
 #include "archive_test_util.h"
 #include "config/progress_request.h"
+#include "core/transport.h"
 #include "emu/device.h"
 #include "w32/controls.h"
 #include "w32/kernel.h"
 #include "w32/testkit_dialogs.h"
 #include "w32/testkit_msgbox.h"
-#include "core/transport.h"
 #include "w32/user.h"
 
 using namespace w32;
@@ -159,7 +159,8 @@ std::string DevicePayload(int channel, const char* start, std::size_t bytes) {
   for (int block = 0; all.size() < bytes; ++block) {
     const std::size_t n = std::min<std::size_t>(2048, bytes - all.size());
     std::string payload;
-    while (payload.size() < n) payload += std::string(line) + "BLOCK " + std::to_string(block) + "\n";
+    while (payload.size() < n)
+      payload += std::string(line) + "BLOCK " + std::to_string(block) + "\n";
     all += payload.substr(0, n);
   }
   return all;
@@ -405,4 +406,3 @@ TEST_F(BackupTest, FilePathOpensTheFolderPicker) {
   EXPECT_EQ(desk_.Text(desk_.Child(page_hwnd_, 1042)), "C:\\other\\CH01_0001.dvr");
   EXPECT_EQ(page_.m_bPathChosen, 1);
 }
-

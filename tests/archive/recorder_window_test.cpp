@@ -10,8 +10,8 @@
 
 #include "../liveview/main_window_fixture.h"
 #include "archive/recorder_resources.h"
-#include "core/utilities.h"
 #include "config/system_sheet.h"
+#include "core/utilities.h"
 #include "w32/clock.h"
 #include "w32/fs.h"
 #include "w32/testkit_fs.h"
@@ -126,8 +126,8 @@ TEST_F(RecorderWindowTest, RecordSnapshotAndApplyWhileAlarmsStartAndFramesArrive
   cfg.fps = 30;
   // An alarm of four frames in every ten, for the whole run.
   for (int at = 10; at < 3000; at += 10)
-    cfg.faults.push_back(emu::ParseFault("event mode=alarm bits=0x1 frames=4 at=" +
-                                         std::to_string(at)));
+    cfg.faults.push_back(
+        emu::ParseFault("event mode=alarm bits=0x1 frames=4 at=" + std::to_string(at)));
   StartWindow(cfg);
   bool offCentre = false;
   auto press = [&](int id) {
@@ -173,7 +173,8 @@ TEST_F(RecorderWindowTest, RecordSnapshotAndApplyWhileAlarmsStartAndFramesArrive
     alarms += FilesIn(folder, "ALARM_MJPEG_").size();
     manual += FilesIn(folder, "USER_MJPEG_").size();
   }
-  for (const char* folder : {"C:\\snap", "C:\\snap2"}) snapshots += FilesIn(folder, "", ".jpg").size();
+  for (const char* folder : {"C:\\snap", "C:\\snap2"})
+    snapshots += FilesIn(folder, "", ".jpg").size();
   EXPECT_GT(alarms, 0u);
   EXPECT_EQ(manual, 7u);
   EXPECT_GT(snapshots, 0u);

@@ -51,8 +51,7 @@ class SchedulePageTest : public ::testing::Test {
     if (preset) {
       SYSTEMTIME shown{};
       SendMessage(desk_.Child(d, 1360), DTM_GETSYSTEMTIME, 0, LPARAM(&shown));
-      *preset = {int(shown.wDay),
-                 int(SendMessage(desk_.Child(d, 1195), CB_GETCURSEL, 0, 0)),
+      *preset = {int(shown.wDay), int(SendMessage(desk_.Child(d, 1195), CB_GETCURSEL, 0, 0)),
                  int(SendMessage(desk_.Child(d, 1196), CB_GETCURSEL, 0, 0)),
                  int(SendMessage(desk_.Child(d, 1197), CB_GETCURSEL, 0, 0)),
                  int(SendMessage(desk_.Child(d, 1198), CB_GETCURSEL, 0, 0))};

@@ -89,9 +89,9 @@ class CRecordFile {
   int OpenFile(const CString& folder);
   // Numbers the frame in a copy of its descriptor, writes it and records its
   // offset. The 6001st frame of a file closes it and goes to a new file as
-  // frame 1, in the folder the setting "Record Path" names at that moment. Returns the bytes written, 0 when nothing was written: a frame
-  // too long for the frame buffer is left out, a failed write closes the
-  // file (WriteFailed() tells).
+  // frame 1, in the folder the setting "Record Path" names at that moment. Returns the bytes
+  // written, 0 when nothing was written: a frame too long for the frame buffer is left out, a
+  // failed write closes the file (WriteFailed() tells).
   w32::DWORD AppendFrame(const PreAlarmFrameDescriptor& descriptor, const w32::BYTE* data,
                          w32::DWORD length);
   // Completes the open file and closes it: the frames written whole stay,

@@ -33,8 +33,8 @@ struct MockControl {
   int waitForMediaResult = 77;
   int eraseCDRWResult = 78;
   int burnUntilAborted = 0;
-  int callIdle = 0;  // NeroBurn asks the idle callback once
-  int idleAnswer = -1;  // NeroBurn asks the aborted callback until it answers 1
+  int callIdle = 0;          // NeroBurn asks the idle callback once
+  int idleAnswer = -1;       // NeroBurn asks the aborted callback until it answers 1
   int importVolumeName = 0;  // the import gives a volume name, also without items
 
   // ---- what the library saw ----

@@ -266,8 +266,8 @@ int CSettingINI::LoadSetting() {
   if (!desktopRead) AfxMessageBox(4056);
 
   // 5.
-  m_strRecordPath = p.Text(kRecordPath, m_strDesktopPath);
-  m_strSnapshotPath = p.Text(kSnapshotPath, m_strDesktopPath);
+  SetRecordPath(p.Text(kRecordPath, m_strDesktopPath));
+  SetSnapshotPath(p.Text(kSnapshotPath, m_strDesktopPath));
   m_strUpgradeFWPath = p.Text(kUpgradeFWPath, m_strDesktopPath);
   m_strUpgradeDVRFWPath = p.Text(kUpgradeDVRFWPath, m_strDesktopPath);
   m_strNetworkFileDirectory = p.Text(kNetworkFileDirectory, "c:\\");
@@ -284,13 +284,45 @@ int CSettingINI::LoadSetting() {
   m_strTriggerWavPath = p.Text(kTriggerWavPath, wav);
 
   // 8.
-  if (m_strRecordPath.IsEmpty()) m_strRecordPath = m_strDesktopPath;
-  if (m_strSnapshotPath.IsEmpty()) m_strSnapshotPath = m_strDesktopPath;
+  if (RecordPath().IsEmpty()) SetRecordPath(m_strDesktopPath);
+  if (SnapshotPath().IsEmpty()) SetSnapshotPath(m_strDesktopPath);
 
   // 9. One level each; an existing folder is fine.
-  CreateDirectory(m_strRecordPath, nullptr);
-  CreateDirectory(m_strSnapshotPath, nullptr);
+  CreateDirectory(RecordPath(), nullptr);
+  CreateDirectory(SnapshotPath(), nullptr);
   return 1;
+}
+
+CString CSettingINI::RecordPath() const {
+  std::lock_guard<std::mutex> guard(m_PathLock);
+  return m_strRecordPath;
+}
+
+CString CSettingINI::SnapshotPath() const {
+  std::lock_guard<std::mutex> guard(m_PathLock);
+  return m_strSnapshotPath;
+}
+
+void CSettingINI::SetRecordPath(const CString& folder) {
+  std::lock_guard<std::mutex> guard(m_PathLock);
+  m_strRecordPath = folder;
+}
+
+void CSettingINI::SetSnapshotPath(const CString& folder) {
+  std::lock_guard<std::mutex> guard(m_PathLock);
+  m_strSnapshotPath = folder;
+}
+
+CString CSettingINI::CompleteRecordPath() {
+  std::lock_guard<std::mutex> guard(m_PathLock);
+  if (!EndsWithBackslash(m_strRecordPath)) m_strRecordPath += '\\';
+  return m_strRecordPath;
+}
+
+CString CSettingINI::CompleteSnapshotPath() {
+  std::lock_guard<std::mutex> guard(m_PathLock);
+  if (!EndsWithBackslash(m_strSnapshotPath)) m_strSnapshotPath += '\\';
+  return m_strSnapshotPath;
 }
 
 int CSettingINI::SaveSetting() {
@@ -337,8 +369,8 @@ int CSettingINI::SaveSetting() {
   p.PutUnsigned(kSearchListHDD, m_wSearchListHDD);
   p.PutUnsigned(kSearchListType, m_bSearchListType);
   p.PutUnsigned(kSearchListMaxNumber, m_wSearchListMaxNumber);
-  p.Put(kRecordPath, m_strRecordPath);
-  p.Put(kSnapshotPath, m_strSnapshotPath);
+  p.Put(kRecordPath, RecordPath());
+  p.Put(kSnapshotPath, SnapshotPath());
   p.Put(kUpgradeFWPath, m_strUpgradeFWPath);
   p.Put(kUpgradeDVRFWPath, m_strUpgradeDVRFWPath);
   p.Put(kTriggerWavPath, m_strTriggerWavPath);

@@ -148,6 +148,8 @@ ON_MESSAGE(WM_APPLYFULLSCREEN, &CVelmoranDlg::OnApplyFullScreen)
 ON_MESSAGE(WM_RELOGINDONE, &CVelmoranDlg::OnReloginDone)
 ON_MESSAGE(WM_BUTTONIMAGE, &CVelmoranDlg::OnButtonImage)
 ON_MESSAGE(WM_STARTFAILED, &CVelmoranDlg::OnStartFailed)
+ON_MESSAGE(WM_RECORDINGENDED, &CVelmoranDlg::OnRecordingEnded)
+ON_MESSAGE(WM_CLEARALARMTEXT, &CVelmoranDlg::OnClearAlarmText)
 // BEGIN device-control message map entries
 ON_BN_CLICKED(8250, &CVelmoranDlg::OnDvrKeyCh1)
 ON_BN_CLICKED(8251, &CVelmoranDlg::OnDvrKeyCh2)
@@ -381,6 +383,7 @@ w32::BOOL CVelmoranDlg::OnInitDialog() {
   // 1. Worker threads post to and draw into this window.
   app->h_MainDialogHandle = m_hWnd;
   app->p_MainDialog = this;
+  InstallRecorderHooks();
 
   // 2. The stored channel within the model's range.
   BYTE& channel = app->C_SettingINI.m_bSelectedChannel;

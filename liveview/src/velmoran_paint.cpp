@@ -416,7 +416,8 @@ int CVelmoranDlg::DrawVideoFrame() {
     w32::ReleaseSemaphore(app->h_CaptureSemaphore, 1, nullptr);
   }
   if (app->f_SnapshotRequest && !slotGiven) {
-    if (!SaveSnapshot(app->C_SettingINI.m_strSnapshotPath, src, w, h, SNAPSHOT_JPEG))
+    CString folder = app->C_SettingINI.CompleteSnapshotPath();  // the setting is shared
+    if (!SaveSnapshot(folder, src, w, h, SNAPSHOT_JPEG))
       PostWindowMessage(m_hWnd, WM_SHOWMESSAGEID, kSnapshotFailed, 0);
     app->f_SnapshotRequest = 0;
   }

@@ -352,6 +352,8 @@ class CVelmoranDlg : public CDialog {
   afx_msg w32::LRESULT OnReloginDone(w32::WPARAM wParam, w32::LPARAM lParam);
   afx_msg w32::LRESULT OnButtonImage(w32::WPARAM wParam, w32::LPARAM lParam);
   afx_msg w32::LRESULT OnStartFailed(w32::WPARAM wParam, w32::LPARAM lParam);
+  afx_msg w32::LRESULT OnRecordingEnded(w32::WPARAM recorder, w32::LPARAM writeFailed);
+  afx_msg w32::LRESULT OnClearAlarmText(w32::WPARAM wParam, w32::LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -378,6 +380,13 @@ class CVelmoranDlg : public CDialog {
   void LeaveFullScreen(bool showChannels);
   void StopSoundThread();
   void StopReloginThread();
+  // The recorders report to this window through its own queue from here on
+  // (WM_RECORDINGENDED, WM_CLEARALARMTEXT).
+  void InstallRecorderHooks();
+  // The record button's image and tooltip as the manual recorder stands,
+  // or as given.
+  void ShowRecordButtonState();
+  void ShowRecordButton(bool recording);
 
   std::shared_ptr<w32::gdi::Surface> m_Surface;
   std::mutex m_MessageLock;

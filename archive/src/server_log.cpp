@@ -39,11 +39,7 @@ DialogTemplate Frame(int id, const char* caption, int cx, int cy) {
   return t;
 }
 
-struct Filter {
-  DWORD bit;
-  int id;
-  const char* caption;
-};
+using Filter = CServerLogViewer::FilterBox;
 
 // The filter boxes of each viewer, in their order on the dialog.
 constexpr Filter kDvrFilters[14] = {
@@ -297,49 +293,50 @@ CString ServerLogEventName(const DvrLogRecord& r) {
   }
 }
 
-// ---------------------------------------------------------------- first family
+// ---------------------------------------------------------------- both viewers
 
-BEGIN_MESSAGE_MAP(CDvrServerLogDlg, CDialog)
-ON_CONTROL_RANGE(BN_CLICKED, 1442, 1455, &CDvrServerLogDlg::OnFilter)
+BEGIN_MESSAGE_MAP(CServerLogViewer, CDialog)
+ON_CONTROL_RANGE(BN_CLICKED, 1442, 1462, &CServerLogViewer::OnFilter)
 END_MESSAGE_MAP()
 
-CDvrServerLogDlg::CDvrServerLogDlg(CWnd* parent) : CDialog(IDD, parent) {
+CServerLogViewer::CServerLogViewer(UINT idd, CWnd* parent, DWORD eventMask,
+                                   std::span<const FilterBox> boxes)
+    : CDialog(idd, parent), m_dwEventMask(eventMask), m_bFilter(boxes.size(), 1), m_boxes(boxes) {
   RegisterTemplates();
-  std::fill(std::begin(m_bFilter), std::end(m_bFilter), 1);
 }
 
-void CDvrServerLogDlg::DoDataExchange(CDataExchange* dx) {
+void CServerLogViewer::DoDataExchange(CDataExchange* dx) {
   CDialog::DoDataExchange(dx);
   DDX_Control(dx, kList, m_List);
-  for (int i = 0; i < 14; ++i) DDX_Check(dx, kDvrFilters[i].id, m_bFilter[i]);
+  for (size_t i = 0; i < m_boxes.size(); ++i) DDX_Check(dx, m_boxes[i].id, m_bFilter[i]);
 }
 
-BOOL CDvrServerLogDlg::OnInitDialog() {
+BOOL CServerLogViewer::OnInitDialog() {
   CDialog::OnInitDialog();
   m_List.SetExtendedStyle(m_List.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
   m_List.InsertColumn(0, "NO.", LVCFMT_CENTER, 40);
   m_List.InsertColumn(1, "EVENT", LVCFMT_CENTER, 210);
   m_List.InsertColumn(2, "TIME", LVCFMT_CENTER, 150);
-  m_List.InsertColumn(3, "CH", LVCFMT_CENTER, 40);
+  InsertFamilyColumns();
   FillList();
   return TRUE;
 }
 
-void CDvrServerLogDlg::OnFilter(UINT id) {
-  for (int i = 0; i < 14; ++i) {
-    if (kDvrFilters[i].id != int(id)) continue;
+void CServerLogViewer::OnFilter(UINT id) {
+  for (size_t i = 0; i < m_boxes.size(); ++i) {
+    if (m_boxes[i].id != int(id)) continue;
     if (m_bFilter[i]) {
-      m_dwEventMask &= ~kDvrFilters[i].bit;
+      m_dwEventMask &= ~m_boxes[i].bit;
       m_bFilter[i] = 0;
     } else {
-      m_dwEventMask |= kDvrFilters[i].bit;
+      m_dwEventMask |= m_boxes[i].bit;
       m_bFilter[i] = 1;
     }
     FillList();
   }
 }
 
-void CDvrServerLogDlg::FillList() {
+void CServerLogViewer::FillList() {
   m_List.DeleteAllItems();
   if (m_pRecords == nullptr) return;
   int row = 0;
@@ -350,74 +347,40 @@ void CDvrServerLogDlg::FillList() {
     char no[16];
     std::snprintf(no, sizeof no, "%2d", row + 1);
     m_List.InsertItem(row, no);
-    m_List.SetItemText(row, 1, DvrLogEventName(r));
-    m_List.SetItemText(row, 2, TimeText(r));
-    char ch[8] = "NO";
-    if (r.channel) std::snprintf(ch, sizeof ch, "%d", r.channel);
-    m_List.SetItemText(row, 3, ch);
+    SetRecordCells(row, r);
     ++row;
   }
+}
+
+// ---------------------------------------------------------------- first family
+
+CDvrServerLogDlg::CDvrServerLogDlg(CWnd* parent)
+    : CServerLogViewer(IDD, parent, 0x1CFFF, kDvrFilters) {}
+
+void CDvrServerLogDlg::InsertFamilyColumns() { m_List.InsertColumn(3, "CH", LVCFMT_CENTER, 40); }
+
+void CDvrServerLogDlg::SetRecordCells(int row, const DvrLogRecord& r) {
+  m_List.SetItemText(row, 1, DvrLogEventName(r));
+  m_List.SetItemText(row, 2, TimeText(r));
+  char ch[8] = "NO";
+  if (r.channel) std::snprintf(ch, sizeof ch, "%d", r.channel);
+  m_List.SetItemText(row, 3, ch);
 }
 
 // ---------------------------------------------------------------- other models
 
-BEGIN_MESSAGE_MAP(CServerLogDialog, CDialog)
-ON_CONTROL_RANGE(BN_CLICKED, 1442, 1462, &CServerLogDialog::OnFilter)
+BEGIN_MESSAGE_MAP(CServerLogDialog, CServerLogViewer)
 ON_BN_CLICKED(1068, &CServerLogDialog::OnClearServerLog)
 ON_BN_CLICKED(1069, &CServerLogDialog::OnExit)
 END_MESSAGE_MAP()
 
-CServerLogDialog::CServerLogDialog(CWnd* parent) : CDialog(IDD, parent) {
-  RegisterTemplates();
-  std::fill(std::begin(m_bFilter), std::end(m_bFilter), 1);
-}
+CServerLogDialog::CServerLogDialog(CWnd* parent)
+    : CServerLogViewer(IDD, parent, 0x7F7F37, kServerFilters) {}
 
-void CServerLogDialog::DoDataExchange(CDataExchange* dx) {
-  CDialog::DoDataExchange(dx);
-  DDX_Control(dx, kList, m_List);
-  for (int i = 0; i < 11; ++i) DDX_Check(dx, kServerFilters[i].id, m_bFilter[i]);
-}
-
-BOOL CServerLogDialog::OnInitDialog() {
-  CDialog::OnInitDialog();
-  m_List.SetExtendedStyle(m_List.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
-  m_List.InsertColumn(0, "NO.", LVCFMT_CENTER, 40);
-  m_List.InsertColumn(1, "EVENT", LVCFMT_CENTER, 210);
-  m_List.InsertColumn(2, "TIME", LVCFMT_CENTER, 150);
-  FillList();
-  return TRUE;
-}
-
-void CServerLogDialog::OnFilter(UINT id) {
-  for (int i = 0; i < 11; ++i) {
-    if (kServerFilters[i].id != int(id)) continue;
-    if (m_bFilter[i]) {
-      m_dwEventMask &= ~kServerFilters[i].bit;
-      m_bFilter[i] = 0;
-    } else {
-      m_dwEventMask |= kServerFilters[i].bit;
-      m_bFilter[i] = 1;
-    }
-    FillList();
-  }
-}
-
-void CServerLogDialog::FillList() {
-  m_List.DeleteAllItems();
-  if (m_pRecords == nullptr) return;
-  int row = 0;
-  const DWORD count = std::min(m_dwRecordCount, kMaxLogRecords);
-  for (DWORD i = 0; i < count; ++i) {
-    const DvrLogRecord r = RecordAt(m_pRecords, i);
-    if (!(r.event_id & m_dwEventMask) || r.event_id == 0xFFFF) continue;
-    char no[16];
-    std::snprintf(no, sizeof no, "%2d", row + 1);
-    m_List.InsertItem(row, no);
-    m_List.SetItemText(row, 1, ServerLogEventName(r));
-    // A power-on record shows no time.
-    m_List.SetItemText(row, 2, (r.event_id & 0x1) ? CString() : TimeText(r));
-    ++row;
-  }
+void CServerLogDialog::SetRecordCells(int row, const DvrLogRecord& r) {
+  m_List.SetItemText(row, 1, ServerLogEventName(r));
+  // A power-on record shows no time.
+  m_List.SetItemText(row, 2, (r.event_id & 0x1) ? CString() : TimeText(r));
 }
 
 void CServerLogDialog::OnClearServerLog() {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "afx/afxcmn.h"
 #include "afx/afxwin.h"
@@ -47,44 +49,61 @@ w32::DWORD GetLogThread(w32::LPVOID param);
 CString DvrLogEventName(const DvrLogRecord& r);     // first family
 CString ServerLogEventName(const DvrLogRecord& r);  // other models
 
+// What both "Server Log" viewers are: the stored records they list, the
+// event filter (a mask and one flag per check box, all set for each run) and
+// the list control. A viewer lists again after every filter box click.
+class CServerLogViewer : public CDialog {
+ public:
+  // A filter check box: the event bit it shows, its id and caption.
+  struct FilterBox {
+    w32::DWORD bit;
+    int id;
+    const char* caption;
+  };
+
+  const w32::BYTE* m_pRecords = nullptr;
+  w32::DWORD m_dwRecordCount = 0;
+  w32::DWORD m_dwEventMask;
+  std::vector<int> m_bFilter;  // one flag a box: 1 while its bit is in the mask
+  CListCtrl m_List;
+
+ protected:
+  CServerLogViewer(w32::UINT idd, CWnd* parent, w32::DWORD eventMask,
+                   std::span<const FilterBox> boxes);
+  void DoDataExchange(CDataExchange* dx) override;
+  w32::BOOL OnInitDialog() override;
+  void OnFilter(w32::UINT id);
+  void FillList();
+  // The family's columns after "NO.", "EVENT" and "TIME", and the cells of a
+  // listed record after "NO.".
+  virtual void InsertFamilyColumns() {}
+  virtual void SetRecordCells(int row, const DvrLogRecord& r) = 0;
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  std::span<const FilterBox> m_boxes;
+};
+
 // "Server Log" of the first recorder family (dialog 329).
-class CDvrServerLogDlg : public CDialog {
+class CDvrServerLogDlg : public CServerLogViewer {
  public:
   static constexpr w32::UINT IDD = 329;
   explicit CDvrServerLogDlg(CWnd* parent = nullptr);
 
-  const w32::BYTE* m_pRecords = nullptr;
-  w32::DWORD m_dwRecordCount = 0;
-  w32::DWORD m_dwEventMask = 0x1CFFF;
-  int m_bFilter[14];
-  CListCtrl m_List;
-
  protected:
-  void DoDataExchange(CDataExchange* dx) override;
-  w32::BOOL OnInitDialog() override;
-  void OnFilter(w32::UINT id);
-  void FillList();
-  DECLARE_MESSAGE_MAP()
+  void InsertFamilyColumns() override;
+  void SetRecordCells(int row, const DvrLogRecord& r) override;
 };
 
 // "Server Log" of every other model (dialog 342); it can also clear the
 // device's log.
-class CServerLogDialog : public CDialog {
+class CServerLogDialog : public CServerLogViewer {
  public:
   static constexpr w32::UINT IDD = 342;
   explicit CServerLogDialog(CWnd* parent = nullptr);
 
-  const w32::BYTE* m_pRecords = nullptr;
-  w32::DWORD m_dwRecordCount = 0;
-  w32::DWORD m_dwEventMask = 0x7F7F37;
-  int m_bFilter[11];
-  CListCtrl m_List;
-
  protected:
-  void DoDataExchange(CDataExchange* dx) override;
-  w32::BOOL OnInitDialog() override;
-  void OnFilter(w32::UINT id);
-  void FillList();
+  void SetRecordCells(int row, const DvrLogRecord& r) override;
   void OnClearServerLog();
   void OnExit();
   DECLARE_MESSAGE_MAP()

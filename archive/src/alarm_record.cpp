@@ -16,9 +16,7 @@ CString ServerName() {
 }
 }  // namespace
 
-CAlarmRecord::CAlarmRecord() : CRecorderResources(true) {
-  m_lpFrameBuffer = m_File.m_lpFrameBuffer;
-}
+CAlarmRecord::CAlarmRecord() : CFileRecorder(CRecordFile::kKindAlarm) {}
 
 CAlarmRecord::~CAlarmRecord() {
   if (m_File.IsOpen()) Finish();

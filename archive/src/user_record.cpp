@@ -3,7 +3,7 @@
 #include "core/app_state.h"
 #include "w32/fs.h"
 
-CUserRecord::CUserRecord() : CRecorderResources(true) { m_lpFrameBuffer = m_File.m_lpFrameBuffer; }
+CUserRecord::CUserRecord() : CFileRecorder(CRecordFile::kKindManual) {}
 
 CUserRecord::~CUserRecord() = default;
 

@@ -5,17 +5,12 @@
 #pragma once
 
 #include <atomic>
-#include <cstddef>
 
 #include "afx/cstring.h"
-#include "archive/record_file.h"
-#include "archive/recorder_resources.h"
+#include "archive/file_recorder.h"
 
-class CAlarmRecord : public CRecorderResources {
+class CAlarmRecord : public CFileRecorder {
  public:
-  static constexpr std::size_t kFrameBufferSize = 102400;
-  static constexpr std::size_t kThreadStackSize = 1000;
-
   // The first frame of a recording is written behind the pooled ones.
   CAlarmRecord();
   // Completes and closes a record file that is still open.
@@ -50,33 +45,14 @@ class CAlarmRecord : public CRecorderResources {
   using ClearAlarmTextFn = void (*)();
   static inline std::atomic<ClearAlarmTextFn> s_pfnClearAlarmText{nullptr};
 
-  // The record file's five writing operations, at the file's current position.
-  w32::DWORD WriteFileHeader() { return m_File.WriteFileHeader(); }
-  int SetFirstFrameTime(w32::DWORD timeStamp) { return m_File.SetFirstFrameTime(timeStamp); }
-  int UpdateFileHeader(w32::DWORD frameCount, w32::DWORD timeStamp) {
-    return m_File.UpdateFileHeader(frameCount, timeStamp);
-  }
-  w32::DWORD WriteFrame(const PreAlarmFrameDescriptor& descriptor, const w32::BYTE* data,
-                        w32::DWORD length) {
-    return m_File.WriteFrame(descriptor, data, length);
-  }
-  int WriteIndexTrailer(const w32::BYTE* indexTable, w32::DWORD bytes, w32::DWORD frameCount) {
-    return m_File.WriteIndexTrailer(indexTable, bytes, frameCount);
-  }
-
   // The thread's body (Alarm_Record_Thread runs it).
   w32::DWORD Run();
 
   // 0xFF: the next pooled frame stamps the start time of the alarm-list entry.
   w32::BYTE m_bInfoPending = 0xFF;
-  // Header image, frame buffer, index table, frame number and file offset of
-  // the file being written.
-  CRecordFile m_File{CRecordFile::kKindAlarm};
-  w32::BYTE* m_lpFrameBuffer = nullptr;  // the writer's buffer, kFrameBufferSize
-  w32::HANDLE m_hRecordFile = 0;         // 0 when no file is open
-  volatile w32::LONG m_fTriggered = 0;   // set by StartRecord, cleared once closed
-  volatile w32::LONG m_fExit = 0;        // the thread ends after the current recording
-  w32::WORD m_wPooledFrames = 0;         // frames pooled since the thread started, up to 21
+  volatile w32::LONG m_fTriggered = 0;  // set by StartRecord, cleared once closed
+  volatile w32::LONG m_fExit = 0;       // the thread ends after the current recording
+  w32::WORD m_wPooledFrames = 0;        // frames pooled since the thread started, up to 21
 
  private:
   void Record(w32::HANDLE endEvent);

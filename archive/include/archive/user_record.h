@@ -4,16 +4,12 @@
 // the same file after the next login.
 #pragma once
 
-#include <cstddef>
 
 #include "afx/cstring.h"
-#include "archive/record_file.h"
-#include "archive/recorder_resources.h"
+#include "archive/file_recorder.h"
 
-class CUserRecord : public CRecorderResources {
+class CUserRecord : public CFileRecorder {
  public:
-  static constexpr std::size_t kFrameBufferSize = 102400;
-  static constexpr std::size_t kThreadStackSize = 1000;
   static constexpr w32::BYTE kStateAppending = 2;
   static constexpr w32::BYTE kStateStopping = 3;
 
@@ -40,28 +36,9 @@ class CUserRecord : public CRecorderResources {
   // A recording is open (also while it is suspended). Any thread.
   bool RecordFileOpen() const { return LoadHandle(m_hRecordFile) != 0; }
 
-  // The record file's five writing operations, at the file's current position.
-  w32::DWORD WriteFileHeader() { return m_File.WriteFileHeader(); }
-  int SetFirstFrameTime(w32::DWORD timeStamp) { return m_File.SetFirstFrameTime(timeStamp); }
-  int UpdateFileHeader(w32::DWORD frameCount, w32::DWORD timeStamp) {
-    return m_File.UpdateFileHeader(frameCount, timeStamp);
-  }
-  w32::DWORD WriteFrame(const PreAlarmFrameDescriptor& descriptor, const w32::BYTE* data,
-                        w32::DWORD length) {
-    return m_File.WriteFrame(descriptor, data, length);
-  }
-  int WriteIndexTrailer(const w32::BYTE* indexTable, w32::DWORD bytes, w32::DWORD frameCount) {
-    return m_File.WriteIndexTrailer(indexTable, bytes, frameCount);
-  }
-
   // The thread's body (Jpeg_User_Record_Thread runs it).
   w32::DWORD Run();
 
-  // Header image, frame buffer, index table, frame number and file offset of
-  // the file being written.
-  CRecordFile m_File{CRecordFile::kKindManual};
-  w32::BYTE* m_lpFrameBuffer = nullptr;    // the writer's buffer, kFrameBufferSize
-  w32::HANDLE m_hRecordFile = 0;           // 0 when no file is open
   volatile w32::LONG m_byRecordState = 0;  // kStateAppending, or kStateStopping once asked to stop
   w32::BOOL m_fNeedHeader = 1;             // set for a new file until its first pass
 

@@ -10,15 +10,29 @@
 
 #include "w32/discapi.h"
 
-// Default answers of the newer table (operations 5 to 20).
-class CIsoTrackNewLayoutBase : public discapi::IsoTrack {
+// Default answers that both tables hold (operations 5 to 9 and 12).
+template <class Table>
+class CIsoTrackSharedDefaults : public Table {
  public:
   int Default5() override { return 0; }
   int Default6() override { return 0; }
   int Default7(void*) override { return 0; }
   int Default8() override { return 0; }
-  std::uint32_t* Default9(std::uint32_t* a, std::uint32_t* b) override;
+  // Clears both values it is given and returns the first.
+  std::uint32_t* Default9(std::uint32_t* a, std::uint32_t* b) override {
+    if (a) *a = 0;
+    if (b) *b = 0;
+    return a;
+  }
   int Default12() override { return 0; }
+
+ protected:
+  ~CIsoTrackSharedDefaults() = default;
+};
+
+// Default answers of the newer table (operations 5 to 20).
+class CIsoTrackNewLayoutBase : public CIsoTrackSharedDefaults<discapi::IsoTrack> {
+ public:
   int Default13(void*) override { return 0; }
   int Default14() override { return 0; }
   int Default15() override { return 0; }
@@ -33,46 +47,70 @@ class CIsoTrackNewLayoutBase : public discapi::IsoTrack {
 };
 
 // Default answers of the older table (operations 5 to 12).
-class CIsoTrackOldLayoutBase : public discapi::OldIsoTrack {
- public:
-  int Default5() override { return 0; }
-  int Default6() override { return 0; }
-  int Default7(void*) override { return 0; }
-  int Default8() override { return 0; }
-  std::uint32_t* Default9(std::uint32_t* a, std::uint32_t* b) override;
-  int Default12() override { return 0; }
-
+class CIsoTrackOldLayoutBase : public CIsoTrackSharedDefaults<discapi::OldIsoTrack> {
  protected:
   ~CIsoTrackOldLayoutBase() = default;
 };
 
-// The newer table over an older track. Forwarded operations of an adapter
-// that holds no track answer 0 (null for texts and items).
-class CIsoTrackNewLayoutAdapter final : public CIsoTrackNewLayoutBase {
+// What both adapters do: hold the wrapped track (`Inner`, the other layout)
+// and pass it the operations both tables have, with the caller's arguments
+// and its answer unchanged. An adapter that holds no track answers 0 (null
+// for texts and items).
+template <class LayoutBase, class Inner>
+class CIsoTrackAdapter : public LayoutBase {
+ public:
+  const char* GetName() override { return m_pInner ? m_pInner->GetName() : nullptr; }
+  const discapi::IsoItem* GetRoot() override { return m_pInner ? m_pInner->GetRoot() : nullptr; }
+  std::uint32_t GetFlags() override { return m_pInner ? m_pInner->GetFlags() : 0; }
+  const char* GetPublisher() override { return m_pInner ? m_pInner->GetPublisher() : nullptr; }
+  int UseJoliet() override { return m_pInner ? m_pInner->UseJoliet() : 0; }
+  int UseRockRidge() override { return m_pInner ? m_pInner->UseRockRidge() : 0; }
+  const char* GetAbstract() override { return m_pInner ? m_pInner->GetAbstract() : nullptr; }
+  const char* GetBibliographic() override {
+    return m_pInner ? m_pInner->GetBibliographic() : nullptr;
+  }
+  const char* GetCopyright() override { return m_pInner ? m_pInner->GetCopyright() : nullptr; }
+  const char* GetDataPreparer() override {
+    return m_pInner ? m_pInner->GetDataPreparer() : nullptr;
+  }
+  const char* GetApplicationId() override {
+    return m_pInner ? m_pInner->GetApplicationId() : nullptr;
+  }
+  const char* GetSystemId() override { return m_pInner ? m_pInner->GetSystemId() : nullptr; }
+  const char* GetVolumeSetId() override { return m_pInner ? m_pInner->GetVolumeSetId() : nullptr; }
+
+  Inner* m_pInner = nullptr;
+  std::uint32_t m_bOwnsInner = 0;
+
+ protected:
+  ~CIsoTrackAdapter() = default;
+  void Hold(Inner* track, bool owning) {
+    m_pInner = track;
+    m_bOwnsInner = owning ? 1 : 0;
+  }
+  // The first half of operation 0: the wrapped track is deleted through its
+  // own operation 0 when the adapter owns it, and let go.
+  void ReleaseInner() {
+    if (m_bOwnsInner && m_pInner) m_pInner->Destroy();
+    m_pInner = nullptr;
+  }
+};
+
+// The newer table over an older track.
+class CIsoTrackNewLayoutAdapter final
+    : public CIsoTrackAdapter<CIsoTrackNewLayoutBase, discapi::OldIsoTrack> {
  public:
   // Owns the track; null when no memory is left. The track may be null.
   static CIsoTrackNewLayoutAdapter* Create(discapi::OldIsoTrack* track);
 
-  void Destroy() override;
-  const char* GetName() override;
-  const discapi::IsoItem* GetRoot() override;
-  std::uint32_t GetFlags() override;
-  const char* GetPublisher() override;
-  int UseJoliet() override;
-  int UseRockRidge() override;
-  const char* GetAbstract() override;
-  const char* GetBibliographic() override;
-  const char* GetCopyright() override;
-  const char* GetDataPreparer() override;
-  const char* GetApplicationId() override;
-  const char* GetSystemId() override;
-  const char* GetVolumeSetId() override;
+  void Destroy() override {
+    ReleaseInner();
+    delete this;
+  }
   int Default28() override { return 0; }
+  // Clears all eight values it is given.
   void Default29(std::uint32_t* a, std::uint32_t* b, std::uint32_t* c, std::uint32_t* d,
                  std::uint32_t* e, std::uint32_t* f, std::uint32_t* g, std::uint32_t* h) override;
-
-  discapi::OldIsoTrack* m_pInner = nullptr;
-  std::uint32_t m_bOwnsInner = 0;
 
  private:
   CIsoTrackNewLayoutAdapter() = default;
@@ -80,28 +118,16 @@ class CIsoTrackNewLayoutAdapter final : public CIsoTrackNewLayoutBase {
 };
 
 // The older table over a newer track.
-class CIsoTrackOldLayoutAdapter final : public CIsoTrackOldLayoutBase {
+class CIsoTrackOldLayoutAdapter final
+    : public CIsoTrackAdapter<CIsoTrackOldLayoutBase, discapi::IsoTrack> {
  public:
   // Null when no memory is left.
   static CIsoTrackOldLayoutAdapter* Create(discapi::IsoTrack* track, bool owning);
 
-  void Destroy() override;
-  const char* GetName() override;
-  const discapi::IsoItem* GetRoot() override;
-  std::uint32_t GetFlags() override;
-  const char* GetPublisher() override;
-  int UseJoliet() override;
-  int UseRockRidge() override;
-  const char* GetAbstract() override;
-  const char* GetBibliographic() override;
-  const char* GetCopyright() override;
-  const char* GetDataPreparer() override;
-  const char* GetApplicationId() override;
-  const char* GetSystemId() override;
-  const char* GetVolumeSetId() override;
-
-  discapi::IsoTrack* m_pInner = nullptr;
-  std::uint32_t m_bOwnsInner = 0;
+  void Destroy() override {
+    ReleaseInner();
+    delete this;
+  }
 
  private:
   CIsoTrackOldLayoutAdapter() = default;

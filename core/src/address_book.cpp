@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "core/app_state.h"
+#include "core/dialog_template.h"
 #include "w32/dialogs.h"
 #include "w32/fs.h"
 #include "w32/resources.h"
@@ -20,29 +21,13 @@ constexpr int IDC_LIST_USER = 1232, IDC_LIST_ADDRESS = 1233, IDC_LIST_PORT = 124
 constexpr char kFileName[] = "IPRecord.dat";
 constexpr char kTempName[] = "IPRecord.dat.new";
 
-DialogItemTemplate Item(const char* cls, int id, const char* text, int x, int y, int cx, int cy,
-                        DWORD style) {
-  DialogItemTemplate it;
-  it.className = cls;
-  it.id = id;
-  it.text = text;
-  it.x = x;
-  it.y = y;
-  it.cx = cx;
-  it.cy = cy;
-  it.style = style | WS_VISIBLE;
-  return it;
-}
+constexpr auto Item = ShownItem;
 
 void RegisterAddressBookTemplate() {
   static std::once_flag once;
   std::call_once(once, [] {
-    DialogTemplate t;
-    t.id = IDD_ADDRESS_BOOK;
-    t.caption = "IP Address Book";
-    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-    t.cx = 229;
-    t.cy = 126;
+    DialogTemplate t = DialogFrame(IDD_ADDRESS_BOOK, "IP Address Book",
+                                   WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 229, 126);
     const DWORD list = WS_BORDER | LBS_NOTIFY | LBS_MULTICOLUMN | LBS_NOINTEGRALHEIGHT | WS_TABSTOP;
     const DWORD edit = WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP;
     const DWORD button = BS_PUSHBUTTON | WS_TABSTOP;

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "core/app_state.h"
+#include "core/dialog_template.h"
 #include "core/text_helpers.h"
 #include "core/transport.h"
 #include "w32/dialogs.h"
@@ -26,31 +27,15 @@ constexpr int kFieldIds[6] = {IDC_MAC,      IDC_SERVER_IP, IDC_WEB_PORT,
                               IDC_NET_MASK, IDC_GATEWAY,   IDC_DNS};
 constexpr int kButtonIds[4] = {IDC_APPLY, IDOK, IDC_SEARCH_AGAIN, IDC_RESET_DEFAULT};
 
-DialogItemTemplate Item(const char* cls, int id, const char* text, int x, int y, int cx, int cy,
-                        DWORD style) {
-  DialogItemTemplate it;
-  it.className = cls;
-  it.id = id;
-  it.text = text;
-  it.x = x;
-  it.y = y;
-  it.cx = cx;
-  it.cy = cy;
-  it.style = style | WS_VISIBLE;
-  return it;
-}
+constexpr auto Item = ShownItem;
 
 void RegisterTemplates() {
   static std::once_flag once;
   std::call_once(once, [] {
     const DWORD edit = WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP;
     const DWORD button = BS_PUSHBUTTON | WS_TABSTOP;
-    DialogTemplate t;
-    t.id = IDD_DEVICE_SEARCH;
-    t.caption = "SEARCH";
-    t.style = WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_CENTER;
-    t.cx = 340;
-    t.cy = 236;
+    DialogTemplate t = DialogFrame(IDD_DEVICE_SEARCH, "SEARCH",
+                                   WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_CENTER, 340, 236);
     t.items = {
         Item("Button", -1, "Device List", 5, 4, 330, 118, BS_GROUPBOX),
         Item("SysListView32", IDC_DEVICE_LIST, "", 10, 15, 320, 102,
@@ -75,12 +60,9 @@ void RegisterTemplates() {
     };
     RegisterDialogTemplate(t);
 
-    DialogTemplate a;
-    a.id = IDD_CONFIRM_AUTHORITY;
-    a.caption = "Confirm Authority";
-    a.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
-    a.cx = 160;
-    a.cy = 70;
+    DialogTemplate a =
+        DialogFrame(IDD_CONFIRM_AUTHORITY, "Confirm Authority",
+                    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER, 160, 70);
     a.items = {
         Item("Static", -1, "User name :", 8, 10, 50, 10, SS_LEFT),
         Item("Edit", IDC_AUTH_USER, "", 62, 8, 90, 13, edit),

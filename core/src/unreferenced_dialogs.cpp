@@ -6,6 +6,7 @@
 
 #include "core/app_state.h"
 #include "core/cgi_request.h"
+#include "core/dialog_template.h"
 #include "core/transport.h"
 #include "w32/dialogs.h"
 #include "w32/resources.h"
@@ -24,29 +25,7 @@ constexpr int IDC_ADDRESS_LIST = 1470;
 constexpr UINT kDetectIcon = 157;
 constexpr BYTE CGI_SET_BUZZER = 38;
 
-DialogItemTemplate Item(const char* cls, int id, const char* text, int x, int y, int cx, int cy,
-                        DWORD style) {
-  DialogItemTemplate it;
-  it.className = cls;
-  it.id = id;
-  it.text = text;
-  it.x = x;
-  it.y = y;
-  it.cx = cx;
-  it.cy = cy;
-  it.style = style | WS_VISIBLE;
-  return it;
-}
-
-DialogTemplate Template(UINT id, const char* caption, DWORD style, int cx, int cy) {
-  DialogTemplate t;
-  t.id = id;
-  t.caption = caption;
-  t.style = style;
-  t.cx = cx;
-  t.cy = cy;
-  return t;
-}
+constexpr auto Item = ShownItem;
 
 void RegisterTemplates() {
   static std::once_flag once;
@@ -63,7 +42,7 @@ void RegisterTemplates() {
       SelectObject(mask, white);
     });
     DialogTemplate d =
-        Template(IDD_DETECT_SERVER, "", WS_POPUP | DS_MODALFRAME | DS_CENTER, 180, 60);
+        DialogFrame(IDD_DETECT_SERVER, "", WS_POPUP | DS_MODALFRAME | DS_CENTER, 180, 60);
     d.items = {Item("Static", -1, "#157", 6, 6, 20, 20, SS_ICON),
                Item("Static", -1, "#157", 154, 6, 20, 20, SS_ICON),
                Item("Static", IDC_DETECT_TEXT, "", 32, 8, 118, 10, SS_LEFT),
@@ -71,15 +50,15 @@ void RegisterTemplates() {
                Item("Button", IDC_DETECT_CANCEL, "Cancel", 65, 38, 50, 15, BS_PUSHBUTTON)};
     RegisterDialogTemplate(d);
 
-    DialogTemplate b = Template(IDD_BUZZER_TEST, "", WS_POPUP | WS_BORDER, 150, 50);
+    DialogTemplate b = DialogFrame(IDD_BUZZER_TEST, "", WS_POPUP | WS_BORDER, 150, 50);
     b.items = {Item("Button", IDC_MULTI_CH, "test multi ch", 8, 4, 80, 10, BS_CHECKBOX),
                Item("Button", IDC_LONG_BUZZER, "LONG BUZZER", 8, 22, 64, 16, BS_PUSHBUTTON),
                Item("Button", IDC_SHORT_BUZZER, "SHORT BUZZER", 78, 22, 64, 16, BS_PUSHBUTTON)};
     b.items[0].style &= ~WS_VISIBLE;  // made hidden
     RegisterDialogTemplate(b);
 
-    DialogTemplate m = Template(IDD_MPEG4_STREAM, "MPEG4 Stream Setting",
-                                WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 170, 100);
+    DialogTemplate m = DialogFrame(IDD_MPEG4_STREAM, "MPEG4 Stream Setting",
+                                   WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 170, 100);
     const DWORD edit = WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP;
     m.items = {Item("Static", -1, "Target Bit Rate :", 8, 10, 60, 10, SS_LEFT),
                Item("Edit", IDC_BIT_RATE, "", 72, 8, 50, 13, edit),
@@ -93,14 +72,14 @@ void RegisterTemplates() {
                Item("Button", IDOK, "OK", 60, 78, 50, 15, BS_DEFPUSHBUTTON | WS_TABSTOP)};
     RegisterDialogTemplate(m);
 
-    DialogTemplate a = Template(IDD_APPLICATION_INFO, "", WS_POPUP, 200, 150);
+    DialogTemplate a = DialogFrame(IDD_APPLICATION_INFO, "", WS_POPUP, 200, 150);
     a.exStyle = WS_EX_TOOLWINDOW;
     // The OK button is a skinned button: owner-drawn from its bitmaps.
     a.items = {Item("Button", IDOK, "OK", 160, 130, 30, 14, BS_OWNERDRAW | WS_TABSTOP)};
     RegisterDialogTemplate(a);
 
-    DialogTemplate l = Template(IDD_ADDRESS_LIST, "Address Book",
-                                WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 200, 120);
+    DialogTemplate l = DialogFrame(IDD_ADDRESS_LIST, "Address Book",
+                                   WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 200, 120);
     l.items = {Item("SysListView32", IDC_ADDRESS_LIST, "", 6, 6, 188, 108, WS_BORDER | LVS_REPORT)};
     RegisterDialogTemplate(l);
   });

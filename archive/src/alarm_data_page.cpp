@@ -6,6 +6,7 @@
 
 #include "archive/system_config.h"
 #include "core/app_state.h"
+#include "core/dialog_template.h"
 #include "core/process_threads.h"
 #include "w32/controls.h"
 #include "w32/fs.h"
@@ -27,15 +28,9 @@ void RegisterTemplate() {
   static std::once_flag once;
   std::call_once(once, [] {
     const DWORD vis = WS_VISIBLE | WS_TABSTOP;
-    DialogTemplate t;
-    t.id = 3001;  // named templates keep ids of their own: the registry is by id
+    // named templates keep ids of their own: the registry is by id
+    DialogTemplate t = SansSerifFrame(3001, "Alarm List", kSansPageStyle, 260, 170);
     t.name = "Alarm List";
-    t.caption = "Alarm List";
-    t.style = DS_SETFONT | WS_CHILD | WS_CAPTION;
-    t.fontFace = "MS Sans Serif";
-    t.pointSize = 8;
-    t.cx = 260;
-    t.cy = 170;
     t.items = {
         Item(WC_LISTVIEW, kList, "", 5, 5, 250, 110,
              vis | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS),

@@ -16,6 +16,7 @@
 #include "core/app_state.h"
 #include "core/blocking_socket.h"
 #include "core/cgi_request.h"
+#include "core/dialog_template.h"
 #include "core/process_threads.h"
 #include "core/transport.h"
 #include "core/utilities.h"
@@ -30,7 +31,6 @@ using namespace w32;
 
 namespace {
 
-constexpr BYTE kCgiGetHdd = 17;
 constexpr BYTE kCgiCancelBackup = 25;
 constexpr WORD kTimeout = 15;
 constexpr int kSendSeconds = 10, kReceiveSeconds = 10;
@@ -46,14 +46,8 @@ void RegisterTemplates() {
   static std::once_flag once;
   std::call_once(once, [] {
     const DWORD vis = WS_VISIBLE | WS_TABSTOP;
-    DialogTemplate page;
-    page.id = DownloadFilePage::IDD;
-    page.caption = "Network Backup";
-    page.style = DS_SETFONT | WS_CHILD | WS_CAPTION;
-    page.fontFace = "MS Sans Serif";
-    page.pointSize = 8;
-    page.cx = 230;
-    page.cy = 150;
+    DialogTemplate page =
+        SansSerifFrame(DownloadFilePage::IDD, "Network Backup", kSansPageStyle, 230, 150);
     page.items = {
         Item("Button", -1, "Start Backup Time", 5, 2, 220, 32, WS_VISIBLE | BS_GROUPBOX),
         Item("Button", -1, "Backup Information", 5, 38, 220, 70, WS_VISIBLE | BS_GROUPBOX),
@@ -72,16 +66,10 @@ void RegisterTemplates() {
     };
     RegisterDialogTemplate(page);
 
-    DialogTemplate dlg;
-    dlg.id = CNetworkBackupDlg::IDD;
-    dlg.caption = "DVR-Network Backup";
     // The dialog's painting leaves its buttons alone: Cancel shows (and can
     // be pressed) from the start, also when a button has painted before it.
-    dlg.style = DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-    dlg.fontFace = "MS Sans Serif";
-    dlg.pointSize = 8;
-    dlg.cx = 220;
-    dlg.cy = 70;
+    DialogTemplate dlg = SansSerifFrame(CNetworkBackupDlg::IDD, "DVR-Network Backup",
+                                        kSansDialogStyle | WS_CLIPCHILDREN, 220, 70);
     dlg.items = {
         Item("msctls_progress32", kProgress, "", 10, 30, 200, 10, WS_VISIBLE),
         Item("Static", kHiddenStatic, "", 10, 30, 200, 10, 0),
@@ -553,24 +541,11 @@ BOOL DownloadFilePage::OnInitDialog() {
   } else {
     m_strFilePath = kNoPathText;
   }
-  CCgiRequest request(kCgiGetHdd);
-  const CString cookie = GetSessionCookie();
-  if (!cookie.IsEmpty()) request.AddParam("Cookie", cookie);
-  BYTE reply[1024] = {};
-  LONG length = 0;
-  if (!IxtalSendCommand(kCgiGetHdd, request.GetBuffer(), nullptr, 0, nullptr, reply, sizeof reply,
-                        &length, kTimeout, kTimeout)) {
+  if (!RequestHddMap(m_abHddMap, m_byHddExtra)) {
     UpdateData(FALSE);
     return TRUE;
   }
-  std::memcpy(m_abHddMap, reply, 32);
-  m_byHddExtra = reply[32];
-  int count = 0;
-  for (int b = 0; b < 256; ++b)
-    if (m_abHddMap[b / 8] >> (b % 8) & 1) {
-      m_cbHdd.AddString(HddName(b));
-      ++count;
-    }
+  const int count = AddHddNames(m_cbHdd, m_abHddMap);
   m_bDynamicDownload = s.m_nDynamicDownloadOption;
   m_bCopyToCD = s.m_nWriteCDOption;
   if (count == 0) m_cbHdd.EnableWindow(FALSE);

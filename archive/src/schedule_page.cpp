@@ -6,6 +6,7 @@
 
 #include "archive/sch_record.h"
 #include "core/app_state.h"
+#include "core/dialog_template.h"
 #include "w32/controls.h"
 #include "w32/resources.h"
 
@@ -23,15 +24,9 @@ void RegisterTemplates() {
   static std::once_flag once;
   std::call_once(once, [] {
     const DWORD vis = WS_VISIBLE | WS_TABSTOP;
-    DialogTemplate page;
-    page.id = 3002;  // named templates keep ids of their own: the registry is by id
+    // named templates keep ids of their own: the registry is by id
+    DialogTemplate page = SansSerifFrame(3002, "Schedule Record", kSansPageStyle, 230, 150);
     page.name = "Schedule Record";
-    page.caption = "Schedule Record";
-    page.style = DS_SETFONT | WS_CHILD | WS_CAPTION;
-    page.fontFace = "MS Sans Serif";
-    page.pointSize = 8;
-    page.cx = 230;
-    page.cy = 150;
     page.items = {
         Item(WC_LISTVIEW, kList, "", 5, 5, 220, 115, vis | WS_BORDER | LVS_REPORT | LVS_SINGLESEL),
         Item("Button", kAdd, "Add", 20, 128, 50, 14, vis),
@@ -40,15 +35,8 @@ void RegisterTemplates() {
     };
     RegisterDialogTemplate(page);
 
-    DialogTemplate t;
-    t.id = 3003;
+    DialogTemplate t = SansSerifFrame(3003, "Time Setting", kSansDialogStyle, 220, 90);
     t.name = "Time Setting";
-    t.caption = "Time Setting";
-    t.style = DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    t.fontFace = "MS Sans Serif";
-    t.pointSize = 8;
-    t.cx = 220;
-    t.cy = 90;
     const DWORD combo = vis | WS_VSCROLL | CBS_DROPDOWNLIST;
     t.items = {
         Item("Static", -1, "Start :", 5, 10, 30, 10, WS_VISIBLE),

@@ -8,6 +8,7 @@
 #include "config/progress_request.h"
 #include "core/app_state.h"
 #include "core/cgi_request.h"
+#include "core/dialog_template.h"
 #include "core/transport.h"
 #include "w32/controls.h"
 #include "w32/kernel.h"
@@ -34,14 +35,7 @@ void RegisterTemplates() {
   static std::once_flag once;
   std::call_once(once, [] {
     const DWORD vis = WS_VISIBLE | WS_TABSTOP;
-    DialogTemplate page;
-    page.id = CEventPage::IDD;
-    page.caption = "Search List";
-    page.style = DS_SETFONT | WS_CHILD | WS_CAPTION;
-    page.fontFace = "MS Sans Serif";
-    page.pointSize = 8;
-    page.cx = 230;
-    page.cy = 130;
+    DialogTemplate page = SansSerifFrame(CEventPage::IDD, "Search List", kSansPageStyle, 230, 130);
     page.items = {
         Item("Static", -1, "HDD Number :", 10, 12, 70, 10, WS_VISIBLE),
         Item("ComboBox", kHdd, "", 90, 10, 100, 80, vis | WS_VSCROLL | CBS_DROPDOWNLIST),
@@ -54,14 +48,8 @@ void RegisterTemplates() {
     page.items[3].listItems = {"ALL", "MANUAL", "SYSTEM", "ALARM", "MOTION"};
     RegisterDialogTemplate(page);
 
-    DialogTemplate full;
-    full.id = CFullListDialog::IDD;
-    full.caption = "Full List";
-    full.style = DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    full.fontFace = "MS Sans Serif";
-    full.pointSize = 8;
-    full.cx = 400;
-    full.cy = 250;
+    DialogTemplate full =
+        SansSerifFrame(CFullListDialog::IDD, "Full List", kSansDialogStyle, 400, 250);
     full.items = {
         Item(WC_LISTVIEW, kList, "", 7, 7, 386, 200,
              vis | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS),
@@ -91,6 +79,32 @@ CString HddName(int bit) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "EXT-%.2d", bit - 3);
   return buf;
+}
+
+bool RequestHddMap(BYTE (&map)[32], BYTE& extra) {
+  CCgiRequest request(kCgiGetHdd);
+  const CString cookie = GetSessionCookie();
+  if (!cookie.IsEmpty()) request.AddParam("Cookie", cookie);
+  BYTE reply[1024] = {};
+  LONG length = 0;
+  if (!IxtalSendCommand(kCgiGetHdd, request.GetBuffer(), nullptr, 0, nullptr, reply, sizeof reply,
+                        &length, kTimeout, kTimeout))
+    return false;
+  std::memcpy(map, reply, 32);
+  extra = reply[32];
+  return true;
+}
+
+int AddHddNames(CComboBox& combo, const BYTE (&map)[32],
+                const std::function<void(int bit, int index)>& added) {
+  int index = 0;
+  for (int b = 0; b < 256; ++b) {
+    if (!(map[b / 8] >> (b % 8) & 1)) continue;
+    combo.AddString(HddName(b));
+    if (added) added(b, index);
+    ++index;
+  }
+  return index;
 }
 
 std::vector<RecordListEntry> ParseSearchReply(const BYTE* reply, long length) {
@@ -304,27 +318,14 @@ void CEventPage::DoDataExchange(CDataExchange* dx) {
 
 BOOL CEventPage::OnInitDialog() {
   CPropertyPage::OnInitDialog();
-  CCgiRequest request(kCgiGetHdd);
-  const CString cookie = GetSessionCookie();
-  if (!cookie.IsEmpty()) request.AddParam("Cookie", cookie);
-  BYTE reply[1024] = {};
-  LONG length = 0;
-  if (!IxtalSendCommand(kCgiGetHdd, request.GetBuffer(), nullptr, 0, nullptr, reply, sizeof reply,
-                        &length, kTimeout, kTimeout))
-    return TRUE;
-  std::memcpy(m_abHddMap, reply, 32);
-  m_byHddExtra = reply[32];
-  int index = 0;
-  for (int b = 0; b < 256; ++b) {
-    if (!(m_abHddMap[b / 8] >> (b % 8) & 1)) continue;
-    m_cbHdd.AddString(HddName(b));
+  if (!RequestHddMap(m_abHddMap, m_byHddExtra)) return TRUE;
+  const int count = AddHddNames(m_cbHdd, m_abHddMap, [this](int bit, int index) {
     m_iHddIndex = 0;
-    m_abIndexToHdd[index] = BYTE(b);
-    m_abHddToIndex[b] = BYTE(index);
-    ++index;
-  }
+    m_abIndexToHdd[index] = BYTE(bit);
+    m_abHddToIndex[bit] = BYTE(index);
+  });
   CSettingINI& s = g_lpApp->C_SettingINI;
-  if (index == 0) {
+  if (count == 0) {
     m_cbHdd.EnableWindow(FALSE);
   } else if (m_abHddToIndex[s.m_wSearchListHDD & 0xFF] != 0xFF) {
     m_iHddIndex = m_abHddToIndex[s.m_wSearchListHDD & 0xFF];

@@ -9,6 +9,7 @@
 #include "config/progress_request.h"
 #include "core/app_state.h"
 #include "core/cgi_request.h"
+#include "core/dialog_template.h"
 #include "core/transport.h"
 #include "w32/controls.h"
 #include "w32/resources.h"
@@ -28,15 +29,7 @@ constexpr DWORD kShortPage = 30;
 constexpr auto Item = DialogItem;
 
 DialogTemplate Frame(int id, const char* caption, int cx, int cy) {
-  DialogTemplate t;
-  t.id = id;
-  t.caption = caption;
-  t.style = DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU;
-  t.fontFace = "MS Sans Serif";
-  t.pointSize = 8;
-  t.cx = cx;
-  t.cy = cy;
-  return t;
+  return SansSerifFrame(id, caption, kSansDialogStyle, cx, cy);
 }
 
 using Filter = CServerLogViewer::FilterBox;

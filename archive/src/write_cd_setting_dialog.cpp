@@ -4,6 +4,7 @@
 
 #include "archive/disc_burner.h"
 #include "core/app_state.h"
+#include "core/dialog_template.h"
 #include "w32/resources.h"
 
 using namespace w32;
@@ -18,14 +19,8 @@ constexpr auto Item = DialogItem;
 void RegisterTemplate() {
   static std::once_flag once;
   std::call_once(once, [] {
-    DialogTemplate t;
-    t.id = CWriteCDSettingDialog::IDD;
-    t.caption = "Write CD Setting";
-    t.style = DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    t.fontFace = "MS Sans Serif";
-    t.pointSize = 8;
-    t.cx = 250;
-    t.cy = 150;
+    DialogTemplate t =
+        SansSerifFrame(CWriteCDSettingDialog::IDD, "Write CD Setting", kSansDialogStyle, 250, 150);
     const DWORD visible = WS_VISIBLE, tab = WS_TABSTOP;
     t.items = {
         Item("Static", -1, "Available Device :", 10, 12, 70, 10, visible),

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "afx/afxcmn.h"
@@ -23,6 +24,17 @@ using RecordListEntry = std::array<w32::BYTE, 16>;
 
 // "MASTER1", "SLAVE1", "MASTER2", "SLAVE2", then "EXT-%.2d" of bit - 3.
 CString HddName(int bit);
+
+// Asks the device for its disk list ("/GetDvrHDD.cgi", with the cookie when
+// one is held): the 32-byte disk-presence bitmap goes to `map`, the byte
+// after it to `extra`. False, both left alone, when the request failed.
+bool RequestHddMap(w32::BYTE (&map)[32], w32::BYTE& extra);
+
+// Adds the name of each disk present in `map` to `combo`, in ascending bit
+// order, telling `added` each disk's bit and its index in the box. Returns
+// how many were added.
+int AddHddNames(CComboBox& combo, const w32::BYTE (&map)[32],
+                const std::function<void(int bit, int index)>& added = nullptr);
 
 // The entries of one search-list reply of `length` bytes: the count the
 // reply announces, bounded by the bytes that arrived.

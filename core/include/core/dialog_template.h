@@ -9,13 +9,8 @@
 // A frame in the template's default font ("System" 10).
 inline w32::DialogTemplate DialogFrame(w32::UINT id, const char* caption, w32::DWORD style, int cx,
                                        int cy) {
-  w32::DialogTemplate t;
-  t.id = id;
-  t.caption = caption;
-  t.style = style;
-  t.cx = cx;
-  t.cy = cy;
-  return t;
+  return {
+      .id = id, .name = {}, .caption = caption, .style = style, .cx = cx, .cy = cy, .items = {}};
 }
 
 // Styles of the "MS Sans Serif" 8 frames: a property page, and a modal
@@ -27,10 +22,15 @@ constexpr w32::DWORD kSansDialogStyle =
 // A frame in "MS Sans Serif" 8, the font of the recorder and archive windows.
 inline w32::DialogTemplate SansSerifFrame(w32::UINT id, const char* caption, w32::DWORD style,
                                           int cx, int cy) {
-  w32::DialogTemplate t = DialogFrame(id, caption, style, cx, cy);
-  t.fontFace = "MS Sans Serif";
-  t.pointSize = 8;
-  return t;
+  return {.id = id,
+          .name = {},
+          .caption = caption,
+          .style = style,
+          .fontFace = "MS Sans Serif",
+          .pointSize = 8,
+          .cx = cx,
+          .cy = cy,
+          .items = {}};
 }
 
 // An item of a template that is shown from the start: `style` without

@@ -2,7 +2,9 @@
 // own, as the progress worker and the user interface thread do.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
+#include <vector>
 
 #include "w32/gdi.h"
 #include "w32/surface.h"
@@ -39,6 +41,71 @@ TEST(GdiThreads, ContextsOfOneSurfaceDrawConcurrently) {
   EXPECT_EQ(surface->GetColor(40, 5), RGB(0, 0, 255));
   COLORREF band = surface->GetColor(0, 25);
   EXPECT_TRUE(band == RGB(255, 0, 0) || band == RGB(0, 0, 255));
+}
+
+// Memory of the test's own, counted: as a presenter's shared memory would be.
+class CountingAllocator : public gdi::PixelAllocator {
+ public:
+  struct Block : gdi::PixelMemory {
+    explicit Block(std::size_t n) : pixels(n) {}
+    std::uint32_t* Pixels() override { return pixels.data(); }
+    std::vector<std::uint32_t> pixels;
+  };
+  std::shared_ptr<gdi::PixelMemory> Allocate(std::size_t count) override {
+    ++allocations;
+    return std::make_shared<Block>(count);
+  }
+  std::atomic<int> allocations{0};
+};
+
+TEST(GdiThreads, SurfacePixelsLiveInTheAllocatorsMemoryAcrossResizes) {
+  auto allocator = std::make_shared<CountingAllocator>();
+  auto surface = std::make_shared<gdi::Surface>(8, 6, 0x123456, allocator);
+  std::shared_ptr<gdi::PixelMemory> first = surface->Memory();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(surface->Row(0), first->Pixels());
+  EXPECT_EQ(surface->Pixel(7, 5), 0x123456u);
+  surface->SetPixel(2, 1, 0xABCDEF);
+  surface->Resize(12, 4, 0x00FF00);
+  EXPECT_EQ(allocator->allocations.load(), 2);
+  EXPECT_NE(surface->Memory(), first);
+  EXPECT_EQ(surface->Row(0), surface->Memory()->Pixels());
+  EXPECT_EQ(surface->Pixel(2, 1), 0xABCDEFu);          // kept at the top left
+  EXPECT_EQ(surface->Pixel(11, 3), 0x00FF00u);         // new pixels take the fill
+  EXPECT_EQ(gdi::Surface(4, 4, 0).Memory(), nullptr);  // no allocator: the heap
+}
+
+// While a reader outside the process reads the surface (a display server),
+// drawing into it waits; it goes on when the read ends, and a reader that
+// never ends holds it up only for a bounded time (here on one thread).
+TEST(GdiThreads, DrawingWaitsForAnOutsideReadOfTheSurface) {
+  auto surface = std::make_shared<gdi::Surface>(16, 16, 0);
+  HDC dc = gdi::CreateSurfaceDC(surface, RECT{0, 0, 16, 16});
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  RECT rc{0, 0, 16, 16};
+  {
+    std::lock_guard lock(surface->mutex());
+    surface->BeginOutsideRead();
+  }
+  std::thread drawer([&] { FillRect(dc, &rc, red); });
+  {
+    std::lock_guard lock(surface->mutex());
+    EXPECT_EQ(surface->GetColor(3, 3), RGB(0, 0, 0));  // not drawn over the read
+    surface->EndOutsideRead();
+  }
+  drawer.join();
+  EXPECT_EQ(surface->GetColor(3, 3), RGB(255, 0, 0));
+
+  {
+    std::lock_guard lock(surface->mutex());
+    surface->BeginOutsideRead();
+  }
+  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+  FillRect(dc, &rc, blue);  // the read never ends: drawn after the bound
+  EXPECT_EQ(surface->GetColor(3, 3), RGB(0, 0, 255));
+  DeleteObject(blue);
+  DeleteObject(red);
+  DeleteDC(dc);
 }
 
 }  // namespace

@@ -484,15 +484,25 @@ int __WSAFDIsSet(SOCKET s, w32::fd_set* set) {
 
 int select(int, w32::fd_set* readfds, w32::fd_set* writefds, w32::fd_set* exceptfds,
            const w32::timeval* timeout) {
-  // One poll entry per distinct socket, with the events of every set it is in.
-  std::vector<pollfd> fds;
+  // One poll entry per distinct socket, with the events of every set it is
+  // in (at most every entry of the three sets; no allocation per call).
+  struct PollList {
+    pollfd entries[3 * w32::FD_SETSIZE];
+    size_t n = 0;
+    pollfd* begin() { return entries; }
+    pollfd* end() { return entries + n; }
+    pollfd* data() { return entries; }
+    size_t size() const { return n; }
+    bool empty() const { return n == 0; }
+    pollfd& operator[](size_t i) { return entries[i]; }
+  } fds;
   auto add = [&](w32::fd_set* set, short ev) {
     if (set == nullptr) return;
-    for (UINT i = 0; i < set->fd_count; ++i) {
+    for (UINT i = 0; i < set->fd_count && i < static_cast<UINT>(w32::FD_SETSIZE); ++i) {
       int fd = static_cast<int>(set->fd_array[i]);
       auto it = std::find_if(fds.begin(), fds.end(), [fd](const pollfd& p) { return p.fd == fd; });
       if (it == fds.end())
-        fds.push_back({fd, ev, 0});
+        fds.entries[fds.n++] = {fd, ev, 0};
       else
         it->events = static_cast<short>(it->events | ev);
     }
@@ -515,19 +525,25 @@ int select(int, w32::fd_set* readfds, w32::fd_set* writefds, w32::fd_set* except
       if (it == Registry().end() || it->second.closing) return Fail(w32::WSAENOTSOCK);
     }
   }
-  if (ms != 0) {
+  // A socket that is ready already answers at once, without the blocking
+  // wait (the stream's reads find their bytes waiting most of the time); the
+  // call stays a point where a terminated thread ends.
+  if (::poll(fds.data(), fds.size(), 0) < 0) return FailErrno(errno);
+  const bool readyNow = fds[0].revents != 0;
+  if (ms != 0 && readyNow) kernel::CheckTermination();
+  if (ms != 0 && !readyNow) {
     SocketUse use(static_cast<SOCKET>(fds[0].fd));
     if (!use.ok()) return Fail(w32::WSAENOTSOCK);
     int w = use.Wait(fds[0].events, ms);
     if (w < 0) return w;
+    if (::poll(fds.data(), fds.size(), 0) < 0) return FailErrno(errno);
   }
-  if (::poll(fds.data(), fds.size(), 0) < 0) return FailErrno(errno);
   // Error and hang-up count as ready for reading and writing: the call that
   // follows reports the failure.
   auto keep = [&](w32::fd_set* set, short want) {
     if (set == nullptr) return 0;
     w32::fd_set out{};
-    for (UINT i = 0; i < set->fd_count; ++i) {
+    for (UINT i = 0; i < set->fd_count && i < static_cast<UINT>(w32::FD_SETSIZE); ++i) {
       int fd = static_cast<int>(set->fd_array[i]);
       for (auto& p : fds)
         if (p.fd == fd && (p.revents & want)) out.fd_array[out.fd_count++] = set->fd_array[i];

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "config/device_page.h"
 #include "core/app_state.h"
 #include "core/login_exchange.h"
 #include "emu/device.h"
@@ -222,6 +223,77 @@ TEST_F(SystemSheetTest, TitleBoxPerModel) {
     Close();
     device_->Stop();
   }
+}
+
+// Every page the tree shows lies where the first one does, beside the tree:
+// pages made after the sheet moved its children into place follow them.
+TEST_F(SystemSheetTest, PagesLieBesideTheTree) {
+  Connect("626M");
+  HWND h = Open();
+  ASSERT_NE(h, 0u);
+  MySystemDialog* sheet = app_.p_SystemSheet;
+  CTreeCtrl* t = sheet->GetTreeControl();
+  HWND tree = t->m_hWnd;
+  const RECT treeRect = desk_.WindowRect(tree);
+  auto current = [&] { return static_cast<HWND>(SendMessage(h, PSM_GETCURRENTPAGEHWND, 0, 0)); };
+  const RECT first = desk_.WindowRect(current());
+  EXPECT_GE(first.left, treeRect.right);
+  // Every item opened, then each clicked as the operator would.
+  std::vector<HTREEITEM> items;
+  for (HTREEITEM root = t->GetRootItem(); root; root = t->GetNextSiblingItem(root)) {
+    items.push_back(root);
+    SendMessage(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(root));
+    for (HTREEITEM c = t->GetChildItem(root); c; c = t->GetNextSiblingItem(c)) items.push_back(c);
+  }
+  desk_.WaitIdle();
+  ASSERT_GT(items.size(), 10u);
+  const COLORREF background = desk_.Pixel(tree, 10, (treeRect.bottom - treeRect.top) - 12);
+  for (HTREEITEM item : items) {
+    const std::string text(t->GetItemText(item));
+    RECT r{};
+    ASSERT_TRUE(t->GetItemRect(item, &r, TRUE)) << text;
+    desk_.Click(tree, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    ASSERT_EQ(std::string(t->GetItemText(t->GetSelectedItem())), text);
+    const RECT page = desk_.WindowRect(current());
+    EXPECT_EQ(page.left, first.left) << text;
+    EXPECT_EQ(page.top, first.top) << text;
+    EXPECT_TRUE(desk_.Visible(tree));
+    // The tree's own pixels still show below its items.
+    EXPECT_EQ(desk_.Pixel(tree, 10, (treeRect.bottom - treeRect.top) - 12), background) << text;
+  }
+}
+
+// The Device list holds more rows than it shows: its scroll bar reaches the
+// last ones with the mouse.
+TEST_F(SystemSheetTest, DeviceListScrollsByItsBar) {
+  Connect("626M");
+  HWND h = Open();
+  ASSERT_NE(h, 0u);
+  SendMessage(h, PSM_SETCURSELID, 0, DevicePage::IDD);  // shown, as the tree would
+  desk_.WaitIdle();
+  HWND page = app_.p_SystemSheet->m_DevicePage.m_hWnd;
+  ASSERT_NE(page, 0u);
+  HWND list = GetDlgItem(page, 1404);
+  const int rows = static_cast<int>(SendMessage(list, LVM_GETITEMCOUNT, 0, 0));
+  const int fit = static_cast<int>(SendMessage(list, LVM_GETCOUNTPERPAGE, 0, 0));
+  ASSERT_EQ(rows, 16);
+  ASSERT_LT(fit, rows);
+  auto top = [&] { return static_cast<int>(SendMessage(list, LVM_GETTOPINDEX, 0, 0)); };
+  const RECT c = desk_.ClientRect(list);
+  const int w = c.right - c.left, hh = c.bottom - c.top;
+  desk_.Click(list, POINT{w - 8, hh - 8});  // the lower arrow
+  EXPECT_EQ(top(), 1);
+  // The thumb (16-pixel arrows at both ends of the track) dragged past the end.
+  const int track = hh - 32, thumb = std::max(8, track * fit / rows);
+  const int thumbY = c.top + 16 + (track - thumb) * top() / (rows - fit) + thumb / 2;
+  desk_.Drag(POINT{c.right - 8, thumbY}, POINT{c.right - 8, c.bottom + 40});
+  EXPECT_EQ(top(), rows - fit);
+  // The last row is there to be chosen.
+  RECT last{};
+  last.left = LVIR_BOUNDS;
+  ASSERT_TRUE(SendMessage(list, LVM_GETITEMRECT, rows - 1, reinterpret_cast<LPARAM>(&last)));
+  desk_.Click(list, POINT{20, (last.top + last.bottom) / 2});
+  EXPECT_EQ(SendMessage(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), rows - 1);
 }
 
 TEST_F(SystemSheetTest, ApplyRefusesPppoeWithoutDdns) {

@@ -260,6 +260,7 @@ class X11Presenter::Impl {
   Window focusSet_ = 0;
   bool grabbed_ = false;
   bool captureLost_ = false;  // the window system's capture ended without a word
+  HWND grabWanted_ = 0;       // a capture by a window not mapped yet: grabbed once it is
   bool restack_ = false;      // a window was mapped: the server's order needs redoing
   std::vector<long> icon_;
   // Surface memory attached to this connection, with an image header of the
@@ -289,6 +290,8 @@ class X11Presenter::Impl {
   void ReadEvents();
   void HandleEvent(XEvent& ev);
   void HandleKey(XKeyEvent& ev, bool down);
+  // Pointer input of a window no longer known here (placed by position).
+  void PointerInput(const XEvent& ev);
   void ReleaseHeldKeys();
   void AddAction(const Action& a);
   void DeliverActions();
@@ -658,7 +661,16 @@ void X11Presenter::Impl::HandleEvent(XEvent& ev) {
     return;
   }
   XWin* w = Find(ev.xany.window);
-  if (!w) return;  // a window that is gone, or not ours
+  if (!w) {
+    // Pointer input for a window of ours that is already gone here (a
+    // drop-down list closed while the server still sent it a click under
+    // its grab) is still the user's: the window system places it by its
+    // screen position. Anything else for an unknown window is dropped.
+    if (ev.type == ButtonPress || ev.type == ButtonRelease || ev.type == MotionNotify) {
+      PointerInput(ev);
+    }
+    return;
+  }
   Action a{};
   a.hwnd = w->hwnd;
   switch (ev.type) {
@@ -668,6 +680,12 @@ void X11Presenter::Impl::HandleEvent(XEvent& ev) {
       break;
     case MapNotify:
       w->mapped = true;
+      // A popup that took the capture as it opened (a drop-down list) gets
+      // the pointer once the server shows it.
+      if (grabWanted_ == w->hwnd) {
+        const HWND capture = GetCapture();
+        SetGrab(capture != 0 && GetAncestor(capture, GA_ROOT) == w->hwnd ? w->hwnd : 0);
+      }
       if (w->want == Want::Iconic && ev.xany.serial >= w->stateSerial && facts.windowManager) {
         // Restored by the window manager (from the task bar).
         a.kind = Action::Show;
@@ -790,6 +808,32 @@ void X11Presenter::Impl::HandleEvent(XEvent& ev) {
     default:
       break;
   }
+}
+
+void X11Presenter::Impl::PointerInput(const XEvent& ev) {
+  Action a{};
+  if (ev.type == MotionNotify) {
+    a.kind = Action::Move;
+    a.pt = POINT{ev.xmotion.x_root, ev.xmotion.y_root};
+    AddAction(a);
+    return;
+  }
+  a.pt = POINT{ev.xbutton.x_root, ev.xbutton.y_root};
+  a.down = ev.type == ButtonPress;
+  const unsigned int b = ev.xbutton.button;
+  if (b == Button4 || b == Button5) {
+    if (!a.down) return;
+    a.kind = Action::Wheel;
+    a.value = b == Button4 ? 120 : -120;
+  } else if (b == Button1 || b == Button2 || b == Button3) {
+    a.kind = Action::Button;
+    a.value = b == Button1   ? static_cast<int>(user::MouseButton::Left)
+              : b == Button2 ? static_cast<int>(user::MouseButton::Middle)
+                             : static_cast<int>(user::MouseButton::Right);
+  } else {
+    return;
+  }
+  AddAction(a);
 }
 
 void X11Presenter::Impl::HandleKey(XKeyEvent& ev, bool down) {
@@ -1213,7 +1257,17 @@ void X11Presenter::Impl::SetGrab(HWND top) {
   // The pointer stays with the capturing window wherever it goes, as the
   // server does by itself while a button is held.
   auto it = wins_.find(top);
-  if (top && it != wins_.end() && !it->second->gone && it->second->mapped) {
+  grabWanted_ = 0;
+  if (top && it != wins_.end() && !it->second->gone && !it->second->mapped &&
+      it->second->want == Want::Normal) {
+    // Mapped but not shown yet: the grab follows its MapNotify. Until then
+    // the pointer stays where it was (an earlier grab is let go).
+    grabWanted_ = top;
+    if (grabbed_) {
+      XUngrabPointer(dpy_, CurrentTime);
+      grabbed_ = false;
+    }
+  } else if (top && it != wins_.end() && !it->second->gone && it->second->mapped) {
     const int rc = XGrabPointer(
         dpy_, it->second->xid, False,
         ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask,

@@ -495,20 +495,36 @@ bool CheckInfo(const BITMAPINFO* bmi, UINT usage) {
          DibColorCount(h) >= 0 && (std::int64_t{h.biWidth} * h.biBitCount + 31) / 32 * 4 <= INT_MAX;
 }
 
-// A DIB as a top-down source holding rows [firstRow, firstRow + rows) of the
-// image (top-down numbering); other rows read as absent.
-Source DibSource(const BITMAPINFO* bmi, const void* bits, const std::vector<std::uint32_t>& pal) {
+// The rows of a DIB as a source reads them.
+struct DibRows {
+  const std::uint8_t* base;
+  LONG rowBytes;
+  bool bottomUp;
+  int height;
+  int bpp;
+  const std::vector<std::uint32_t>* pal;
+};
+
+// A DIB as a top-down source; `rows` describes it and must outlive the
+// source (the reader holds only its address, so making one allocates
+// nothing).
+Source DibSource(const BITMAPINFO* bmi, const void* bits, const std::vector<std::uint32_t>& pal,
+                 DibRows& rows) {
   const auto& h = bmi->bmiHeader;
   Source src;
   src.width = h.biWidth;
   src.height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
-  const LONG rowBytes = DibRowBytes(h.biWidth, h.biBitCount);
-  const bool bottomUp = h.biHeight > 0;
-  const int height = src.height, bpp = h.biBitCount;
-  const auto* base = static_cast<const std::uint8_t*>(bits);
-  src.read = [=, &pal](int y, int x0, int n, std::uint32_t* out) {
-    const std::uint8_t* row = base + static_cast<size_t>(bottomUp ? height - 1 - y : y) * rowBytes;
-    DibRowToPixels(row, bpp, pal, x0, n, out);
+  rows = DibRows{static_cast<const std::uint8_t*>(bits),
+                 DibRowBytes(h.biWidth, h.biBitCount),
+                 h.biHeight > 0,
+                 src.height,
+                 h.biBitCount,
+                 &pal};
+  const DibRows* r = &rows;
+  src.read = [r](int y, int x0, int n, std::uint32_t* out) {
+    const std::uint8_t* row =
+        r->base + static_cast<size_t>(r->bottomUp ? r->height - 1 - y : y) * r->rowBytes;
+    DibRowToPixels(row, r->bpp, *r->pal, x0, n, out);
   };
   return src;
 }
@@ -631,7 +647,8 @@ int StretchDIBits(HDC hdc, int xDst, int yDst, int cxDst, int cyDst, int xSrc, i
     return 0;
   }
   const auto pal = DibPalette(bmi);
-  const Source src = DibSource(bmi, bits, pal);
+  DibRows rows;
+  const Source src = DibSource(bmi, bits, pal, rows);
   Target t(hdc);
   if (!t.ok()) return 0;
   // Bottom-up images measure the source rectangle from their lower-left corner.

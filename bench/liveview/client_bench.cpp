@@ -600,7 +600,10 @@ struct ProgramFolder {
     fs::create_directories(root / "home", error);
     fs::create_directories(root / "run", error);
     chmod((root / "run").c_str(), 0700);
-    for (const auto& entry : fs::directory_iterator(NVR_CLIENT_FOLDER, error)) {
+    // NVR_BENCH_CLIENT_FOLDER measures another build's program folder
+    // (before and after comparisons in one sitting).
+    const char* other = std::getenv("NVR_BENCH_CLIENT_FOLDER");
+    for (const auto& entry : fs::directory_iterator(other ? other : NVR_CLIENT_FOLDER, error)) {
       const std::string name = entry.path().filename();
       if (name == "Setting.ini" || name == "trace.log" || name == "DebugTrace.log") continue;
       if (name == "nvr-client")

@@ -75,6 +75,34 @@ TEST(GdiThreads, SurfacePixelsLiveInTheAllocatorsMemoryAcrossResizes) {
   EXPECT_EQ(gdi::Surface(4, 4, 0).Memory(), nullptr);  // no allocator: the heap
 }
 
+// A large 1:1 copy into memory read outside the process goes around the
+// cache; every pixel lands as a plain copy would put it, at any alignment
+// and with the row ends that do not fill a vector.
+TEST(GdiThreads, LargeCopiesIntoOutsideMemoryKeepEveryPixel) {
+  auto allocator = std::make_shared<CountingAllocator>();
+  auto window = std::make_shared<gdi::Surface>(431, 317, 0x0000FF, allocator);
+  HDC dc = gdi::CreateSurfaceDC(window, RECT{0, 0, 431, 317});
+  HDC mem = CreateCompatibleDC(dc);
+  HBITMAP bmp = CreateCompatibleBitmap(dc, 400, 300);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  auto picture = gdi::GetBitmapSurface(bmp);
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 400; ++x)
+      picture->SetPixel(x, y, static_cast<std::uint32_t>((x * 7919 + y * 104729) & 0xFFFFFF));
+  ASSERT_TRUE(BitBlt(dc, 3, 5, 400, 300, mem, 0, 0, SRCCOPY));
+  for (int y = 0; y < 317; ++y) {
+    for (int x = 0; x < 431; ++x) {
+      const bool inside = x >= 3 && x < 403 && y >= 5 && y < 305;
+      const std::uint32_t want = inside ? picture->Pixel(x - 3, y - 5) : 0x0000FFu;
+      ASSERT_EQ(window->Pixel(x, y), want) << x << "," << y;
+    }
+  }
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  DeleteDC(dc);
+}
+
 // While a reader outside the process reads the surface (a display server),
 // drawing into it waits; it goes on when the read ends, and a reader that
 // never ends holds it up only for a bounded time (here on one thread).

@@ -876,8 +876,9 @@ void MySystemDialog::OnClickApply() {
 
   // The local settings of the pages, whether or not they were shown.
   CSettingINI& s = app.C_SettingINI;
-  s.m_strRecordPath = m_RecordPage.m_strRecordPath;
-  s.m_strSnapshotPath = m_RecordPage.m_strSnapshotPath;
+  // The two folders are read by the recorders and the drawing meanwhile.
+  s.SetRecordPath(m_RecordPage.m_strRecordPath);
+  s.SetSnapshotPath(m_RecordPage.m_strSnapshotPath);
   s.m_strTriggerWavPath = m_RecordPage.m_strAlarmAudioPath;
   s.m_bAlarmTriggerRecord = static_cast<BYTE>(m_AlarmPage.m_fAlarmRecord);
   s.m_bAlarmAutoSwitchVideo = static_cast<BYTE>(m_AlarmPage.m_fAutoSwitch);
@@ -886,7 +887,7 @@ void MySystemDialog::OnClickApply() {
     s.m_nDynamicDownloadOption = m_DownloadFilePage.m_bDynamicDownload;
   s.TurboRepeatStep() = static_cast<BYTE>(m_GeneralPage.m_iTurboStepIndex + 1);
   // The paths are kept even when a folder cannot be made; the user is told which.
-  CreateRecordFolders(s.m_strRecordPath, s.m_strSnapshotPath);
+  CreateRecordFolders(m_RecordPage.m_strRecordPath, m_RecordPage.m_strSnapshotPath);
   if (m_DownloadFilePage.m_bPathChosen)
     s.m_strNetworkFileDirectory = m_DownloadFilePage.m_strFolder;
   if (m_EventPage.m_bTypeChanged) s.m_bSearchListType = static_cast<BYTE>(m_EventPage.m_iListType);

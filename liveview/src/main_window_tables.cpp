@@ -13,6 +13,8 @@
 #include <string>
 #include <utility>
 
+#include "liveview/device_type_names.h"
+
 namespace {
 
 struct RowValues {
@@ -127,32 +129,7 @@ const std::uint16_t kEntryIds[kModelButtonCount] = {
     8220, 8222, 8223, 8224, 8225, 8226, 8227, 8228, 8229, 8230, 8231, 8232, 8240, 8241,
     8242, 8243, 8244, 8310, 8312, 8331, 8350, 8351, 8353, 8354, 8355, 8356};
 
-const char* const kTypeNames[kDeviceTypeCount] = {"CAMERA",
-                                                  "1CH DVR",
-                                                  "4CH DVR (FULL)",
-                                                  "4CH DVR (BASIC)",
-                                                  "4CH DMR",
-                                                  "9CH DMR",
-                                                  "16CH DMR",
-                                                  "4CH DQR",
-                                                  "PTZ",
-                                                  "4CH MEPG2 DVR",
-                                                  "4CH NETWORK DVR",
-                                                  "PTZ SLAVE",
-                                                  "4CH NETWORK DVR (BASIC)",
-                                                  "9CH NETWORK DMR",
-                                                  "16CH NETWORK DMR",
-                                                  "4CH NETWORK MEPG2 DVR",
-                                                  "360H",
-                                                  "PTZ SLAVE BASIC",
-                                                  "PTZ PELCO",
-                                                  "ZMX 410 DVR",
-                                                  "8CH NETWORK DMR",
-                                                  "4CH NETWORK DMR",
-                                                  "ZMX 408 DVR",
-                                                  "ZMX 406 DVR",
-                                                  "16CH NETWORK DVR",
-                                                  "PTZ PELCO D"};
+static_assert(kDeviceTypeCount == DEVICE_TYPE_COUNT);
 const std::uint32_t kTypeFlags[kDeviceTypeCount] = {3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0,
                                                     0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
@@ -489,7 +466,8 @@ void BuildBlocks(ModelButtonBlock* blocks) {
       for (int n = s.first; n <= s.last; ++n) b.entries[n].flags = 0x7;
     for (const Other& o : f.other)
       for (int n = o.span.first; n <= o.span.last; ++n) b.entries[n].flags = o.flags;
-    b.tail = DeviceTypeTail{kTypeNames[t], kTypeFlags[t], static_cast<std::uint32_t>(t), nullptr};
+    b.tail =
+        DeviceTypeTail{g_DeviceTypeNames[t], kTypeFlags[t], static_cast<std::uint32_t>(t), nullptr};
   }
 }
 

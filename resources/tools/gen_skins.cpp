@@ -335,6 +335,32 @@ void LoginSet() {
   FieldIcon("port", "#");
 }
 
+// The application information window: its background (304 x 238, the
+// window's size), the logo at its place (71 x 74) and the OK button's two
+// looks (49 x 25).
+void AppInfoSet() {
+  {
+    Picture p(304, 238);
+    p.Gradient(kFrameLight, kFrameDark);
+    p.Fill(6, 30, 298, 232, kPanel);
+    Save(p, "BMP/login_background.bmp");
+  }
+  {
+    Picture p(71, 74);
+    p.Fill(0, 0, 71, 74, kPanel);
+    p.RoundFace(2, 2, 69, 72, kFace, kFrameDark, 18);
+    p.Text("NVR", 18, kGlyph);
+    Save(p, "BMP/KORVEX_LOGO.bmp");
+  }
+  for (const auto& [suffix, face] : {std::pair{"", kFace}, std::pair{"_over", kFaceHover}}) {
+    Picture p(49, 25);
+    p.Fill(0, 0, 49, 25, kPanel);
+    p.RoundFace(0, 0, 49, 25, face, kFrameDark, 8);
+    p.Text("OK", 12, kGlyph);
+    Save(p, std::string("BMP/login_ok") + suffix + ".bmp");
+  }
+}
+
 // A skin path of the tables ("BMP\\x.bmp") as a path under the output folder.
 std::string Rel(const std::string& path) {
   std::string r = path;
@@ -738,6 +764,7 @@ int main(int argc, char** argv) {
   }
   g_root = argv[1];
   LoginSet();
+  AppInfoSet();
   MainWindowSet();
   ColorDialogSet();
   SensorToolbarSet();

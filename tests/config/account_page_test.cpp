@@ -5,13 +5,13 @@
 
 #include <cstring>
 
-#include "page_sheet_fixture.h"
+#include "sheet_fixture.h"
 
 namespace {
 
 using namespace w32;
 
-class AccountPageTest : public PageSheetTest {
+class AccountPageTest : public config_test::SheetFixture {
  protected:
   static void PutName(std::vector<uint8_t>& s, int slot, const char* name, const char* password,
                       uint8_t level, uint32_t life) {
@@ -90,7 +90,7 @@ TEST_F(AccountPageTest, AddEditDeleteAndBlankRemoval) {
   SelectRow(list, 1);
   desk_.Click(Item(page, 1287));
   EXPECT_TRUE(desk_.Visible(Item(page, 1041)));
-  EXPECT_FALSE(desk_.Enabled(GetDlgItem(sheetWnd_, MySystemDialog::kApplyId)));
+  EXPECT_FALSE(desk_.Enabled(GetDlgItem(sheet_, MySystemDialog::kApplyId)));
   EXPECT_EQ(ComboSel(page, 1291), 5);
   EXPECT_EQ(ComboSel(page, 1294), 3);
   EXPECT_EQ(Text(page, 1041), "guest");
@@ -105,7 +105,7 @@ TEST_F(AccountPageTest, AddEditDeleteAndBlankRemoval) {
   TypeInto(Item(page, 1042), "0123456789abcdefghij");
   EXPECT_EQ(Text(page, 1042), "0123456789abcde");
   desk_.Click(Item(page, 1288));
-  EXPECT_TRUE(desk_.Enabled(GetDlgItem(sheetWnd_, MySystemDialog::kApplyId)));
+  EXPECT_TRUE(desk_.Enabled(GetDlgItem(sheet_, MySystemDialog::kApplyId)));
   EXPECT_EQ(Rows(list, 3)[1], (std::vector<std::string>{"ab", "GUEST", "INFINITY"}));
   EXPECT_EQ(std::string(app_.UserAccount[1].strPassword), "0123456789abcde");
   EXPECT_EQ(app_.UserAccount[1].lLifeTime, -1);
@@ -141,9 +141,9 @@ TEST_F(AccountPageTest, AddEditDeleteAndBlankRemoval) {
   EXPECT_FALSE(app_.UserAccount[2].dwUsed);
   // Leaving the page while adding discards the account and the sheet's buttons return.
   desk_.Click(Item(page, 1285));
-  EXPECT_FALSE(desk_.Enabled(GetDlgItem(sheetWnd_, MySystemDialog::kExitId)));
+  EXPECT_FALSE(desk_.Enabled(GetDlgItem(sheet_, MySystemDialog::kExitId)));
   ShowPage(MailPropertyPage::IDD);
-  EXPECT_TRUE(desk_.Enabled(GetDlgItem(sheetWnd_, MySystemDialog::kExitId)));
+  EXPECT_TRUE(desk_.Enabled(GetDlgItem(sheet_, MySystemDialog::kExitId)));
 }
 
 TEST_F(AccountPageTest, OwnLoginChangesOnlyWhenTheDeviceHasIt) {
@@ -161,7 +161,7 @@ TEST_F(AccountPageTest, OwnLoginChangesOnlyWhenTheDeviceHasIt) {
   };
   editOwnPassword();
   // EXIT: the device keeps the old password, and so does the client.
-  desk_.Click(GetDlgItem(sheetWnd_, MySystemDialog::kExitId));
+  desk_.Click(GetDlgItem(sheet_, MySystemDialog::kExitId));
   EXPECT_EQ(ui_->Join(), 0);
   Close();
   EXPECT_EQ(std::string(app_.C_SettingINI.m_strPassword), "admin");

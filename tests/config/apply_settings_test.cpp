@@ -19,7 +19,7 @@ namespace {
 using namespace w32;
 using ApplyTest = config_test::SheetFixture;
 
-std::string Text(const std::vector<uint8_t>& block, size_t at, size_t width) {
+std::string BlockText(const std::vector<uint8_t>& block, size_t at, size_t width) {
   std::string s;
   for (size_t i = 0; i < width && block.at(at + i) != 0; ++i) s += static_cast<char>(block[at + i]);
   return s;
@@ -58,7 +58,7 @@ TEST_F(ApplyTest, EveryChangedPageInTheSendOrder) {
   SetText(pages[NetworkConfigPage::IDD], 1043, "newuser");
   app_.C_SettingINI.m_nDynamicDownloadOption = 1;
   device_->ClearRequestLog();
-  Apply();
+  ApplyAndWaitForClose();
   EXPECT_EQ(SentOptions(), (std::vector<std::string>{"SECURE", "ALARM", "SMTP", "FTP", "DNS",
                                                      "SMTP", "PERI", "SNTP", "SYSTEM", "PPPOE"}));
   const auto log = device_->RequestLog();
@@ -81,15 +81,15 @@ TEST_F(ApplyTest, EveryChangedPageInTheSendOrder) {
   EXPECT_EQ(Bytes(f, 0, 4), Bytes(ftp, 0, 4));
   EXPECT_EQ(Bytes(f, 102, 2), Bytes(ftp, 102, 2));
   EXPECT_EQ(device_->Block("DNS")[3], 1);
-  EXPECT_EQ(Text(device_->Block("SMTP"), 104, 16), "ddnsuser");
-  EXPECT_EQ(Text(device_->Block("SMTP"), 8, 64), "smtp.example.net");
+  EXPECT_EQ(BlockText(device_->Block("SMTP"), 104, 16), "ddnsuser");
+  EXPECT_EQ(BlockText(device_->Block("SMTP"), 8, 64), "smtp.example.net");
   EXPECT_EQ(device_->Block("PERI")[12], 7);
   EXPECT_EQ(device_->Block("SNTP")[5], 30);
-  EXPECT_EQ(Text(device_->Block("SYSTEM"), 20, 16), "GATE");
+  EXPECT_EQ(BlockText(device_->Block("SYSTEM"), 20, 16), "GATE");
   EXPECT_EQ(std::string(app_.str_DeviceName), "GATE");
   auto p = device_->Block("PPPOE");  // the newer layout of firmware "1013"
-  EXPECT_EQ(Text(p, 4, 32), "newuser");
-  EXPECT_EQ(Text(p, 36, 32), Text(pppoe, 36, 32));
+  EXPECT_EQ(BlockText(p, 4, 32), "newuser");
+  EXPECT_EQ(BlockText(p, 36, 32), BlockText(pppoe, 36, 32));
   // The linked units follow the peripheral block.
   EXPECT_EQ(g_LinkedUnits[0].bId, 7);
   EXPECT_EQ(g_LinkedUnits[1].bId, device_->Block("PERI")[13]);
@@ -127,10 +127,10 @@ TEST_F(ApplyTest, AnUntouchedLongTitleIsNotSent) {
     EXPECT_STREQ(shown, "NORTHGAT");
     if (c.typed) SetText(page, 1474, c.typed);
     device_->ClearRequestLog();
-    Apply();
+    ApplyAndWaitForClose();
     EXPECT_EQ(SentOptions(), c.sent);
     const auto now = device_->Block("SYSTEM");
-    EXPECT_EQ(Text(now, 20, 16), c.title);
+    EXPECT_EQ(BlockText(now, 20, 16), c.title);
     EXPECT_EQ(Bytes(now, 0, 20), Bytes(system, 0, 20));
     Close();
     device_->Stop();
@@ -148,7 +148,7 @@ TEST_F(ApplyTest, OnlyABaudRateSendsPeripheralsAndKeepsTheUnits) {
   app_.C_ControlD.AddDevice(0, 9, 19, UNIT_VALID | UNIT_KIND_DVR);
   SetChoice(page, 1304, 6);
   device_->ClearRequestLog();
-  Apply();
+  ApplyAndWaitForClose();
   EXPECT_EQ(SentOptions(), std::vector<std::string>{"PERI"});
   const auto peri = device_->Block("PERI");
   EXPECT_EQ(peri[8] | (peri[9] << 8) | (peri[10] << 16), 115200);
@@ -316,7 +316,7 @@ TEST_F(ApplyTest, ARefusedFieldSendsNothingAndKeepsTheSheet) {
     // rule), so the name is typed once more.
     SetText(page, c.field, c.mended);
     SetText(page, c.otherField, c.other);
-    Apply();
+    ApplyAndWaitForClose();
     EXPECT_EQ(boxes.Count(), 1u);
     EXPECT_EQ(SentOptions(), std::vector<std::string>{c.option});
     const auto block = device_->Block(c.option);
@@ -324,7 +324,7 @@ TEST_F(ApplyTest, ARefusedFieldSendsNothingAndKeepsTheSheet) {
       EXPECT_EQ(block[12], 30);
       EXPECT_EQ(block[13], 9);
     } else {
-      EXPECT_EQ(Text(block, 36, 16), "ftpnew");
+      EXPECT_EQ(BlockText(block, 36, 16), "ftpnew");
       EXPECT_EQ(block[100] | (block[101] << 8), 2121);
     }
     Close();
@@ -346,10 +346,10 @@ TEST_F(ApplyTest, PppoeWithoutDdnsDoesNotLockOutThe351H) {
   SetText(page, 1044, "smtp.example.net");
   testkit::MessageBoxRecorder boxes;
   device_->ClearRequestLog();
-  Apply();
+  ApplyAndWaitForClose();
   EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
   EXPECT_EQ(SentOptions(), std::vector<std::string>{"SMTP"});
-  EXPECT_EQ(Text(device_->Block("SMTP"), 8, 64), "smtp.example.net");
+  EXPECT_EQ(BlockText(device_->Block("SMTP"), 8, 64), "smtp.example.net");
 }
 
 TEST_F(ApplyTest, LongSenderOnNewerFirmwareGoesOnInTheContinuation) {
@@ -360,10 +360,10 @@ TEST_F(ApplyTest, LongSenderOnNewerFirmwareGoesOnInTheContinuation) {
   ASSERT_NE(page, 0u);
   SetText(page, 1045, "alarms@recorder1.org");  // 20 characters
   device_->ClearRequestLog();
-  Apply();
+  ApplyAndWaitForClose();
   EXPECT_EQ(SentOptions(), (std::vector<std::string>{"SMTP", "SNTP"}));
-  EXPECT_EQ(Text(device_->Block("SMTP"), 72, 16), "alarms@recorder");
-  EXPECT_EQ(Text(device_->Block("SNTP"), 8, 28), "1.org");
+  EXPECT_EQ(BlockText(device_->Block("SMTP"), 72, 16), "alarms@recorder");
+  EXPECT_EQ(BlockText(device_->Block("SNTP"), 8, 28), "1.org");
 }
 
 TEST_F(ApplyTest, TextsThatDoNotFitTheirFieldsAreNotSent) {
@@ -402,16 +402,16 @@ TEST_F(ApplyTest, TextsThatDoNotFitTheirFieldsAreNotSent) {
     }
     testkit::MessageBoxRecorder boxes;
     device_->ClearRequestLog();
-    Apply();
+    ApplyAndWaitForClose();
     EXPECT_EQ(SentOptions(), c.sent) << c.sender << c.account;
     EXPECT_EQ(boxes.Texts(), c.boxes);
     if (!c.sent.empty() && !c.sender.empty()) {
-      EXPECT_EQ(Text(device_->Block("SMTP"), 72, 16), c.sender.substr(0, 15));
-      EXPECT_EQ(Text(device_->Block("SYSTEM"), 4, 16), c.sender.substr(15, 15));
+      EXPECT_EQ(BlockText(device_->Block("SMTP"), 72, 16), c.sender.substr(0, 15));
+      EXPECT_EQ(BlockText(device_->Block("SYSTEM"), 4, 16), c.sender.substr(15, 15));
       EXPECT_EQ(Bytes(device_->Block("SYSTEM"), 20, 16), Bytes(system, 20, 16));  // the title
     }
     if (!c.sent.empty() && !c.account.empty()) {
-      EXPECT_EQ(Text(device_->Block("SECURE"), 8, 16), c.account);
+      EXPECT_EQ(BlockText(device_->Block("SECURE"), 8, 16), c.account);
     }
     Close();
     device_->Stop();
@@ -469,7 +469,7 @@ TEST_F(ApplyTest, RecorderPagesOfTheFirstFamily) {
   // The date page was read and only its format changed; the record page is unchanged.
   SendMessage(GetDlgItem(sheet->m_DvrDatePage.m_hWnd, DVRDatePage::kFormat), CB_SETCURSEL, 2, 0);
   device_->ClearRequestLog();
-  Apply();
+  ApplyAndWaitForClose();
   EXPECT_EQ(Paths(), (std::vector<std::string>{"/SetSysCfg.cgi", "/SetDvrDate.cgi",
                                                "/SetRecordSetting.cgi"}));
   rec = device_->Block("DVRREC");
@@ -503,7 +503,7 @@ TEST_F(ApplyTest, UnreadRecorderPagesSendNothing) {
     ASSERT_NE(ShowPage(id), 0u);
   app_.p_SystemSheet->m_TimerRecordPage.m_iTimerDay[0] = 10;
   device_->ClearRequestLog();
-  Apply();
+  ApplyAndWaitForClose();
   EXPECT_TRUE(Paths().empty());
 }
 
@@ -519,9 +519,9 @@ TEST_F(ApplyTest, SyncTimeStoresAndSendsTheTypedServer) {
   device_->ClearRequestLog();
   PostMessage(h, WM_APPLYSNTP, 0, 0);
   ASSERT_TRUE(Until([&] { return SentOptions().size() == 1; }));
-  EXPECT_EQ(Text(device_->Block("SNTP"), 8, 28), "time.example.org");
+  EXPECT_EQ(BlockText(device_->Block("SNTP"), 8, 28), "time.example.org");
   // APPLY then has nothing more to send for the page.
-  Apply();
+  ApplyAndWaitForClose();
   EXPECT_EQ(SentOptions(), std::vector<std::string>{"SNTP"});
 }
 
@@ -546,7 +546,7 @@ TEST_F(ApplyTest, ALongSuccessfulReplyIsNoFailure) {
     if (c.page == CSNTPPage::IDD)
       desk_.Click(GetDlgItem(page, CSNTPPage::kSyncTime));
     else
-      Apply();
+      ApplyAndWaitForClose();
     desk_.WaitIdle();
     EXPECT_EQ(Paths().front(), c.path);
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});

@@ -2,13 +2,13 @@
 // layout, the port rules, the PPPoE length by firmware, leaving the page.
 #include "config/network_page.h"
 
-#include "page_sheet_fixture.h"
+#include "sheet_fixture.h"
 
 namespace {
 
 using namespace w32;
 
-class NetworkPageTest : public PageSheetTest {};
+class NetworkPageTest : public config_test::SheetFixture {};
 
 TEST_F(NetworkPageTest, AddressTypeLayoutAndPortRules) {
   Connect("652M");

@@ -4,13 +4,13 @@
 
 #include <cstring>
 
-#include "page_sheet_fixture.h"
+#include "sheet_fixture.h"
 
 namespace {
 
 using namespace w32;
 
-class PeripheralPageTest : public PageSheetTest {
+class PeripheralPageTest : public config_test::SheetFixture {
  protected:
   std::string ComboText(HWND page, int id) { return Text(page, id); }
 };

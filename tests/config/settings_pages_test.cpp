@@ -14,13 +14,15 @@
 #include "config/peripheral_351h_page.h"
 #include "config/video_setting_page.h"
 #include "core/utilities.h"
-#include "settings_sheet_fixture.h"
+#include "sheet_fixture.h"
 #include "w32/testkit_filedialog.h"
 #include "w32/testkit_fs.h"
 
 namespace {
 
 using namespace w32;
+
+using SettingsSheetTest = config_test::SheetFixture;
 
 // ---------------------------------------------------------------- alarm
 
@@ -51,7 +53,7 @@ TEST_F(AlarmPageTest, DurationAndPostNumberOutsideTheListsAreKept) {
     EXPECT_EQ(SelText(GetDlgItem(page, 1296)), c.shownPost) << c.model;
     EXPECT_EQ(Items(GetDlgItem(page, 1294)).size(), IsModel652M() ? 6u : 4u);
     device_->ClearRequestLog();
-    Apply();
+    ApplyAndWaitForClose();
     // Nothing was chosen: duration and post number go back as they came;
     // a page once shown sends its picture size code, 3.
     EXPECT_EQ(SentOptions(), std::vector<std::string>{"ALARM"}) << c.model;
@@ -91,7 +93,7 @@ TEST_F(AlarmPageTest, MethodBoxesNeverLeaveTheMethodEmpty) {
   EXPECT_TRUE(Checked(email));
   EXPECT_TRUE(desk_.Enabled(ftp));
   device_->ClearRequestLog();
-  Apply();
+  ApplyAndWaitForClose();
   EXPECT_EQ(SentOptions(), std::vector<std::string>{"ALARM"});
   EXPECT_EQ(device_->Block("ALARM")[3], 1);
 }
@@ -110,7 +112,7 @@ TEST_F(AlarmPageTest, SourceRowsOfThe652M) {
   EXPECT_FALSE(Checked(GetDlgItem(page, 1482)));
   EXPECT_TRUE(Checked(GetDlgItem(page, 1483)));
   device_->ClearRequestLog();
-  Apply();
+  ApplyAndWaitForClose();
   EXPECT_EQ(device_->Block("ALARM")[9], 4);
   Close();
   device_->Stop();
@@ -169,7 +171,7 @@ TEST_F(AlarmPageTest, NeverShownKeepsTheLocalSettingsAndRefreshClearsTheAlarm) {
   app_.C_SettingINI.m_bAlarmAutoSwitchVideo = 1;
   Open();
   device_->ClearRequestLog();
-  Apply();
+  ApplyAndWaitForClose();
   EXPECT_EQ(app_.C_SettingINI.m_bAlarmTriggerRecord, 1);
   EXPECT_EQ(app_.C_SettingINI.m_bAlarmAutoSwitchVideo, 1);
   EXPECT_EQ(SentOptions(), std::vector<std::string>{});
@@ -213,7 +215,7 @@ TEST_F(SettingsSheetTest, DevicePageRatesThroughTheEditDialog) {
   Open();
   HWND page = ShowPage(DevicePage::IDD);
   auto edit = [&](int rate) {
-    SelectRow(GetDlgItem(page, 1404), 0);
+    ClickRow(GetDlgItem(page, 1404), 0);
     desk_.Click(GetDlgItem(page, 1119));
     HWND dlg = desk_.WaitFor("#32770", "Edit");
     EXPECT_EQ(desk_.Text(GetDlgItem(dlg, 1040)), "5");
@@ -225,7 +227,7 @@ TEST_F(SettingsSheetTest, DevicePageRatesThroughTheEditDialog) {
   edit(6);
   EXPECT_EQ(Cell(GetDlgItem(page, 1404), 0, 4), "115200");
   device_->ClearRequestLog();
-  Apply();
+  ApplyAndWaitForClose();
   EXPECT_EQ(SentOptions(), std::vector<std::string>{"RS485"});
   const auto sent = device_->Block("RS485");
   EXPECT_EQ(std::vector<uint8_t>(sent.begin() + 60, sent.begin() + 64),
@@ -265,7 +267,7 @@ TEST_F(SettingsSheetTest, OnlineUsersRows) {
                              {5, OnlineEntry("never", {1, 2, 3, 4}, 0, 0, 0, 0)}}));
   Open();
   HWND list = GetDlgItem(ShowPage(COnlineUserPage::IDD), 1349);
-  ASSERT_EQ(Rows(list), 2);
+  ASSERT_EQ(RowCount(list), 2);
   EXPECT_EQ(Row(list, 0, 6),
             (std::vector<std::string>{"admin", "10.0.0.7", "HIGH USER", "320*228", "HIGH", "DVR"}));
   // A sixteen-character name without its zero; an unknown size code.
@@ -304,7 +306,7 @@ TEST_F(SettingsSheetTest, OnlineUserColumnsFitTheirTexts) {
         col.cchTextMax = sizeof heading;
         SendMessage(list, LVM_GETCOLUMNA, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&col));
         std::vector<std::string> texts = {heading};
-        for (int r = 0; r < Rows(list); ++r) texts.push_back(Cell(list, r, c));
+        for (int r = 0; r < RowCount(list); ++r) texts.push_back(Cell(list, r, c));
         const int width = static_cast<int>(SendMessage(list, LVM_GETCOLUMNWIDTH, c, 0));
         total += width;
         for (const std::string& t : texts) {
@@ -319,10 +321,10 @@ TEST_F(SettingsSheetTest, OnlineUserColumnsFitTheirTexts) {
       ReleaseDC(list, dc);
       EXPECT_LE(total, desk_.ClientRect(list).right - desk_.ClientRect(list).left);
     };
-    ASSERT_EQ(Rows(list), 3);
+    ASSERT_EQ(RowCount(list), 3);
     checkFit();
     desk_.Click(GetDlgItem(page, 1311));
-    ASSERT_EQ(Rows(list), 3);
+    ASSERT_EQ(RowCount(list), 3);
     checkFit();
     Close();
     device_->Stop();
@@ -339,23 +341,23 @@ TEST_F(SettingsSheetTest, OnlineUsersRefresh) {
   Open();
   HWND page = ShowPage(COnlineUserPage::IDD);
   HWND list = GetDlgItem(page, 1349);
-  ASSERT_EQ(Rows(list), 1);
+  ASSERT_EQ(RowCount(list), 1);
   EXPECT_EQ(Row(list, 0, 5),
             (std::vector<std::string>{"op", "127.0.0.1", "NORMAL USER", "704*576", "MIDDLE"}));
   desk_.Click(GetDlgItem(page, 1311));
-  ASSERT_EQ(Rows(list), 1);
+  ASSERT_EQ(RowCount(list), 1);
   EXPECT_EQ(Cell(list, 0, 3), "640*552");
   // A failed refresh: the message, the rows stay.
   testkit::MessageBoxRecorder boxes;
   device_->AddFault("reply path=/GetSysCfg.cgi mode=status status=500");
   desk_.Click(GetDlgItem(page, 1311));
   EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Get config Error!! Please Try again!!"});
-  EXPECT_EQ(Rows(list), 1);
+  EXPECT_EQ(RowCount(list), 1);
   // Cleared, the device lists its sessions again.
   device_->ClearFaults();
   device_->SetBlock("ONLINE", {});
   desk_.Click(GetDlgItem(page, 1311));
-  ASSERT_GE(Rows(list), 1);
+  ASSERT_GE(RowCount(list), 1);
   EXPECT_EQ(Cell(list, 0, 0), "admin");
 }
 
@@ -377,7 +379,7 @@ TEST_F(FilePathTest, AlarmAudioRowByModel) {
     for (int id : {1350, 1042, 1316}) EXPECT_EQ(desk_.Visible(GetDlgItem(page, id)), shown);
     EXPECT_EQ(desk_.Text(GetDlgItem(page, 1042)), "C:\\alarm.wav");
     Sheet()->m_RecordPage.m_strAlarmAudioPath = "C:\\other.wav";
-    Apply();
+    ApplyAndWaitForClose();
     EXPECT_EQ(std::string(app_.C_SettingINI.m_strTriggerWavPath), "C:\\other.wav") << model;
     Close();
     device_->Stop();
@@ -396,7 +398,7 @@ TEST_F(FilePathTest, StoredPathsSurviveOpeningAndApply) {
   EXPECT_EQ(desk_.Text(GetDlgItem(page, 1040)), "C:\\rec\\");
   EXPECT_EQ(desk_.Text(GetDlgItem(page, 1041)), "C:\\snap\\");
   EXPECT_EQ(desk_.Text(GetDlgItem(page, 1042)), "C:\\alarm.wav");
-  Apply();
+  ApplyAndWaitForClose();
   EXPECT_EQ(std::string(s.m_strRecordPath), "C:\\rec\\");
   EXPECT_EQ(std::string(s.m_strSnapshotPath), "C:\\snap\\");
   EXPECT_EQ(std::string(s.m_strTriggerWavPath), "C:\\alarm.wav");
@@ -445,7 +447,7 @@ TEST_F(FilePathTest, PickersAndTypedPaths) {
   SetText(GetDlgItem(page, 1041), "Q:\\rec");
   EXPECT_EQ(std::string(p.m_strSnapshotPath), "Q:\\rec");
   testkit::MessageBoxRecorder boxes;
-  Apply();
+  ApplyAndWaitForClose();
   EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"The folder \"Q:\\rec\" cannot be created."});
   EXPECT_EQ(std::string(app_.C_SettingINI.m_strSnapshotPath), "Q:\\rec");
   EXPECT_EQ(std::string(app_.C_SettingINI.m_strRecordPath), "C:\\RECORDS\\");

@@ -6,6 +6,7 @@
 
 #include "archive/alarm_data_page.h"
 #include "archive/network_backup.h"
+#include "archive/schedule_page.h"
 #include "archive/search_list.h"
 #include "archive/search_list.h"  // WM_PRESETDOWNLOAD
 #include "config/account_page.h"
@@ -26,7 +27,6 @@
 #include "config/online_user_page.h"
 #include "config/peripheral_351h_page.h"
 #include "config/peripheral_page.h"
-#include "config/schedule_record_page.h"
 #include "config/server_time_page.h"
 #include "config/timer_record_page.h"
 #include "config/tree_prop_sheet.h"

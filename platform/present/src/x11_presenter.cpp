@@ -46,6 +46,7 @@
 #include "shared_pixels.h"
 #include "staging.h"
 #include "w32/present.h"
+#include "w32/session_end.h"
 #include "w32/surface.h"
 #include "w32/user.h"
 
@@ -75,7 +76,7 @@ enum class Want { Withdrawn, Normal, Iconic };
 // Input and window-manager actions gathered from X events; delivered to the
 // window system once the events are read.
 struct Action {
-  enum Kind { Move, Button, Wheel, Key, Char, Close, Place, Show, Foreground } kind;
+  enum Kind { Move, Button, Wheel, Key, Char, Close, Place, Show, Foreground, Gone, Lost } kind;
   HWND hwnd = 0;
   POINT pt;
   int value = 0;
@@ -350,6 +351,11 @@ void X11Presenter::Impl::OnLost(Display*, void* self) {
     impl->lost_ = true;
     impl->connected = false;
     impl->Say("the X server went away; windows are no longer shown");
+    // The display was the user's session: it ends, once the window system
+    // can be called again (outside of Xlib).
+    Action a{};
+    a.kind = Action::Lost;
+    impl->actions_.push_back(a);
   }
 }
 
@@ -577,7 +583,7 @@ void X11Presenter::Impl::Loop() {
     }
     if (in.stop) return;
 
-    if (!lost_ && (XEventsQueued(dpy_, QueuedAlready) > 0 || !actions_.empty())) continue;
+    if (!actions_.empty() || (!lost_ && XEventsQueued(dpy_, QueuedAlready) > 0)) continue;
     pollfd fds[2] = {{wakeFd, POLLIN, 0}, {xfd, POLLIN, 0}};
     const nfds_t count = lost_ ? 1 : 2;
     if (poll(fds, count, -1) < 0 && errno != EINTR) {
@@ -652,6 +658,11 @@ void X11Presenter::Impl::HandleEvent(XEvent& ev) {
       w->mapped = false;
       w->busy[0] = w->busy[1] = 0;
       w->EndDirectRead();
+      // It can no longer be shown: the window is closed.
+      Action a{};
+      a.kind = Action::Gone;
+      a.hwnd = w->hwnd;
+      AddAction(a);
     }
     return;
   }
@@ -915,6 +926,14 @@ void X11Presenter::Impl::DeliverActions() {
         if (IsWindow(a.hwnd) && IsWindowEnabled(a.hwnd) && GetForegroundWindow() != a.hwnd) {
           SetForegroundWindow(a.hwnd);
         }
+        break;
+      case Action::Gone:
+        // Destroyed from outside: closed as by the window manager, also
+        // while a modal dialog disables it (nothing can be shown of it).
+        if (IsWindow(a.hwnd)) PostMessage(a.hwnd, WM_CLOSE, 0, 0);
+        break;
+      case Action::Lost:
+        kernel::RequestSessionEnd(kernel::SessionEndReason::DisplayLost);
         break;
     }
   }

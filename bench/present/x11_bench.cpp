@@ -1,6 +1,8 @@
 // Presenting to an Xvfb server: a damaged 720x576 rectangle (a live picture)
 // and a whole 1920x1080 surface, each frame on the server before the next,
-// against a bare XShmPutImage loop of the same size in the same run.
+// against a bare XShmPutImage loop of the same size in the same run; the
+// window's surface in the presenter's shared memory (as the window system
+// makes it) and, for comparison, on the heap (copied to a staging image).
 // Counters: frames per second, the client's CPU per frame (every thread of
 // this process) and the server's.
 #include <benchmark/benchmark.h>
@@ -67,17 +69,22 @@ void BM_BareShmPut(benchmark::State& state) {
 
 // A presenter with one top-level window as the window system describes it
 // (the presenter is driven through its interface alone).
+// Its surface lives where the window system would keep it: in the
+// presenter's shared memory when it offers some (put with no copy), else on
+// the heap (copied into a staging image).
 struct Shown {
   std::unique_ptr<X11Presenter> presenter;
-  std::shared_ptr<gdi::Surface> surface = std::make_shared<gdi::Surface>(1920, 1080, 0x336699);
+  std::shared_ptr<gdi::Surface> surface;
   user::TopLevelState top;
 
-  bool Start() {
+  bool Start(bool heapSurface) {
     if (!Server().Running()) return false;
     X11Presenter::Options options;
     options.display = Server().Display();
     presenter = X11Presenter::Connect(options);
     if (!presenter || !presenter->SharedMemory()) return false;
+    surface = std::make_shared<gdi::Surface>(1920, 1080, 0x336699,
+                                             heapSurface ? nullptr : presenter->SurfaceAllocator());
     top.hwnd = 0x7001;
     top.rect = RECT{0, 0, 1920, 1080};
     top.visible = true;
@@ -97,10 +104,10 @@ struct Shown {
 };
 
 // Latency: each frame is on the server (Flush) before the next is drawn.
-void BM_PresenterLatency(benchmark::State& state) {
+void BM_PresenterLatency(benchmark::State& state, bool heapSurface) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
   Shown shown;
-  if (!shown.Start()) return state.SkipWithError("no presenter with MIT-SHM");
+  if (!shown.Start(heapSurface)) return state.SkipWithError("no presenter with MIT-SHM");
   Meter meter;
   std::uint32_t value = 0;
   for (auto _ : state) {
@@ -114,10 +121,10 @@ void BM_PresenterLatency(benchmark::State& state) {
 // so copying a frame overlaps the server reading the one before.
 // "shown_fps" counts the frames that reached the server (frames drawn while
 // two are still being read are joined to the next).
-void BM_PresenterStream(benchmark::State& state) {
+void BM_PresenterStream(benchmark::State& state, bool heapSurface) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
   Shown shown;
-  if (!shown.Start()) return state.SkipWithError("no presenter with MIT-SHM");
+  if (!shown.Start(heapSurface)) return state.SkipWithError("no presenter with MIT-SHM");
   Meter meter;
   const std::uint64_t first = shown.presenter->FramesShown();
   std::uint32_t value = 0;
@@ -135,5 +142,19 @@ void BM_PresenterStream(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_BareShmPut)->Args({720, 576})->Args({1920, 1080})->UseRealTime();
-BENCHMARK(BM_PresenterLatency)->Args({720, 576})->Args({1920, 1080})->UseRealTime();
-BENCHMARK(BM_PresenterStream)->Args({720, 576})->Args({1920, 1080})->UseRealTime();
+BENCHMARK_CAPTURE(BM_PresenterLatency, shared, false)
+    ->Args({720, 576})
+    ->Args({1920, 1080})
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_PresenterStream, shared, false)
+    ->Args({720, 576})
+    ->Args({1920, 1080})
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_PresenterLatency, heap, true)
+    ->Args({720, 576})
+    ->Args({1920, 1080})
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_PresenterStream, heap, true)
+    ->Args({720, 576})
+    ->Args({1920, 1080})
+    ->UseRealTime();

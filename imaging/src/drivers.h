@@ -75,5 +75,11 @@ void LinearRowH3Vector8u(const std::uint8_t* row, std::int32_t n, const std::int
                          const std::uint16_t* colWeights, bool identityColumns, std::uint16_t* out);
 void LinearBlendVVector8u(std::uint8_t* dst, std::int32_t count, std::int32_t w,
                           const std::uint16_t* top, const std::uint16_t* bottom);
+// The vertical pass straight from 8-bit rows (a 1:1 horizontal axis): the
+// bytes of the pass over rows a << 6.
+void LinearBlendVBytes8uPlain(std::uint8_t* dst, std::int32_t count, std::int32_t w,
+                              const std::uint8_t* top, const std::uint8_t* bottom);
+void LinearBlendVBytesVector8u(std::uint8_t* dst, std::int32_t count, std::int32_t w,
+                               const std::uint8_t* top, const std::uint8_t* bottom);
 
 }  // namespace imaging::detail

@@ -132,6 +132,14 @@ void ResizeLinearBlendV8uPlain(std::uint8_t* dst, std::int32_t count, std::int32
   ResizeLinearBlendV<std::uint8_t>(dst, count, static_cast<std::uint16_t>(w), top, bottom);
 }
 
+// With rows a << 6 the blend (64a (16384 - w) + 64b w + 2^19) >> 20 is
+// (a (16384 - w) + b w + 2^13) >> 14: the same bytes from the 8-bit rows.
+void LinearBlendVBytes8uPlain(std::uint8_t* dst, std::int32_t count, std::int32_t w,
+                              const std::uint8_t* top, const std::uint8_t* bottom) {
+  for (std::int32_t e = 0; e < count; ++e)
+    dst[e] = static_cast<std::uint8_t>((top[e] * (16384 - w) + bottom[e] * w + 8192) >> 14);
+}
+
 template <class T, int Kind>
 void ResizeLinearRows(const void* srcV, void* dstV, std::int32_t srcStep, std::int32_t dstStep,
                       std::int32_t n, std::int32_t m, const std::int32_t* rowOffsets,
@@ -150,7 +158,21 @@ void ResizeLinearRows(const void* srcV, void* dstV, std::int32_t srcStep, std::i
   bool identity = false;
   if constexpr (std::is_same_v<T, std::uint8_t> && Kind == kMultiChannel) {
     vector = channels == 3 && pixelStride == 3 && UseVectorPaths();
-    if (vector) identity = IdentityColumns(n, colOffsets, colWeights);
+    identity = channels == 3 && pixelStride == 3 && IdentityColumns(n, colOffsets, colWeights);
+    if (identity) {
+      // A 1:1 horizontal axis (the line doubling) changes no value: the
+      // pass would only widen each byte a to a << 6. The rows are blended
+      // straight from the source instead, to the same bytes.
+      for (std::int32_t r = 0; r < m; ++r, dst += dstStep) {
+        const T* top = src + rowOffsets[r];
+        if (vector) {
+          LinearBlendVBytesVector8u(dst, n * 3, rowWeights[r], top, top + srcStep);
+        } else {
+          LinearBlendVBytes8uPlain(dst, n * 3, rowWeights[r], top, top + srcStep);
+        }
+      }
+      return;
+    }
   }
 
   auto filter = [&](std::int64_t offset, Buf* out) {
@@ -210,6 +232,15 @@ NVR_LINEAR(float, kMultiChannel)
 }  // namespace imaging::detail
 
 namespace imaging {
+
+void ResizeLinearBlendV8uBytes(std::uint8_t* dst, std::int32_t count, std::int32_t w,
+                               const std::uint8_t* top, const std::uint8_t* bottom) {
+  if (detail::UseVectorPaths()) {
+    detail::LinearBlendVBytesVector8u(dst, count, w, top, bottom);
+  } else {
+    detail::LinearBlendVBytes8uPlain(dst, count, w, top, bottom);
+  }
+}
 
 void ResizeLinearBlendV8u(std::uint8_t* dst, std::int32_t count, std::int32_t w,
                           const std::uint16_t* top, const std::uint16_t* bottom) {

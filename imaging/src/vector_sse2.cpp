@@ -8,7 +8,7 @@
 #include "imaging/resize_core.h"
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace imaging {
@@ -167,7 +167,77 @@ void LinearBlendVVector8u(std::uint8_t* dst, std::int32_t count, std::int32_t w,
   for (; e < count; ++e) dst[e] = Blend8(top[e], bottom[e], w);
 }
 
+namespace {
+
+// Each byte is (a (16384 - w) + b w + 2^13) >> 14 = a + (((b - a) w + 2^13)
+// >> 14), and for 0 < w < 16384 the second term is the rounded high half
+// ((d 2w + 2^14) >> 15) that a 16-bit rounding multiply gives: d is within
+// +-255 and 2w below 2^15, and the sum stays inside 0 .. 255.
+__attribute__((target("avx2"))) std::int32_t BlendBytesAvx2(std::uint8_t* dst, std::int32_t count,
+                                                            std::int32_t w, const std::uint8_t* top,
+                                                            const std::uint8_t* bottom) {
+  const __m256i twice = _mm256_set1_epi16(static_cast<short>(2 * w));
+  const __m256i zero = _mm256_setzero_si256();
+  std::int32_t e = 0;
+  for (; e + 32 <= count; e += 32) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + e));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + e));
+    const __m256i aLo = _mm256_unpacklo_epi8(a, zero), aHi = _mm256_unpackhi_epi8(a, zero);
+    const __m256i bLo = _mm256_unpacklo_epi8(b, zero), bHi = _mm256_unpackhi_epi8(b, zero);
+    const __m256i lo =
+        _mm256_add_epi16(aLo, _mm256_mulhrs_epi16(_mm256_sub_epi16(bLo, aLo), twice));
+    const __m256i hi =
+        _mm256_add_epi16(aHi, _mm256_mulhrs_epi16(_mm256_sub_epi16(bHi, aHi), twice));
+    // Unpacking and packing work within each 128-bit half alike, so the
+    // bytes come back in their order.
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + e), _mm256_packus_epi16(lo, hi));
+  }
+  return e;
+}
+
+__attribute__((target("ssse3"))) std::int32_t BlendBytesSsse3(std::uint8_t* dst, std::int32_t count,
+                                                              std::int32_t w,
+                                                              const std::uint8_t* top,
+                                                              const std::uint8_t* bottom) {
+  const __m128i twice = _mm_set1_epi16(static_cast<short>(2 * w));
+  const __m128i zero = _mm_setzero_si128();
+  std::int32_t e = 0;
+  for (; e + 16 <= count; e += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + e));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + e));
+    const __m128i aLo = _mm_unpacklo_epi8(a, zero), aHi = _mm_unpackhi_epi8(a, zero);
+    const __m128i bLo = _mm_unpacklo_epi8(b, zero), bHi = _mm_unpackhi_epi8(b, zero);
+    const __m128i lo = _mm_add_epi16(aLo, _mm_mulhrs_epi16(_mm_sub_epi16(bLo, aLo), twice));
+    const __m128i hi = _mm_add_epi16(aHi, _mm_mulhrs_epi16(_mm_sub_epi16(bHi, aHi), twice));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + e), _mm_packus_epi16(lo, hi));
+  }
+  return e;
+}
+
+}  // namespace
+
+void LinearBlendVBytesVector8u(std::uint8_t* dst, std::int32_t count, std::int32_t w,
+                               const std::uint8_t* top, const std::uint8_t* bottom) {
+  // The weight's ends copy a row (an edge row, or a factor that lands on
+  // whole source rows).
+  if (w == 0 || w == 16384) {
+    std::memcpy(dst, w == 0 ? top : bottom, static_cast<std::size_t>(count));
+    return;
+  }
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  static const bool ssse3 = __builtin_cpu_supports("ssse3");
+  const std::int32_t done = avx2    ? BlendBytesAvx2(dst, count, w, top, bottom)
+                            : ssse3 ? BlendBytesSsse3(dst, count, w, top, bottom)
+                                    : 0;
+  LinearBlendVBytes8uPlain(dst + done, count - done, w, top + done, bottom + done);
+}
+
 #else  // no SSE2: never selected, kept for the linker
+
+void LinearBlendVBytesVector8u(std::uint8_t* dst, std::int32_t count, std::int32_t w,
+                               const std::uint8_t* top, const std::uint8_t* bottom) {
+  LinearBlendVBytes8uPlain(dst, count, w, top, bottom);
+}
 
 void NearestRows8uC3Vector(const std::uint8_t*, std::uint8_t*, std::int32_t, std::int32_t,
                            std::int32_t, const std::int32_t*, const std::int32_t*) {}

@@ -121,6 +121,59 @@ CString AddressText(const CString& server) {
   return text;
 }
 
+// The information box, whose text is drawn at its top left.
+w32::RECT InfoBoxRect() {
+  const auto& w = CurrentRow().w;
+  return w32::RECT{w[69], w[70], w[69] + 120, w[70] + 14};
+}
+
+// How much of a rectangle an update region covers.
+enum class PaintShare { kNone, kPart, kWhole };
+PaintShare Share(w32::HRGN update, const w32::RECT& rc) {
+  if (!w32::RectInRegion(update, &rc)) return PaintShare::kNone;
+  w32::HRGN area = w32::CreateRectRgnIndirect(&rc);
+  const bool whole = w32::CombineRgn(area, area, update, w32::RGN_DIFF) == w32::NULLREGION;
+  w32::DeleteObject(area);
+  return whole ? PaintShare::kWhole : PaintShare::kPart;
+}
+
+// The information box: the device name (626M family) or the recorder's
+// clock while the time is shown, else the server's address; with its colour.
+CString InfoBoxText(int showTime, w32::COLORREF* colour) {
+  CString server;
+  if (g_lpApp) {
+    std::lock_guard<std::mutex> guard(SessionTextLock());
+    server = g_lpApp->C_SettingINI.m_strServerName;
+  }
+  const CString name = g_lpApp ? g_lpApp->str_DeviceName : CString();
+  if (IsModel626MFamily() && showTime && !name.IsEmpty()) {
+    *colour = RGB(255, 255, 0);
+    return name;
+  }
+  if (!IsModel626MFamily() && showTime && g_lpApp) {
+    w32::SYSTEMTIME t;
+    {
+      std::lock_guard<std::mutex> guard(g_lpApp->st_DvrTimeLock);
+      t = g_lpApp->st_DvrTime;
+    }
+    CString clock;
+    clock.Format("%.4d/%.2d/%.2d %.2d:%.2d:%.2d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
+                 t.wSecond);
+    *colour = RGB(255, 255, 0);
+    return clock;
+  }
+  *colour = RGB(0, 255, 255);
+  return AddressText(server);
+}
+
+// The box's text with its colour.
+CString InfoBoxKey(int showTime) {
+  w32::COLORREF colour = 0;
+  CString key = InfoBoxText(showTime, &colour);
+  key.AppendFormat("\n%lu", static_cast<unsigned long>(colour));
+  return key;
+}
+
 }  // namespace
 
 w32::HANDLE StatusTextSemaphore() {
@@ -153,6 +206,15 @@ void CVelmoranDlg::ClearStatusTexts() {
   m_strAlarmText.Empty();
 }
 
+// What the status area shows besides its skin (called with the texts' lock held).
+CString CVelmoranDlg::StatusAreaKey() const {
+  CString key;
+  key.Format("%s\n%s\n%s\n%d", static_cast<const char*>(m_strStatusText),
+             static_cast<const char*>(m_strHeaderText), static_cast<const char*>(m_strAlarmText),
+             g_lpApp ? g_lpApp->C_RtphParser.UsersOnline() : 0);
+  return key;
+}
+
 CString CVelmoranDlg::StatusText() {
   TextLock lock;
   return m_strStatusText;
@@ -171,7 +233,9 @@ int CVelmoranDlg::SetStatusText(const char* text) {
   TextLock lock;
   if (!lock.held()) return 0;  // the thread is being ended
   m_strStatusText = text;
-  if (m_hWnd) {
+  // The area was last painted whole with these very texts and online users:
+  // painting it again would draw the same pixels.
+  if (m_hWnd && StatusAreaKey() != m_strStatusAreaShown) {
     const w32::RECT status = StatusRect();
     w32::InvalidateRect(m_hWnd, &status, w32::TRUE);
   }
@@ -193,6 +257,14 @@ w32::LRESULT CVelmoranDlg::OnShowMessage(w32::WPARAM wParam, w32::LPARAM) {
   return 0;
 }
 
+void CVelmoranDlg::ForgetShownAreas() {
+  {
+    TextLock lock;
+    if (lock.held()) m_strStatusAreaShown.Empty();
+  }
+  m_strInfoBoxShown.Empty();
+}
+
 w32::LRESULT CVelmoranDlg::OnUpdateInfoArea(w32::WPARAM, w32::LPARAM) {
   if (m_bFullScreen || !g_lpApp) return 1;
   const auto& w = CurrentRow().w;
@@ -201,15 +273,27 @@ w32::LRESULT CVelmoranDlg::OnUpdateInfoArea(w32::WPARAM, w32::LPARAM) {
       mouse.x >= w[69] && mouse.x <= w[69] + 120 && mouse.y >= w[70] && mouse.y <= w[70] + 14;
   m_nShowTime = inside ? 0 : 1;
   g_lpApp->b_ShowDvrTime = static_cast<BYTE>(m_nShowTime);
-  const w32::RECT box{w[69], w[70], w[69] + 120, w[70] + 14};
+  // Painted again only when what it shows changed since it was last
+  // painted whole (the clock's second, the pointer over it).
+  if (InfoBoxKey(m_nShowTime) == m_strInfoBoxShown) return 1;
+  const w32::RECT box = InfoBoxRect();
   InvalidateRect(&box, w32::TRUE);
   return 1;
 }
 
 void CVelmoranDlg::OnPaint() {
+  // How much of the status area and of the information box this paint
+  // draws: what a part shows whole is then known, of a part it is not.
+  w32::HRGN update = w32::CreateRectRgn(0, 0, 0, 0);
+  const bool haveUpdate = w32::GetUpdateRgn(m_hWnd, update, w32::FALSE) != w32::ERROR;
+  const PaintShare statusPainted = haveUpdate ? Share(update, StatusRect()) : PaintShare::kPart;
+  const PaintShare boxPainted = haveUpdate ? Share(update, InfoBoxRect()) : PaintShare::kPart;
+  w32::DeleteObject(update);
   w32::PAINTSTRUCT ps{};
   w32::HDC hdc = w32::BeginPaint(m_hWnd, &ps);
   if (!hdc) return;
+  // The skin and texts are not drawn: what the areas show is not known.
+  if (IsIconic() || m_bFullScreen) ForgetShownAreas();
   if (IsIconic()) {
     w32::RECT client;
     GetClientRect(&client);
@@ -247,6 +331,10 @@ void CVelmoranDlg::OnPaint() {
       status = m_strStatusText;
       header = m_strHeaderText;
       alarm = m_strAlarmText;
+      if (statusPainted == PaintShare::kWhole)
+        m_strStatusAreaShown = StatusAreaKey();
+      else if (statusPainted == PaintShare::kPart)
+        m_strStatusAreaShown.Empty();
     }
     out(w[16] + 5, w[17] + 2, status);
     if (!header.IsEmpty()) out(w[16] + 160, w[17] + 2, header);
@@ -263,32 +351,14 @@ void CVelmoranDlg::OnPaint() {
       w32::SetTextColor(hdc, RGB(0, 0, 0));
       out(w[77] + 4, w[76] + 2, count);
     }
-    // The information box: the device name (626M family) or the recorder's
-    // clock while the time is shown, else the server's address.
-    CString server;
-    if (g_lpApp) {
-      std::lock_guard<std::mutex> guard(SessionTextLock());
-      server = g_lpApp->C_SettingINI.m_strServerName;
-    }
-    const CString name = g_lpApp ? g_lpApp->str_DeviceName : CString();
-    if (IsModel626MFamily() && m_nShowTime && !name.IsEmpty()) {
-      w32::SetTextColor(hdc, RGB(255, 255, 0));
-      out(w[69], w[70], name);
-    } else if (!IsModel626MFamily() && m_nShowTime && g_lpApp) {
-      w32::SYSTEMTIME t;
-      {
-        std::lock_guard<std::mutex> guard(g_lpApp->st_DvrTimeLock);
-        t = g_lpApp->st_DvrTime;
-      }
-      CString clock;
-      clock.Format("%.4d/%.2d/%.2d %.2d:%.2d:%.2d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
-                   t.wSecond);
-      w32::SetTextColor(hdc, RGB(255, 255, 0));
-      out(w[69], w[70], clock);
-    } else {
-      w32::SetTextColor(hdc, RGB(0, 255, 255));
-      out(w[69], w[70], AddressText(server));
-    }
+    w32::COLORREF infoColour = 0;
+    const CString info = InfoBoxText(m_nShowTime, &infoColour);
+    w32::SetTextColor(hdc, infoColour);
+    out(w[69], w[70], info);
+    if (boxPainted == PaintShare::kWhole)
+      m_strInfoBoxShown = InfoBoxKey(m_nShowTime);
+    else if (boxPainted == PaintShare::kPart)
+      m_strInfoBoxShown.Empty();
     w32::SelectObject(hdc, oldFont);
     w32::DeleteObject(font);
 

@@ -59,6 +59,7 @@ w32::LRESULT CVelmoranDlg::OnApplyFullScreen(w32::WPARAM, w32::LPARAM) {
 void CVelmoranDlg::LeaveFullScreen(bool showChannels) {
   m_bFullScreen = 0;
   m_bFullScreenPending = 0;
+  ForgetShownAreas();  // the picture covered them
   for (int i = 0; i < 3; ++i) Show(m_TitleButtons[i], true);
   if (showChannels && g_lpApp) g_lpApp->C_ChannelBar.ShowButtons(0);
   ShowToolPanel(1);

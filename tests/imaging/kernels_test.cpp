@@ -32,6 +32,34 @@ TEST(LinearKernelTest, VerticalBlendExamples) {
   }
 }
 
+// A 1:1 horizontal axis widens each byte a to a << 6 and nothing more, so
+// the vertical pass may read the bytes themselves: every pair of bytes
+// under every kind of weight (the ends, around a half, and a spread of
+// others) gives the bytes of the pass over the widened rows.
+TEST(LinearKernelTest, BlendFromBytesIsTheBlendOfWidenedRows) {
+  const int count = 65536 + 21;  // every (a, b) pair, then a tail shorter than a vector
+  std::vector<std::uint8_t> top(count), bottom(count);
+  std::vector<std::uint16_t> top16(count), bottom16(count);
+  for (int i = 0; i < count; ++i) {
+    top[i] = static_cast<std::uint8_t>(i & 255);
+    bottom[i] = static_cast<std::uint8_t>((i >> 8) & 255);
+    top16[i] = static_cast<std::uint16_t>(top[i] << 6);
+    bottom16[i] = static_cast<std::uint16_t>(bottom[i] << 6);
+  }
+  std::vector<int> weights = {0, 1, 2, 8191, 8192, 8193, 16382, 16383, 16384};
+  for (int w = 3; w < 16384; w += 97) weights.push_back(w);
+  for (bool vector : {false, true}) {
+    const bool previous = SetVectorPaths(vector);
+    std::vector<std::uint8_t> expected(count), got(count);
+    for (int w : weights) {
+      ResizeLinearBlendV8u(expected.data(), count, w, top16.data(), bottom16.data());
+      ResizeLinearBlendV8uBytes(got.data(), count, w, top.data(), bottom.data());
+      ASSERT_EQ(got, expected) << "weight " << w << " vector " << vector;
+    }
+    SetVectorPaths(previous);
+  }
+}
+
 TEST(CubicKernelTest, WorkedValues) {
   struct Case {
     float a, b, c, d;

@@ -291,6 +291,47 @@ TEST_F(MainWindowTest, FullScreenWithTheNextFrameAndBackWithEscape) {
   EXPECT_EQ(moved.left, 10);
 }
 
+// The status area and the information box are painted again only when
+// what they show changed: the same status text, or the same recorder clock,
+// paints nothing (each paint of them reaches the screen as damage).
+TEST_F(MainWindowTest, StatusAreaAndInformationBoxArePaintedOnlyWhenTheyChange) {
+  emu::DeviceConfig cfg;
+  cfg.model = "652M";
+  cfg.faults = {emu::ParseFault("stream mode=stall at=0")};  // no frame draws meanwhile
+  Start(cfg);
+  auto status = [&](int code) {
+    w32::PostMessage(hwnd_, WM_SHOWSTATUS, 0, code);
+    EXPECT_TRUE(desktop_->WaitIdle());
+  };
+  status(1);  // "Start login"
+  std::uint64_t damage = desktop_->DamageCount();
+  status(1);
+  EXPECT_EQ(desktop_->DamageCount(), damage) << "the same status text painted again";
+  status(2);
+  EXPECT_GT(desktop_->DamageCount(), damage) << "a new status text not painted";
+  damage = desktop_->DamageCount();
+  // Another header text under the same status text shows with it.
+  dlg_->SetHeaderText("HU: cam");
+  status(2);
+  EXPECT_GT(desktop_->DamageCount(), damage);
+
+  // The recorder's clock: the box changes with its second only.
+  auto clock = [&] {
+    w32::PostMessage(hwnd_, WM_UPDATETIMETEXT, 0, 0);
+    EXPECT_TRUE(desktop_->WaitIdle());
+  };
+  clock();
+  damage = desktop_->DamageCount();
+  clock();
+  EXPECT_EQ(desktop_->DamageCount(), damage) << "the same clock painted again";
+  {
+    std::lock_guard<std::mutex> guard(app_.st_DvrTimeLock);
+    app_.st_DvrTime.wSecond = static_cast<w32::WORD>((app_.st_DvrTime.wSecond + 1) % 60);
+  }
+  clock();
+  EXPECT_GT(desktop_->DamageCount(), damage) << "a new second not painted";
+}
+
 TEST_F(MainWindowTest, DraggedFromAnyPointOfThePicture) {
   emu::DeviceConfig cfg;
   cfg.model = "626M";

@@ -50,6 +50,10 @@ extern const ResizeKernel ResizeKernelTable[kResizeKernelCount];
 // top and bottom rows with 6 fraction bits.
 void ResizeLinearBlendV8u(std::uint8_t* dst, std::int32_t count, std::int32_t w,
                           const std::uint16_t* top, const std::uint16_t* bottom);
+// The same pass straight from 8-bit rows, as a 1:1 horizontal axis leaves
+// them: the bytes of ResizeLinearBlendV8u over the rows a << 6.
+void ResizeLinearBlendV8uBytes(std::uint8_t* dst, std::int32_t count, std::int32_t w,
+                               const std::uint8_t* top, const std::uint8_t* bottom);
 
 // Cubic vertical passes: t is the position relative to tap 0 of the four
 // filtered rows q0..q3 (taps -1, 0, 1, 2).

@@ -117,6 +117,11 @@ class CVelmoranDlg : public CDialog {
   // status bar; nothing in full screen. Any thread. 1 (0 when the wait for
   // the lock was interrupted).
   int SetStatusText(const char* text);
+  // The texts and online users that the status area shows (texts' lock held).
+  CString StatusAreaKey() const;
+  // What the status area and the information box show is no longer known
+  // (the picture covered them): the next change paints them. Window's thread.
+  void ForgetShownAreas();
   // The alarm and header texts, under the same lock. Any thread.
   void SetAlarmText(const CString& text);
   void SetHeaderText(const CString& text);
@@ -178,6 +183,11 @@ class CVelmoranDlg : public CDialog {
   CString m_strStatusText;
   CString m_strHeaderText;
   CString m_strAlarmText;
+  // What the status area showed when it was last painted whole (under the
+  // texts' lock; empty: not known) and what the information box was last
+  // invalidated for: an unchanged one is not painted again.
+  CString m_strStatusAreaShown;
+  CString m_strInfoBoxShown;
   // 1: the information box shows the recorder's clock or name; 0: the address.
   int m_nShowTime = 0;
   // Set while an alarm sound was started and not yet stopped by the alarm's end.

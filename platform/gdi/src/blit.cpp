@@ -205,7 +205,17 @@ struct Source {
   int width = 0;
   int height = 0;
   std::function<void(int y, int x0, int n, std::uint32_t* out)> read;
+  // Set for another surface read 1:1 (at the shift ox, oy): its rows can be
+  // copied as they are.
+  const Surface* surface = nullptr;
+  int ox = 0, oy = 0;
 };
+
+// A copy this large into memory that another process reads (a window's
+// surface in a display server's shared memory) goes around the cache: it
+// would only push out what this thread reads next, and the server fetches
+// it from memory either way.
+constexpr std::int64_t kStreamPixels = 64 * 1024;
 
 struct Mapping {
   // For each destination index of the visible range: first source index and
@@ -310,6 +320,14 @@ void RunBlit(Target& t, const Source* src, Blit b, std::optional<std::uint32_t> 
               hi64 = std::min<i64>(xb, b.dx - b.sx + src->width);
     if (lo64 >= hi64) return;
     const int lo = static_cast<int>(lo64), hi = static_cast<int>(hi64);
+    const bool stream = code == 0xCC && src->surface && !b.sameImage && s.Memory() &&
+                        (j1 - j0) * (hi64 - lo64) >= kStreamPixels;
+    struct Fence {
+      bool on;
+      ~Fence() {
+        if (on) StreamedRowsDone();
+      }
+    } fence{stream};
     std::vector<std::uint32_t> scratch;
     std::vector<std::uint32_t> line;
     for (i64 k = j0; k < j1; ++k) {
@@ -332,6 +350,9 @@ void RunBlit(Target& t, const Source* src, Blit b, std::optional<std::uint32_t> 
         const std::uint32_t* from = nullptr;
         if (keep) {
           from = line.data() + (x0 - lo);
+        } else if (stream) {
+          CopyRowStreaming(p, src->surface->Row(sy + src->oy) + sx + src->ox, n);
+          return;
         } else if (code == 0xCC) {
           src->read(sy, sx, n, p);
           return;
@@ -434,6 +455,9 @@ Source SurfaceSource(const Surface& s, int ox, int oy) {
     const std::uint32_t* p = s.Row(y + oy) + x0 + ox;
     if (p != out) std::memmove(out, p, 4 * static_cast<size_t>(n));
   };
+  src.surface = &s;
+  src.ox = ox;
+  src.oy = oy;
   return src;
 }
 
@@ -495,20 +519,36 @@ bool CheckInfo(const BITMAPINFO* bmi, UINT usage) {
          DibColorCount(h) >= 0 && (std::int64_t{h.biWidth} * h.biBitCount + 31) / 32 * 4 <= INT_MAX;
 }
 
-// A DIB as a top-down source holding rows [firstRow, firstRow + rows) of the
-// image (top-down numbering); other rows read as absent.
-Source DibSource(const BITMAPINFO* bmi, const void* bits, const std::vector<std::uint32_t>& pal) {
+// The rows of a DIB as a source reads them.
+struct DibRows {
+  const std::uint8_t* base;
+  LONG rowBytes;
+  bool bottomUp;
+  int height;
+  int bpp;
+  const std::vector<std::uint32_t>* pal;
+};
+
+// A DIB as a top-down source; `rows` describes it and must outlive the
+// source (the reader holds only its address, so making one allocates
+// nothing).
+Source DibSource(const BITMAPINFO* bmi, const void* bits, const std::vector<std::uint32_t>& pal,
+                 DibRows& rows) {
   const auto& h = bmi->bmiHeader;
   Source src;
   src.width = h.biWidth;
   src.height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
-  const LONG rowBytes = DibRowBytes(h.biWidth, h.biBitCount);
-  const bool bottomUp = h.biHeight > 0;
-  const int height = src.height, bpp = h.biBitCount;
-  const auto* base = static_cast<const std::uint8_t*>(bits);
-  src.read = [=, &pal](int y, int x0, int n, std::uint32_t* out) {
-    const std::uint8_t* row = base + static_cast<size_t>(bottomUp ? height - 1 - y : y) * rowBytes;
-    DibRowToPixels(row, bpp, pal, x0, n, out);
+  rows = DibRows{static_cast<const std::uint8_t*>(bits),
+                 DibRowBytes(h.biWidth, h.biBitCount),
+                 h.biHeight > 0,
+                 src.height,
+                 h.biBitCount,
+                 &pal};
+  const DibRows* r = &rows;
+  src.read = [r](int y, int x0, int n, std::uint32_t* out) {
+    const std::uint8_t* row =
+        r->base + static_cast<size_t>(r->bottomUp ? r->height - 1 - y : y) * r->rowBytes;
+    DibRowToPixels(row, r->bpp, *r->pal, x0, n, out);
   };
   return src;
 }
@@ -631,7 +671,8 @@ int StretchDIBits(HDC hdc, int xDst, int yDst, int cxDst, int cyDst, int xSrc, i
     return 0;
   }
   const auto pal = DibPalette(bmi);
-  const Source src = DibSource(bmi, bits, pal);
+  DibRows rows;
+  const Source src = DibSource(bmi, bits, pal, rows);
   Target t(hdc);
   if (!t.ok()) return 0;
   // Bottom-up images measure the source rectangle from their lower-left corner.

@@ -76,6 +76,22 @@ Target::Target(HDC hdc, const Surface* other) {
   } else {
     lock_ = std::unique_lock(surface_->mutex());
   }
+  if (surface_->ReadOutside()) {
+    // A display server reads the surface's memory: the pixels change once
+    // it has read them. The source's lock is not held meanwhile, so the
+    // reader's owner is free to lock any surface; a reader that does not
+    // finish in time is not waited for longer.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    while (surface_->ReadOutside()) {
+      if (otherLock_.owns_lock()) otherLock_.unlock();
+      const bool done = surface_->WaitOutsideReaders(lock_, deadline);
+      if (otherLock_.mutex()) {
+        lock_.unlock();
+        std::lock(lock_, otherLock_);
+      }
+      if (!done) break;
+    }
+  }
   dx_ = ShiftX(*dc_);
   dy_ = ShiftY(*dc_);
 }

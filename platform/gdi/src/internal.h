@@ -178,6 +178,10 @@ HBITMAP StockBitmap();  // the 1x1 bitmap of a fresh memory context
 
 // `count` pixels of a 24-bit row (blue, green, red bytes) as 0x00RRGGBB.
 void BgrRowToPixels(const std::uint8_t* row, int count, std::uint32_t* out);
+// Copies `count` pixels with stores that go around the cache (the rows do
+// not overlap); StreamedRowsDone orders them before what follows.
+void CopyRowStreaming(std::uint32_t* dst, const std::uint32_t* src, int count);
+void StreamedRowsDone();
 // Converts DIB rows to surface pixels. `row` points at one DIB row.
 void DibRowToPixels(const std::uint8_t* row, int bitCount, const std::vector<std::uint32_t>& pal,
                     int x0, int count, std::uint32_t* out);

@@ -74,4 +74,35 @@ void BgrRowToPixels(const std::uint8_t* row, int count, std::uint32_t* out) {
   BgrToPixelsWords(row, count, out);
 }
 
+void CopyRowStreaming(std::uint32_t* dst, const std::uint32_t* src, int count) {
+#if NVR_GDI_X86
+  // Up to the first 16-byte boundary of the destination plainly, then four
+  // vectors at a time, then the rest plainly.
+  int i = 0;
+  while (i < count && (reinterpret_cast<std::uintptr_t>(dst + i) & 15) != 0) {
+    dst[i] = src[i];
+    ++i;
+  }
+  for (; i + 16 <= count; i += 16) {
+    const auto* s = reinterpret_cast<const __m128i*>(src + i);
+    auto* d = reinterpret_cast<__m128i*>(dst + i);
+    const __m128i a = _mm_loadu_si128(s), b = _mm_loadu_si128(s + 1);
+    const __m128i c = _mm_loadu_si128(s + 2), e = _mm_loadu_si128(s + 3);
+    _mm_stream_si128(d, a);
+    _mm_stream_si128(d + 1, b);
+    _mm_stream_si128(d + 2, c);
+    _mm_stream_si128(d + 3, e);
+  }
+  for (; i < count; ++i) dst[i] = src[i];
+#else
+  std::memcpy(dst, src, 4 * static_cast<size_t>(count));
+#endif
+}
+
+void StreamedRowsDone() {
+#if NVR_GDI_X86
+  _mm_sfence();
+#endif
+}
+
 }  // namespace w32::gdi::detail

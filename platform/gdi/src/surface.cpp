@@ -8,11 +8,37 @@
 
 namespace w32::gdi {
 
-Surface::Surface(int width, int height, std::uint32_t fill)
-    : width_(std::max(0, width)), height_(std::max(0, height)) {
-  own_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), fill);
-  first_ = own_.data();
+Surface::Surface(int width, int height, std::uint32_t fill,
+                 std::shared_ptr<PixelAllocator> allocator)
+    : width_(std::max(0, width)),
+      height_(std::max(0, height)),
+      owned_(true),
+      allocator_(std::move(allocator)) {
+  Allocate(static_cast<size_t>(width_) * static_cast<size_t>(height_), fill);
   stride_ = width_;
+}
+
+// Points first_ at fresh memory of `count` pixels set to `fill`: the
+// allocator's when it has some, else the heap's.
+void Surface::Allocate(std::size_t count, std::uint32_t fill) {
+  memory_ = allocator_ && count > 0 ? allocator_->Allocate(count) : nullptr;
+  if (memory_) {
+    own_ = {};
+    first_ = memory_->Pixels();
+    std::fill_n(first_, count, fill);
+  } else {
+    own_.assign(count, fill);
+    first_ = own_.data();
+  }
+}
+
+void Surface::EndOutsideRead() {
+  if (outsideReaders_ > 0 && --outsideReaders_ == 0) outsideDone_.notify_all();
+}
+
+bool Surface::WaitOutsideReaders(std::unique_lock<std::mutex>& lock,
+                                 std::chrono::steady_clock::time_point deadline) const {
+  return outsideDone_.wait_until(lock, deadline, [this] { return outsideReaders_ == 0; });
 }
 
 Surface::Surface(int width, int height, std::uint32_t* first, std::ptrdiff_t rowStep)
@@ -24,19 +50,24 @@ COLORREF Surface::GetColor(int x, int y) const {
 }
 
 void Surface::Resize(int width, int height, std::uint32_t fill) {
-  if (first_ == own_.data()) {  // owned (wrapped memory never equals our vector's)
-    width = std::max(0, width);
-    height = std::max(0, height);
-    std::vector<std::uint32_t> next(static_cast<size_t>(width) * static_cast<size_t>(height), fill);
-    int cw = std::min(width, width_), ch = std::min(height, height_);
-    for (int y = 0; y < ch; ++y)
-      std::copy_n(Row(y), cw, next.data() + static_cast<size_t>(y) * static_cast<size_t>(width));
-    own_ = std::move(next);
-    first_ = own_.data();
-    stride_ = width;
-    width_ = width;
-    height_ = height;
-  }
+  if (!owned_) return;
+  width = std::max(0, width);
+  height = std::max(0, height);
+  // The old pixels stay where they are until copied: an outside reader may
+  // still read them (it holds the memory), and nothing writes them.
+  std::vector<std::uint32_t> oldOwn = std::move(own_);
+  std::shared_ptr<PixelMemory> oldMemory = std::move(memory_);
+  const std::uint32_t* old = first_;
+  const int oldWidth = width_, oldHeight = height_;
+  const std::ptrdiff_t oldStride = stride_;
+  Allocate(static_cast<size_t>(width) * static_cast<size_t>(height), fill);
+  const int cw = std::min(width, oldWidth), ch = std::min(height, oldHeight);
+  for (int y = 0; y < ch; ++y)
+    std::copy_n(old + oldStride * y, cw,
+                first_ + static_cast<size_t>(y) * static_cast<size_t>(width));
+  stride_ = width;
+  width_ = width;
+  height_ = height;
 }
 
 void Surface::Fill(std::uint32_t value) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <tuple>
 #include <unordered_map>
+#include <vector>
 
 #include "internal.h"
 
@@ -154,8 +155,22 @@ std::shared_ptr<RealizedFont> Realize(const LOGFONTA& lf) {
   const bool mono = lf.lfQuality == NONANTIALIASED_QUALITY;
   FontKey key{file, lf.lfHeight, lf.lfWidth, lf.lfWeight, mono};
   static std::map<FontKey, std::weak_ptr<RealizedFont>> cache;
+  // The fonts realised last stay realised after their font objects go: a
+  // window that makes its font for each paint finds its face and glyphs
+  // again instead of loading and rendering them anew.
+  static std::vector<std::shared_ptr<RealizedFont>> recent;
+  constexpr size_t kRecent = 16;
+  auto keep = [](const std::shared_ptr<RealizedFont>& f) {
+    auto it = std::find(recent.begin(), recent.end(), f);
+    if (it != recent.end()) recent.erase(it);
+    recent.push_back(f);
+    if (recent.size() > kRecent) recent.erase(recent.begin());
+  };
   std::lock_guard lock(g_ftMutex);
-  if (auto f = cache[key].lock()) return f;
+  if (auto f = cache[key].lock()) {
+    keep(f);
+    return f;
+  }
   if (!g_ft && FT_Init_FreeType(&g_ft) != 0) return nullptr;
   auto rf = std::make_shared<RealizedFont>();
   if (file.empty() || FT_New_Face(g_ft, file.c_str(), 0, &rf->face) != 0) return nullptr;
@@ -202,6 +217,7 @@ std::shared_ptr<RealizedFont> Realize(const LOGFONTA& lf) {
   rf->strikePos = std::max(1, Scale(strikeUnits, ppem, upem));
   rf->strikeSize = std::max(1, Scale(strikeSizeUnits, ppem, upem));
   cache[key] = rf;
+  keep(rf);
   return rf;
 }
 

@@ -50,7 +50,7 @@ class MutexObject;
 
 // The record of one thread: threads of CreateThread (which are also
 // waitable handle objects) and every other thread that uses the layer.
-class ThreadObject : public Waitable {
+class ThreadObject : public Waitable, public std::enable_shared_from_this<ThreadObject> {
  public:
   ~ThreadObject() override;
   bool Signalled(const ThreadObject&) const override { return ended; }
@@ -160,6 +160,27 @@ void FinishThread(ThreadObject& t, DWORD exitCode);
 void NoteBlocked(ThreadObject& self, int delta, std::uint64_t deadline = kNoDeadline);
 // Waits on the thread's condition variable until woken or the deadline.
 void WaitOnCv(std::unique_lock<std::mutex>& lk, ThreadObject& self, std::uint64_t deadline);
+
+// The threads to wake once the kernel lock is released: a thread woken while
+// the lock is still held would at once sleep again on the lock, one more
+// sleep and wake-up for every hand-off. Declared before the lock's guard, so
+// it goes (and wakes) after the lock is released; a thread that has ended
+// meanwhile is passed over.
+class LaterWakes {
+ public:
+  LaterWakes() = default;
+  ~LaterWakes();
+  LaterWakes(const LaterWakes&) = delete;
+  LaterWakes& operator=(const LaterWakes&) = delete;
+  // The threads blocked on `w` (kernel lock held).
+  void Add(const Waitable& w);
+
+ private:
+  static constexpr int kInline = 4;
+  std::weak_ptr<ThreadObject> inline_[kInline];
+  int count_ = 0;
+  std::vector<std::weak_ptr<ThreadObject>> more_;
+};
 
 // Lists a blocked thread with the clock's sleepers and with the waiters of
 // the objects it waits on, for the life of the object (kernel lock held).

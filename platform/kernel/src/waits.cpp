@@ -104,6 +104,24 @@ void Waitable::WakeWaiters() {
   for (ThreadObject* t : waiters) t->cv.notify_all();
 }
 
+void LaterWakes::Add(const Waitable& w) {
+  for (ThreadObject* t : w.waiters) {
+    if (count_ < kInline) {
+      inline_[count_++] = t->weak_from_this();
+    } else {
+      more_.push_back(t->weak_from_this());
+    }
+  }
+}
+
+LaterWakes::~LaterWakes() {
+  auto wake = [](const std::weak_ptr<ThreadObject>& w) {
+    if (auto t = w.lock()) t->cv.notify_all();
+  };
+  for (int i = 0; i < count_; ++i) wake(inline_[i]);
+  for (const auto& w : more_) wake(w);
+}
+
 WaitRegistration::WaitRegistration(ThreadObject& self, Waitable* const* objects, DWORD count)
     : self_(self), objects_(objects), count_(count) {
   State().sleepers.push_back(&self);
@@ -257,9 +275,10 @@ BOOL SetEvent(HANDLE h) {
   auto ev = Lookup<EventObject>(h);
   if (!ev) return FALSE;
   KernelState& st = State();
+  kernel::detail::LaterWakes wakes;
   std::lock_guard<std::mutex> g(st.lock);
   ev->signalled = true;
-  ev->WakeWaiters();
+  wakes.Add(*ev);
   return TRUE;
 }
 
@@ -288,6 +307,7 @@ BOOL ReleaseSemaphore(HANDLE h, LONG releaseCount, LONG* previousCount) {
     return FALSE;
   }
   KernelState& st = State();
+  kernel::detail::LaterWakes wakes;
   std::lock_guard<std::mutex> g(st.lock);
   if (releaseCount > sem->maximum - sem->count) {
     SetLastError(ERROR_TOO_MANY_POSTS);
@@ -295,7 +315,7 @@ BOOL ReleaseSemaphore(HANDLE h, LONG releaseCount, LONG* previousCount) {
   }
   if (previousCount != nullptr) *previousCount = sem->count;
   sem->count += releaseCount;
-  sem->WakeWaiters();
+  wakes.Add(*sem);
   return TRUE;
 }
 

@@ -27,6 +27,7 @@ constexpr w32::DWORD kWinInaddrNone = w32::INADDR_NONE;
 #include <netinet/ip.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -61,6 +62,12 @@ struct Entry {
   int users = 0;
   bool closing = false;
   bool pingFallback = false;  // an ICMP datagram socket standing in for a raw one
+  bool stream = false;
+  // Bytes of a stream socket known to wait for reading: learned when select
+  // found it readable, taken by its reads. While some wait, select answers
+  // at once (a stream's reads of a few bytes each need no look at the
+  // socket before every one).
+  long readable = 0;
 };
 
 std::mutex g_regMutex;
@@ -121,12 +128,20 @@ class SocketUse {
   bool ping_ = false;
 };
 
-SOCKET Register(int fd, bool ping = false) {
+SOCKET Register(int fd, bool ping = false, bool stream = false) {
   std::lock_guard<std::mutex> lock(g_regMutex);
   Entry e;
   e.pingFallback = ping;
+  e.stream = stream;
   Registry()[fd] = e;
   return static_cast<SOCKET>(fd);
+}
+
+// A read of a stream socket took `n` of the bytes known to wait.
+void TookReadable(int fd, long n) {
+  std::lock_guard<std::mutex> lock(g_regMutex);
+  auto it = Registry().find(fd);
+  if (it != Registry().end()) it->second.readable = std::max(0L, it->second.readable - n);
 }
 
 bool WouldBlock(int err) { return err == EAGAIN || err == EWOULDBLOCK || err == EINTR; }
@@ -484,15 +499,25 @@ int __WSAFDIsSet(SOCKET s, w32::fd_set* set) {
 
 int select(int, w32::fd_set* readfds, w32::fd_set* writefds, w32::fd_set* exceptfds,
            const w32::timeval* timeout) {
-  // One poll entry per distinct socket, with the events of every set it is in.
-  std::vector<pollfd> fds;
+  // One poll entry per distinct socket, with the events of every set it is
+  // in (at most every entry of the three sets; no allocation per call).
+  struct PollList {
+    pollfd entries[3 * w32::FD_SETSIZE];
+    size_t n = 0;
+    pollfd* begin() { return entries; }
+    pollfd* end() { return entries + n; }
+    pollfd* data() { return entries; }
+    size_t size() const { return n; }
+    bool empty() const { return n == 0; }
+    pollfd& operator[](size_t i) { return entries[i]; }
+  } fds;
   auto add = [&](w32::fd_set* set, short ev) {
     if (set == nullptr) return;
-    for (UINT i = 0; i < set->fd_count; ++i) {
+    for (UINT i = 0; i < set->fd_count && i < static_cast<UINT>(w32::FD_SETSIZE); ++i) {
       int fd = static_cast<int>(set->fd_array[i]);
       auto it = std::find_if(fds.begin(), fds.end(), [fd](const pollfd& p) { return p.fd == fd; });
       if (it == fds.end())
-        fds.push_back({fd, ev, 0});
+        fds.entries[fds.n++] = {fd, ev, 0};
       else
         it->events = static_cast<short>(it->events | ev);
     }
@@ -508,26 +533,54 @@ int select(int, w32::fd_set* readfds, w32::fd_set* writefds, w32::fd_set* except
          static_cast<DWORD>(timeout->tv_usec + 999) / 1000;
   }
   if (ms != 0 && fds.size() > 1) return Fail(w32::WSAEINVAL);
+  // One stream socket asked for reading only: bytes known to wait answer it.
+  const bool oneStreamRead = fds.size() == 1 && fds[0].events == POLLIN;
+  bool known = false, stream = false;
   {
     std::lock_guard<std::mutex> lock(g_regMutex);
     for (auto& p : fds) {
       auto it = Registry().find(p.fd);
       if (it == Registry().end() || it->second.closing) return Fail(w32::WSAENOTSOCK);
+      stream = it->second.stream;
+      known = oneStreamRead && it->second.stream && it->second.readable > 0;
     }
   }
-  if (ms != 0) {
+  // A socket that is ready already answers at once, without the blocking
+  // wait (the stream's reads find their bytes waiting most of the time); the
+  // call stays a point where a terminated thread ends.
+  auto look = [&] {
+    if (::poll(fds.data(), fds.size(), 0) < 0) return false;
+    // How much a readable stream holds: the reads that follow take it
+    // without looking again.
+    int waiting = 0;
+    if (oneStreamRead && stream && (fds[0].revents & POLLIN) &&
+        ::ioctl(fds[0].fd, FIONREAD, &waiting) == 0 && waiting > 0) {
+      std::lock_guard<std::mutex> lock(g_regMutex);
+      auto it = Registry().find(fds[0].fd);
+      if (it != Registry().end()) it->second.readable = waiting;
+    }
+    return true;
+  };
+  if (known) {
+    fds[0].revents = POLLIN;
+  } else if (!look()) {
+    return FailErrno(errno);
+  }
+  const bool readyNow = fds[0].revents != 0;
+  if (ms != 0 && readyNow) kernel::CheckTermination();
+  if (ms != 0 && !readyNow) {
     SocketUse use(static_cast<SOCKET>(fds[0].fd));
     if (!use.ok()) return Fail(w32::WSAENOTSOCK);
     int w = use.Wait(fds[0].events, ms);
     if (w < 0) return w;
+    if (!look()) return FailErrno(errno);
   }
-  if (::poll(fds.data(), fds.size(), 0) < 0) return FailErrno(errno);
   // Error and hang-up count as ready for reading and writing: the call that
   // follows reports the failure.
   auto keep = [&](w32::fd_set* set, short want) {
     if (set == nullptr) return 0;
     w32::fd_set out{};
-    for (UINT i = 0; i < set->fd_count; ++i) {
+    for (UINT i = 0; i < set->fd_count && i < static_cast<UINT>(w32::FD_SETSIZE); ++i) {
       int fd = static_cast<int>(set->fd_array[i]);
       for (auto& p : fds)
         if (p.fd == fd && (p.revents & want)) out.fd_array[out.fd_count++] = set->fd_array[i];
@@ -567,7 +620,7 @@ SOCKET socket(int af, int type, int protocol) {
     FailErrno(errno);
     return w32::INVALID_SOCKET;
   }
-  return Register(fd);
+  return Register(fd, false, type == SOCK_STREAM);
 }
 
 int closesocket(SOCKET s) {
@@ -621,7 +674,7 @@ SOCKET accept(SOCKET s, w32::sockaddr* addr, int* addrlen) {
     return w32::INVALID_SOCKET;
   }
   FromPosix(peer, addr, addrlen);
-  return Register(static_cast<int>(r));
+  return Register(static_cast<int>(r), false, true);
 }
 
 int connect(SOCKET s, const w32::sockaddr* name, int namelen) {
@@ -655,10 +708,12 @@ int recv(SOCKET s, char* buf, int len, int flags) {
   SocketUse use(s);
   if (!use.ok()) return Fail(w32::WSAENOTSOCK);
   if (len < 0 || (buf == nullptr && len > 0)) return Fail(w32::WSAEFAULT);
-  return static_cast<int>(Retry(use, POLLIN, [&] {
+  const long r = Retry(use, POLLIN, [&] {
     return static_cast<long>(
         ::recv(use.fd(), buf, static_cast<size_t>(len), flags & (MSG_OOB | MSG_PEEK)));
-  }));
+  });
+  if (r > 0 && !(flags & (MSG_OOB | MSG_PEEK))) TookReadable(use.fd(), r);
+  return static_cast<int>(r);
 }
 
 int sendto(SOCKET s, const char* buf, int len, int flags, const w32::sockaddr* to, int tolen) {
@@ -734,6 +789,7 @@ int recvfrom(SOCKET s, char* buf, int len, int flags, w32::sockaddr* from, int* 
                                         reinterpret_cast<::sockaddr*>(&peer), &pl));
   });
   if (r < 0) return static_cast<int>(r);
+  if (!datagram && r > 0 && !(flags & (MSG_OOB | MSG_PEEK))) TookReadable(use.fd(), r);
   FromPosix(peer, from, fromlen);
   // Windows reports a datagram longer than the buffer, after filling the buffer.
   if (datagram && r > len) return Fail(w32::WSAEMSGSIZE);

@@ -6,8 +6,9 @@
 // Locks: the window system calls in with its own lock held and takes only
 // the inbox mutex. The thread never holds the inbox mutex while it calls the
 // window system or locks a surface, holds a surface's lock only to copy
-// pixels into its staging image, and calls the window system only between
-// its X requests.
+// pixels into its staging image or to mark the surface read while the server
+// reads its shared memory, and calls the window system only between its X
+// requests.
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -42,6 +43,7 @@
 #include "damage.h"
 #include "icon.h"
 #include "keymap.h"
+#include "shared_pixels.h"
 #include "staging.h"
 #include "w32/present.h"
 #include "w32/session_end.h"
@@ -176,6 +178,9 @@ class X11Presenter::Impl {
   // Set before the thread reports its start, constant afterwards.
   ScreenFacts facts;
   bool shm = false;
+  // Shared memory for window surfaces, when the server reads them as they
+  // are (shared memory, 32-bit pixels laid out as a surface's); else null.
+  std::shared_ptr<gdi::PixelAllocator> surfaceAllocator;
   bool shape = false;
   bool installed = false;
   bool woken = false;  // a wake-up is pending since the thread last took the inbox
@@ -209,11 +214,26 @@ class X11Presenter::Impl {
     StagingImage staging[2];
     int busy[2] = {0, 0};  // shared-memory puts of each not yet completed
     int next = 0;          // the one to use next
-    int InFlight() const { return busy[0] + busy[1]; }
+    // A surface in shared memory is put from where it is: the puts not yet
+    // completed, their segment, and the surface marked read meanwhile.
+    int directBusy = 0;
+    ShmSeg directSeg = 0;
+    std::shared_ptr<gdi::Surface> reading;
+    int InFlight() const { return busy[0] + busy[1] + directBusy; }
+    // The server has read the surface (or never will): drawing may go on.
+    void EndDirectRead() {
+      if (reading) {
+        std::lock_guard lock(reading->mutex());
+        reading->EndOutsideRead();
+      }
+      reading.reset();
+      directBusy = 0;
+    }
     void DestroyStaging() {
       staging[0].Destroy();
       staging[1].Destroy();
       busy[0] = busy[1] = 0;
+      EndDirectRead();
     }
     DamageSet damage;
     unsigned long geometrySerial = 0;  // our last move or resize
@@ -244,6 +264,15 @@ class X11Presenter::Impl {
   HWND grabWanted_ = 0;       // a capture by a window not mapped yet: grabbed once it is
   bool restack_ = false;      // a window was mapped: the server's order needs redoing
   std::vector<long> icon_;
+  // Surface memory attached to this connection, with an image header of the
+  // surface's size; detached once only this list holds it and nothing reads it.
+  struct Attached {
+    std::shared_ptr<SharedPixels> pixels;
+    XShmSegmentInfo info{};
+    XImage* image = nullptr;
+  };
+  std::unordered_map<const SharedPixels*, Attached> attached_;
+  bool directFailed_ = false;
 
   struct Atoms {
     Atom wmProtocols, wmDeleteWindow, wmState, netWmPing, netWmName, netWmIconName, utf8String,
@@ -284,6 +313,11 @@ class X11Presenter::Impl {
   void SetCursor(UINT_PTR id);
   Cursor CursorFor(UINT_PTR id);
   bool PresentDamage();  // true when something was sent
+  // Puts the damage of a surface in shared memory straight from it; false
+  // when the surface's memory is not such (the staging images serve).
+  bool PresentDirect(XWin& w);
+  Attached* Attach(const std::shared_ptr<SharedPixels>& pixels, int width, int height);
+  void DetachUnused(bool all);
   void FrameShown() {
     std::lock_guard lock(mutex);
     ++framesShown;
@@ -355,6 +389,7 @@ bool X11Presenter::Impl::Open(std::string* why) {
     shm = ProbeSharedMemory(dpy_);
     if (shm) {
       shmCompletion_ = XShmGetEventBase(dpy_) + ShmCompletion;
+      if (SharedPixelsWork(dpy_)) surfaceAllocator = std::make_shared<SharedPixelAllocator>();
     } else {
       Say("no shared memory with the server (MIT-SHM); pixels are sent with XPutImage");
     }
@@ -475,12 +510,14 @@ void X11Presenter::Impl::Teardown() {
       w->DestroyStaging();
       if (!w->gone) XDestroyWindow(dpy_, w->xid);
     }
+    DetachUnused(true);
     for (auto& [id, c] : cursors_) XFreeCursor(dpy_, c);
     XFreeGC(dpy_, gc_);
     XSync(dpy_, False);
   } else {
     // The connection answers nothing any more; only our own memory is freed.
     for (auto& [hwnd, w] : wins_) w->DestroyStaging();
+    DetachUnused(true);
     XFreeGC(dpy_, gc_);
   }
   wins_.clear();
@@ -513,19 +550,25 @@ void X11Presenter::Impl::Loop() {
       Apply(in);
       PresentDamage();
       XFlush(dpy_);
+    } else {
+      // Nothing reads the surfaces any more.
+      for (auto& [hwnd, w] : wins_) w->EndDirectRead();
     }
     for (auto& [path, done] : in.screenshots) done.set_value(false);
 
     bool synced = false;
     if (wanted > syncDone && (lost_ || !Outstanding())) {
       if (!lost_) {
-        XSync(dpy_, False);
+        // A round trip makes sure everything sent has been processed,
+        // unless an event already said so (the completion of the last put).
+        if (LastKnownRequestProcessed(dpy_) + 1 < NextRequest(dpy_)) XSync(dpy_, False);
         ReadEvents();
         // Everything sent has been processed: a put whose completion did not
         // come (its window went away) is no longer in flight.
         for (auto& [hwnd, w] : wins_) {
           if (w->InFlight() > 0) FrameShown();
           w->busy[0] = w->busy[1] = 0;
+          w->EndDirectRead();
         }
         if (PresentDamage()) XSync(dpy_, False);
         synced = !Outstanding() || lost_;
@@ -601,6 +644,10 @@ void X11Presenter::Impl::HandleEvent(XEvent& ev) {
           FrameShown();
         }
       }
+      if (w->directBusy > 0 && w->directSeg == done.shmseg && --w->directBusy == 0) {
+        w->EndDirectRead();
+        FrameShown();
+      }
     }
     return;
   }
@@ -610,6 +657,7 @@ void X11Presenter::Impl::HandleEvent(XEvent& ev) {
       w->gone = true;
       w->mapped = false;
       w->busy[0] = w->busy[1] = 0;
+      w->EndDirectRead();
       // It can no longer be shown: the window is closed.
       Action a{};
       a.kind = Action::Gone;
@@ -1302,13 +1350,104 @@ void X11Presenter::Impl::SetCursor(UINT_PTR id) {
   }
 }
 
+X11Presenter::Impl::Attached* X11Presenter::Impl::Attach(
+    const std::shared_ptr<SharedPixels>& pixels, int width, int height) {
+  auto it = attached_.find(pixels.get());
+  if (it == attached_.end()) {
+    Attached a;
+    a.pixels = pixels;
+    a.info.shmid = pixels->Id();
+    a.info.shmaddr = pixels->Address();
+    a.info.readOnly = True;
+    TakeXError(dpy_);
+    XShmAttach(dpy_, &a.info);
+    XSync(dpy_, False);
+    if (TakeXError(dpy_)) return nullptr;
+    it = attached_.emplace(pixels.get(), a).first;
+  }
+  Attached& a = it->second;
+  if (!a.image || a.image->width != width || a.image->height != height) {
+    if (a.image) {
+      a.image->data = nullptr;
+      XDestroyImage(a.image);
+    }
+    a.image = XShmCreateImage(dpy_, visual_, depth_, ZPixmap, nullptr, &a.info, width, height);
+    if (!a.image) return nullptr;
+    a.image->data = a.info.shmaddr;
+    if (a.image->bytes_per_line != width * 4) return nullptr;  // not laid out as the surface
+  }
+  return &a;
+}
+
+void X11Presenter::Impl::DetachUnused(bool all) {
+  for (auto it = attached_.begin(); it != attached_.end();) {
+    Attached& a = it->second;
+    // Held here alone: the surface has let it go, and a put reading it would
+    // hold its surface, which holds it.
+    if (!all && a.pixels.use_count() > 1) {
+      ++it;
+      continue;
+    }
+    if (!lost_) XShmDetach(dpy_, &a.info);
+    if (a.image) {
+      a.image->data = nullptr;
+      XDestroyImage(a.image);
+    }
+    it = attached_.erase(it);
+  }
+}
+
+bool X11Presenter::Impl::PresentDirect(XWin& w) {
+  if (!surfaceAllocator || directFailed_) return false;
+  const std::shared_ptr<gdi::Surface>& surface = w.state.surface;
+  std::shared_ptr<SharedPixels> pixels;
+  int width = 0, height = 0;
+  {
+    std::lock_guard lock(surface->mutex());
+    pixels = std::dynamic_pointer_cast<SharedPixels>(surface->Memory());
+    if (!pixels || surface->stride() != surface->width()) return false;
+    width = surface->width();
+    height = surface->height();
+    // From here until the server has read it, drawing into it waits.
+    surface->BeginOutsideRead();
+  }
+  w.reading = surface;
+  Attached* a = Attach(pixels, width, height);
+  if (!a) {
+    // The server would not take it: copies serve from now on.
+    directFailed_ = true;
+    w.EndDirectRead();
+    return false;
+  }
+  // The window and the surface differ in size only while a resize is on
+  // its way: what both cover is put.
+  w.damage.Clip(std::min(width, Width(w.state.rect)), std::min(height, Height(w.state.rect)));
+  for (const RECT& r : w.damage.Rects()) {
+    XShmPutImage(dpy_, w.xid, gc_, a->image, r.left, r.top, r.left, r.top, r.right - r.left,
+                 r.bottom - r.top, True);
+    ++w.directBusy;
+  }
+  w.directSeg = a->info.shmseg;
+  if (w.directBusy == 0) w.EndDirectRead();
+  return true;
+}
+
 bool X11Presenter::Impl::PresentDamage() {
+  DetachUnused(false);
   bool sent = false;
   for (auto& [hwnd, owned] : wins_) {
     XWin& w = *owned;
     if (w.damage.Empty()) continue;
     if (w.gone || !w.mapped || !w.state.surface) {
       // Nothing shows it: the Expose that comes with mapping brings it back.
+      w.damage.Clear();
+      continue;
+    }
+    // While the server reads the surface itself the damage waits (and
+    // gathers what comes meanwhile).
+    if (w.directBusy > 0) continue;
+    if (PresentDirect(w)) {
+      sent = sent || !w.damage.Empty();
       w.damage.Clear();
       continue;
     }
@@ -1488,6 +1627,10 @@ bool X11Presenter::SaveScreenPng(const std::string& path) {
     impl_->WakeOnce();
   }
   return done.get();
+}
+
+std::shared_ptr<gdi::PixelAllocator> X11Presenter::SurfaceAllocator() {
+  return impl_->surfaceAllocator;
 }
 
 void X11Presenter::CursorChanged(UINT_PTR cursorId) {

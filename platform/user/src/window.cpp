@@ -420,8 +420,9 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     w->extra.assign(static_cast<std::size_t>(cls->wc.cbWndExtra), 0);
     w->inset = DefaultInsets(w->style, exStyle, parentWin != nullptr);
     if (!parentWin) {
-      w->surface = std::make_shared<gdi::Surface>(std::max(width, 1), std::max(height, 1),
-                                                  gdi::PixelFromColor(GetSysColor(COLOR_WINDOW)));
+      w->surface = std::make_shared<gdi::Surface>(
+          std::max(width, 1), std::max(height, 1), gdi::PixelFromColor(GetSysColor(COLOR_WINDOW)),
+          s.presenter ? s.presenter->SurfaceAllocator() : nullptr);
       auto& v = s.topLevels;
       if (exStyle & WS_EX_TOPMOST) {
         v.insert(v.begin(), w.get());

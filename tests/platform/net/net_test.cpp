@@ -265,6 +265,39 @@ TEST(NetSelect, ReadinessAndPolling) {
   EXPECT_EQ(WSAGetLastError(), WSAEINVAL);
 }
 
+// A stream's reads of a few bytes each: select answers while bytes it saw
+// still wait (peeks leave them), and once the reads took them all it looks
+// at the socket again (nothing more: not ready).
+TEST(NetSelect, StreamReadsTakeWhatSelectSawWaiting) {
+  Pair p;
+  std::string sent(3000, '\0');
+  for (size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<char>('a' + i % 26);
+  ASSERT_EQ(w32::send(p.client, sent.data(), static_cast<int>(sent.size()), 0), 3000);
+  std::string got;
+  w32::timeval five{5, 0}, zero{0, 0};
+  while (got.size() < sent.size()) {
+    w32::fd_set rs;
+    FD_ZERO(&rs);
+    FD_SET(p.server, &rs);
+    ASSERT_EQ(w32::select(0, &rs, nullptr, nullptr, &five), 1);
+    char peek[8];
+    ASSERT_GT(w32::recv(p.server, peek, sizeof peek, MSG_PEEK), 0);
+    char buf[1400];
+    const int n = w32::recv(p.server, buf, sizeof buf, 0);
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(peek[0], buf[0]);
+    got.append(buf, static_cast<size_t>(n));
+  }
+  EXPECT_EQ(got, sent);
+  w32::fd_set rs;
+  FD_ZERO(&rs);
+  FD_SET(p.server, &rs);
+  EXPECT_EQ(w32::select(0, &rs, nullptr, nullptr, &zero), 0);
+  ASSERT_EQ(w32::send(p.client, "y", 1, 0), 1);
+  FD_SET(p.server, &rs);
+  EXPECT_EQ(w32::select(0, &rs, nullptr, nullptr, &five), 1);
+}
+
 TEST_F(ManualClock, SelectTimesOutOnTheLayerClock) {
   Pair p;
   std::atomic<DWORD> tid{0};

@@ -612,6 +612,48 @@ TEST_F(X11PresenterTest, FramesDrawnByAWorkerReachTheServer) {
   ExpectShownAsSurface(p.top);
 }
 
+TEST_F(X11PresenterTest, WindowSurfacesLiveInMemoryTheServerReadsAsItIs) {
+  ASSERT_TRUE(presenter_->SurfaceAllocator()) << "Xvfb shares memory and has 32-bit pixels";
+  Panel p = Show();
+  auto surface = SurfaceOf(p.top);
+  ASSERT_TRUE(surface);
+  std::shared_ptr<gdi::PixelMemory> first;
+  {
+    std::lock_guard lock(surface->mutex());
+    first = surface->Memory();
+  }
+  ASSERT_TRUE(first);  // put from where it is drawn: no staging copy
+  ExpectShownAsSurface(p.top);
+
+  // A resize moves the pixels into new memory, which is shown as well.
+  SetWindowPos(p.top, 0, 0, 0, kPanelW + 60, kPanelH + 40, SWP_NOMOVE | SWP_NOZORDER);
+  InvalidateRect(p.top, nullptr, TRUE);
+  Settle();
+  {
+    std::lock_guard lock(surface->mutex());
+    EXPECT_TRUE(surface->Memory());
+    EXPECT_NE(surface->Memory(), first);
+  }
+  first.reset();
+  ExpectShownAsSurface(p.top);
+
+  // Drawing from another thread while the server reads: each frame waits
+  // for the read before it, and the last one is what shows.
+  std::thread worker([&] {
+    for (int i = 0; i < 30; ++i) {
+      HDC dc = GetDC(p.top);
+      RECT rc{0, 0, kPanelW + 60, kPanelH + 40};
+      HBRUSH brush = CreateSolidBrush(RGB(i * 8, 100, 255 - i * 8));
+      FillRect(dc, &rc, brush);
+      DeleteObject(brush);
+      ReleaseDC(p.top, dc);
+    }
+  });
+  worker.join();
+  Settle();
+  ExpectShownAsSurface(p.top);
+}
+
 // ---- a server without the extensions ----
 
 TEST(X11PresenterFallbackTest, WithoutSharedMemoryOrShapesPixelsStillArrive) {
@@ -627,9 +669,15 @@ TEST(X11PresenterFallbackTest, WithoutSharedMemoryOrShapesPixelsStillArrive) {
   EXPECT_NE(said.find("no shared memory with the server"), std::string::npos) << said;
   EXPECT_FALSE(presenter->SharedMemory());
   EXPECT_FALSE(presenter->Shapes());
+  EXPECT_FALSE(presenter->SurfaceAllocator());
   presenter->Install();
   XProbe probe(server.Display());
   Panel p = MakePanel();
+  {
+    auto surface = SurfaceOf(p.top);
+    std::lock_guard lock(surface->mutex());
+    EXPECT_FALSE(surface->Memory());  // on the heap, sent by copies
+  }
   SetWindowRgn(p.top, CreateEllipticRgn(0, 0, kPanelW, kPanelH), TRUE);
   ShowWindow(p.top, SW_SHOW);
   ASSERT_TRUE(WaitIdle());

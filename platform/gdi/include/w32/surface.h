@@ -10,6 +10,8 @@
 // writes pixels, so several threads may draw into one window.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -21,10 +23,26 @@
 
 namespace w32::gdi {
 
+// Memory for the pixels of an owned surface from somewhere other than the
+// heap: a presenter's memory that its display server reads as it is.
+class PixelMemory {
+ public:
+  virtual ~PixelMemory() = default;
+  virtual std::uint32_t* Pixels() = 0;
+};
+class PixelAllocator {
+ public:
+  virtual ~PixelAllocator() = default;
+  // Memory for `count` pixels; null when none can be had (the heap serves).
+  virtual std::shared_ptr<PixelMemory> Allocate(std::size_t count) = 0;
+};
+
 class Surface {
  public:
-  // An owned image, every pixel set to `fill` (0x00RRGGBB).
-  Surface(int width, int height, std::uint32_t fill = 0);
+  // An owned image, every pixel set to `fill` (0x00RRGGBB); its memory (now
+  // and after each resize) comes from `allocator` when one is given.
+  Surface(int width, int height, std::uint32_t fill = 0,
+          std::shared_ptr<PixelAllocator> allocator = nullptr);
   // Wraps memory owned elsewhere; rowStep is in pixels and may be negative
   // (first points at row 0, the top row).
   Surface(int width, int height, std::uint32_t* first, std::ptrdiff_t rowStep);
@@ -48,12 +66,36 @@ class Surface {
 
   std::mutex& mutex() const { return mutex_; }
 
+  // The allocator's memory that holds the pixels now (null: the heap or
+  // wrapped memory). A new one comes with each resize. Under the lock.
+  std::shared_ptr<PixelMemory> Memory() const { return memory_; }
+
+  // Readers outside the process (a display server reading the memory
+  // itself): while one reads, the layer's drawing waits before it writes,
+  // so what is read is what the surface held between two drawing calls.
+  // All three are called with the lock held; the wait releases it and gives
+  // up after a bounded time (a reader that never answers cannot stop the
+  // drawing for longer).
+  void BeginOutsideRead() { ++outsideReaders_; }
+  void EndOutsideRead();
+  bool ReadOutside() const { return outsideReaders_ > 0; }
+  // True when no outside reader was left by the deadline.
+  bool WaitOutsideReaders(std::unique_lock<std::mutex>& lock,
+                          std::chrono::steady_clock::time_point deadline) const;
+
  private:
+  void Allocate(std::size_t count, std::uint32_t fill);
+
   int width_ = 0;
   int height_ = 0;
   std::ptrdiff_t stride_ = 0;
   std::uint32_t* first_ = nullptr;
+  bool owned_ = false;
   std::vector<std::uint32_t> own_;
+  std::shared_ptr<PixelAllocator> allocator_;
+  std::shared_ptr<PixelMemory> memory_;
+  int outsideReaders_ = 0;
+  mutable std::condition_variable outsideDone_;
   mutable std::mutex mutex_;
 };
 

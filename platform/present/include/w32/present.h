@@ -7,9 +7,11 @@
 //                   names a server that answers, else headless
 //
 // The presenter runs a thread of its own. The window system's calls only
-// record what changed and wake that thread; it copies pixels under the
-// surface's lock into its own staging images and talks to the X server
-// without holding any lock of the window system.
+// record what changed and wake that thread; it puts window surfaces that
+// live in shared memory straight from there (drawing into one waits while
+// the server reads it), copies others under the surface's lock into its own
+// staging images, and talks to the X server without holding any lock of the
+// window system.
 #pragma once
 
 #include <cstdint>
@@ -78,6 +80,10 @@ class X11Presenter final : public user::Presenter {
   void SurfaceDamaged(HWND hwnd, const RECT& rect) override;
   void CursorChanged(UINT_PTR cursorId) override;
   void CaptureChanged(HWND top) override;
+  // Shared memory that the server reads as it is, when it can (else null):
+  // windows made while this presenter is installed are put from their own
+  // surfaces, with no staging copy.
+  std::shared_ptr<gdi::PixelAllocator> SurfaceAllocator() override;
 
   class Impl;
 

@@ -19,7 +19,8 @@
 
 namespace w32::gdi {
 class Surface;
-}
+class PixelAllocator;
+}  // namespace w32::gdi
 
 namespace w32::user {
 
@@ -57,6 +58,9 @@ class Presenter {
   // SetCapture gave the mouse to a window of this top-level window (0:
   // ReleaseCapture); a display grabs its pointer meanwhile.
   virtual void CaptureChanged(HWND top) { (void)top; }
+  // Where the surfaces of top-level windows made while it is installed keep
+  // their pixels (memory its display reads as it is); null: the heap.
+  virtual std::shared_ptr<gdi::PixelAllocator> SurfaceAllocator() { return nullptr; }
 };
 
 // Installs the presenter (null: none). On installation it is told the state

@@ -348,6 +348,7 @@ HWND Activate(HWND h, WORD how) {
     if (old == h) return old;
     s.active = h;
     appChange = !old || !h;
+    if (s.presenter) s.presenter->ActiveChanged(h);
   }
   if (old && IsWindow(old)) {
     Notify(old, WM_NCACTIVATE, FALSE, 0);

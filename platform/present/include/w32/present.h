@@ -59,7 +59,9 @@ class X11Presenter final : public user::Presenter {
   bool Connected() const;
 
   // Waits (real time) until everything the window system has told so far is
-  // on the server; false on time-out. For tests, tools and benchmarks.
+  // on the server and, under a window manager, until the manager has mapped,
+  // unmapped and placed the windows as asked; false on time-out. For tests,
+  // tools and benchmarks.
   bool Flush(DWORD realTimeoutMs = 10000);
   // Frames on the server: batches of a window's damage sent and, with shared
   // memory, read by the server. WaitFramesShown waits (real time) until the
@@ -78,6 +80,7 @@ class X11Presenter final : public user::Presenter {
   void SurfaceDamaged(HWND hwnd, const RECT& rect) override;
   void CursorChanged(UINT_PTR cursorId) override;
   void CaptureChanged(HWND top) override;
+  void ActiveChanged(HWND top) override;
 
   class Impl;
 

@@ -57,6 +57,10 @@ class Presenter {
   // SetCapture gave the mouse to a window of this top-level window (0:
   // ReleaseCapture); a display grabs its pointer meanwhile.
   virtual void CaptureChanged(HWND top) { (void)top; }
+  // The window system made this top-level window the active one (0: none
+  // is active). A display with a window manager asks it to give that
+  // window the keyboard.
+  virtual void ActiveChanged(HWND top) { (void)top; }
 };
 
 // Installs the presenter (null: none). On installation it is told the state

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <errno.h>
+
 #include <atomic>
 #include <string>
 #include <vector>
@@ -325,6 +327,176 @@ TEST_F(FrameworkTest, AfxMessageBoxUsesTheApplicationName) {
   ASSERT_EQ(boxes.Count(), 1u);
   EXPECT_EQ(boxes.At(0).caption, "Test App");
   EXPECT_EQ(boxes.At(0).text, "Username or password is not correct");
+}
+
+// ---- ownership: the main window, what it owns, boxes and dialogs ----
+
+constexpr UINT kMainDialog = 9102, kSheetDialog = 9103, kToolDialog = 9104;
+constexpr UINT WM_OPENSHEET = WM_USER + 40, WM_ASK = WM_USER + 41, WM_CLOSEMAIN = WM_USER + 42,
+               WM_OPENTOOL = WM_USER + 43;
+
+void RegisterOwnershipTemplates() {
+  DialogTemplate t;
+  t.style = WS_POPUP;  // captionless, as the main window
+  t.exStyle = WS_EX_APPWINDOW | WS_EX_TOOLWINDOW;
+  t.id = kMainDialog;
+  t.caption = "Main";
+  t.x = 20;
+  t.y = 20;
+  t.cx = 300;
+  t.cy = 200;
+  RegisterDialogTemplate(t);
+  t = DialogTemplate();
+  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+  t.id = kSheetDialog;
+  t.caption = "Sheet";
+  t.x = 320;
+  t.y = 10;
+  t.cx = 200;
+  t.cy = 150;
+  RegisterDialogTemplate(t);
+  t.id = kToolDialog;
+  t.caption = "Tool";
+  t.x = 10;
+  t.y = 10;
+  t.cx = 100;
+  t.cy = 50;
+  t.items = {Item("Button", IDOK, "OK", 10, 30, 40, 14, BS_DEFPUSHBUTTON | WS_TABSTOP)};
+  RegisterDialogTemplate(t);
+}
+
+struct Ownership {
+  std::atomic<int> boxAnswer{0};
+  std::atomic<int> toolResult{0};
+};
+
+class CSheetDlg : public CDialog {
+ public:
+  explicit CSheetDlg(Ownership* o) : CDialog(kSheetDialog), o_(o) {}
+
+ protected:
+  afx_msg LRESULT OnAsk(WPARAM, LPARAM) {
+    o_->boxAnswer = AfxMessageBox("Port number is wrong");
+    return 0;
+  }
+  DECLARE_MESSAGE_MAP()
+  Ownership* o_;
+};
+BEGIN_MESSAGE_MAP(CSheetDlg, CDialog)
+ON_MESSAGE(WM_ASK, &CSheetDlg::OnAsk)
+END_MESSAGE_MAP()
+
+class CMainDlg : public CDialog {
+ public:
+  explicit CMainDlg(Ownership* o) : CDialog(kMainDialog), o_(o), sheet_(o) {}
+
+ protected:
+  afx_msg LRESULT OnOpenSheet(WPARAM, LPARAM) {
+    sheet_.Create(kSheetDialog);  // modeless, without a parent
+    sheet_.ShowWindow(SW_SHOW);
+    return 0;
+  }
+  afx_msg LRESULT OnOpenTool(WPARAM, LPARAM) {
+    CDialog tool(kToolDialog);  // modal, without a parent
+    o_->toolResult = static_cast<int>(tool.DoModal());
+    return 0;
+  }
+  afx_msg LRESULT OnCloseMain(WPARAM, LPARAM) {
+    DestroyWindow();  // as the main window's close button does
+    return 0;
+  }
+  DECLARE_MESSAGE_MAP()
+  Ownership* o_;
+  CSheetDlg sheet_;
+};
+BEGIN_MESSAGE_MAP(CMainDlg, CDialog)
+ON_MESSAGE(WM_OPENSHEET, &CMainDlg::OnOpenSheet)
+ON_MESSAGE(WM_OPENTOOL, &CMainDlg::OnOpenTool)
+ON_MESSAGE(WM_CLOSEMAIN, &CMainDlg::OnCloseMain)
+END_MESSAGE_MAP()
+
+// An application without a name whose main window runs as a modal dialog.
+class CMainApp : public CWinApp {
+ public:
+  explicit CMainApp(Ownership* o) : CWinApp(nullptr), o_(o) {}
+  BOOL InitInstance() override {
+    CMainDlg main(o_);
+    m_pMainWnd = &main;
+    main.DoModal();
+    m_pMainWnd = nullptr;
+    return FALSE;
+  }
+
+ private:
+  Ownership* o_;
+};
+
+TEST_F(FrameworkTest, BoxesAndDialogsBelongToTheActiveWindowOrTheMainWindow) {
+  RegisterOwnershipTemplates();
+  Ownership o;
+  testkit::UiThread ui([&]() -> INT_PTR {
+    CMainApp app(&o);
+    return AfxWinMain();
+  });
+  HWND main = desk_.WaitFor("#32770", "Main");
+  desk_.WaitIdle();
+  ASSERT_NE(main, 0u);
+
+  // A modal dialog without a parent: the main window (active) owns it and is
+  // disabled; it stands at its template's place in the main window.
+  PostMessage(main, WM_OPENTOOL, 0, 0);
+  HWND tool = desk_.WaitFor("#32770", "Tool");
+  desk_.WaitIdle();
+  ASSERT_NE(tool, 0u);
+  EXPECT_EQ(GetWindow(tool, GW_OWNER), main);
+  EXPECT_FALSE(IsWindowEnabled(main));
+  RECT m = desk_.ClientRect(main), t = desk_.WindowRect(tool);
+  EXPECT_EQ(t.left, m.left + 20);
+  EXPECT_EQ(t.top, m.top + 20);
+  desk_.Press(VK_RETURN);
+  EXPECT_TRUE(desk_.WaitIdle());
+  EXPECT_EQ(o.toolResult.load(), IDOK);
+  EXPECT_TRUE(IsWindowEnabled(main));
+
+  // A worker's box: owned by the main window, centred on it, which it
+  // disables; captioned with the program's name.
+  testkit::UiThread worker([] { return static_cast<INT_PTR>(AfxMessageBox("From a worker")); });
+  HWND box = desk_.WaitFor("#32770", program_invocation_short_name);
+  desk_.WaitIdle();
+  ASSERT_NE(box, 0u);
+  EXPECT_EQ(GetWindow(box, GW_OWNER), main);
+  EXPECT_FALSE(IsWindowEnabled(main));
+  RECT mw = desk_.WindowRect(main), b = desk_.WindowRect(box);
+  EXPECT_NEAR((b.left + b.right) / 2, (mw.left + mw.right) / 2, 1);
+  EXPECT_NEAR((b.top + b.bottom) / 2, (mw.top + mw.bottom) / 2, 1);
+  ASSERT_TRUE(testkit::ClickButton(desk_, box, "OK"));
+  EXPECT_EQ(worker.Join(), IDOK);
+  EXPECT_TRUE(IsWindowEnabled(main));
+
+  // A modeless window without a parent belongs to the main window; a box
+  // shown from it belongs to it (the active window) and blocks it only.
+  PostMessage(main, WM_OPENSHEET, 0, 0);
+  HWND sheet = desk_.WaitFor("#32770", "Sheet");
+  desk_.WaitIdle();
+  ASSERT_NE(sheet, 0u);
+  EXPECT_EQ(GetWindow(sheet, GW_OWNER), main);
+  PostMessage(sheet, WM_ASK, 0, 0);
+  box = desk_.WaitFor("#32770", program_invocation_short_name);
+  desk_.WaitIdle();
+  ASSERT_NE(box, 0u);
+  EXPECT_EQ(GetWindow(box, GW_OWNER), sheet);
+  EXPECT_FALSE(IsWindowEnabled(sheet));
+  EXPECT_TRUE(IsWindowEnabled(main));
+  EXPECT_EQ(desk_.TopLevels(), (std::vector<HWND>{box, sheet, main}));
+
+  // Closing the main window now ends what it owns first: the box (its loop
+  // returns), the sheet; then the application ends.
+  PostMessage(main, WM_CLOSEMAIN, 0, 0);
+  EXPECT_EQ(ui.Join(), 0);
+  EXPECT_FALSE(IsWindow(box));
+  EXPECT_FALSE(IsWindow(sheet));
+  EXPECT_FALSE(IsWindow(main));
+  EXPECT_EQ(o.boxAnswer.load(), IDOK);
 }
 
 TEST_F(FrameworkTest, DoModalOfAMissingTemplateAnswersMinusOne) {

@@ -85,7 +85,12 @@ w32::BOOL CVelmoranApp::InitInstance() {
 
 void CVelmoranApp::RunMainWindow() {
   CVelmoranDlg window;
+  // The framework's main window while it runs: dialogs and message boxes of
+  // this thread opened without a parent take it as their owner.
+  m_pMainWnd = &window;
   window.DoModal();
+  // Its destruction has normally let go of it already; the object ends here.
+  if (m_pMainWnd == &window) m_pMainWnd = nullptr;
 }
 
 int CVelmoranApp::ExitInstance() {

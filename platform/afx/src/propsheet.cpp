@@ -226,16 +226,10 @@ BOOL CPropertySheet::MakeWindow(bool modal, HWND* ownerOut) {
   afx_detail::InstallFramework();
   if (m_hWnd != 0) return FALSE;
   HWND owner = m_pParentWnd != nullptr ? m_pParentWnd->m_hWnd : 0;
-  if (owner == 0) {
-    // As a dialog: a modal sheet belongs to the active window of this
-    // thread (else the main window's last active one), a modeless one to
-    // the main window, which ends it when it closes.
-    if (modal) {
-      owner = dialogs::DefaultOwner();
-    } else if (CWnd* main = AfxGetMainWnd(); main != nullptr && main != this) {
-      owner = main->m_hWnd;
-    }
-  }
+  // A modal sheet without a parent belongs to the active window of this
+  // thread (else the main window's last active one); a modeless one made
+  // without a parent has no owner.
+  if (owner == 0 && modal) owner = dialogs::DefaultOwner();
   if (owner != 0) owner = GetAncestor(owner, GA_ROOT);
   std::vector<HPROPSHEETPAGE> pages;
   for (CPropertyPage* p : m_pages) pages.push_back(CreatePropertySheetPage(&p->m_psp));

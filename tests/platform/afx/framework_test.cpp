@@ -331,9 +331,9 @@ TEST_F(FrameworkTest, AfxMessageBoxUsesTheApplicationName) {
 
 // ---- ownership: the main window, what it owns, boxes and dialogs ----
 
-constexpr UINT kMainDialog = 9102, kSheetDialog = 9103, kToolDialog = 9104;
+constexpr UINT kMainDialog = 9102, kToolDialog = 9104, kSheetPage = 9105;
 constexpr UINT WM_OPENSHEET = WM_USER + 40, WM_ASK = WM_USER + 41, WM_CLOSEMAIN = WM_USER + 42,
-               WM_OPENTOOL = WM_USER + 43;
+               WM_OPENTOOL = WM_USER + 43, WM_OPENPANEL = WM_USER + 44;
 
 void RegisterOwnershipTemplates() {
   DialogTemplate t;
@@ -348,13 +348,6 @@ void RegisterOwnershipTemplates() {
   RegisterDialogTemplate(t);
   t = DialogTemplate();
   t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-  t.id = kSheetDialog;
-  t.caption = "Sheet";
-  t.x = 320;
-  t.y = 10;
-  t.cx = 200;
-  t.cy = 150;
-  RegisterDialogTemplate(t);
   t.id = kToolDialog;
   t.caption = "Tool";
   t.x = 10;
@@ -363,6 +356,13 @@ void RegisterOwnershipTemplates() {
   t.cy = 50;
   t.items = {Item("Button", IDOK, "OK", 10, 30, 40, 14, BS_DEFPUSHBUTTON | WS_TABSTOP)};
   RegisterDialogTemplate(t);
+  t = DialogTemplate();
+  t.id = kSheetPage;
+  t.caption = "Network";
+  t.style = WS_CHILD | WS_CAPTION;
+  t.cx = 200;
+  t.cy = 100;
+  RegisterDialogTemplate(t);
 }
 
 struct Ownership {
@@ -370,9 +370,12 @@ struct Ownership {
   std::atomic<int> toolResult{0};
 };
 
-class CSheetDlg : public CDialog {
+// A modeless settings sheet, as the main window's settings button opens it.
+class CAskSheet : public CPropertySheet {
  public:
-  explicit CSheetDlg(Ownership* o) : CDialog(kSheetDialog), o_(o) {}
+  explicit CAskSheet(Ownership* o) : CPropertySheet("Settings"), page_(kSheetPage), o_(o) {
+    AddPage(&page_);
+  }
 
  protected:
   afx_msg LRESULT OnAsk(WPARAM, LPARAM) {
@@ -380,10 +383,11 @@ class CSheetDlg : public CDialog {
     return 0;
   }
   DECLARE_MESSAGE_MAP()
+  CPropertyPage page_;
   Ownership* o_;
 };
-BEGIN_MESSAGE_MAP(CSheetDlg, CDialog)
-ON_MESSAGE(WM_ASK, &CSheetDlg::OnAsk)
+BEGIN_MESSAGE_MAP(CAskSheet, CPropertySheet)
+ON_MESSAGE(WM_ASK, &CAskSheet::OnAsk)
 END_MESSAGE_MAP()
 
 class CMainDlg : public CDialog {
@@ -392,8 +396,12 @@ class CMainDlg : public CDialog {
 
  protected:
   afx_msg LRESULT OnOpenSheet(WPARAM, LPARAM) {
-    sheet_.Create(kSheetDialog);  // modeless, without a parent
-    sheet_.ShowWindow(SW_SHOW);
+    sheet_.Create();  // modeless, without a parent
+    return 0;
+  }
+  afx_msg LRESULT OnOpenPanel(WPARAM, LPARAM) {
+    panel_.Create(kToolDialog);  // a modeless dialog without a parent
+    panel_.ShowWindow(SW_SHOW);
     return 0;
   }
   afx_msg LRESULT OnOpenTool(WPARAM, LPARAM) {
@@ -407,10 +415,12 @@ class CMainDlg : public CDialog {
   }
   DECLARE_MESSAGE_MAP()
   Ownership* o_;
-  CSheetDlg sheet_;
+  CAskSheet sheet_;
+  CDialog panel_;
 };
 BEGIN_MESSAGE_MAP(CMainDlg, CDialog)
 ON_MESSAGE(WM_OPENSHEET, &CMainDlg::OnOpenSheet)
+ON_MESSAGE(WM_OPENPANEL, &CMainDlg::OnOpenPanel)
 ON_MESSAGE(WM_OPENTOOL, &CMainDlg::OnOpenTool)
 ON_MESSAGE(WM_CLOSEMAIN, &CMainDlg::OnCloseMain)
 END_MESSAGE_MAP()
@@ -423,7 +433,7 @@ class CMainApp : public CWinApp {
     CMainDlg main(o_);
     m_pMainWnd = &main;
     main.DoModal();
-    m_pMainWnd = nullptr;
+    if (m_pMainWnd == &main) m_pMainWnd = nullptr;
     return FALSE;
   }
 
@@ -473,13 +483,19 @@ TEST_F(FrameworkTest, BoxesAndDialogsBelongToTheActiveWindowOrTheMainWindow) {
   EXPECT_EQ(worker.Join(), IDOK);
   EXPECT_TRUE(IsWindowEnabled(main));
 
-  // A modeless window without a parent belongs to the main window; a box
-  // shown from it belongs to it (the active window) and blocks it only.
+  // A modeless dialog without a parent belongs to the main window.
+  PostMessage(main, WM_OPENPANEL, 0, 0);
+  HWND panel = desk_.WaitFor("#32770", "Tool");
+  desk_.WaitIdle();
+  ASSERT_NE(panel, 0u);
+  EXPECT_EQ(GetWindow(panel, GW_OWNER), main);
+
+  // A modeless sheet: a box shown from it belongs to it (the active window)
+  // and blocks it only.
   PostMessage(main, WM_OPENSHEET, 0, 0);
-  HWND sheet = desk_.WaitFor("#32770", "Sheet");
+  HWND sheet = desk_.WaitFor("#32770", "Settings");
   desk_.WaitIdle();
   ASSERT_NE(sheet, 0u);
-  EXPECT_EQ(GetWindow(sheet, GW_OWNER), main);
   PostMessage(sheet, WM_ASK, 0, 0);
   box = desk_.WaitFor("#32770", program_invocation_short_name);
   desk_.WaitIdle();
@@ -487,13 +503,14 @@ TEST_F(FrameworkTest, BoxesAndDialogsBelongToTheActiveWindowOrTheMainWindow) {
   EXPECT_EQ(GetWindow(box, GW_OWNER), sheet);
   EXPECT_FALSE(IsWindowEnabled(sheet));
   EXPECT_TRUE(IsWindowEnabled(main));
-  EXPECT_EQ(desk_.TopLevels(), (std::vector<HWND>{box, sheet, main}));
+  EXPECT_EQ(desk_.TopLevels().front(), box);
 
-  // Closing the main window now ends what it owns first: the box (its loop
-  // returns), the sheet; then the application ends.
+  // Closing the main window now ends what it owns first and the box's
+  // loop; the application ends, the sheet with it.
   PostMessage(main, WM_CLOSEMAIN, 0, 0);
   EXPECT_EQ(ui.Join(), 0);
   EXPECT_FALSE(IsWindow(box));
+  EXPECT_FALSE(IsWindow(panel));
   EXPECT_FALSE(IsWindow(sheet));
   EXPECT_FALSE(IsWindow(main));
   EXPECT_EQ(o.boxAnswer.load(), IDOK);

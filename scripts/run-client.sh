@@ -50,9 +50,10 @@ rm -rf "$RECORDS" && mkdir -p "$RECORDS"
 printf '[Tolvane]\r\nServer Name=127.0.0.1\r\nServerPort=%s\r\nUsername=admin\r\nImage Resolution=0\r\nRecord Path=Z:%s\r\n' \
   "$PORT" "$RECORDS" >"$PROGRAM/Setting.ini"
 if [ "${NVR_RUN_ONCE:-0}" = 1 ]; then
-  # A snapshot folder that cannot exist: the snapshot button then shows its
+  # A snapshot folder where no file can be written (it exists, so the
+  # settings sheet's APPLY accepts it): the snapshot button then shows its
   # failure box, which the run answers.
-  printf 'Snapshot Path=Z:/dev/null/snapshots\r\n' >>"$PROGRAM/Setting.ini"
+  printf 'Snapshot Path=Z:/proc\r\n' >>"$PROGRAM/Setting.ini"
 fi
 
 OWN_X=0
@@ -219,21 +220,54 @@ if [ "${NVR_RUN_ONCE:-0}" = 1 ]; then
   [ -z "$(windows | grep -v "^$MAIN\$")" ] || fail "the box did not end with Enter"
   echo "run: the snapshot's box stood centred above the main window and ended with Enter"
   if [ -n "$WM" ]; then
-    # The settings sheet, whole, beside the main window and active; EXIT ends it.
-    click $((151 + 700)) $((80 + 47)) 3
-    SHEET=$(xdotool search --onlyvisible --name "System setting" 2>/dev/null | head -1)
-    [ -n "$SHEET" ] || fail "no settings sheet"
-    read -r sx sy sw sh <<<"$(geometry "$SHEET")"
-    [ "$sw" = 712 ] && [ "$sh" = 545 ] || fail "the settings sheet is $sw x $sh"
-    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$SHEET" ] || fail "the sheet has not the keyboard"
+    # The settings sheet, three times, as a user met it clipped or deaf to
+    # the mouse: a search list's row handed to the backup page, a timer
+    # record typed and applied, the date's hour typed and applied, then the
+    # tree's expand buttons. Each time the sheet stands whole (712 x 545)
+    # with the keyboard, and its tree and buttons take clicks.
+    read -r mx my _ _ <<<"$(geometry "$MAIN")"
+    open_sheet() {
+      click $((mx + 700)) $((my + 47)) 3  # SYSTEM CONFIG
+      SHEET=$(xdotool search --onlyvisible --name "System setting" 2>/dev/null | head -1)
+      [ -n "$SHEET" ] || fail "no settings sheet ($1)"
+      read -r sx sy sw sh <<<"$(geometry "$SHEET")"
+      [ "$sw" = 712 ] && [ "$sh" = 545 ] || fail "the settings sheet is $sw x $sh ($1)"
+      [ "$(xdotool getwindowfocus 2>/dev/null)" = "$SHEET" ] ||
+        fail "the sheet has not the keyboard ($1)"
+    }
+    sheet_gone() { ! xdotool search --onlyvisible --name "System setting" >/dev/null 2>&1; }
+    open_sheet "search list"
+    click $((sx + 31)) $((sy + 60))       # DVR's expand button
+    click $((sx + 88)) $((sy + 120)) 2    # Search List
+    click $((sx + 240)) $((sy + 238)) 3   # Download HDD List
+    LIST=$(xdotool search --onlyvisible --name "Full Record List" 2>/dev/null | head -1)
+    [ -n "$LIST" ] || fail "no record list"
+    read -r lx ly _ _ <<<"$(geometry "$LIST")"
+    click $((lx + 240)) $((ly + 76))      # a row
+    click $((lx + 582)) $((ly + 496)) 3   # Download: the backup page takes it
+    xdotool search --onlyvisible --name "Full Record List" >/dev/null 2>&1 &&
+      fail "the record list stayed"
+    click $((sx + 62)) $((sy + 45)) 2     # Network, then the timer record
+    click $((sx + 95)) $((sy + 135)) 2
+    click $((sx + 244)) $((sy + 102))     # row 1's start
+    xdotool type --delay 100 1230
+    click $((sx + 645)) $((sy + 524)) 4   # APPLY
+    sheet_gone || fail "APPLY of the timer record did not end the sheet"
+    open_sheet "date"
+    click $((sx + 31)) $((sy + 60))
+    click $((sx + 73)) $((sy + 150)) 2    # Date
+    click $((sx + 290)) $((sy + 86))      # the hour
+    xdotool type --delay 100 05
+    click $((sx + 645)) $((sy + 524)) 4
+    sheet_gone || fail "APPLY of the date did not end the sheet"
+    open_sheet "tree"
+    for y in 90 75 60 45; do click $((sx + 31)) $((sy + y)) 0.7; done
     shot 8-sheet
-    xdotool key Escape  # the sheet's Cancel: hidden stock button, no effect
-    click $((sx + 395)) $((sy + 523)) 1  # EXIT
+    click $((sx + 395)) $((sy + 523)) 1   # EXIT
     xdotool mousemove 1010 750  # off any tool: no tooltip stays
     sleep 1
-    xdotool search --onlyvisible --name "System setting" >/dev/null 2>&1 &&
-      fail "EXIT did not end the sheet"
-    echo "run: the settings sheet stood whole at $sx $sy with the keyboard; EXIT ended it"
+    sheet_gone || fail "EXIT did not end the sheet"
+    echo "run: the settings sheet stood whole with the keyboard three times; its tree and buttons took clicks"
   fi
   [ -z "$(windows | grep -v "^$MAIN\$")" ] || fail "windows other than the main one: $(for id in $(windows); do echo "$id: $(geometry "$id")"; done)"
   # Minimised with the title bar's button, brought back (by the window

@@ -955,6 +955,12 @@ TEST(X11PresenterScreenTest, WorkAreaAndDotsPerInchComeFromTheDesktop) {
   EXPECT_EQ(area.bottom, 992);
   EXPECT_EQ(user::GetScreenDpi(), 120);
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1280);
+  // A panel that comes or goes later (the window manager's work area changes).
+  probe.SetWorkArea(0, 0, 1280, 990);
+  ASSERT_TRUE(PumpUntil([&] {
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0);
+    return area.top == 0 && area.bottom == 990;
+  }));
   presenter.reset();
   user::SetWorkArea(RECT{0, 0, 1024, 768});
   user::SetScreenDpi(96);

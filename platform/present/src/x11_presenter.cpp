@@ -81,7 +81,7 @@ struct Action {
   int value = 0;
   bool down = false;
   RECT rc;
-  RECT from;  // Place: where the window system had the window when the event came
+  RECT from;        // Place: where the window system had the window when the event came
   HWND active = 0;  // Foreground: the window system's active window as last told
 };
 
@@ -437,8 +437,8 @@ bool X11Presenter::Impl::Open(std::string* why) {
   XSelectInput(dpy_, root_, PropertyChangeMask);
   // One group for every window of the process, led by a window never shown.
   XSetWindowAttributes leaderAttrs{};
-  leader_ = XCreateWindow(dpy_, root_, -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent, 0,
-                          &leaderAttrs);
+  leader_ =
+      XCreateWindow(dpy_, root_, -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent, 0, &leaderAttrs);
   XChangeProperty(dpy_, leader_, atoms_.wmClientLeader, XA_WINDOW, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(&leader_), 1);
   icon_ = ProgramIcon();
@@ -478,8 +478,8 @@ RECT X11Presenter::Impl::ReadWorkArea() {
   if (all.size() >= static_cast<size_t>(4 * (current + 1))) {
     const long* a = &all[4 * current];
     if (a[2] > 0 && a[3] > 0) {
-      area = RECT{static_cast<LONG>(a[0]), static_cast<LONG>(a[1]),
-                  static_cast<LONG>(a[0] + a[2]), static_cast<LONG>(a[1] + a[3])};
+      area = RECT{static_cast<LONG>(a[0]), static_cast<LONG>(a[1]), static_cast<LONG>(a[0] + a[2]),
+                  static_cast<LONG>(a[1] + a[3])};
     }
   }
   return area;
@@ -1073,9 +1073,9 @@ X11Presenter::Impl::XWin* X11Presenter::Impl::Create(const user::TopLevelState& 
   Atom type = atoms_.typeNormal;
   if (w.bypass) {
     const std::string cls = Lower(s.className);
-    type = cls == "tooltips_class32"                        ? atoms_.typeTooltip
+    type = cls == "tooltips_class32"                      ? atoms_.typeTooltip
            : cls == "combolbox" || cls == "sysmonthcal32" ? atoms_.typeDropdownMenu
-                                                            : atoms_.typePopupMenu;
+                                                          : atoms_.typePopupMenu;
   } else if (hasOwner) {
     type = atoms_.typeDialog;
   }
@@ -1402,7 +1402,7 @@ void X11Presenter::Impl::FocusTop() {
     return !w.gone && !w.bypass && w.mapped && w.want == Want::Normal;
   };
   if (auto it = wins_.find(activeWanted_); activeWanted_ && it != wins_.end()) {
-    if (it->second->bypass) return;  // a popup of its own: the keyboard stays
+    if (it->second->bypass) return;      // a popup of its own: the keyboard stays
     if (!eligible(*it->second)) return;  // given when it is mapped
     target = it->second.get();
   }

@@ -1,9 +1,8 @@
 // The framework: application life, handle map, message maps, reflection and
 // the PreTranslateMessage walk, driven through the headless screen.
 
-#include <gtest/gtest.h>
-
 #include <errno.h>
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <string>

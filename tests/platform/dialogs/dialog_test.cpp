@@ -401,7 +401,8 @@ TEST_F(DialogTest, PlacedByItsOwnerWhichItDisablesOnAnyThread) {
     copy.y = c.y;
     Log log;
     testkit::UiThread ui([&] {
-      return DialogBoxIndirectParam(0, &copy, owner, &RecordingProc, reinterpret_cast<LPARAM>(&log));
+      return DialogBoxIndirectParam(0, &copy, owner, &RecordingProc,
+                                    reinterpret_cast<LPARAM>(&log));
     });
     HWND dlg = desk_.WaitFor("#32770", c.caption);
     desk_.WaitIdle();

@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -73,10 +73,9 @@ OpenboxSession::OpenboxSession(const std::string& display) {
   XSelectInput(dpy, DefaultRootWindow(dpy), PropertyChangeMask);
   XSync(dpy, False);
 
-  std::vector<std::string> env = {"DISPLAY=" + display, "HOME=" + home_,
-                                  "XDG_CONFIG_HOME=" + home_ + "/config",
-                                  "XDG_CACHE_HOME=" + home_ + "/cache",
-                                  "XDG_DATA_HOME=" + home_ + "/data"};
+  std::vector<std::string> env = {
+      "DISPLAY=" + display, "HOME=" + home_, "XDG_CONFIG_HOME=" + home_ + "/config",
+      "XDG_CACHE_HOME=" + home_ + "/cache", "XDG_DATA_HOME=" + home_ + "/data"};
   for (char** e = environ; *e; ++e) {
     const std::string kv = *e;
     const std::string key = kv.substr(0, kv.find('='));

@@ -14,16 +14,16 @@
 #include <string>
 #include <thread>
 
+#include "openbox_session.h"
 #include "w32/controls.h"
 #include "w32/dialogs.h"
-#include "w32/msgbox.h"
-#include "w32/testkit_dialogs.h"
 #include "w32/gdi.h"
+#include "w32/msgbox.h"
 #include "w32/present.h"
 #include "w32/surface.h"
+#include "w32/testkit_dialogs.h"
 #include "w32/testkit_user.h"
 #include "w32/user.h"
-#include "openbox_session.h"
 #include "x_probe.h"
 #include "xvfb_server.h"
 
@@ -629,7 +629,8 @@ TEST_F(X11PresenterTest, TheActiveWindowHasTheKeyboard) {
   user_windows_.push_back(b.top);
   SetWindowPos(b.top, 0, 500, 300, kPanelW, kPanelH, SWP_NOZORDER | SWP_SHOWWINDOW);
   Settle();
-  const unsigned long aXid = presenter_->NativeWindow(a.top), bXid = presenter_->NativeWindow(b.top);
+  const unsigned long aXid = presenter_->NativeWindow(a.top),
+                      bXid = presenter_->NativeWindow(b.top);
   // Activated by the window system: the display gives it the keyboard.
   SetFocus(b.left);
   ASSERT_TRUE(PumpUntil([&] { return probe_->FocusedClient() == bXid; }));
@@ -640,8 +641,7 @@ TEST_F(X11PresenterTest, TheActiveWindowHasTheKeyboard) {
   GetWindowRect(a.right, &rc);
   probe_->Click((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
   ASSERT_TRUE(PumpUntil([&] {
-    return GetActiveWindow() == a.top && GetFocus() == a.right &&
-           probe_->FocusedClient() == aXid;
+    return GetActiveWindow() == a.top && GetFocus() == a.right && probe_->FocusedClient() == aXid;
   }));
   probe_->Key(kXkB);
   ASSERT_TRUE(PumpUntil([&] { return g_log[a.right].chars == "b"; }));
@@ -658,9 +658,8 @@ TEST_F(X11PresenterTest, TheActiveWindowHasTheKeyboard) {
   ASSERT_TRUE(PumpUntil([&] { return probe_->FocusedClient() == modalXid; }));
   probe_->Click(kPanelX + 10, kPanelY + 10);  // the owner's corner, outside the modal window
   Settle();
-  ASSERT_TRUE(PumpUntil([&] {
-    return GetActiveWindow() == modal.top && probe_->FocusedClient() == modalXid;
-  }));
+  ASSERT_TRUE(PumpUntil(
+      [&] { return GetActiveWindow() == modal.top && probe_->FocusedClient() == modalXid; }));
   probe_->Key(kXk1);
   ASSERT_TRUE(PumpUntil([&] { return g_log[modal.left].chars == "1"; }))
       << "focus " << GetFocus() << " modal.left " << modal.left << " active " << GetActiveWindow()
@@ -694,8 +693,8 @@ TEST_F(X11PresenterTest, FullScreenCoversTheWorkArea) {
   RECT area;
   SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0);
   SetWindowRgn(p.top, CreateRectRgn(0, 0, area.right - area.left, area.bottom - area.top), TRUE);
-  SetWindowPos(p.top, HWND_TOP, area.left, area.top, area.right - area.left,
-               area.bottom - area.top, 0);
+  SetWindowPos(p.top, HWND_TOP, area.left, area.top, area.right - area.left, area.bottom - area.top,
+               0);
   Settle();
   int x = 0, y = 0, w = 0, h = 0;
   ASSERT_TRUE(probe_->Geometry(presenter_->NativeWindow(p.top), &x, &y, &w, &h));
@@ -754,7 +753,8 @@ TEST_F(X11PresenterTest, MessageBoxStandsCentredAboveItsOwnerAndBlocksIt) {
   Settle();
   // A worker's box owned by the main window.
   testkit::UiThread worker([&] {
-    return static_cast<INT_PTR>(MessageBox(main.top, "Download process is finished", "Client", MB_OK));
+    return static_cast<INT_PTR>(
+        MessageBox(main.top, "Download process is finished", "Client", MB_OK));
   });
   HWND box = 0;
   ASSERT_TRUE(PumpUntil([&] {
@@ -827,9 +827,9 @@ TEST_F(X11PresenterTest, StateCaptionAndHintsFollowTheWindowSystem) {
 
   // A popup that never takes the keyboard (as tooltips and drop-down lists)
   // bypasses the window manager and stays above.
-  HWND tip = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, "X11TestControl", "tip",
-                            WS_POPUP | WS_VISIBLE, kPanelX + 10, kPanelY + 10, 80, 20, p.top, 0, 0,
-                            nullptr);
+  HWND tip = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, "X11TestControl",
+                            "tip", WS_POPUP | WS_VISIBLE, kPanelX + 10, kPanelY + 10, 80, 20, p.top,
+                            0, 0, nullptr);
   user_windows_.push_back(tip);
   SetWindowLongPtr(tip, GWLP_USERDATA, RGB(255, 255, 225));
   InvalidateRect(tip, nullptr, TRUE);

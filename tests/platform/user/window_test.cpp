@@ -388,8 +388,8 @@ TEST_F(UserTest, TopmostAndZOrder) {
 
 TEST_F(UserTest, OwnedWindowsStayAboveTheirOwnerAndGoAndComeWithIt) {
   HWND owner = Popup(0, 0, 300, 300, WS_VISIBLE, "owner");
-  HWND owned = CreateWindowEx(0, kClass, "owned", WS_POPUP | WS_VISIBLE, 50, 50, 100, 100, owner,
-                              0, 0, nullptr);
+  HWND owned = CreateWindowEx(0, kClass, "owned", WS_POPUP | WS_VISIBLE, 50, 50, 100, 100, owner, 0,
+                              0, nullptr);
   made_.push_back(owned);
   HWND second = CreateWindowEx(0, kClass, "second", WS_POPUP | WS_VISIBLE, 200, 200, 50, 50, owned,
                                0, 0, nullptr);
@@ -450,8 +450,8 @@ TEST_F(UserTest, DestroyingAnOwnerEndsWhatItOwnsOnOtherThreads) {
   UiThread ui;
   HWND owned = 0;
   ui.Run([&] {
-    owned = CreateWindowEx(0, kClass, "owned", WS_POPUP | WS_VISIBLE, 50, 50, 100, 100, owner, 0,
-                           0, nullptr);
+    owned = CreateWindowEx(0, kClass, "owned", WS_POPUP | WS_VISIBLE, 50, 50, 100, 100, owner, 0, 0,
+                           nullptr);
   });
   ASSERT_NE(owned, 0u);
   rec().Clear();

@@ -2,10 +2,13 @@
 
 #include <errno.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "afx/afxwin.h"
 #include "w32/cfg.h"
+#include "w32/session_end.h"
 
 IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
 
@@ -20,6 +23,18 @@ bool FilterThroughWalk(MSG* msg) { return AfxPreTranslateMessage(msg) != FALSE; 
 HWND MainWindowHandle() {
   CWnd* main = AfxGetMainWnd();
   return main != nullptr ? main->m_hWnd : 0;
+}
+
+// The session ended (the display went away, or a signal asked the process
+// to end): the main window is closed as the window manager's close closes
+// it, whatever modal loop runs over it. Before there is a main window (or
+// after it went) nothing is open that needs finishing: the process ends.
+void EndSessionThroughMainWindow(kernel::SessionEndReason, int) {
+  CWnd* main = AfxGetMainWnd();
+  const HWND hwnd = main != nullptr ? main->m_hWnd : 0;
+  if (hwnd != 0 && PostMessage(hwnd, WM_CLOSE, 0, 0)) return;
+  std::fflush(nullptr);
+  std::_Exit(0);
 }
 
 }  // namespace
@@ -137,6 +152,8 @@ int AfxWinMain(LPCSTR cmdLine, int cmdShow) {
     app->m_pszAppName = app->m_strAppName.GetString();
     SetMessageBoxAppName(name);
   }
+  kernel::SetSessionEndHandler(&EndSessionThroughMainWindow);
+  kernel::EndSessionOnSignals();
   if (!app->InitInstance()) {
     if (app->m_pMainWnd != nullptr && app->m_pMainWnd->m_hWnd != 0)
       app->m_pMainWnd->DestroyWindow();

@@ -56,6 +56,8 @@ class XProbe {
   void ActivateFromTaskList(unsigned long window);
   // Maps a window directly, as a tool or a session might.
   void Map(unsigned long window);
+  // Another client destroys the window (as `xdotool windowclose` does).
+  void DestroyWindow(unsigned long window);
   void Move(unsigned long window, int x, int y);
   void MoveResize(unsigned long window, int x, int y, int width, int height);
   // The desktop's work area (_NET_WORKAREA) and resource database

@@ -239,7 +239,7 @@ if [ "${NVR_RUN_ONCE:-0}" = 1 ]; then
     open_sheet "search list"
     click $((sx + 31)) $((sy + 60))       # DVR's expand button
     click $((sx + 88)) $((sy + 120)) 2    # Search List
-    click $((sx + 240)) $((sy + 238)) 3   # Download HDD List
+    click $((sx + 390)) $((sy + 238)) 3   # Download HDD List
     LIST=$(xdotool search --onlyvisible --name "Full Record List" 2>/dev/null | head -1)
     [ -n "$LIST" ] || fail "no record list"
     read -r lx ly _ _ <<<"$(geometry "$LIST")"
@@ -249,14 +249,14 @@ if [ "${NVR_RUN_ONCE:-0}" = 1 ]; then
       fail "the record list stayed"
     click $((sx + 62)) $((sy + 45)) 2     # Network, then the timer record
     click $((sx + 95)) $((sy + 135)) 2
-    click $((sx + 244)) $((sy + 102))     # row 1's start
+    click $((sx + 362)) $((sy + 102))     # row 1's start hour
     xdotool type --delay 100 1230
     click $((sx + 645)) $((sy + 524)) 4   # APPLY
     sheet_gone || fail "APPLY of the timer record did not end the sheet"
     open_sheet "date"
     click $((sx + 31)) $((sy + 60))
     click $((sx + 73)) $((sy + 150)) 2    # Date
-    click $((sx + 290)) $((sy + 86))      # the hour
+    click $((sx + 440)) $((sy + 86))      # the hour
     xdotool type --delay 100 05
     click $((sx + 645)) $((sy + 524)) 4
     sheet_gone || fail "APPLY of the date did not end the sheet"

@@ -6,8 +6,9 @@
 # the live picture moves between two screenshots, switches the channel, goes
 # full screen and back, records a manual clip and finds its file, answers a
 # message box over the main window, minimises and restores the main window,
-# closes it with its close button and checks that "Setting.ini" was saved,
-# instead of running on. With NVR_WM=openbox as well, the same runs on a
+# leaves a box open over the settings sheet, closes the main window with its
+# close button and checks that the client ended (exit 0) and "Setting.ini"
+# was saved, instead of running on. With NVR_WM=openbox as well, the same runs on a
 # desktop with a window manager (openbox on the private Xvfb): the main
 # window has the keyboard after the login, is dragged and moved by the
 # manager, shows the settings sheet, comes back from the manager's
@@ -219,23 +220,23 @@ if [ "${NVR_RUN_ONCE:-0}" = 1 ]; then
   sleep 1
   [ -z "$(windows | grep -v "^$MAIN\$")" ] || fail "the box did not end with Enter"
   echo "run: the snapshot's box stood centred above the main window and ended with Enter"
+  open_sheet() {
+    click $((mx + 700)) $((my + 47)) 3  # SYSTEM CONFIG
+    SHEET=$(xdotool search --onlyvisible --name "System setting" 2>/dev/null | head -1)
+    [ -n "$SHEET" ] || fail "no settings sheet ($1)"
+    read -r sx sy sw sh <<<"$(geometry "$SHEET")"
+    [ "$sw" = 712 ] && [ "$sh" = 545 ] || fail "the settings sheet is $sw x $sh ($1)"
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$SHEET" ] ||
+      fail "the sheet has not the keyboard ($1)"
+  }
+  sheet_gone() { ! xdotool search --onlyvisible --name "System setting" >/dev/null 2>&1; }
   if [ -n "$WM" ]; then
+    read -r mx my _ _ <<<"$(geometry "$MAIN")"
     # The settings sheet, three times, as a user met it clipped or deaf to
     # the mouse: a search list's row handed to the backup page, a timer
     # record typed and applied, the date's hour typed and applied, then the
     # tree's expand buttons. Each time the sheet stands whole (712 x 545)
     # with the keyboard, and its tree and buttons take clicks.
-    read -r mx my _ _ <<<"$(geometry "$MAIN")"
-    open_sheet() {
-      click $((mx + 700)) $((my + 47)) 3  # SYSTEM CONFIG
-      SHEET=$(xdotool search --onlyvisible --name "System setting" 2>/dev/null | head -1)
-      [ -n "$SHEET" ] || fail "no settings sheet ($1)"
-      read -r sx sy sw sh <<<"$(geometry "$SHEET")"
-      [ "$sw" = 712 ] && [ "$sh" = 545 ] || fail "the settings sheet is $sw x $sh ($1)"
-      [ "$(xdotool getwindowfocus 2>/dev/null)" = "$SHEET" ] ||
-        fail "the sheet has not the keyboard ($1)"
-    }
-    sheet_gone() { ! xdotool search --onlyvisible --name "System setting" >/dev/null 2>&1; }
     open_sheet "search list"
     click $((sx + 31)) $((sy + 60))       # DVR's expand button
     click $((sx + 88)) $((sy + 120)) 2    # Search List
@@ -285,10 +286,25 @@ if [ "${NVR_RUN_ONCE:-0}" = 1 ]; then
   [ "$before" != "$after" ] || fail "channel 1 after restoring did nothing ($before)"
   shot 9-restored
   echo "run: minimised and restored ($before -> $after)"
+  # The settings sheet left with its network port emptied: its box ("You
+  # should type the port number") blocks the sheet, not the main window,
+  # whose close then ends the sheet and its box with the process.
+  # (Under the manager a second clip runs meanwhile, which Alt+F4 finishes.)
+  if [ -n "$WM" ]; then click $((151 + 675)) $((80 + 47)) 3; fi
+  read -r mx my _ _ <<<"$(geometry "$MAIN")"
+  open_sheet "port"
+  click $((sx + 62)) $((sy + 45)) 2     # Network
+  click $((sx + 370)) $((sy + 185))     # Web Port
+  xdotool key End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
+  click $((sx + 31)) $((sy + 60))       # DVR's expand button
+  click $((sx + 78)) $((sy + 75)) 2     # Device: the page refuses to be left
+  xdotool search --onlyvisible --name "System setting" >/dev/null 2>&1 || fail "the sheet went"
+  [ "$(windows | grep -v "^$MAIN\$" | grep -vx "$SHEET" | wc -l)" = 1 ] ||
+    fail "no box over the sheet: $(for id in $(windows); do echo "$id: $(geometry "$id")"; done)"
+  shot 10-sheet-box
   if [ -n "$WM" ]; then
     # Alt+F4 from the window manager: recordings finished, the process ends
     # at once (exit 0), the settings file is not written.
-    click $((151 + 675)) $((80 + 47)) 3
     rm -f "$PROGRAM/Setting.ini"
     xdotool windowactivate --sync "$MAIN" key alt+F4
     for _ in $(seq 100); do kill -0 "$CLIENT" 2>/dev/null || break; sleep 0.1; done
@@ -309,7 +325,8 @@ if [ "${NVR_RUN_ONCE:-0}" = 1 ]; then
   wait "$CLIENT"; code=$?
   grep -q "Username=admin" "$PROGRAM/Setting.ini" 2>/dev/null || {
     echo "run: Setting.ini was not saved"; exit 1; }
-  echo "run: logged in, picture, channel, full screen, clip, box, minimise and close (exit $code), Setting.ini saved"
+  [ "$code" = 0 ] || { echo "run: the close ended the client with $code"; cat "$BUILD/run-logs/client.log"; exit 1; }
+  echo "run: logged in, picture, channel, full screen, clip, box, minimise, a box over the sheet and close (exit 0), Setting.ini saved"
   exit 0
 fi
 echo "run: running; Ctrl+C ends the client, the emulator and Xvfb."

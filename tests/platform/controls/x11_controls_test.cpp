@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "openbox_session.h"
 #include "w32/controls.h"
 #include "w32/dialogs.h"
 #include "w32/present.h"
 #include "w32/testkit_user.h"
 #include "w32/user.h"
-#include "openbox_session.h"
 #include "x_probe.h"
 #include "xvfb_server.h"
 

@@ -39,9 +39,16 @@ echo "== AddressSanitizer + UndefinedBehaviorSanitizer build: every test"
 ctest --test-dir build/asan --output-on-failure --progress -j"$JOBS" || status=1
 # The whole client under a private Xvfb server: start, log in to the
 # emulator by XTEST key presses, the main window shows, its close key ends
-# it and "Setting.ini" is saved (screenshots in build/opt/screens).
+# it and "Setting.ini" is saved (screenshots in build/opt/screens). Once on a
+# bare server, once on a desktop with a window manager (openbox).
 echo "== end to end: the client under Xvfb"
 NVR_RUN_ONCE=1 timeout 300 scripts/run-client.sh build/opt --multich || status=1
+echo "== end to end: the client under Xvfb with a window manager (openbox)"
+if command -v openbox >/dev/null 2>&1; then
+  NVR_WM=openbox NVR_RUN_ONCE=1 timeout 300 scripts/run-client.sh build/opt --multich || status=1
+else
+  echo "openbox is not installed: the run under a window manager is skipped"
+fi
 # The fuzz targets (clang, build/fuzz): a few seconds each from their seed
 # corpora, then every saved reproducer; skipped without clang's fuzzer runtime.
 echo "== fuzz targets: short runs and the saved reproducers"

@@ -246,8 +246,12 @@ void CTreePropSheet::OnPageTreeSelChanging(NMHDR* header, LRESULT* result) {
   else
     ok = static_cast<BOOL>(SendMessage(PSM_SETCURSEL, static_cast<WPARAM>(page)));
   if (!ok) *result = 1;
-  ::w32::SetFocus(m_pPageTree->m_hWnd);
   m_bSelChanging = 0;
+  // A page that refused to be left may have shown a box, and the sheet may
+  // have ended while it was open (the main window closed): then there is no
+  // tree left to focus.
+  if (m_pPageTree != nullptr && ::w32::IsWindow(m_pPageTree->m_hWnd))
+    ::w32::SetFocus(m_pPageTree->m_hWnd);
 }
 
 void CTreePropSheet::OnPageTreeSelChanged(NMHDR*, LRESULT* result) {

@@ -56,18 +56,17 @@ BOOL CDialog::CreateFromTemplate(CWnd* parent, bool modal, HWND* out) {
   DialogTemplate copy = *t;
   if (modal) copy.style &= ~WS_VISIBLE;
   HWND owner = parent != nullptr ? parent->m_hWnd : 0;
-  if (modal) {
-    if (owner == 0) {
-      // Without a parent the dialog belongs to this thread's active window
-      // (the main window when it has one).
-      CWnd* main = AfxGetMainWnd();
-      if (main != nullptr && main->m_hWnd != 0 && IsWindow(main->m_hWnd) &&
-          GetWindowThreadProcessId(main->m_hWnd, nullptr) == GetCurrentThreadId())
-        owner = main->m_hWnd;
+  if (owner == 0) {
+    // Without a parent a modal dialog belongs to the active window of this
+    // thread (else the main window's last active one) and disables it; a
+    // modeless one belongs to the main window.
+    if (modal) {
+      owner = dialogs::DefaultOwner();
+    } else if (CWnd* main = AfxGetMainWnd(); main != nullptr && main != this) {
+      owner = main->m_hWnd;
     }
-    if (owner != 0) owner = GetAncestor(owner, GA_ROOT);
-    if (owner != 0 && GetWindowThreadProcessId(owner, nullptr) != GetCurrentThreadId()) owner = 0;
   }
+  if (owner != 0) owner = GetAncestor(owner, GA_ROOT);
   dialogs::SetCreationHook(&AttachDialog, this);
   HWND dlg = CreateDialogIndirectParam(AfxGetInstanceHandle(), &copy, owner, &AfxDlgProc, 0);
   dialogs::SetCreationHook(nullptr, nullptr);

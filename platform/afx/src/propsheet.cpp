@@ -226,13 +226,11 @@ BOOL CPropertySheet::MakeWindow(bool modal, HWND* ownerOut) {
   afx_detail::InstallFramework();
   if (m_hWnd != 0) return FALSE;
   HWND owner = m_pParentWnd != nullptr ? m_pParentWnd->m_hWnd : 0;
-  if (modal && owner == 0) {
-    CWnd* main = AfxGetMainWnd();
-    if (main != nullptr && main->m_hWnd != 0 && ::w32::IsWindow(main->m_hWnd) &&
-        GetWindowThreadProcessId(main->m_hWnd, nullptr) == GetCurrentThreadId())
-      owner = main->m_hWnd;
-  }
-  if (modal && owner != 0) owner = GetAncestor(owner, GA_ROOT);
+  // A modal sheet without a parent belongs to the active window of this
+  // thread (else the main window's last active one); a modeless one made
+  // without a parent has no owner.
+  if (owner == 0 && modal) owner = dialogs::DefaultOwner();
+  if (owner != 0) owner = GetAncestor(owner, GA_ROOT);
   std::vector<HPROPSHEETPAGE> pages;
   for (CPropertyPage* p : m_pages) pages.push_back(CreatePropertySheetPage(&p->m_psp));
   PROPSHEETHEADERA h = m_psh;

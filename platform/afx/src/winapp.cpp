@@ -1,7 +1,10 @@
 // The application object and the framework's start.
 
+#include <errno.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "afx/afxwin.h"
 #include "w32/cfg.h"
@@ -16,6 +19,11 @@ namespace {
 CWinApp* g_app = nullptr;
 
 bool FilterThroughWalk(MSG* msg) { return AfxPreTranslateMessage(msg) != FALSE; }
+
+HWND MainWindowHandle() {
+  CWnd* main = AfxGetMainWnd();
+  return main != nullptr ? main->m_hWnd : 0;
+}
 
 // The session ended (the display went away, or a signal asked the process
 // to end): the main window is closed as the window manager's close closes
@@ -62,6 +70,8 @@ void InstallFramework() {
   InitCommonControls();
   dialogs::UseDialogMessageBoxes();
   dialogs::SetMessageFilter(&FilterThroughWalk);
+  // Boxes and dialogs without an owner of their own belong to the main window.
+  dialogs::SetMainWindowSource(&MainWindowHandle);
 }
 
 }  // namespace afx_detail
@@ -129,6 +139,19 @@ int AfxWinMain(LPCSTR cmdLine, int cmdShow) {
   if (app == nullptr) return -1;
   app->m_lpCmdLine = cmdLine != nullptr ? cmdLine : "";
   app->m_nCmdShow = cmdShow;
+  if (app->m_strAppName.IsEmpty()) {
+    // An application made without a name takes its title string, else the
+    // program's file name without its extension; message boxes carry it.
+    std::string name;
+    if (!FindStringResource(AFX_IDS_APP_TITLE, &name) || name.empty()) {
+      name = program_invocation_short_name;
+      const size_t dot = name.rfind('.');
+      if (dot != std::string::npos && dot > 0) name.erase(dot);
+    }
+    app->m_strAppName = name.c_str();
+    app->m_pszAppName = app->m_strAppName.GetString();
+    SetMessageBoxAppName(name);
+  }
   kernel::SetSessionEndHandler(&EndSessionThroughMainWindow);
   kernel::EndSessionOnSignals();
   if (!app->InitInstance()) {

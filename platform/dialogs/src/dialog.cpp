@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -26,6 +27,7 @@ std::map<HWND, std::shared_ptr<DialogState>>& StatesMap() {
   return *m;
 }
 MessageFilter g_filter = nullptr;
+std::atomic<MainWindowSource> g_mainWindow{nullptr};
 
 struct PendingCreation {
   std::shared_ptr<DialogState> state;
@@ -191,6 +193,29 @@ POINT Origin(HWND owner) {
   return pt;
 }
 
+// Where a top-level dialog of w x h pixels goes: centred on its owner (the
+// work area when it has none on screen) for DS_CENTER, else at the
+// template's position in the owner's client area (the screen's with
+// DS_ABSALIGN); kept inside the work area.
+POINT PlaceTopLevel(const DialogTemplate& t, HWND owner, const RECT& px, int w, int h) {
+  RECT work;
+  SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+  POINT at;
+  if (t.style & DS_CENTER) {
+    RECT around = work;
+    if (owner != 0 && IsWindowVisible(owner) && !IsIconic(owner)) GetWindowRect(owner, &around);
+    at.x = around.left + (around.right - around.left - w) / 2;
+    at.y = around.top + (around.bottom - around.top - h) / 2;
+  } else {
+    POINT o = (t.style & DS_ABSALIGN) ? POINT() : Origin(owner);
+    at.x = o.x + px.left;
+    at.y = o.y + px.top;
+  }
+  at.x = std::max<LONG>(work.left, std::min<LONG>(at.x, work.right - w));
+  at.y = std::max<LONG>(work.top, std::min<LONG>(at.y, work.bottom - h));
+  return at;
+}
+
 }  // namespace
 
 std::shared_ptr<DialogState> StateOf(HWND dlg) {
@@ -248,6 +273,19 @@ void SetMessageFilter(MessageFilter filter) {
   g_filter = filter;
 }
 
+void SetMainWindowSource(MainWindowSource source) { g_mainWindow.store(source); }
+
+HWND DefaultOwner() {
+  HWND active = GetActiveWindow();
+  if (active != 0 && GetWindowThreadProcessId(active, nullptr) == GetCurrentThreadId())
+    return active;
+  if (MainWindowSource source = g_mainWindow.load()) {
+    HWND main = source();
+    if (main != 0 && IsWindow(main)) return GetLastActivePopup(GetAncestor(main, GA_ROOT));
+  }
+  return 0;
+}
+
 void SetCreationHook(CreationHook hook, void* context) {
   t_hook = hook;
   t_hookContext = context;
@@ -303,18 +341,13 @@ HWND CreateDialogIndirectParam(HINSTANCE inst, const DialogTemplate* t, HWND par
   AdjustWindowRectEx(&frame, style, FALSE, exStyle);
   int w = frame.right - frame.left, h = frame.bottom - frame.top;
   int x, y;
-  if (t->style & DS_CENTER) {
-    RECT work;
-    SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
-    x = work.left + (work.right - work.left - w) / 2;
-    y = work.top + (work.bottom - work.top - h) / 2;
-  } else if (style & WS_CHILD) {
+  if (style & WS_CHILD) {
     x = px.left;
     y = px.top;
   } else {
-    POINT o = (t->style & DS_ABSALIGN) ? POINT() : Origin(parent);
-    x = o.x + px.left;
-    y = o.y + px.top;
+    const POINT at = PlaceTopLevel(*t, parent != 0 ? GetAncestor(parent, GA_ROOT) : 0, px, w, h);
+    x = at.x;
+    y = at.y;
   }
 
   PendingCreation pending{state};
@@ -408,10 +441,9 @@ INT_PTR dialogs::RunModalDialog(HWND dlg, HWND owner) {
 INT_PTR DialogBoxIndirectParam(HINSTANCE inst, const DialogTemplate* t, HWND owner, DLGPROC proc,
                                LPARAM param) {
   if (t == nullptr) return -1;
+  // The owner's top-level window, of whatever thread: it stays disabled
+  // until the dialog ends.
   HWND top = owner != 0 ? GetAncestor(owner, GA_ROOT) : 0;
-  // Only a window of this thread becomes the owner: the box is modal on this
-  // thread alone.
-  if (top != 0 && GetWindowThreadProcessId(top, nullptr) != GetCurrentThreadId()) top = 0;
   DialogTemplate copy = *t;
   copy.style &= ~WS_VISIBLE;
   HWND dlg = CreateDialogIndirectParam(inst, &copy, top, proc, param);

@@ -168,6 +168,9 @@ DialogTemplate BuildTemplate(const std::string& text, const std::string& caption
 
 int ShowMessageBoxDialog(HWND owner, const std::string& text, const std::string& caption,
                          UINT type) {
+  // A box always has an owner when one is on screen: it stands centred
+  // above it and disables it until it is answered, from any thread.
+  if (owner == 0) owner = DefaultOwner();
   std::vector<ButtonSpec> buttons;
   DialogTemplate t = BuildTemplate(text, caption, type, &buttons);
   BoxInfo info{type, DefaultMessageBoxAnswer(type)};

@@ -30,20 +30,24 @@ std::int64_t ShiftY(const DCObj& dc) {
 }
 
 void RefreshClip(DCObj& dc) {
-  if (!dc.clipStale) return;
-  dc.clipStale = false;
   if (!dc.surface) {
+    if (!dc.clipStale) return;
+    dc.clipStale = false;
     dc.effClip = RegionData();
     return;
   }
-  RECT b{0, 0, 0, 0};
-  {
-    // A window's resize changes the size under the surface's lock, from
-    // whichever thread moves the window.
-    std::lock_guard size(dc.surface->mutex());
-    b.right = dc.surface->width();
-    b.bottom = dc.surface->height();
-  }
+  // A window's resize changes the size under the surface's lock, from
+  // whichever thread moves the window.
+  std::lock_guard size(dc.surface->mutex());
+  RefreshClipFor(dc, dc.surface->width(), dc.surface->height());
+}
+
+void RefreshClipFor(DCObj& dc, int width, int height) {
+  if (!dc.clipStale && dc.clipWidth == width && dc.clipHeight == height) return;
+  dc.clipStale = false;
+  dc.clipWidth = width;
+  dc.clipHeight = height;
+  RECT b{0, 0, width, height};
   if (dc.type == DCObj::Type::Window) {
     b.left = std::max(b.left, dc.bounds.left);
     b.top = std::max(b.top, dc.bounds.top);
@@ -92,6 +96,9 @@ Target::Target(HDC hdc, const Surface* other) {
       if (!done) break;
     }
   }
+  // The surface may have been resized since the clip was made (between the
+  // refresh above and this lock too): never draw past its pixels.
+  RefreshClipFor(*dc_, surface_->width(), surface_->height());
   dx_ = ShiftX(*dc_);
   dy_ = ShiftY(*dc_);
 }

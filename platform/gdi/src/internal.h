@@ -158,9 +158,12 @@ struct DCObj : Object {
   std::optional<RegionData> visible;  // surface coordinates
   DCState st;
   std::vector<DCState> saved;
-  // Effective clip in surface coordinates, rebuilt when stale.
+  // Effective clip in surface coordinates, rebuilt when stale or when the
+  // surface's size is no longer the one it was made for (a window resized
+  // by its owner while another thread draws into it).
   RegionData effClip;
   bool clipStale = true;
+  int clipWidth = -1, clipHeight = -1;
   std::mutex mutex;  // guards the state against concurrent users of one context
 };
 
@@ -242,8 +245,10 @@ class Target {
   std::int64_t dy_ = 0;
 };
 
-// Rebuilds dc.effClip when stale (caller holds dc.mutex).
+// Rebuilds dc.effClip when stale (caller holds dc.mutex, not the surface's).
 void RefreshClip(DCObj& dc);
+// The same for a surface of the given size (caller holds the surface's lock).
+void RefreshClipFor(DCObj& dc, int width, int height);
 POINT DeviceOrigin(const DCObj& dc);  // surface position of device (0, 0)
 // Surface coordinate minus logical coordinate of the context's pixels.
 std::int64_t ShiftX(const DCObj& dc);

@@ -33,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <future>
 #include <map>
 #include <mutex>
@@ -67,6 +68,7 @@ struct Inbox {
   std::optional<std::vector<HWND>> zOrder;
   std::optional<UINT_PTR> cursor;
   std::optional<HWND> capture;
+  std::optional<HWND> active;
   std::vector<std::pair<std::string, std::promise<bool>>> screenshots;
   bool stop = false;
 };
@@ -76,12 +78,27 @@ enum class Want { Withdrawn, Normal, Iconic };
 // Input and window-manager actions gathered from X events; delivered to the
 // window system once the events are read.
 struct Action {
-  enum Kind { Move, Button, Wheel, Key, Char, Close, Place, Show, Foreground, Gone, Lost } kind;
+  enum Kind {
+    Move,
+    Button,
+    Wheel,
+    Key,
+    Char,
+    Close,
+    Place,
+    Show,
+    Foreground,
+    WorkArea,
+    Gone,
+    Lost
+  } kind;
   HWND hwnd = 0;
   POINT pt;
   int value = 0;
   bool down = false;
   RECT rc;
+  RECT from;        // Place: where the window system had the window when the event came
+  HWND active = 0;  // Foreground: the window system's active window as last told
 };
 
 Want WantOf(const user::TopLevelState& s) {
@@ -145,11 +162,28 @@ unsigned int FontCursorOf(UINT_PTR id) {
   }
 }
 
-// A layer window whose X window bypasses the window manager: tool popups
-// without a caption (tooltips, drop-down lists, menus).
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// A layer window whose X window bypasses the window manager: the popups that
+// never take the keyboard (menus, drop-down lists, the date picker's
+// calendar, tooltips, and popups that ask never to be activated). Every
+// other top-level window, tool windows included, is managed: activated,
+// given the keyboard and closed by the window manager.
 bool BypassesManager(const user::TopLevelState& s) {
-  return (s.style & WS_POPUP) && (s.exStyle & WS_EX_TOOLWINDOW) &&
-         (s.style & WS_CAPTION) != WS_CAPTION;
+  if (!(s.style & WS_POPUP) || (s.style & WS_CAPTION) == WS_CAPTION) return false;
+  if (s.exStyle & WS_EX_NOACTIVATE) return true;
+  const std::string cls = Lower(s.className);
+  return cls == "#32768" || cls == "combolbox" || cls == "sysmonthcal32" ||
+         cls == "tooltips_class32";
+}
+
+// WS_EX_APPWINDOW asks for an entry in the task list; a tool window without
+// it asks to be left out.
+bool SkipsTaskList(const user::TopLevelState& s) {
+  return (s.exStyle & WS_EX_TOOLWINDOW) && !(s.exStyle & WS_EX_APPWINDOW);
 }
 
 constexpr long kEventMask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
@@ -238,6 +272,15 @@ class X11Presenter::Impl {
     DamageSet damage;
     unsigned long geometrySerial = 0;  // our last move or resize
     unsigned long stateSerial = 0;     // our last map, unmap or iconify
+    // Under a window manager: inside its frame (real configure events then
+    // give the position within the frame), mapped by us but not yet by the
+    // manager, and our moves and resizes the manager has not answered yet,
+    // oldest first.
+    bool reparented = false;
+    bool awaitingMap = false;
+    std::deque<RECT> asked;
+    int strays = 0;  // events about other geometries while our requests are unanswered
+    HWND owner = 0;  // the window system's owner when it was made (transient for it)
   };
 
   // Thread-only state.
@@ -273,16 +316,29 @@ class X11Presenter::Impl {
   };
   std::unordered_map<const SharedPixels*, Attached> attached_;
   bool directFailed_ = false;
+  // Activation under a window manager: the window the window system made
+  // active, whether the manager still has to be asked to focus it, the X
+  // window that has the keyboard, and the serial of our last request.
+  Window leader_ = 0;  // the group leader of every window of the process
+  HWND activeWanted_ = 0;
+  bool activeAsk_ = false;
+  bool reactivate_ = false;  // the manager focused a window under a modal one
+  Window focusXid_ = 0;
+  unsigned long activeSerial_ = 0;
+  Time userTime_ = 0;  // of the last key or button press
+  RECT workArea_{};
 
   struct Atoms {
     Atom wmProtocols, wmDeleteWindow, wmState, netWmPing, netWmName, netWmIconName, utf8String,
         netWmPid, netWmIcon, netWmState, netWmStateAbove, netWmStateSkipTaskbar, netWmWindowType,
         typeNormal, typeDialog, typeTooltip, typePopupMenu, motifWmHints, netWorkarea,
-        netCurrentDesktop, netSupportingWmCheck;
+        netCurrentDesktop, netSupportingWmCheck, netActiveWindow, typeDropdownMenu, wmClientLeader,
+        netWmUserTime;
   } atoms_{};
 
   bool Open(std::string* why);
   void ReadFacts();
+  RECT ReadWorkArea();
   void Loop();
   void Teardown();
   void Say(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
@@ -298,6 +354,12 @@ class X11Presenter::Impl {
   void DeliverActions();
   void ResolveOwners(const Inbox& in);
   void SetGrab(HWND top);
+  void HandleConfigure(XWin& w, const XConfigureEvent& c);
+  void SendGeometry(XWin& w);
+  void AssertPlacement(XWin& w);
+  void RequestActive();
+  bool Managed(const XWin& w) const { return facts.windowManager && !w.bypass; }
+  bool ManagerBusy(const XWin& w) const;
   bool SaveScreen(const std::string& path);
 
   void Apply(Inbox& in);
@@ -415,7 +477,11 @@ bool X11Presenter::Impl::Open(std::string* why) {
                          "_MOTIF_WM_HINTS",
                          "_NET_WORKAREA",
                          "_NET_CURRENT_DESKTOP",
-                         "_NET_SUPPORTING_WM_CHECK"};
+                         "_NET_SUPPORTING_WM_CHECK",
+                         "_NET_ACTIVE_WINDOW",
+                         "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU",
+                         "WM_CLIENT_LEADER",
+                         "_NET_WM_USER_TIME"};
   constexpr int kCount = sizeof names / sizeof names[0];
   static_assert(sizeof(Atoms) == kCount * sizeof(Atom));
   Atom values[kCount];
@@ -423,48 +489,68 @@ bool X11Presenter::Impl::Open(std::string* why) {
   std::memcpy(&atoms_, values, sizeof values);
 
   ReadFacts();
+  workArea_ = facts.workArea;
+  // The work area follows the window manager's panels.
+  XSelectInput(dpy_, root_, PropertyChangeMask);
+  // One group for every window of the process, led by a window never shown.
+  XSetWindowAttributes leaderAttrs{};
+  leader_ =
+      XCreateWindow(dpy_, root_, -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent, 0, &leaderAttrs);
+  XChangeProperty(dpy_, leader_, atoms_.wmClientLeader, XA_WINDOW, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&leader_), 1);
   icon_ = ProgramIcon();
   cursor_ = CursorFor(cursorId_);
   return true;
 }
 
+namespace {
+
+std::vector<long> Cardinals(Display* dpy, Window w, Atom prop, long count) {
+  std::vector<long> out;
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(dpy, w, prop, 0, count, False, AnyPropertyType, &type, &format, &items,
+                         &after, &data) == Success &&
+      data) {
+    if (format == 32) {
+      const long* v = reinterpret_cast<const long*>(data);
+      out.assign(v, v + items);
+    }
+    XFree(data);
+  }
+  return out;
+}
+
+}  // namespace
+
+RECT X11Presenter::Impl::ReadWorkArea() {
+  const int width = DisplayWidth(dpy_, screen_), height = DisplayHeight(dpy_, screen_);
+  RECT area{0, 0, width, height};
+  std::vector<long> desktop = Cardinals(dpy_, root_, atoms_.netCurrentDesktop, 1);
+  const long current = desktop.empty() ? 0 : desktop[0];
+  if (current < 0 || current > 64) return area;
+  std::vector<long> all = Cardinals(dpy_, root_, atoms_.netWorkarea, 4 * (current + 1));
+  if (all.size() >= static_cast<size_t>(4 * (current + 1))) {
+    const long* a = &all[4 * current];
+    if (a[2] > 0 && a[3] > 0) {
+      area = RECT{static_cast<LONG>(a[0]), static_cast<LONG>(a[1]), static_cast<LONG>(a[0] + a[2]),
+                  static_cast<LONG>(a[1] + a[3])};
+    }
+  }
+  return area;
+}
+
 void X11Presenter::Impl::ReadFacts() {
   facts.width = DisplayWidth(dpy_, screen_);
   facts.height = DisplayHeight(dpy_, screen_);
-  facts.workArea = RECT{0, 0, facts.width, facts.height};
-
-  auto cardinals = [&](Window w, Atom prop, long count) {
-    std::vector<long> out;
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(dpy_, w, prop, 0, count, False, AnyPropertyType, &type, &format, &items,
-                           &after, &data) == Success &&
-        data) {
-      if (format == 32) {
-        const long* v = reinterpret_cast<const long*>(data);
-        out.assign(v, v + items);
-      }
-      XFree(data);
-    }
-    return out;
-  };
 
   // A window manager that follows the extended hints names its check window.
-  std::vector<long> check = cardinals(root_, atoms_.netSupportingWmCheck, 1);
+  std::vector<long> check = Cardinals(dpy_, root_, atoms_.netSupportingWmCheck, 1);
   facts.windowManager = !check.empty() && check[0] != 0;
 
-  std::vector<long> desktop = cardinals(root_, atoms_.netCurrentDesktop, 1);
-  const long current = desktop.empty() ? 0 : desktop[0];
-  std::vector<long> area = cardinals(root_, atoms_.netWorkarea, 4 * (current + 1));
-  if (area.size() >= static_cast<size_t>(4 * (current + 1))) {
-    const long* a = &area[4 * current];
-    if (a[2] > 0 && a[3] > 0) {
-      facts.workArea = RECT{static_cast<LONG>(a[0]), static_cast<LONG>(a[1]),
-                            static_cast<LONG>(a[0] + a[2]), static_cast<LONG>(a[1] + a[3])};
-    }
-  }
+  facts.workArea = ReadWorkArea();
 
   // Dots per inch: Xft.dpi from the resource database when set, else the
   // screen's size in millimetres.
@@ -512,6 +598,7 @@ void X11Presenter::Impl::Teardown() {
     }
     DetachUnused(true);
     for (auto& [id, c] : cursors_) XFreeCursor(dpy_, c);
+    if (leader_) XDestroyWindow(dpy_, leader_);
     XFreeGC(dpy_, gc_);
     XSync(dpy_, False);
   } else {
@@ -606,9 +693,15 @@ void X11Presenter::Impl::Loop() {
   }
 }
 
+bool X11Presenter::Impl::ManagerBusy(const XWin& w) const {
+  if (!Managed(w) || w.gone) return false;
+  return w.awaitingMap || !w.asked.empty() || (w.want != Want::Normal && w.mapped);
+}
+
 bool X11Presenter::Impl::Outstanding() const {
   for (const auto& [hwnd, w] : wins_) {
     if (w->InFlight() > 0 || (!w->damage.Empty() && w->mapped)) return true;
+    if (ManagerBusy(*w)) return true;
   }
   return false;
 }
@@ -671,6 +764,19 @@ void X11Presenter::Impl::HandleEvent(XEvent& ev) {
     XRefreshKeyboardMapping(&ev.xmapping);
     return;
   }
+  if (ev.type == PropertyNotify && ev.xproperty.window == root_) {
+    if (ev.xproperty.atom == atoms_.netWorkarea || ev.xproperty.atom == atoms_.netCurrentDesktop) {
+      const RECT area = ReadWorkArea();
+      if (!SameRect(area, workArea_)) {
+        workArea_ = area;
+        Action a{};
+        a.kind = Action::WorkArea;
+        a.rc = area;
+        AddAction(a);
+      }
+    }
+    return;
+  }
   XWin* w = Find(ev.xany.window);
   if (!w) {
     // Pointer input for a window of ours that is already gone here (a
@@ -689,6 +795,9 @@ void X11Presenter::Impl::HandleEvent(XEvent& ev) {
       w->damage.Add(RECT{ev.xexpose.x, ev.xexpose.y, ev.xexpose.x + ev.xexpose.width,
                          ev.xexpose.y + ev.xexpose.height});
       break;
+    case ReparentNotify:
+      w->reparented = ev.xreparent.parent != root_;
+      break;
     case MapNotify:
       w->mapped = true;
       // A popup that took the capture as it opened (a drop-down list) gets
@@ -697,13 +806,20 @@ void X11Presenter::Impl::HandleEvent(XEvent& ev) {
         const HWND capture = GetCapture();
         SetGrab(capture != 0 && GetAncestor(capture, GA_ROOT) == w->hwnd ? w->hwnd : 0);
       }
-      if (w->want == Want::Iconic && ev.xany.serial >= w->stateSerial && facts.windowManager) {
-        // Restored by the window manager (from the task bar).
+      if (w->want == Want::Iconic && ev.xany.serial >= w->stateSerial && !w->bypass) {
+        // Restored by the window manager (from the task list), or mapped
+        // again by someone else: the window system restores it, repaints
+        // it and gives it its input back.
         a.kind = Action::Show;
         a.value = SW_RESTORE;
         w->want = Want::Normal;
         AddAction(a);
       }
+      if (w->awaitingMap) {
+        w->awaitingMap = false;
+        if (w->asked.empty()) AssertPlacement(*w);
+      }
+      if (w->hwnd == activeWanted_) RequestActive();
       FocusTop();
       break;
     case UnmapNotify: {
@@ -721,7 +837,9 @@ void X11Presenter::Impl::HandleEvent(XEvent& ev) {
           if (format == 32 && items > 0) state = reinterpret_cast<long*>(data)[0];
           XFree(data);
         }
-        if (state == IconicState) {
+        // A window with an owner follows its owner: the window system
+        // hides it while the owner is minimised.
+        if (state == IconicState && !w->owner) {
           a.kind = Action::Show;
           a.value = SW_SHOWMINNOACTIVE;
           w->want = Want::Iconic;
@@ -730,33 +848,17 @@ void X11Presenter::Impl::HandleEvent(XEvent& ev) {
       }
       break;
     }
-    case ConfigureNotify: {
-      if (w->bypass || ev.xany.serial < w->geometrySerial) break;  // ours, or stale
-      int x = ev.xconfigure.x, y = ev.xconfigure.y;
-      if (!ev.xconfigure.send_event) {
-        // Inside a frame the coordinates are the frame's: ask for the root's.
-        Window child = 0;
-        XTranslateCoordinates(dpy_, w->xid, root_, 0, 0, &x, &y, &child);
-      }
-      const RECT rc{x, y, x + ev.xconfigure.width, y + ev.xconfigure.height};
-      if (!SameRect(rc, w->state.rect)) {
-        // Moved or resized by the window manager: the window system follows.
-        if (Width(rc) != Width(w->state.rect) || Height(rc) != Height(w->state.rect)) {
-          w->damage.Add(RECT{0, 0, Width(rc), Height(rc)});
-        }
-        w->state.rect = rc;
-        a.kind = Action::Place;
-        a.rc = rc;
-        AddAction(a);
-      }
+    case ConfigureNotify:
+      HandleConfigure(*w, ev.xconfigure);
       break;
-    }
     case KeyPress:
     case KeyRelease:
+      if (ev.type == KeyPress) userTime_ = ev.xkey.time;
       HandleKey(ev.xkey, ev.type == KeyPress);
       break;
     case ButtonPress:
     case ButtonRelease: {
+      if (ev.type == ButtonPress) userTime_ = ev.xbutton.time;
       a.pt = POINT{ev.xbutton.x_root, ev.xbutton.y_root};
       a.down = ev.type == ButtonPress;
       const unsigned int b = ev.xbutton.button;
@@ -792,7 +894,13 @@ void X11Presenter::Impl::HandleEvent(XEvent& ev) {
           ev.xfocus.detail == NotifyPointer || ev.xfocus.detail == NotifyInferior) {
         break;
       }
+      focusXid_ = w->xid;
+      // The keyboard given to another of our windows before the manager
+      // saw our last activation request (or before we could make it): the
+      // window system's choice is still to come.
+      if (w->hwnd != activeWanted_ && (activeAsk_ || ev.xany.serial < activeSerial_)) break;
       a.kind = Action::Foreground;
+      a.active = activeWanted_;
       AddAction(a);
       break;
     case FocusOut:
@@ -800,6 +908,7 @@ void X11Presenter::Impl::HandleEvent(XEvent& ev) {
           ev.xfocus.detail == NotifyPointer || ev.xfocus.detail == NotifyInferior) {
         break;
       }
+      if (focusXid_ == w->xid) focusXid_ = 0;
       // Keys held while the focus leaves are never released here.
       ReleaseHeldKeys();
       break;
@@ -915,17 +1024,34 @@ void X11Presenter::Impl::DeliverActions() {
         // modal dialog) does not close.
         if (IsWindow(a.hwnd) && IsWindowEnabled(a.hwnd)) user::InjectSysCommand(a.hwnd, SC_CLOSE);
         break;
-      case Action::Place:
-        SetWindowPos(a.hwnd, 0, a.rc.left, a.rc.top, a.rc.right - a.rc.left, a.rc.bottom - a.rc.top,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+      case Action::Place: {
+        // Unless the window system has moved the window itself since: its
+        // newer geometry is on its way to the server and holds.
+        RECT now;
+        if (GetWindowRect(a.hwnd, &now) && SameRect(now, a.from)) {
+          SetWindowPos(a.hwnd, 0, a.rc.left, a.rc.top, a.rc.right - a.rc.left,
+                       a.rc.bottom - a.rc.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        }
         break;
+      }
       case Action::Show:
         user::InjectSysCommand(a.hwnd, a.value == SW_RESTORE ? SC_RESTORE : SC_MINIMIZE);
         break;
       case Action::Foreground:
-        if (IsWindow(a.hwnd) && IsWindowEnabled(a.hwnd) && GetForegroundWindow() != a.hwnd) {
+        if (!IsWindow(a.hwnd)) break;
+        // The window system activated another window since: its choice is
+        // on its way here and holds.
+        if (GetForegroundWindow() != a.active) break;
+        if (!IsWindowEnabled(a.hwnd)) {
+          // The owner of a modal window (clicked, or chosen by the manager):
+          // the keyboard goes back to the active window above it.
+          reactivate_ = true;
+        } else if (GetForegroundWindow() != a.hwnd) {
           SetForegroundWindow(a.hwnd);
         }
+        break;
+      case Action::WorkArea:
+        user::SetWorkArea(a.rc);
         break;
       case Action::Gone:
         // Destroyed from outside: closed as by the window manager, also
@@ -953,6 +1079,19 @@ void X11Presenter::Impl::ResolveOwners(const Inbox& in) {
 // Mirroring the window system
 
 void X11Presenter::Impl::Apply(Inbox& in) {
+  // The window to activate is known before windows are mapped: a window
+  // shown without activation is mapped so that the manager leaves it be.
+  if (in.active) {
+    activeWanted_ = *in.active;
+    activeAsk_ = activeWanted_ != 0;
+  }
+  if (reactivate_) {
+    reactivate_ = false;
+    activeAsk_ = activeWanted_ != 0;
+    if (auto it = wins_.find(activeWanted_); it != wins_.end() && focusXid_ == it->second->xid) {
+      focusXid_ = 0;  // asked again even if the manager believes it focused
+    }
+  }
   for (auto& [hwnd, p] : in.windows) {
     if (p.destroyed) {
       Destroy(hwnd);
@@ -971,6 +1110,7 @@ void X11Presenter::Impl::Apply(Inbox& in) {
   }
   if (in.zOrder || restack_) Restack(in.zOrder ? *in.zOrder : zOrder_);
   restack_ = false;
+  RequestActive();
   if (in.cursor) SetCursor(*in.cursor);
   if (in.capture) {
     SetGrab(*in.capture);
@@ -988,6 +1128,7 @@ X11Presenter::Impl::XWin* X11Presenter::Impl::Create(const user::TopLevelState& 
   w.hwnd = s.hwnd;
   w.state = s;
   w.bypass = BypassesManager(s);
+  w.owner = owners_.count(s.hwnd) ? owners_[s.hwnd] : 0;
 
   XSetWindowAttributes attrs{};
   attrs.background_pixmap = None;  // no clearing: our pixels arrive on Expose
@@ -1019,11 +1160,16 @@ X11Presenter::Impl::XWin* X11Presenter::Impl::Create(const user::TopLevelState& 
   size.width = Width(s.rect);
   size.height = Height(s.rect);
   XSetWMNormalHints(dpy_, w.xid, &size);
+  // The window manager gives managed windows the keyboard (the input hint);
+  // one group leader makes them one application to it.
   XWMHints hints{};
-  hints.flags = InputHint | StateHint;
-  hints.input = True;
+  hints.flags = InputHint | StateHint | WindowGroupHint;
+  hints.input = w.bypass ? False : True;
   hints.initial_state = NormalState;
+  hints.window_group = leader_;
   XSetWMHints(dpy_, w.xid, &hints);
+  XChangeProperty(dpy_, w.xid, atoms_.wmClientLeader, XA_WINDOW, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&leader_), 1);
   Atom protocols[] = {atoms_.wmDeleteWindow, atoms_.netWmPing};
   XSetWMProtocols(dpy_, w.xid, protocols, 2);
   const long pid = getpid();
@@ -1044,15 +1190,16 @@ X11Presenter::Impl::XWin* X11Presenter::Impl::Create(const user::TopLevelState& 
                   reinterpret_cast<const unsigned char*>(icon_.data()),
                   static_cast<int>(icon_.size()));
 
-  const HWND owner = owners_.count(s.hwnd) ? owners_[s.hwnd] : 0;
-  auto ownerIt = wins_.find(owner);
+  // Owned windows stay above their owner: transient for its X window.
+  auto ownerIt = wins_.find(w.owner);
   const bool hasOwner = ownerIt != wins_.end() && !ownerIt->second->gone;
   if (hasOwner) XSetTransientForHint(dpy_, w.xid, ownerIt->second->xid);
   Atom type = atoms_.typeNormal;
   if (w.bypass) {
-    std::string cls8 = s.className;
-    for (char& c : cls8) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    type = cls8.find("tooltip") != std::string::npos ? atoms_.typeTooltip : atoms_.typePopupMenu;
+    const std::string cls = Lower(s.className);
+    type = cls == "tooltips_class32"                      ? atoms_.typeTooltip
+           : cls == "combolbox" || cls == "sysmonthcal32" ? atoms_.typeDropdownMenu
+                                                          : atoms_.typePopupMenu;
   } else if (hasOwner) {
     type = atoms_.typeDialog;
   }
@@ -1060,7 +1207,7 @@ X11Presenter::Impl::XWin* X11Presenter::Impl::Create(const user::TopLevelState& 
                   reinterpret_cast<unsigned char*>(&type), 1);
   std::vector<Atom> states;
   if (s.topmost) states.push_back(atoms_.netWmStateAbove);
-  if (s.exStyle & WS_EX_TOOLWINDOW) states.push_back(atoms_.netWmStateSkipTaskbar);
+  if (SkipsTaskList(s)) states.push_back(atoms_.netWmStateSkipTaskbar);
   if (!states.empty()) {
     XChangeProperty(dpy_, w.xid, atoms_.netWmState, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(states.data()),
@@ -1090,8 +1237,8 @@ void X11Presenter::Impl::Update(XWin& w, const user::TopLevelState& s) {
   if (!SameRect(s.rect, w.state.rect)) {
     const bool resized =
         Width(s.rect) != Width(w.state.rect) || Height(s.rect) != Height(w.state.rect);
-    w.geometrySerial = NextRequest(dpy_);
-    XMoveResizeWindow(dpy_, w.xid, s.rect.left, s.rect.top, Width(s.rect), Height(s.rect));
+    w.state.rect = s.rect;
+    SendGeometry(w);
     if (resized) w.damage.Add(RECT{0, 0, Width(s.rect), Height(s.rect)});
   }
   const bool shapeChanged = !SameShape(s, w.state);
@@ -1111,6 +1258,7 @@ void X11Presenter::Impl::Destroy(HWND hwnd) {
   w.DestroyStaging();
   if (!w.gone) XDestroyWindow(dpy_, w.xid);
   if (focusSet_ == w.xid) focusSet_ = 0;
+  if (focusXid_ == w.xid) focusXid_ = 0;
   byXid_.erase(w.xid);
   {
     std::lock_guard lock(mutex);
@@ -1165,7 +1313,7 @@ void X11Presenter::Impl::SetTopmost(XWin& w, bool on) {
     // Not managed yet: the hint is read when it is mapped.
     std::vector<Atom> states;
     if (on) states.push_back(atoms_.netWmStateAbove);
-    if (w.state.exStyle & WS_EX_TOOLWINDOW) states.push_back(atoms_.netWmStateSkipTaskbar);
+    if (SkipsTaskList(w.state)) states.push_back(atoms_.netWmStateSkipTaskbar);
     XChangeProperty(dpy_, w.xid, atoms_.netWmState, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(states.data()),
                     static_cast<int>(states.size()));
@@ -1189,6 +1337,18 @@ void X11Presenter::Impl::ChangeWant(XWin& w, Want want) {
   w.stateSerial = NextRequest(dpy_);
   switch (want) {
     case Want::Normal:
+      if (Managed(w)) {
+        // A window the window system did not activate asks the manager not
+        // to focus it when it appears (a user time of 0).
+        const long time = w.hwnd == activeWanted_ ? static_cast<long>(userTime_) : 0;
+        if (w.hwnd == activeWanted_ && time == 0) {
+          XDeleteProperty(dpy_, w.xid, atoms_.netWmUserTime);
+        } else {
+          XChangeProperty(dpy_, w.xid, atoms_.netWmUserTime, XA_CARDINAL, 32, PropModeReplace,
+                          reinterpret_cast<const unsigned char*>(&time), 1);
+        }
+        w.awaitingMap = true;
+      }
       XMapWindow(dpy_, w.xid);
       if (w.bypass) XRaiseWindow(dpy_, w.xid);
       restack_ = true;
@@ -1199,9 +1359,10 @@ void X11Presenter::Impl::ChangeWant(XWin& w, Want want) {
         XUnmapWindow(dpy_, w.xid);
       } else if (before == Want::Withdrawn) {
         XWMHints hints{};
-        hints.flags = InputHint | StateHint;
+        hints.flags = InputHint | StateHint | WindowGroupHint;
         hints.input = True;
         hints.initial_state = IconicState;
+        hints.window_group = leader_;
         XSetWMHints(dpy_, w.xid, &hints);
         XMapWindow(dpy_, w.xid);
       } else {
@@ -1213,6 +1374,106 @@ void X11Presenter::Impl::ChangeWant(XWin& w, Want want) {
       if (focusSet_ == w.xid) focusSet_ = 0;
       break;
   }
+}
+
+void X11Presenter::Impl::SendGeometry(XWin& w) {
+  const RECT& r = w.state.rect;
+  w.geometrySerial = NextRequest(dpy_);
+  XMoveResizeWindow(dpy_, w.xid, r.left, r.top, Width(r), Height(r));
+  if (Managed(w)) {
+    // The manager answers with a configure event of its own.
+    w.asked.push_back(r);
+    if (w.asked.size() > 64) w.asked.pop_front();
+  }
+}
+
+void X11Presenter::Impl::AssertPlacement(XWin& w) {
+  // The manager placed the window while mapping it, perhaps from a geometry
+  // we had already changed: ours holds.
+  Window root = 0, child = 0;
+  int x = 0, y = 0, rx = 0, ry = 0;
+  unsigned int width = 0, height = 0, border = 0, depth = 0;
+  if (!XGetGeometry(dpy_, w.xid, &root, &x, &y, &width, &height, &border, &depth)) return;
+  if (!XTranslateCoordinates(dpy_, w.xid, root_, 0, 0, &rx, &ry, &child)) return;
+  const RECT shown{rx, ry, rx + static_cast<int>(width), ry + static_cast<int>(height)};
+  if (!SameRect(shown, w.state.rect)) SendGeometry(w);
+}
+
+void X11Presenter::Impl::HandleConfigure(XWin& w, const XConfigureEvent& c) {
+  if (c.serial < w.geometrySerial) return;  // about an earlier request of ours: stale
+  // Inside the manager's frame a real event gives the position within the
+  // frame; synthetic ones (and windows on the root) give the screen's.
+  const bool framed = w.reparented && !c.send_event;
+  // The answers to our own moves and resizes, in order.
+  for (size_t i = 0; i < w.asked.size(); ++i) {
+    const RECT& r = w.asked[i];
+    const bool sized = Width(r) == c.width && Height(r) == c.height;
+    if (sized && (framed || (r.left == c.x && r.top == c.y))) {
+      w.asked.erase(w.asked.begin(), w.asked.begin() + static_cast<long>(i) + 1);
+      w.strays = 0;
+      return;
+    }
+  }
+  // While the manager maps the window it places it from what it read then
+  // (the window system's geometry is asserted once it is mapped), and
+  // until it answers our requests it may still speak of older geometries.
+  // A second such event while a request is unanswered is the manager's
+  // own decision.
+  if (w.awaitingMap) return;
+  if (!w.asked.empty() && ++w.strays < 2) return;
+  w.strays = 0;
+  int x = c.x, y = c.y;
+  if (framed) {
+    Window child = 0;
+    XTranslateCoordinates(dpy_, w.xid, root_, 0, 0, &x, &y, &child);
+  }
+  const RECT rc{x, y, x + c.width, y + c.height};
+  w.asked.clear();
+  if (SameRect(rc, w.state.rect)) return;
+  // Moved or resized by the window manager (or by another client, for a
+  // window that bypasses it): the window system follows, and routes the
+  // pointer by the new place.
+  if (Width(rc) != Width(w.state.rect) || Height(rc) != Height(w.state.rect)) {
+    w.damage.Add(RECT{0, 0, Width(rc), Height(rc)});
+  }
+  Action a{};
+  a.hwnd = w.hwnd;
+  a.kind = Action::Place;
+  a.from = w.state.rect;
+  a.rc = rc;
+  AddAction(a);
+  w.state.rect = rc;
+}
+
+void X11Presenter::Impl::RequestActive() {
+  // Without a manager the top shown window gets the keyboard (FocusTop).
+  if (!activeAsk_ || !facts.windowManager) {
+    activeAsk_ = false;
+    return;
+  }
+  auto it = wins_.find(activeWanted_);
+  if (it == wins_.end() || it->second->gone || it->second->bypass) {
+    activeAsk_ = false;
+    return;
+  }
+  XWin& w = *it->second;
+  if (w.want != Want::Normal) {
+    activeAsk_ = false;
+    return;
+  }
+  if (!w.mapped) return;  // asked once the manager has mapped it
+  activeAsk_ = false;
+  if (focusXid_ == w.xid) return;
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = w.xid;
+  ev.xclient.message_type = atoms_.netActiveWindow;
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = 1;  // from an application
+  ev.xclient.data.l[1] = static_cast<long>(userTime_);
+  ev.xclient.data.l[2] = static_cast<long>(focusXid_);
+  activeSerial_ = NextRequest(dpy_);
+  XSendEvent(dpy_, root_, False, SubstructureNotifyMask | SubstructureRedirectMask, &ev);
 }
 
 void X11Presenter::Impl::Restack(const std::vector<HWND>& order) {
@@ -1256,20 +1517,27 @@ void X11Presenter::Impl::Restack(const std::vector<HWND>& order) {
 }
 
 void X11Presenter::Impl::FocusTop() {
-  // Without a window manager nobody gives our windows the keyboard: the top
-  // shown window (the active one, in the window system's order) gets it.
+  // Without a window manager nobody gives our windows the keyboard: the
+  // active window gets it once it is mapped (while none is active, the top
+  // shown window).
   if (facts.windowManager) return;
-  for (HWND h : zOrder_) {
-    auto it = wins_.find(h);
-    if (it == wins_.end()) continue;
-    XWin& w = *it->second;
-    if (w.gone || w.bypass || !w.mapped || w.want != Want::Normal) continue;
-    if (focusSet_ != w.xid) {
-      XSetInputFocus(dpy_, w.xid, RevertToPointerRoot, CurrentTime);
-      focusSet_ = w.xid;
-    }
-    return;
+  XWin* target = nullptr;
+  auto eligible = [](const XWin& w) {
+    return !w.gone && !w.bypass && w.mapped && w.want == Want::Normal;
+  };
+  if (auto it = wins_.find(activeWanted_); activeWanted_ && it != wins_.end()) {
+    if (it->second->bypass) return;      // a popup of its own: the keyboard stays
+    if (!eligible(*it->second)) return;  // given when it is mapped
+    target = it->second.get();
   }
+  for (size_t i = 0; !target && i < zOrder_.size(); ++i) {
+    auto it = wins_.find(zOrder_[i]);
+    if (it != wins_.end() && eligible(*it->second)) target = it->second.get();
+  }
+  if (!target || focusSet_ == target->xid) return;
+  activeSerial_ = NextRequest(dpy_);  // focus events from before are stale
+  XSetInputFocus(dpy_, target->xid, RevertToPointerRoot, CurrentTime);
+  focusSet_ = target->xid;
 }
 
 void X11Presenter::Impl::SetGrab(HWND top) {
@@ -1613,6 +1881,12 @@ void X11Presenter::SurfaceDamaged(HWND hwnd, const RECT& rect) {
 void X11Presenter::CaptureChanged(HWND top) {
   std::lock_guard lock(impl_->mutex);
   impl_->inbox.capture = top;
+  impl_->WakeOnce();
+}
+
+void X11Presenter::ActiveChanged(HWND top) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->inbox.active = top;
   impl_->WakeOnce();
 }
 

@@ -338,6 +338,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
           if (!topmost && pos < firstNormal) pos = firstNormal;
         }
         sib.insert(pos, w.get());
+        if (isTop) RaiseOwned(w.get());
       }
     }
     if ((flags & SWP_SHOWWINDOW) && !wasVisible) {
@@ -347,7 +348,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     if ((flags & SWP_HIDEWINDOW) && wasVisible) {
       w->style &= ~WS_VISIBLE;
       hidden = true;
-      if (s.capture && IsDescendant(w.get(), Find(s.capture))) s.capture = 0;
+      if (s.capture && IsDescendant(w.get(), Find(s.capture))) DropCaptureLocked();
     }
     bool visibleNow = (w->style & WS_VISIBLE) != 0;
     if (!(flags & SWP_NOREDRAW) && visibleNow &&
@@ -421,6 +422,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     case SW_SHOWMINIMIZED:
     case SW_SHOWMINNOACTIVE: {
       if (!wasVisible) Notify(hwnd, WM_SHOWWINDOW, TRUE, 0);
+      std::vector<HWND> owned;
       {
         std::lock_guard lk(s.lock);
         auto* w = Find(hwnd);
@@ -428,6 +430,18 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
         w->minimized = true;
         w->style |= WS_VISIBLE | WS_MINIMIZE;
         if (isTop) NotifyPresenter(w);
+        // The windows it owns go while it is minimised.
+        if (isTop)
+          for (auto* t : s.topLevels)
+            if (t != w && (t->style & WS_VISIBLE) && !t->minimized && OwnedBy(t, w)) {
+              t->hiddenByOwner = true;
+              owned.push_back(t->h);
+            }
+      }
+      for (HWND o : owned) {
+        Notify(o, WM_SHOWWINDOW, FALSE, SW_PARENTCLOSING);
+        SetWindowPos(o, 0, 0, 0, 0, 0,
+                     SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
       }
       if (!wasMin) Notify(hwnd, WM_SIZE, SIZE_MINIMIZED, 0);
       if (isTop) {
@@ -464,8 +478,39 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
         RECT c;
         GetClientRect(hwnd, &c);
         Notify(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(c.right, c.bottom));
-        std::lock_guard lk(s.lock);
-        if (auto* w = Find(hwnd); w && isTop) NotifyPresenter(w);
+        std::vector<HWND> owned;
+        {
+          std::lock_guard lk(s.lock);
+          auto* w = Find(hwnd);
+          if (w && isTop) {
+            NotifyPresenter(w);
+            for (auto* t : s.topLevels)
+              if (t->hiddenByOwner && OwnedBy(t, w)) {
+                t->hiddenByOwner = false;
+                owned.push_back(t->h);
+              }
+          }
+        }
+        // The windows it owns come back with it, above it; a modal one
+        // among them is active again.
+        for (HWND o : owned) {
+          Notify(o, WM_SHOWWINDOW, TRUE, SW_PARENTOPENING);
+          SetWindowPos(o, 0, 0, 0, 0, 0,
+                       SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        if (!(f & SWP_NOACTIVATE) && !IsWindowEnabled(hwnd)) {
+          // Under a modal window of its own: it comes up all the same, and
+          // the modal window is active again.
+          SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+          HWND popup = GetLastActivePopup(hwnd);
+          if (popup && popup != hwnd) SetActiveWindow(popup);
+        } else if (!owned.empty()) {
+          std::lock_guard lk(s.lock);
+          if (auto* w = Find(hwnd)) {
+            RaiseOwned(w);
+            NotifyZOrder();
+          }
+        }
       }
       return wasVisible;
     }
@@ -492,6 +537,7 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
   auto& s = S();
   bool wasDisabled;
   bool loseFocus = false;
+  HWND lostCapture = 0;
   {
     std::lock_guard lk(s.lock);
     auto* w = Find(hwnd);
@@ -507,9 +553,13 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
       w->style |= WS_DISABLED;
       auto* f = Find(s.focus);
       loseFocus = f && IsDescendant(w, f);
-      if (s.capture == hwnd) s.capture = 0;
+      // A window being disabled gives up the mouse held by it or by any of
+      // its children (a button pressed when a modal box disabled its
+      // window): the box gets the clicks.
+      if (auto* c = Find(s.capture); c && IsDescendant(w, c)) lostCapture = DropCaptureLocked();
     }
   }
+  if (lostCapture) Notify(lostCapture, WM_CAPTURECHANGED, 0, 0);
   if (loseFocus) SetFocus(0);
   Notify(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
   return wasDisabled;

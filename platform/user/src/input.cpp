@@ -335,6 +335,40 @@ bool RouteInput(InputEvent& ev, MSG* out) {
   return true;
 }
 
+bool OwnedBy(const Window* w, const Window* owner) {
+  // Owner chains are short; the bound guards against a cycle made through
+  // SetWindowLongPtr(GWL_HWNDPARENT).
+  HWND o = w->owner;
+  for (int i = 0; o && i < 64; ++i) {
+    if (o == owner->h) return true;
+    auto* ow = Find(o);
+    if (!ow) return false;
+    o = ow->owner;
+  }
+  return false;
+}
+
+void RaiseOwned(Window* w) {
+  auto& v = S().topLevels;
+  const bool topmost = (w->exStyle & WS_EX_TOPMOST) != 0;
+  std::vector<Window*> owned;
+  for (auto* t : v)
+    if (t != w && ((t->exStyle & WS_EX_TOPMOST) != 0) == topmost && OwnedBy(t, w))
+      owned.push_back(t);
+  if (owned.empty()) return;
+  for (auto* t : owned) v.erase(std::find(v.begin(), v.end(), t));
+  v.insert(std::find(v.begin(), v.end(), w), owned.begin(), owned.end());
+}
+
+HWND DropCaptureLocked() {
+  auto& s = S();
+  HWND old = s.capture;
+  if (!old) return 0;
+  s.capture = 0;
+  if (s.presenter) s.presenter->CaptureChanged(0);
+  return old;
+}
+
 HWND Activate(HWND h, WORD how) {
   auto& s = S();
   HWND old;
@@ -348,6 +382,17 @@ HWND Activate(HWND h, WORD how) {
     if (old == h) return old;
     s.active = h;
     appChange = !old || !h;
+    if (s.presenter) s.presenter->ActiveChanged(h);
+    if (w && w->owner) {
+      // Remembered by the first owner for GetLastActivePopup.
+      Window* root = w;
+      for (int i = 0; root->owner && i < 64; ++i) {
+        auto* o = Find(root->owner);
+        if (!o) break;
+        root = o;
+      }
+      if (root != w) root->lastActivePopup = h;
+    }
   }
   if (old && IsWindow(old)) {
     Notify(old, WM_NCACTIVATE, FALSE, 0);
@@ -393,6 +438,7 @@ HWND Activate(HWND h, WORD how) {
                                                     return !(t->exStyle & WS_EX_TOPMOST);
                                                   });
         v.insert(pos, w);
+        RaiseOwned(w);
         NotifyZOrder();
       }
     }
@@ -408,14 +454,17 @@ void ActivateNextAfter(HWND gone) {
     if (s.active != gone) return;
     auto* w = Find(gone);
     // The owner first, else the topmost visible window.
+    // Windows about to be hidden with their minimised owner are passed over.
     if (w && w->owner) {
       auto* o = Find(w->owner);
-      if (o && (o->style & WS_VISIBLE) && !o->minimized && !(o->style & WS_DISABLED)) next = o->h;
+      if (o && (o->style & WS_VISIBLE) && !o->minimized && !o->hiddenByOwner &&
+          !(o->style & WS_DISABLED))
+        next = o->h;
     }
     if (!next)
       for (auto* t : s.topLevels)
-        if (t->h != gone && (t->style & WS_VISIBLE) && !t->minimized && !t->messageOnly &&
-            !(t->style & WS_DISABLED)) {
+        if (t->h != gone && (t->style & WS_VISIBLE) && !t->minimized && !t->hiddenByOwner &&
+            !t->messageOnly && !(t->style & WS_DISABLED)) {
           next = t->h;
           break;
         }
@@ -457,6 +506,20 @@ BOOL ReleaseCapture() {
 HWND GetCapture() {
   std::lock_guard lk(S().lock);
   return S().capture;
+}
+
+HWND GetLastActivePopup(HWND hwnd) {
+  std::lock_guard lk(S().lock);
+  auto* w = Find(hwnd);
+  if (!w) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  auto* p = Find(w->lastActivePopup);
+  if (p && p != w && (p->style & WS_VISIBLE) && !(p->style & WS_DISABLED) && !p->minimized &&
+      OwnedBy(p, w))
+    return p->h;
+  return hwnd;
 }
 
 // ---- activation and focus ----

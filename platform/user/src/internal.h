@@ -49,6 +49,8 @@ struct Window {
   RECT rect;                      // parent's client coordinates (screen for top-level)
   RECT inset;                     // client area inside the window (left, top, right, bottom widths)
   bool minimized = false;
+  bool hiddenByOwner = false;  // hidden while its owner is minimised
+  HWND lastActivePopup = 0;    // of the windows it owns, the one last active
   bool messageOnly = false;
   HRGN region = 0;  // window coordinates, owned
   HRGN update = 0;  // client coordinates; 0 when valid
@@ -110,6 +112,9 @@ struct Queue {
   std::vector<std::shared_ptr<SentMessage>> handling;  // sends being answered, innermost last
   bool quit = false;
   int quitCode = 0;
+  // Windows of this thread whose owner (on another thread) was destroyed:
+  // the thread destroys them when it next reads its queue.
+  std::vector<HWND> destroyRequests;
   bool waiting = false;  // blocked waiting for messages
   bool alive = true;
   std::vector<std::shared_ptr<ModalFrame>> modal;
@@ -230,6 +235,16 @@ void InvalidateParentArea(Window* w, const RECT& rectInParent);
 // the event is discarded.
 bool RouteInput(InputEvent& ev, MSG* out);
 void UpdateSyncKeys(const MSG& msg);
+
+// ---- z-order (lock held) ----
+// Puts the windows `w` owns (and theirs) right above it, keeping their
+// order: owned windows stay above their owner.
+void RaiseOwned(Window* w);
+// Whether `w` is owned by `owner`, directly or through other owned windows.
+bool OwnedBy(const Window* w, const Window* owner);
+// Ends the capture (a window holding it was hidden, disabled or destroyed)
+// and tells the presenter; answers the window that lost it.
+HWND DropCaptureLocked();
 
 // ---- activation (lock NOT held) ----
 HWND Activate(HWND h, WORD how);

@@ -62,8 +62,8 @@ std::uint64_t NextTimerDue(Queue& q) {
 }
 
 bool QueueHasWork(Queue& q) {
-  return !q.sent.empty() || !q.posted.empty() || !q.input.empty() || q.quit || NeedsPaint(q) ||
-         NextTimerDue(q) <= clock::NowMs();
+  return !q.sent.empty() || !q.destroyRequests.empty() || !q.posted.empty() || !q.input.empty() ||
+         q.quit || NeedsPaint(q) || NextTimerDue(q) <= clock::NowMs();
 }
 
 bool DeliverSent(std::unique_lock<std::mutex>& lk, Queue& q) {
@@ -106,6 +106,17 @@ bool PeekCore(std::unique_lock<std::mutex>& lk, Queue& q, MSG* out, HWND filter,
               UINT flags) {
   bool remove = (flags & PM_REMOVE) != 0;
   DeliverSent(lk, q);
+  // Windows whose owner on another thread went away go now, on their own thread.
+  while (!q.destroyRequests.empty()) {
+    HWND h = q.destroyRequests.front();
+    q.destroyRequests.erase(q.destroyRequests.begin());
+    lk.unlock();
+    struct Relock {
+      std::unique_lock<std::mutex>& lk;
+      ~Relock() { lk.lock(); }
+    } relock{lk};
+    DestroyWindow(h);
+  }
   // Posted messages.
   for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
     if (!InRange(it->message, min, max)) continue;

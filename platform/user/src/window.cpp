@@ -65,7 +65,7 @@ void Unlink(Window* w) {
   }
   if (s.active == w->h) s.active = 0;
   if (s.focus == w->h) s.focus = 0;
-  if (s.capture == w->h) s.capture = 0;
+  if (s.capture == w->h) DropCaptureLocked();
   if (s.tracking == w->h) s.tracking = 0;
   if (s.lastClickHwnd == w->h) s.lastClickHwnd = 0;
   s.timers.erase(std::remove_if(s.timers.begin(), s.timers.end(),
@@ -552,18 +552,24 @@ BOOL DestroyWindow(HWND hwnd) {
   // Hidden first (no WM_SHOWWINDOW), which hands activation on.
   SetWindowPos(hwnd, 0, 0, 0, 0, 0,
                SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // The windows it owns end first: on this thread at once, on another
+  // thread when that thread next reads its queue.
   for (HWND o : owned) {
     if (OnOwnerThread(o)) {
       DestroyWindow(o);
     } else {
       std::lock_guard lk(s.lock);
-      if (auto* ow = Find(o)) ow->owner = 0;
+      if (auto* ow = Find(o)) {
+        ow->owner = 0;
+        ow->queue->destroyRequests.push_back(o);
+        Wake(*ow->queue);
+      }
     }
   }
   {
     std::lock_guard lk(s.lock);
     // Capture and focus inside the window end before the messages.
-    if (auto* c = Find(s.capture); c && IsDescendant(w.get(), c)) s.capture = 0;
+    if (auto* c = Find(s.capture); c && IsDescendant(w.get(), c)) DropCaptureLocked();
   }
   SendDestroy(w);
   SendNcDestroy(w);

@@ -1,6 +1,7 @@
 // The framework: application life, handle map, message maps, reflection and
 // the PreTranslateMessage walk, driven through the headless screen.
 
+#include <errno.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -325,6 +326,193 @@ TEST_F(FrameworkTest, AfxMessageBoxUsesTheApplicationName) {
   ASSERT_EQ(boxes.Count(), 1u);
   EXPECT_EQ(boxes.At(0).caption, "Test App");
   EXPECT_EQ(boxes.At(0).text, "Username or password is not correct");
+}
+
+// ---- ownership: the main window, what it owns, boxes and dialogs ----
+
+constexpr UINT kMainDialog = 9102, kToolDialog = 9104, kSheetPage = 9105;
+constexpr UINT WM_OPENSHEET = WM_USER + 40, WM_ASK = WM_USER + 41, WM_CLOSEMAIN = WM_USER + 42,
+               WM_OPENTOOL = WM_USER + 43, WM_OPENPANEL = WM_USER + 44;
+
+void RegisterOwnershipTemplates() {
+  DialogTemplate t;
+  t.style = WS_POPUP;  // captionless, as the main window
+  t.exStyle = WS_EX_APPWINDOW | WS_EX_TOOLWINDOW;
+  t.id = kMainDialog;
+  t.caption = "Main";
+  t.x = 20;
+  t.y = 20;
+  t.cx = 300;
+  t.cy = 200;
+  RegisterDialogTemplate(t);
+  t = DialogTemplate();
+  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+  t.id = kToolDialog;
+  t.caption = "Tool";
+  t.x = 10;
+  t.y = 10;
+  t.cx = 100;
+  t.cy = 50;
+  t.items = {Item("Button", IDOK, "OK", 10, 30, 40, 14, BS_DEFPUSHBUTTON | WS_TABSTOP)};
+  RegisterDialogTemplate(t);
+  t = DialogTemplate();
+  t.id = kSheetPage;
+  t.caption = "Network";
+  t.style = WS_CHILD | WS_CAPTION;
+  t.cx = 200;
+  t.cy = 100;
+  RegisterDialogTemplate(t);
+}
+
+struct Ownership {
+  std::atomic<int> boxAnswer{0};
+  std::atomic<int> toolResult{0};
+};
+
+// A modeless settings sheet, as the main window's settings button opens it.
+class CAskSheet : public CPropertySheet {
+ public:
+  explicit CAskSheet(Ownership* o) : CPropertySheet("Settings"), page_(kSheetPage), o_(o) {
+    AddPage(&page_);
+  }
+
+ protected:
+  afx_msg LRESULT OnAsk(WPARAM, LPARAM) {
+    o_->boxAnswer = AfxMessageBox("Port number is wrong");
+    return 0;
+  }
+  DECLARE_MESSAGE_MAP()
+  CPropertyPage page_;
+  Ownership* o_;
+};
+BEGIN_MESSAGE_MAP(CAskSheet, CPropertySheet)
+ON_MESSAGE(WM_ASK, &CAskSheet::OnAsk)
+END_MESSAGE_MAP()
+
+class CMainDlg : public CDialog {
+ public:
+  explicit CMainDlg(Ownership* o) : CDialog(kMainDialog), o_(o), sheet_(o) {}
+
+ protected:
+  afx_msg LRESULT OnOpenSheet(WPARAM, LPARAM) {
+    sheet_.Create();  // modeless, without a parent
+    return 0;
+  }
+  afx_msg LRESULT OnOpenPanel(WPARAM, LPARAM) {
+    panel_.Create(kToolDialog);  // a modeless dialog without a parent
+    panel_.ShowWindow(SW_SHOW);
+    return 0;
+  }
+  afx_msg LRESULT OnOpenTool(WPARAM, LPARAM) {
+    CDialog tool(kToolDialog);  // modal, without a parent
+    o_->toolResult = static_cast<int>(tool.DoModal());
+    return 0;
+  }
+  afx_msg LRESULT OnCloseMain(WPARAM, LPARAM) {
+    DestroyWindow();  // as the main window's close button does
+    return 0;
+  }
+  DECLARE_MESSAGE_MAP()
+  Ownership* o_;
+  CAskSheet sheet_;
+  CDialog panel_;
+};
+BEGIN_MESSAGE_MAP(CMainDlg, CDialog)
+ON_MESSAGE(WM_OPENSHEET, &CMainDlg::OnOpenSheet)
+ON_MESSAGE(WM_OPENPANEL, &CMainDlg::OnOpenPanel)
+ON_MESSAGE(WM_OPENTOOL, &CMainDlg::OnOpenTool)
+ON_MESSAGE(WM_CLOSEMAIN, &CMainDlg::OnCloseMain)
+END_MESSAGE_MAP()
+
+// An application without a name whose main window runs as a modal dialog.
+class CMainApp : public CWinApp {
+ public:
+  explicit CMainApp(Ownership* o) : CWinApp(nullptr), o_(o) {}
+  BOOL InitInstance() override {
+    CMainDlg main(o_);
+    m_pMainWnd = &main;
+    main.DoModal();
+    if (m_pMainWnd == &main) m_pMainWnd = nullptr;
+    return FALSE;
+  }
+
+ private:
+  Ownership* o_;
+};
+
+TEST_F(FrameworkTest, BoxesAndDialogsBelongToTheActiveWindowOrTheMainWindow) {
+  RegisterOwnershipTemplates();
+  Ownership o;
+  testkit::UiThread ui([&]() -> INT_PTR {
+    CMainApp app(&o);
+    return AfxWinMain();
+  });
+  HWND main = desk_.WaitFor("#32770", "Main");
+  desk_.WaitIdle();
+  ASSERT_NE(main, 0u);
+
+  // A modal dialog without a parent: the main window (active) owns it and is
+  // disabled; it stands at its template's place in the main window.
+  PostMessage(main, WM_OPENTOOL, 0, 0);
+  HWND tool = desk_.WaitFor("#32770", "Tool");
+  desk_.WaitIdle();
+  ASSERT_NE(tool, 0u);
+  EXPECT_EQ(GetWindow(tool, GW_OWNER), main);
+  EXPECT_FALSE(IsWindowEnabled(main));
+  RECT m = desk_.ClientRect(main), t = desk_.WindowRect(tool);
+  EXPECT_EQ(t.left, m.left + 20);
+  EXPECT_EQ(t.top, m.top + 20);
+  desk_.Press(VK_RETURN);
+  EXPECT_TRUE(desk_.WaitIdle());
+  EXPECT_EQ(o.toolResult.load(), IDOK);
+  EXPECT_TRUE(IsWindowEnabled(main));
+
+  // A worker's box: owned by the main window, centred on it, which it
+  // disables; captioned with the program's name.
+  testkit::UiThread worker([] { return static_cast<INT_PTR>(AfxMessageBox("From a worker")); });
+  HWND box = desk_.WaitFor("#32770", program_invocation_short_name);
+  desk_.WaitIdle();
+  ASSERT_NE(box, 0u);
+  EXPECT_EQ(GetWindow(box, GW_OWNER), main);
+  EXPECT_FALSE(IsWindowEnabled(main));
+  RECT mw = desk_.WindowRect(main), b = desk_.WindowRect(box);
+  EXPECT_NEAR((b.left + b.right) / 2, (mw.left + mw.right) / 2, 1);
+  EXPECT_NEAR((b.top + b.bottom) / 2, (mw.top + mw.bottom) / 2, 1);
+  ASSERT_TRUE(testkit::ClickButton(desk_, box, "OK"));
+  EXPECT_EQ(worker.Join(), IDOK);
+  EXPECT_TRUE(IsWindowEnabled(main));
+
+  // A modeless dialog without a parent belongs to the main window.
+  PostMessage(main, WM_OPENPANEL, 0, 0);
+  HWND panel = desk_.WaitFor("#32770", "Tool");
+  desk_.WaitIdle();
+  ASSERT_NE(panel, 0u);
+  EXPECT_EQ(GetWindow(panel, GW_OWNER), main);
+
+  // A modeless sheet: a box shown from it belongs to it (the active window)
+  // and blocks it only.
+  PostMessage(main, WM_OPENSHEET, 0, 0);
+  HWND sheet = desk_.WaitFor("#32770", "Settings");
+  desk_.WaitIdle();
+  ASSERT_NE(sheet, 0u);
+  PostMessage(sheet, WM_ASK, 0, 0);
+  box = desk_.WaitFor("#32770", program_invocation_short_name);
+  desk_.WaitIdle();
+  ASSERT_NE(box, 0u);
+  EXPECT_EQ(GetWindow(box, GW_OWNER), sheet);
+  EXPECT_FALSE(IsWindowEnabled(sheet));
+  EXPECT_TRUE(IsWindowEnabled(main));
+  EXPECT_EQ(desk_.TopLevels().front(), box);
+
+  // Closing the main window now ends what it owns first and the box's
+  // loop; the application ends, the sheet with it.
+  PostMessage(main, WM_CLOSEMAIN, 0, 0);
+  EXPECT_EQ(ui.Join(), 0);
+  EXPECT_FALSE(IsWindow(box));
+  EXPECT_FALSE(IsWindow(panel));
+  EXPECT_FALSE(IsWindow(sheet));
+  EXPECT_FALSE(IsWindow(main));
+  EXPECT_EQ(o.boxAnswer.load(), IDOK);
 }
 
 TEST_F(FrameworkTest, DoModalOfAMissingTemplateAnswersMinusOne) {

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "openbox_session.h"
 #include "w32/controls.h"
 #include "w32/dialogs.h"
 #include "w32/present.h"
 #include "w32/testkit_user.h"
 #include "w32/user.h"
-#include "x_desktop.h"
 #include "x_probe.h"
 #include "xvfb_server.h"
 
@@ -28,8 +28,7 @@ using present::X11Presenter;
 namespace {
 
 // X key symbols (from X11/keysym.h, kept out of this file).
-constexpr unsigned long kXkF4 = 0xffc1, kXkDown = 0xff54, kXkReturn = 0xff0d, kXkEscape = 0xff1b,
-                        kXkAltL = 0xffe9;
+constexpr unsigned long kXkF4 = 0xffc1, kXkDown = 0xff54, kXkReturn = 0xff0d, kXkEscape = 0xff1b;
 
 constexpr int kCombo = 50, kDate = 70, kEdit = 60, kList = 80, kToolA = 90, kToolB = 91;
 
@@ -152,7 +151,7 @@ RECT Screen(HWND h) {
 // One server per desktop kind, kept for the whole program.
 struct Display {
   std::unique_ptr<XvfbServer> server;
-  std::unique_ptr<XDesktop> desktop;
+  std::unique_ptr<OpenboxSession> openbox;
 };
 std::map<bool, Display> g_displays;
 
@@ -163,18 +162,17 @@ class X11ControlsTest : public ::testing::TestWithParam<bool> {
   bool WithManager() const { return GetParam(); }
 
   void SetUp() override {
-    if (WithManager() && !XDesktop::OpenboxInstalled()) GTEST_SKIP() << "openbox is not installed";
+    if (WithManager() && !OpenboxSession::Installed()) GTEST_SKIP() << "openbox is not installed";
     Display& d = g_displays[WithManager()];
     if (!d.server) {
       d.server = std::make_unique<XvfbServer>();
       ASSERT_TRUE(d.server->Running()) << d.server->Error();
-      d.desktop = std::make_unique<XDesktop>(d.server->Display());
       if (WithManager()) {
-        ASSERT_TRUE(d.desktop->StartOpenbox()) << d.desktop->Error();
+        d.openbox = std::make_unique<OpenboxSession>(d.server->Display());
+        ASSERT_TRUE(d.openbox->Running()) << d.openbox->Error();
       }
     }
     ASSERT_TRUE(d.server->Running());
-    desktop_ = d.desktop.get();
     g_events.clear();
     X11Presenter::Options options;
     options.display = d.server->Display();
@@ -265,6 +263,9 @@ class X11ControlsTest : public ::testing::TestWithParam<bool> {
     st.wDay = 1;
     SendDlgItemMessage(g_dialog, kDate, DTM_SETSYSTEMTIME, GDT_VALID,
                        reinterpret_cast<LPARAM>(&st));
+    // Exactly there, also where it reaches past the screen's bottom (the
+    // dialog manager keeps a new dialog on the work area).
+    SetWindowPos(g_dialog, 0, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     ShowWindow(g_dialog, SW_SHOW);
     Settle();
     // The window manager has shown it where the window system has it.
@@ -321,7 +322,6 @@ class X11ControlsTest : public ::testing::TestWithParam<bool> {
     probe_->Sync();
   }
 
-  XDesktop* desktop_ = nullptr;
   std::unique_ptr<X11Presenter> presenter_;
   std::unique_ptr<XProbe> probe_;
 };
@@ -404,7 +404,7 @@ TEST_P(X11ControlsTest, KeysOpenMoveInAndChooseFromTheList) {
   ASSERT_TRUE(PumpUntil([&] { return Popup(WC_COMBOLBOX) == 0; }));
   EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 2);
   // Alt+Down opens, Escape closes without a change.
-  desktop_->KeyWith(kXkAltL, kXkDown);
+  probe_->AltKey(kXkDown);
   ASSERT_NE(WaitShown(WC_COMBOLBOX), 0u);
   Key(kXkDown);
   Key(kXkEscape);

@@ -377,5 +377,57 @@ TEST_F(DialogTest, ModelessDialogAndIsDialogMessage) {
   EXPECT_EQ(commands.load(), 1);
 }
 
+TEST_F(DialogTest, PlacedByItsOwnerWhichItDisablesOnAnyThread) {
+  // The owner on this thread, the dialog on another (as a worker's box).
+  HWND owner = CreateWindowEx(0, "Static", "owner", WS_POPUP | WS_VISIBLE, 300, 200, 400, 300, 0, 0,
+                              0, nullptr);
+  ASSERT_NE(owner, 0u);
+  DialogTemplate t = *FindDialogTemplate(MAKEINTRESOURCE(kPlainDialog));
+  struct Case {
+    const char* caption;
+    DWORD style;
+    int x, y;
+  } cases[] = {
+      {"FromTemplate", 0, 10, 10},  // 20 x 20 pixels into the owner's client area
+      {"Centred", DS_CENTER, 0, 0},
+      {"OffScreen", 0, 800, 500},  // would leave the screen: kept on it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    DialogTemplate copy = t;
+    copy.caption = c.caption;
+    copy.style |= c.style;
+    copy.x = c.x;
+    copy.y = c.y;
+    Log log;
+    testkit::UiThread ui([&] {
+      return DialogBoxIndirectParam(0, &copy, owner, &RecordingProc,
+                                    reinterpret_cast<LPARAM>(&log));
+    });
+    HWND dlg = desk_.WaitFor("#32770", c.caption);
+    desk_.WaitIdle();
+    ASSERT_NE(dlg, 0u);
+    EXPECT_EQ(GetWindow(dlg, GW_OWNER), owner);
+    EXPECT_FALSE(IsWindowEnabled(owner));
+    const RECT o = desk_.WindowRect(owner), d = desk_.WindowRect(dlg);
+    if (c.style & DS_CENTER) {
+      EXPECT_NEAR((d.left + d.right) / 2, (o.left + o.right) / 2, 1);
+      EXPECT_NEAR((d.top + d.bottom) / 2, (o.top + o.bottom) / 2, 1);
+    } else if (c.x == 10) {
+      EXPECT_EQ(d.left, o.left + 20);
+      EXPECT_EQ(d.top, o.top + 20);
+    } else {
+      EXPECT_EQ(d.right, 1920);
+      EXPECT_EQ(d.bottom, 1080);
+    }
+    // The dialog stands above its owner, which takes no clicks meanwhile.
+    EXPECT_EQ(desk_.TopLevels().front(), dlg);
+    desk_.Press(VK_ESCAPE);
+    EXPECT_EQ(ui.Join(), IDCANCEL);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+  }
+  DestroyWindow(owner);
+}
+
 }  // namespace
 }  // namespace w32

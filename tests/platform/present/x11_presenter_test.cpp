@@ -14,12 +14,15 @@
 #include <string>
 #include <thread>
 
+#include "openbox_session.h"
 #include "w32/controls.h"
 #include "w32/dialogs.h"
 #include "w32/gdi.h"
+#include "w32/msgbox.h"
 #include "w32/present.h"
 #include "w32/session_end.h"
 #include "w32/surface.h"
+#include "w32/testkit_dialogs.h"
 #include "w32/testkit_user.h"
 #include "w32/user.h"
 #include "x_probe.h"
@@ -31,7 +34,11 @@ using present::X11Presenter;
 namespace {
 
 // X key symbols used here (from X11/keysym.h, kept out of this file).
-constexpr unsigned long kXkA = 0x61, kXkB = 0x62, kXk1 = 0x31, kXkReturn = 0xff0d, kXkEacute = 0xe9;
+constexpr unsigned long kXkA = 0x61, kXkB = 0x62, kXk1 = 0x31, kXkReturn = 0xff0d, kXkEacute = 0xe9,
+                        kXkF4 = 0xffc1;
+
+// The main window's kind: a captionless popup asking for a task-list entry.
+constexpr DWORD kMainExStyle = WS_EX_APPWINDOW | WS_EX_TOOLWINDOW;
 
 // ---- the windows: a panel with a skin bitmap and two controls ----
 
@@ -139,11 +146,12 @@ struct Panel {
   HWND top = 0, left = 0, right = 0;
 };
 
-Panel MakePanel(const char* caption = "Panel", DWORD style = WS_POPUP) {
+Panel MakePanel(const char* caption = "Panel", DWORD style = WS_POPUP, DWORD exStyle = 0,
+                HWND owner = 0) {
   RegisterClasses();
   Panel p;
-  p.top = CreateWindowEx(0, "X11TestPanel", caption, style, kPanelX, kPanelY, kPanelW, kPanelH, 0,
-                         0, 0, nullptr);
+  p.top = CreateWindowEx(exStyle, "X11TestPanel", caption, style, kPanelX, kPanelY, kPanelW,
+                         kPanelH, owner, 0, 0, nullptr);
   p.left = CreateWindowEx(0, "X11TestControl", "A", WS_CHILD | WS_VISIBLE, 20, 160, 120, 50, p.top,
                           101, 0, nullptr);
   p.right = CreateWindowEx(0, "X11TestControl", "B", WS_CHILD | WS_VISIBLE, 180, 160, 120, 50,
@@ -244,12 +252,34 @@ int Mismatches(const std::vector<std::uint32_t>& shown, const gdi::Surface& surf
   return bad;
 }
 
+// A rectangle as four numbers, for comparisons that print.
+std::vector<long> Box(long l, long t, long r, long b) { return {l, t, r, b}; }
+std::vector<long> Box(const RECT& rc) { return Box(rc.left, rc.top, rc.right, rc.bottom); }
+
 // ---- fixtures ----
+
+// NVR_TEST_WM=openbox runs the tests on a desktop with a window manager.
+bool UnderWindowManager() {
+  const char* wm = std::getenv("NVR_TEST_WM");
+  return wm && std::string(wm) == "openbox";
+}
 
 class X11PresenterTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { server_ = new XvfbServer(); }
+  static void SetUpTestSuite() {
+    server_ = new XvfbServer();
+    if (UnderWindowManager() && server_->Running()) {
+      if (!OpenboxSession::Installed()) {
+        // CTest counts this exit code as a skipped run.
+        std::printf("openbox is not installed: the run under a window manager is skipped\n");
+        std::exit(77);
+      }
+      wm_ = new OpenboxSession(server_->Display());
+    }
+  }
   static void TearDownTestSuite() {
+    delete wm_;
+    wm_ = nullptr;
     delete server_;
     server_ = nullptr;
   }
@@ -257,6 +287,9 @@ class X11PresenterTest : public ::testing::Test {
   void SetUp() override { Start(*server_); }
   void Start(XvfbServer& server) {
     ASSERT_TRUE(server.Running()) << server.Error();
+    if (wm_) {
+      ASSERT_TRUE(wm_->Running()) << wm_->Error();
+    }
     g_log.clear();
     g_closes = 0;
     X11Presenter::Options options;
@@ -297,17 +330,30 @@ class X11PresenterTest : public ::testing::Test {
     const int w = rc.right - rc.left, h = rc.bottom - rc.top;
     auto surface = SurfaceOf(hwnd);
     ASSERT_TRUE(surface);
-    EXPECT_EQ(Mismatches(probe_->WindowPixels(xid, w, h), *surface, w, h), 0);
-    // Where the window system put it, on the screen itself.
-    EXPECT_EQ(Mismatches(probe_->ScreenPixels(rc.left, rc.top, w, h), *surface, w, h), 0);
+    // A window manager restacks the frames when it gets to our requests:
+    // under one, the screen is looked at until it shows the window.
+    int window = 0, screen = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(wm_ ? 10 : 0);
+    do {
+      window = Mismatches(probe_->WindowPixels(xid, w, h), *surface, w, h);
+      // Where the window system put it, on the screen itself.
+      screen = Mismatches(probe_->ScreenPixels(rc.left, rc.top, w, h), *surface, w, h);
+      if (window == 0 && screen == 0) break;
+      testkit::PumpMessages();
+      user::WaitQueueChange(5);
+    } while (std::chrono::steady_clock::now() < end);
+    EXPECT_EQ(window, 0);
+    EXPECT_EQ(screen, 0);
   }
 
   static XvfbServer* server_;
+  static OpenboxSession* wm_;
   std::unique_ptr<X11Presenter> presenter_;
   std::unique_ptr<XProbe> probe_;
   std::vector<HWND> user_windows_;
 };
 XvfbServer* X11PresenterTest::server_ = nullptr;
+OpenboxSession* X11PresenterTest::wm_ = nullptr;
 
 TEST_F(X11PresenterTest, PanelWithSkinAndControlsIsShownPixelForPixel) {
   EXPECT_TRUE(presenter_->SharedMemory());
@@ -503,6 +549,11 @@ TEST_F(X11PresenterTest, WindowManagerMovesAndResizesAreFollowed) {
   EXPECT_EQ(rc.right - rc.left, kPanelW);
   Settle();
   ExpectShownAsSurface(p.top);
+  // Clicks find the controls at the window's new place.
+  GetWindowRect(p.right, &rc);
+  probe_->Click((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+  ASSERT_TRUE(PumpUntil([&] { return g_log[p.right].clicks == 1; }));
+  EXPECT_EQ(g_log[p.left].clicks, 0);
 
   probe_->MoveResize(xid, 100, 80, 400, 300);
   ASSERT_TRUE(PumpUntil([&] {
@@ -511,6 +562,248 @@ TEST_F(X11PresenterTest, WindowManagerMovesAndResizesAreFollowed) {
   }));
   Settle();
   ExpectShownAsSurface(p.top);
+
+  // A popup that bypasses the manager, moved by another client.
+  HWND tip = CreateWindowEx(WS_EX_TOPMOST | WS_EX_NOACTIVATE, "X11TestControl", "tip",
+                            WS_POPUP | WS_VISIBLE, 600, 500, 120, 40, p.top, 0, 0, nullptr);
+  user_windows_.push_back(tip);
+  Settle();
+  const unsigned long tipXid = presenter_->NativeWindow(tip);
+  ASSERT_TRUE(probe_->OverrideRedirect(tipXid));
+  probe_->Move(tipXid, 700, 600);
+  ASSERT_TRUE(PumpUntil([&] {
+    GetWindowRect(tip, &rc);
+    return rc.left == 700 && rc.top == 600;
+  }));
+  probe_->Click(760, 620);
+  ASSERT_TRUE(PumpUntil([&] { return g_log[tip].clicks == 1; }));
+}
+
+TEST_F(X11PresenterTest, WindowResizedAsItAppearsKeepsTheWindowSystemsGeometry) {
+  // A window shown and at once moved and resized (as the settings sheet
+  // lays itself out beside the main window): the window manager may place
+  // it from the first geometry while it maps it; the last one holds.
+  for (int i = 0; i < 8; ++i) {
+    SCOPED_TRACE(i);
+    Panel p = MakePanel("Sheet");
+    user_windows_.push_back(p.top);
+    SetWindowPos(p.top, 0, 300, 250, 250, 200, SWP_NOZORDER | SWP_SHOWWINDOW);
+    ASSERT_TRUE(WaitIdle());  // the presenter maps it at this geometry
+    const int x = 380 + 20 * i, y = 120 + 10 * i;
+    SetWindowPos(p.top, 0, x, y, 360, 300, SWP_NOZORDER);
+    Settle();
+    const unsigned long xid = presenter_->NativeWindow(p.top);
+    int gx = 0, gy = 0, gw = 0, gh = 0;
+    ASSERT_TRUE(probe_->Geometry(xid, &gx, &gy, &gw, &gh));
+    EXPECT_EQ(Box(gx, gy, gx + gw, gy + gh), Box(x, y, x + 360, y + 300));
+    RECT rc;
+    GetWindowRect(p.top, &rc);
+    EXPECT_EQ(Box(rc), Box(x, y, x + 360, y + 300));
+    ExpectShownAsSurface(p.top);
+    GetWindowRect(p.right, &rc);
+    probe_->Click((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+    ASSERT_TRUE(PumpUntil([&] { return g_log[p.right].clicks == 1; }));
+    DestroyWindow(p.top);
+  }
+}
+
+TEST_F(X11PresenterTest, ToolWindowsAreManagedAndOnlyPopupsThatNeverTakeTheKeyboardBypass) {
+  Panel main = MakePanel("Main", WS_POPUP, kMainExStyle);
+  user_windows_.push_back(main.top);
+  ShowWindow(main.top, SW_SHOW);
+  Panel tool = MakePanel("Tool", WS_POPUP, WS_EX_TOOLWINDOW, main.top);
+  user_windows_.push_back(tool.top);
+  SetWindowPos(tool.top, 0, 500, 300, kPanelW, kPanelH, SWP_NOZORDER | SWP_SHOWWINDOW);
+  Settle();
+  const unsigned long mainXid = presenter_->NativeWindow(main.top);
+  const unsigned long toolXid = presenter_->NativeWindow(tool.top);
+  EXPECT_FALSE(probe_->OverrideRedirect(mainXid));
+  EXPECT_EQ(probe_->AtomNames(mainXid, "_NET_WM_WINDOW_TYPE"),
+            std::vector<std::string>{"_NET_WM_WINDOW_TYPE_NORMAL"});
+  const auto mainStates = probe_->AtomNames(mainXid, "_NET_WM_STATE");
+  EXPECT_EQ(std::count(mainStates.begin(), mainStates.end(), "_NET_WM_STATE_SKIP_TASKBAR"), 0);
+  EXPECT_EQ(probe_->TransientFor(mainXid), 0u);
+  // An owned tool window: managed, transient for its owner, out of the task list.
+  EXPECT_FALSE(probe_->OverrideRedirect(toolXid));
+  EXPECT_EQ(probe_->TransientFor(toolXid), mainXid);
+  EXPECT_EQ(probe_->AtomNames(toolXid, "_NET_WM_WINDOW_TYPE"),
+            std::vector<std::string>{"_NET_WM_WINDOW_TYPE_DIALOG"});
+  const auto toolStates = probe_->AtomNames(toolXid, "_NET_WM_STATE");
+  EXPECT_EQ(std::count(toolStates.begin(), toolStates.end(), "_NET_WM_STATE_SKIP_TASKBAR"), 1);
+  ExpectShownAsSurface(tool.top);
+}
+
+TEST_F(X11PresenterTest, TheActiveWindowHasTheKeyboard) {
+  Panel a = MakePanel("A", WS_POPUP, kMainExStyle);
+  user_windows_.push_back(a.top);
+  ShowWindow(a.top, SW_SHOW);
+  Panel b = MakePanel("B", WS_POPUP, kMainExStyle);
+  user_windows_.push_back(b.top);
+  SetWindowPos(b.top, 0, 500, 300, kPanelW, kPanelH, SWP_NOZORDER | SWP_SHOWWINDOW);
+  Settle();
+  const unsigned long aXid = presenter_->NativeWindow(a.top),
+                      bXid = presenter_->NativeWindow(b.top);
+  // Activated by the window system: the display gives it the keyboard.
+  SetFocus(b.left);
+  ASSERT_TRUE(PumpUntil([&] { return probe_->FocusedClient() == bXid; }));
+  probe_->Key(kXkA);
+  ASSERT_TRUE(PumpUntil([&] { return g_log[b.left].chars == "a"; }));
+  // Activated by a click.
+  RECT rc;
+  GetWindowRect(a.right, &rc);
+  probe_->Click((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+  ASSERT_TRUE(PumpUntil([&] {
+    return GetActiveWindow() == a.top && GetFocus() == a.right && probe_->FocusedClient() == aXid;
+  }));
+  probe_->Key(kXkB);
+  ASSERT_TRUE(PumpUntil([&] { return g_log[a.right].chars == "b"; }));
+
+  // Under a modal window: a click on its disabled owner leaves the keyboard
+  // with the modal window.
+  Panel modal = MakePanel("Modal", WS_POPUP, 0, a.top);
+  user_windows_.push_back(modal.top);
+  EnableWindow(a.top, FALSE);
+  SetWindowPos(modal.top, 0, 200, 100, kPanelW, kPanelH, SWP_NOZORDER | SWP_SHOWWINDOW);
+  SetFocus(modal.left);
+  Settle();
+  const unsigned long modalXid = presenter_->NativeWindow(modal.top);
+  ASSERT_TRUE(PumpUntil([&] { return probe_->FocusedClient() == modalXid; }));
+  probe_->Click(kPanelX + 10, kPanelY + 10);  // the owner's corner, outside the modal window
+  Settle();
+  ASSERT_TRUE(PumpUntil(
+      [&] { return GetActiveWindow() == modal.top && probe_->FocusedClient() == modalXid; }));
+  probe_->Key(kXk1);
+  ASSERT_TRUE(PumpUntil([&] { return g_log[modal.left].chars == "1"; }))
+      << "focus " << GetFocus() << " modal.left " << modal.left << " active " << GetActiveWindow()
+      << " modal " << modal.top << " chars a.left '" << g_log[a.left].chars << "' a.right '"
+      << g_log[a.right].chars << "' modal.right '" << g_log[modal.right].chars << "'";
+  EXPECT_TRUE(g_log[a.right].chars == "b");
+  ExpectShownAsSurface(modal.top);
+  EnableWindow(a.top, TRUE);
+}
+
+TEST_F(X11PresenterTest, AltF4ClosesTheActiveWindow) {
+  Panel p = MakePanel("Main", WS_POPUP, kMainExStyle);
+  user_windows_.push_back(p.top);
+  ShowWindow(p.top, SW_SHOW);
+  Settle();
+  const unsigned long xid = presenter_->NativeWindow(p.top);
+  ASSERT_TRUE(PumpUntil([&] { return probe_->FocusedClient() == xid; }));
+  probe_->AltKey(kXkF4);
+  ASSERT_TRUE(PumpUntil([&] { return !IsWindow(p.top); }));
+  EXPECT_EQ(g_closes, 1);
+}
+
+TEST_F(X11PresenterTest, FullScreenCoversTheWorkArea) {
+  Panel p = MakePanel("Main", WS_POPUP, kMainExStyle);
+  user_windows_.push_back(p.top);
+  SetWindowRgn(p.top, CreateRoundRectRgn(0, 0, kPanelW + 1, kPanelH + 1, 20, 20), TRUE);
+  ShowWindow(p.top, SW_SHOW);
+  Settle();
+  // As the main window does: a rectangular region of the work area, the
+  // window over the whole of it on top.
+  RECT area;
+  SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0);
+  SetWindowRgn(p.top, CreateRectRgn(0, 0, area.right - area.left, area.bottom - area.top), TRUE);
+  SetWindowPos(p.top, HWND_TOP, area.left, area.top, area.right - area.left, area.bottom - area.top,
+               0);
+  Settle();
+  int x = 0, y = 0, w = 0, h = 0;
+  ASSERT_TRUE(probe_->Geometry(presenter_->NativeWindow(p.top), &x, &y, &w, &h));
+  EXPECT_EQ(Box(x, y, x + w, y + h), Box(area));
+  ExpectShownAsSurface(p.top);
+  // And back.
+  SetWindowRgn(p.top, CreateRoundRectRgn(0, 0, kPanelW + 1, kPanelH + 1, 20, 20), TRUE);
+  SetWindowPos(p.top, HWND_TOP, kPanelX, kPanelY, kPanelW, kPanelH, 0);
+  Settle();
+  ASSERT_TRUE(probe_->Geometry(presenter_->NativeWindow(p.top), &x, &y, &w, &h));
+  EXPECT_EQ(Box(x, y, x + w, y + h), Box(kPanelX, kPanelY, kPanelX + kPanelW, kPanelY + kPanelH));
+  EXPECT_EQ(probe_->ScreenPixels(1000, 700, 1, 1)[0], 0u);  // the root shows again
+}
+
+TEST_F(X11PresenterTest, MinimisedWindowComesBackRepaintedAndTakingInput) {
+  Panel p = MakePanel("Main", WS_POPUP, kMainExStyle);
+  user_windows_.push_back(p.top);
+  ShowWindow(p.top, SW_SHOW);
+  Settle();
+  const unsigned long xid = presenter_->NativeWindow(p.top);
+  ShowWindow(p.top, SW_MINIMIZE);
+  Settle();
+  EXPECT_FALSE(probe_->Viewable(xid));
+  if (wm_) {
+    EXPECT_EQ(probe_->WmState(xid), 3);  // iconic: the task list still offers it
+  }
+  // Brought back as a user does: the task list asks the manager, or (without
+  // one) the window is mapped again.
+  if (wm_) {
+    probe_->ActivateFromTaskList(xid);
+  } else {
+    probe_->Map(xid);
+  }
+  ASSERT_TRUE(PumpUntil([&] { return !IsIconic(p.top) && probe_->Viewable(xid); }));
+  Settle();
+  ExpectShownAsSurface(p.top);
+  {
+    // The surface itself is painted again: the skin, not what was left.
+    auto surface = SurfaceOf(p.top);
+    auto skin = gdi::GetBitmapSurface(g_skin);
+    std::lock_guard lock(surface->mutex());
+    std::lock_guard skinLock(skin->mutex());
+    EXPECT_EQ(surface->Pixel(5, kPanelH - 5) & 0xFFFFFF, skin->Pixel(5, kPanelH - 5) & 0xFFFFFF);
+  }
+  RECT rc;
+  GetWindowRect(p.right, &rc);
+  probe_->Click((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+  ASSERT_TRUE(PumpUntil([&] { return g_log[p.right].clicks == 1; }));
+}
+
+TEST_F(X11PresenterTest, MessageBoxStandsCentredAboveItsOwnerAndBlocksIt) {
+  dialogs::UseDialogMessageBoxes();
+  Panel main = MakePanel("Main", WS_POPUP, kMainExStyle);
+  user_windows_.push_back(main.top);
+  SetWindowPos(main.top, 0, 100, 100, kPanelW * 2, kPanelH * 2, SWP_NOZORDER | SWP_SHOWWINDOW);
+  Settle();
+  // A worker's box owned by the main window.
+  testkit::UiThread worker([&] {
+    return static_cast<INT_PTR>(
+        MessageBox(main.top, "Download process is finished", "Client", MB_OK));
+  });
+  HWND box = 0;
+  ASSERT_TRUE(PumpUntil([&] {
+    box = FindWindow("#32770", "Client");
+    return box != 0 && IsWindowVisible(box);
+  }));
+  Settle();
+  const unsigned long mainXid = presenter_->NativeWindow(main.top);
+  const unsigned long boxXid = presenter_->NativeWindow(box);
+  EXPECT_EQ(probe_->TransientFor(boxXid), mainXid);
+  RECT m, b;
+  GetWindowRect(main.top, &m);
+  GetWindowRect(box, &b);
+  EXPECT_NEAR((b.left + b.right) / 2, (m.left + m.right) / 2, 1);
+  EXPECT_NEAR((b.top + b.bottom) / 2, (m.top + m.bottom) / 2, 1);
+  EXPECT_FALSE(IsWindowEnabled(main.top));
+  ExpectShownAsSurface(box);
+  ASSERT_TRUE(PumpUntil([&] { return probe_->FocusedClient() == boxXid; }));
+  // A click on the owner does nothing there; the box stays above it.
+  probe_->Click(m.left + 30, m.top + 200);
+  Settle();
+  EXPECT_EQ(g_log[main.left].clicks, 0);
+  ExpectShownAsSurface(box);
+  // Another window made active meanwhile: one click on OK answers the box.
+  Panel other = MakePanel("Other", WS_POPUP, kMainExStyle);
+  user_windows_.push_back(other.top);
+  SetWindowPos(other.top, 0, 800, 600, 200, 150, SWP_NOZORDER | SWP_SHOWWINDOW);
+  Settle();
+  ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == other.top; }));
+  HWND ok = testkit::ChildByText(box, "OK");
+  ASSERT_NE(ok, 0u);
+  RECT okRc;
+  GetWindowRect(ok, &okRc);
+  probe_->Click((okRc.left + okRc.right) / 2, (okRc.top + okRc.bottom) / 2);
+  ASSERT_TRUE(PumpUntil([&] { return worker.Done(); }));
+  EXPECT_EQ(worker.Join(), IDOK);
+  EXPECT_TRUE(IsWindowEnabled(main.top));
 }
 
 TEST_F(X11PresenterTest, StateCaptionAndHintsFollowTheWindowSystem) {
@@ -544,10 +837,11 @@ TEST_F(X11PresenterTest, StateCaptionAndHintsFollowTheWindowSystem) {
   Settle();
   EXPECT_TRUE(probe_->Viewable(xid));
 
-  // A tooltip bypasses the window manager and stays above.
-  HWND tip = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "X11TestControl", "tip",
-                            WS_POPUP | WS_VISIBLE, kPanelX + 10, kPanelY + 10, 80, 20, p.top, 0, 0,
-                            nullptr);
+  // A popup that never takes the keyboard (as tooltips and drop-down lists)
+  // bypasses the window manager and stays above.
+  HWND tip = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, "X11TestControl",
+                            "tip", WS_POPUP | WS_VISIBLE, kPanelX + 10, kPanelY + 10, 80, 20, p.top,
+                            0, 0, nullptr);
   user_windows_.push_back(tip);
   SetWindowLongPtr(tip, GWLP_USERDATA, RGB(255, 255, 225));
   InvalidateRect(tip, nullptr, TRUE);
@@ -721,6 +1015,12 @@ TEST(X11PresenterScreenTest, WorkAreaAndDotsPerInchComeFromTheDesktop) {
   EXPECT_EQ(area.bottom, 992);
   EXPECT_EQ(user::GetScreenDpi(), 120);
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1280);
+  // A panel that comes or goes later (the window manager's work area changes).
+  probe.SetWorkArea(0, 0, 1280, 990);
+  ASSERT_TRUE(PumpUntil([&] {
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0);
+    return area.top == 0 && area.bottom == 990;
+  }));
   presenter.reset();
   user::SetWorkArea(RECT{0, 0, 1024, 768});
   user::SetScreenDpi(96);

@@ -97,6 +97,59 @@ std::string XProbe::ClassHint(unsigned long window) {
   return out;
 }
 
+std::vector<std::string> XProbe::AtomNames(unsigned long window, const char* name) {
+  std::vector<std::string> out;
+  for (long atom : CardinalProperty(window, name)) {
+    char* text = XGetAtomName(dpy_, static_cast<Atom>(atom));
+    if (text) {
+      out.push_back(text);
+      XFree(text);
+    }
+  }
+  return out;
+}
+
+unsigned long XProbe::TransientFor(unsigned long window) {
+  Window owner = 0;
+  return XGetTransientForHint(dpy_, window, &owner) ? owner : 0;
+}
+
+long XProbe::WmState(unsigned long window) {
+  const std::vector<long> state = CardinalProperty(window, "WM_STATE");
+  return state.empty() ? 0 : state[0];
+}
+
+unsigned long XProbe::FocusedClient() {
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(dpy_, &focus, &revert);
+  if (focus == None || focus == PointerRoot) return 0;
+  // Down from a frame to the client inside it, if the focus is on a frame.
+  const Atom wmState = XInternAtom(dpy_, "WM_STATE", False);
+  std::vector<Window> todo{focus};
+  while (!todo.empty()) {
+    const Window w = todo.back();
+    todo.pop_back();
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(dpy_, w, wmState, 0, 1, False, AnyPropertyType, &type, &format, &items,
+                           &after, &data) == Success &&
+        data) {
+      XFree(data);
+      if (items > 0) return w;
+    }
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(dpy_, w, &root, &parent, &children, &count)) {
+      for (unsigned int i = 0; i < count; ++i) todo.push_back(children[i]);
+      if (children) XFree(children);
+    }
+  }
+  return focus;
+}
+
 bool XProbe::OverrideRedirect(unsigned long window) {
   XWindowAttributes a;
   return XGetWindowAttributes(dpy_, window, &a) && a.override_redirect;
@@ -148,6 +201,34 @@ void XProbe::Key(unsigned long keysym, bool shift) {
   XTestFakeKeyEvent(dpy_, code, True, CurrentTime);
   XTestFakeKeyEvent(dpy_, code, False, CurrentTime);
   if (shift) XTestFakeKeyEvent(dpy_, shiftCode, False, CurrentTime);
+  XSync(dpy_, False);
+}
+
+void XProbe::AltKey(unsigned long keysym) {
+  const KeyCode alt = XKeysymToKeycode(dpy_, XK_Alt_L);
+  const KeyCode code = XKeysymToKeycode(dpy_, keysym);
+  XTestFakeKeyEvent(dpy_, alt, True, CurrentTime);
+  XTestFakeKeyEvent(dpy_, code, True, CurrentTime);
+  XTestFakeKeyEvent(dpy_, code, False, CurrentTime);
+  XTestFakeKeyEvent(dpy_, alt, False, CurrentTime);
+  XSync(dpy_, False);
+}
+
+void XProbe::ActivateFromTaskList(unsigned long window) {
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = window;
+  ev.xclient.message_type = XInternAtom(dpy_, "_NET_ACTIVE_WINDOW", False);
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = 2;  // from a pager or task list: the user's own request
+  ev.xclient.data.l[1] = CurrentTime;
+  XSendEvent(dpy_, DefaultRootWindow(dpy_), False,
+             SubstructureNotifyMask | SubstructureRedirectMask, &ev);
+  XSync(dpy_, False);
+}
+
+void XProbe::Map(unsigned long window) {
+  XMapWindow(dpy_, window);
   XSync(dpy_, False);
 }
 

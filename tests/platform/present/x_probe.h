@@ -27,6 +27,15 @@ class XProbe {
   std::string Utf8Property(unsigned long window, const char* name);
   std::vector<long> CardinalProperty(unsigned long window, const char* name);
   std::string ClassHint(unsigned long window);
+  // Names of the atoms in an ATOM property (window types, states).
+  std::vector<std::string> AtomNames(unsigned long window, const char* name);
+  // WM_TRANSIENT_FOR (0 when not set).
+  unsigned long TransientFor(unsigned long window);
+  // The first value of WM_STATE: 1 normal, 3 iconic, 0 withdrawn or unset.
+  long WmState(unsigned long window);
+  // The window that has the keyboard focus, or the top-level client window
+  // (with WM_STATE) that holds it.
+  unsigned long FocusedClient();
   bool OverrideRedirect(unsigned long window);
   // The number of rectangles of the window's bounding shape.
   int ShapeRectangles(unsigned long window);
@@ -37,9 +46,16 @@ class XProbe {
   void Click(int x, int y, int button = 1);
   // Presses and releases the key of a key symbol, with Shift around it when asked.
   void Key(unsigned long keysym, bool shift = false);
+  // The key of a key symbol with Alt held (Alt+F4).
+  void AltKey(unsigned long keysym);
 
   // The window manager: a close request, a move made by it.
   void SendDeleteWindow(unsigned long window);
+  // What a task list does to bring a window back: asks the manager to
+  // activate it (_NET_ACTIVE_WINDOW from a pager).
+  void ActivateFromTaskList(unsigned long window);
+  // Maps a window directly, as a tool or a session might.
+  void Map(unsigned long window);
   // Another client destroys the window (as `xdotool windowclose` does).
   void DestroyWindow(unsigned long window);
   void Move(unsigned long window, int x, int y);

@@ -1,6 +1,8 @@
 // Drawing from a foreign thread while the owner repaints, posts from many
 // threads, and window-manager calls racing the owner.
 #include <atomic>
+#include <thread>
+#include <vector>
 
 #include "user_fixture.h"
 
@@ -72,6 +74,37 @@ TEST_F(UserTest, ForeignThreadDrawsWhileOwnerPaints) {
   SelectObject(mem, old);
   DeleteObject(bmp);
   DeleteDC(mem);
+}
+
+TEST_F(UserTest, ContextHeldAcrossAResizeDrawsOnlyIntoTheNewSize) {
+  // The live picture's thread holds the window's context while the owner
+  // leaves full screen: the window, and its surface, shrink between two of
+  // its frames. The next frame is drawn whole into what is left, never past it.
+  HWND h = Popup(0, 0, 400, 300, WS_VISIBLE, "main");
+  HDC dc = 0;
+  std::thread([&] { dc = GetDC(h); }).join();
+  std::vector<std::uint8_t> frame(400 * 300 * 3, 0x80);
+  BITMAPINFO bmi{};
+  bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bmi.bmiHeader.biWidth = 400;
+  bmi.bmiHeader.biHeight = 300;
+  bmi.bmiHeader.biPlanes = 1;
+  bmi.bmiHeader.biBitCount = 24;
+  auto draw = [&] {
+    std::thread([&] {
+      StretchDIBits(dc, 0, 0, 400, 300, 0, 0, 400, 300, frame.data(), &bmi, DIB_RGB_COLORS,
+                    SRCCOPY);
+    }).join();
+  };
+  draw();
+  SetWindowPos(h, 0, 0, 0, 120, 90, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  draw();
+  RECT box;
+  GetClipBox(dc, &box);
+  EXPECT_LE(box.right, 120);
+  EXPECT_LE(box.bottom, 90);
+  EXPECT_EQ(desk.Pixel(h, 119, 89), RGB(0x80, 0x80, 0x80));
+  std::thread([&] { ReleaseDC(h, dc); }).join();
 }
 
 TEST_F(UserTest, PostsFromManyThreadsAllArrive) {

@@ -386,5 +386,82 @@ TEST_F(UserTest, TopmostAndZOrder) {
   EXPECT_EQ(WindowFromPoint(POINT{900, 700}), 0u);
 }
 
+TEST_F(UserTest, OwnedWindowsStayAboveTheirOwnerAndGoAndComeWithIt) {
+  HWND owner = Popup(0, 0, 300, 300, WS_VISIBLE, "owner");
+  HWND owned = CreateWindowEx(0, kClass, "owned", WS_POPUP | WS_VISIBLE, 50, 50, 100, 100, owner, 0,
+                              0, nullptr);
+  made_.push_back(owned);
+  HWND second = CreateWindowEx(0, kClass, "second", WS_POPUP | WS_VISIBLE, 200, 200, 50, 50, owned,
+                               0, 0, nullptr);
+  made_.push_back(second);
+  HWND other = Popup(100, 100, 300, 300, WS_VISIBLE, "other");
+  // Activating the owner (a click, the program) brings what it owns along above it.
+  desk.Click(POINT{10, 10});
+  EXPECT_EQ(GetActiveWindow(), owner);
+  EXPECT_EQ(desk.TopLevels(), (std::vector<HWND>{second, owned, owner, other}));
+  SetWindowPos(other, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  SetWindowPos(owner, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  EXPECT_EQ(desk.TopLevels(), (std::vector<HWND>{second, owned, owner, other}));
+
+  // A modal window of the owner, the one last active among what it owns.
+  SetActiveWindow(second);
+  EnableWindow(owner, FALSE);
+  EXPECT_EQ(GetLastActivePopup(owner), second);
+  rec().Clear();
+  ShowWindow(owner, SW_MINIMIZE);
+  EXPECT_FALSE(IsWindowVisible(owned));
+  EXPECT_FALSE(IsWindowVisible(second));
+  EXPECT_EQ(desk.TopLevels(), (std::vector<HWND>{other}));
+  EXPECT_EQ(rec().Of(WM_SHOWWINDOW).size(), 2u);
+  EXPECT_EQ(rec().Of(WM_SHOWWINDOW)[0].lParam, SW_PARENTCLOSING);
+  ShowWindow(owner, SW_RESTORE);
+  EXPECT_TRUE(IsWindowVisible(owned));
+  EXPECT_TRUE(IsWindowVisible(second));
+  EXPECT_EQ(rec().Of(WM_SHOWWINDOW).back().lParam, SW_PARENTOPENING);
+  EXPECT_EQ(desk.TopLevels(), (std::vector<HWND>{second, owned, owner, other}));
+  EXPECT_EQ(GetActiveWindow(), second);  // the owner is still under its modal window
+  EnableWindow(owner, TRUE);
+}
+
+TEST_F(UserTest, DisablingAWindowEndsTheCaptureOfItsChildren) {
+  HWND top = Popup(0, 0, 300, 300, WS_VISIBLE, "top");
+  HWND button = Child(top, 1, 10, 10, 50, 20);
+  SetCapture(button);
+  rec().Clear();
+  // A modal box disables the window while one of its buttons is pressed.
+  EnableWindow(top, FALSE);
+  EXPECT_EQ(GetCapture(), 0u);
+  ASSERT_EQ(rec().Of(WM_CAPTURECHANGED).size(), 1u);
+  EXPECT_EQ(rec().Of(WM_CAPTURECHANGED)[0].hwnd, button);
+  // The mouse goes where it points again: here a window beside it.
+  HWND box = Popup(400, 0, 100, 100, WS_VISIBLE, "box");
+  int boxClicks = 0;
+  rec().On(box, [&](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (m == WM_LBUTTONDOWN) ++boxClicks;
+    return std::nullopt;
+  });
+  desk.Click(POINT{450, 50});
+  EXPECT_EQ(boxClicks, 1);
+  EnableWindow(top, TRUE);
+}
+
+TEST_F(UserTest, DestroyingAnOwnerEndsWhatItOwnsOnOtherThreads) {
+  HWND owner = Popup(0, 0, 300, 300, WS_VISIBLE, "owner");
+  UiThread ui;
+  HWND owned = 0;
+  ui.Run([&] {
+    owned = CreateWindowEx(0, kClass, "owned", WS_POPUP | WS_VISIBLE, 50, 50, 100, 100, owner, 0, 0,
+                           nullptr);
+  });
+  ASSERT_NE(owned, 0u);
+  rec().Clear();
+  DestroyWindow(owner);
+  desk.WaitIdle();
+  EXPECT_FALSE(IsWindow(owned));
+  const auto destroyed = rec().Of(WM_DESTROY);
+  EXPECT_TRUE(std::any_of(destroyed.begin(), destroyed.end(),
+                          [&](const Entry& e) { return e.hwnd == owned; }));
+}
+
 }  // namespace
 }  // namespace usertest

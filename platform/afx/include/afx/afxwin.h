@@ -442,6 +442,10 @@ class CDataExchange {
   [[noreturn]] void Fail();
 };
 
+// The application's title in the string table (its name when the
+// application object is made without one).
+constexpr w32::UINT AFX_IDS_APP_TITLE = 0xE000;
+
 // Standard prompts of the data exchange (string table ids).
 constexpr w32::UINT AFX_IDP_PARSE_INT = 61712;
 constexpr w32::UINT AFX_IDP_PARSE_REAL = 61713;

@@ -113,9 +113,19 @@ using CreationHook = void (*)(HWND dlg, void* context);
 void SetCreationHook(CreationHook hook, void* context);
 
 // Shows a dialog made by CreateDialog* and runs the modal loop for it
-// (owner disabled) until EndDialog; destroys it and answers the result
-// (-1 when it went away without EndDialog).
+// (owner disabled, also when it belongs to another thread) until
+// EndDialog; destroys it and answers the result (-1 when it went away
+// without EndDialog).
 INT_PTR RunModalDialog(HWND dlg, HWND owner);
+
+// The framework's main window (0 while it has none); the framework
+// installs it.
+using MainWindowSource = HWND (*)();
+void SetMainWindowSource(MainWindowSource source);
+// The owner of a message box or modal dialog whose caller names none: the
+// active window of the calling thread, else the framework's main window
+// (the window it owns that was active last, a modal one above it).
+HWND DefaultOwner();
 
 // Pixel size of a dialog-unit rectangle (fixed base units).
 RECT DialogUnitsToPixels(int x, int y, int cx, int cy);
@@ -124,7 +134,8 @@ RECT DialogUnitsToPixels(int x, int y, int cx, int cy);
 // (a test recorder stays in charge while it exists). Called by the
 // framework's application object; idempotent.
 void UseDialogMessageBoxes();
-// The real box, whatever handler is installed.
+// The real box, whatever handler is installed: owned by `owner`'s
+// top-level window (DefaultOwner when 0), centred on it, modal to it.
 int ShowMessageBoxDialog(HWND owner, const std::string& text, const std::string& caption,
                          UINT type);
 

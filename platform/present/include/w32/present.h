@@ -61,7 +61,9 @@ class X11Presenter final : public user::Presenter {
   bool Connected() const;
 
   // Waits (real time) until everything the window system has told so far is
-  // on the server; false on time-out. For tests, tools and benchmarks.
+  // on the server and, under a window manager, until the manager has mapped,
+  // unmapped and placed the windows as asked; false on time-out. For tests,
+  // tools and benchmarks.
   bool Flush(DWORD realTimeoutMs = 10000);
   // Frames on the server: batches of a window's damage sent and, with shared
   // memory, read by the server. WaitFramesShown waits (real time) until the
@@ -84,6 +86,7 @@ class X11Presenter final : public user::Presenter {
   // windows made while this presenter is installed are put from their own
   // surfaces, with no staging copy.
   std::shared_ptr<gdi::PixelAllocator> SurfaceAllocator() override;
+  void ActiveChanged(HWND top) override;
 
   class Impl;
 

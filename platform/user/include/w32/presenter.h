@@ -61,6 +61,10 @@ class Presenter {
   // Where the surfaces of top-level windows made while it is installed keep
   // their pixels (memory its display reads as it is); null: the heap.
   virtual std::shared_ptr<gdi::PixelAllocator> SurfaceAllocator() { return nullptr; }
+  // The window system made this top-level window the active one (0: none
+  // is active). A display with a window manager asks it to give that
+  // window the keyboard.
+  virtual void ActiveChanged(HWND top) { (void)top; }
 };
 
 // Installs the presenter (null: none). On installation it is told the state

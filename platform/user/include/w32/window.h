@@ -208,6 +208,10 @@ constexpr int SW_SHOWMINIMIZED = 2;
 constexpr int SW_SHOWMAXIMIZED = 3;
 constexpr int SW_MAXIMIZE = 3;
 constexpr int SW_SHOWNOACTIVATE = 4;
+// WM_SHOWWINDOW's lParam when an owner's minimising hides or its restoring
+// shows the windows it owns.
+constexpr LPARAM SW_PARENTCLOSING = 1;
+constexpr LPARAM SW_PARENTOPENING = 3;
 constexpr int SW_SHOW = 5;
 constexpr int SW_MINIMIZE = 6;
 constexpr int SW_SHOWMINNOACTIVE = 7;
@@ -244,6 +248,9 @@ constexpr UINT GW_CHILD = 5;
 HWND GetParent(HWND hwnd);  // the parent of a child, the owner of a popup
 HWND SetParent(HWND child, HWND newParent);
 HWND GetWindow(HWND hwnd, UINT cmd);
+// Of the windows `owner` owns, the one that was active last (visible and
+// enabled); the owner itself when there is none.
+HWND GetLastActivePopup(HWND owner);
 HWND GetTopWindow(HWND hwnd);  // first child in z-order (0: first top-level)
 HWND GetDesktopWindow();
 BOOL IsChild(HWND parent, HWND hwnd);

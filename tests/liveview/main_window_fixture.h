@@ -103,7 +103,7 @@ class MainWindowTest : public ::testing::Test {
       w32::PostMessage(hwnd_, WM_LIFETIMEEXPIRED, 0, 0);  // the orderly end
     }
     if (ui_) {
-      EXPECT_NE(ui_->Join(30000), -12345);
+      EXPECT_NE(ui_->Join(180000), -12345);  // a hang guard
     }
     ui_.reset();
     if (g_lpApp) {

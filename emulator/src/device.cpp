@@ -168,6 +168,9 @@ void Device::Impl::Stop() {
   std::lock_guard lock(mu);
   for (auto& l : listeners) ::close(l.fd);
   listeners.clear();
+  for (auto& l : refused) ::close(l.fd);
+  refused.clear();
+  refusing = false;
   if (udp_fd >= 0) ::close(udp_fd);
   udp_fd = -1;
   for (int* p : {stop_pipe, wake_pipe}) {
@@ -336,7 +339,8 @@ void Device::Impl::RebootBody() {
   ShutdownConnections();
   lock.lock();
   if (!WaitMs(lock, config.reboot_ms)) return;
-  for (uint16_t port : ports) {
+  // Refusing, the ports stay bound but silent until the refusal ends.
+  for (uint16_t port : refusing ? std::vector<uint16_t>{} : ports) {
     try {
       AddListener(port);
     } catch (const std::exception&) {

@@ -117,6 +117,8 @@ struct Device::Impl {
   bool rebooting = false;
   std::vector<HeldConnection> held;
   bool refusing = false;
+  // While refusing: the web listeners, bound but not listening.
+  std::vector<Listener> refused;
 
   // device.cpp
   void Start();

@@ -3,7 +3,10 @@
 // connections for a while.
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "device_impl.h"
+#include "net.h"
 
 namespace emu {
 
@@ -51,13 +54,34 @@ void Device::RefuseConnections(bool refuse) {
   Impl& d = *impl_;
   if (refuse == d.refusing || !d.running) return;
   d.refusing = refuse;
+  // The listeners stay bound while they refuse, so the port stays this
+  // device's: the refusal is its own, and no other program takes the port.
   if (refuse) {
-    for (auto& l : d.listeners) ::close(l.fd);
+    for (auto& l : d.listeners) {
+      if (detail::StopListening(l.fd)) {
+        d.refused.push_back(l);
+      } else {
+        ::close(l.fd);
+      }
+    }
     d.listeners.clear();
-    if (d.wake_pipe[1] >= 0) (void)!::write(d.wake_pipe[1], "w", 1);
   } else {
-    for (uint16_t port : d.ports) d.AddListener(port);
+    for (auto& l : d.refused) {
+      if (detail::ListenAgain(l.fd)) {
+        d.listeners.push_back(l);
+      } else {
+        ::close(l.fd);
+      }
+    }
+    d.refused.clear();
+    // A reboot while refusing could not bind them: each port listens once.
+    for (uint16_t port : d.ports) {
+      const bool listening = std::any_of(d.listeners.begin(), d.listeners.end(),
+                                         [&](const Impl::Listener& l) { return l.port == port; });
+      if (!listening) d.AddListener(port);
+    }
   }
+  if (d.wake_pipe[1] >= 0) (void)!::write(d.wake_pipe[1], "w", 1);
   d.Notify();
 }
 

@@ -54,21 +54,48 @@ int ListenTcp(const std::string& address, uint16_t port, uint16_t* bound_port) {
   // Non-blocking, so that an accept after a wake-up for a connection that is
   // gone again (or a listener closed by a reboot) fails at once instead of
   // blocking the accept loop.
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) throw std::runtime_error(std::string("socket: ") + std::strerror(errno));
   const int one = 1;
-  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || ::listen(fd, 64) != 0) {
+  auto fail = [&](int fd) {
     const std::string err = std::strerror(errno);
-    ::close(fd);
+    if (fd >= 0) ::close(fd);
     throw std::runtime_error("cannot listen on " + address + ":" + std::to_string(port) + ": " +
                              err);
+  };
+  // The listener is always bound to a port named in its bind, so that it
+  // keeps the port while it stops listening (StopListening). For "any
+  // port" a placeholder socket takes one first and holds it until the
+  // listener has bound it by number (both allow reuse, the placeholder never
+  // listens), so no other program can take it in between.
+  int placeholder = -1;
+  if (port == 0) {
+    placeholder = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (placeholder < 0) fail(-1);
+    ::setsockopt(placeholder, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    socklen_t len = sizeof sa;
+    if (::bind(placeholder, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 ||
+        ::getsockname(placeholder, reinterpret_cast<sockaddr*>(&sa), &len) != 0)
+      fail(placeholder);
   }
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) {
+    if (placeholder >= 0) ::close(placeholder);
+    throw std::runtime_error(std::string("socket: ") + std::strerror(errno));
+  }
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
+  const int bind_error = errno;
+  if (placeholder >= 0) ::close(placeholder);
+  errno = bind_error;
+  if (!bound || ::listen(fd, 64) != 0) fail(fd);
   socklen_t len = sizeof sa;
   ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
   if (bound_port) *bound_port = ntohs(sa.sin_port);
   return fd;
 }
+
+bool StopListening(int fd) { return ::shutdown(fd, SHUT_RD) == 0; }
+
+bool ListenAgain(int fd) { return ::listen(fd, 64) == 0; }
 
 bool ParseIpv4(const std::string& text, uint8_t out[4]) {
   in_addr a{};

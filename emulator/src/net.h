@@ -21,6 +21,12 @@ long ReadSome(int fd, int wake_fd, void* buf, size_t size, int timeout_ms);
 // Opens a listening TCP socket on address:port (port 0 = ephemeral); throws.
 int ListenTcp(const std::string& address, uint16_t port, uint16_t* bound_port);
 
+// Stops a listener from listening while it keeps its port: connections to
+// it are refused by the system, and no other socket can take the port.
+// ListenAgain makes it listen on the same port again. False on failure.
+bool StopListening(int fd);
+bool ListenAgain(int fd);
+
 // Parses dotted IPv4 text into four bytes; false when malformed.
 bool ParseIpv4(const std::string& text, uint8_t out[4]);
 

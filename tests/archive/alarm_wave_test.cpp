@@ -177,8 +177,11 @@ TEST_F(AlarmWaveTest, PlaysInALoopUntilStoppedAndClosesTheDevice) {
   env_.Drive().Write("sounds/siren.wav", Riff(Fmt() + Chunk("LIST", "info") + Chunk("data", clip)));
   ASSERT_EQ(wave().LoadWaveFile(app().C_SettingINI.m_strTriggerWavPath), 1);
   StartThread();
-  // Eight buffers of half a second are queued; the first plays at once.
+  // Eight buffers of half a second are queued; the first plays at once. The
+  // clock moves only once all eight are queued (a buffer queued after the
+  // advance would start from there).
   ASSERT_TRUE(sink.WaitForBytes(8000));
+  ASSERT_TRUE(sink.WaitForWrites(8));
   EXPECT_EQ(sink.Format().nSamplesPerSec, 8000u);
   EXPECT_EQ(sink.Format().wBitsPerSample, 16);
   EXPECT_EQ(sink.OpenNow(), 1);

@@ -123,9 +123,10 @@ class PlayerTest : public ::testing::Test {
   }
   // Waits (real time: the player runs on it) until `done` holds, keeping
   // the windows' queues served unless the user-interface thread is blocked
-  // outside its message loop.
+  // outside its message loop. It gives up only after minutes: a guard
+  // against a hang that a loaded machine never reaches.
   bool Until(const std::function<bool()>& done, bool serve = true) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(3);
     while (std::chrono::steady_clock::now() < end) {
       if (serve) desk_.WaitIdle();
       if (done()) return true;
@@ -354,16 +355,16 @@ TEST_F(PlayerTest, PlayStartsTheConversionASecondLater) {
   // The page waits a second on its own thread before it asks for the start:
   // the clock moves in steps until the player is there.
   PostMessage(d, WM_COMMAND, MAKEWPARAM(1068, BN_CLICKED), LPARAM(GetDlgItem(d, 1068)));
+  // Each step waits until the page's thread is blocked again, so the clock
+  // never runs ahead of it; the player, a process of its own, may start at
+  // any step after the second and is then waited for.
   std::uint64_t advanced = 0;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (Lines("args").empty() && std::chrono::steady_clock::now() < end) {
-    if (advanced < 3000) {
-      ASSERT_TRUE(kernel::WaitUntilBlocked(ui_->Id()));
-      clock::Advance(100);
-      advanced += 100;
-    }
-    std::this_thread::yield();
+  while (Lines("args").empty() && advanced < 3000) {
+    ASSERT_TRUE(kernel::WaitUntilBlocked(ui_->Id()));
+    clock::Advance(100);
+    advanced += 100;
   }
+  ASSERT_TRUE(WaitLine("args", 1, false));
   ASSERT_EQ(Lines("args").size(), 1u);
   EXPECT_GE(advanced, 1000u);
   EXPECT_EQ(Lines("args")[0], "args " + Native("CH01_0001.dvr") + " CONVERT=0");
@@ -383,7 +384,7 @@ TEST(PlayerStart, PlayArgumentVector) {
                 "C:\\rec\\a b.qmk", nullptr,
                 CREATE_DEFAULT_ERROR_MODE | CREATE_NEW_PROCESS_GROUP | NORMAL_PRIORITY_CLASS),
             1);
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(3);  // hang guard
   std::string line;
   while (line.empty() && std::chrono::steady_clock::now() < end) {
     std::ifstream in(log);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -430,12 +431,29 @@ TEST_F(LoginDialogTest, VersionIsDrawnAsDigitGlyphs) {
   EXPECT_EQ(ui->Join(), 2);
 }
 
+// The waits below on what start-up does give up only after minutes: they
+// guard against a hang, and a loaded machine never reaches them.
+constexpr DWORD kStartUpGuardMs = 180000;
+
+// Waits until `hwnd` is the active window and every queue is idle, so that
+// keys pressed now reach it (a window is shown before its thread activates
+// it, and a busy thread may keep the queues from idling for a while).
+bool WaitUntilActive(testkit::Desktop& desk, HWND hwnd) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartUpGuardMs);
+  while (std::chrono::steady_clock::now() < end) {
+    if (!IsWindow(hwnd)) return false;
+    if (desk.WaitIdle() && GetActiveWindow() == hwnd) return true;
+  }
+  return false;
+}
+
 // The login dialog that start-up shows, once its thread has come that far
-// (start-up first builds the shared state and its buffers); 0 after 30 s.
+// (start-up first builds the shared state and its buffers) and has made it
+// the active window with the focus in its first field; 0 if it never does.
 HWND WaitForLoginDialog(testkit::Desktop& desk) {
-  const HWND dialog = desk.WaitFor("#32770", "", 30000);
-  desk.WaitIdle();  // shown and active, with the focus in its first field
-  return dialog && GetDlgItem(dialog, IDC_LOGIN_PORT) ? dialog : 0;
+  const HWND dialog = desk.WaitFor("#32770", "", kStartUpGuardMs);
+  if (!dialog || !WaitUntilActive(desk, dialog)) return 0;
+  return GetDlgItem(dialog, IDC_LOGIN_PORT) ? dialog : 0;
 }
 
 // Start-up with its program folder in a temporary drive: the key file and
@@ -493,7 +511,7 @@ TEST(StartUp, CancelEndsWithoutProcessThreadsAndFreesEverything) {
   ASSERT_NE(dialog, 0u);
   EXPECT_EQ(desk.Text(GetDlgItem(dialog, IDC_LOGIN_PORT)), std::to_string(device->WebPort()));
   desk.Press(VK_ESCAPE);
-  EXPECT_EQ(ui.Join(20000), 10);  // FALSE, and the shared state deleted
+  EXPECT_EQ(ui.Join(kStartUpGuardMs), 10);  // FALSE, and the shared state deleted
   EXPECT_FALSE(threads);
   EXPECT_TRUE(buffers);
   EXPECT_TRUE(desk.TopLevels().empty());
@@ -521,11 +539,10 @@ TEST(StartUp, CancelEndsWithoutProcessThreadsAndFreesEverything) {
   desk.Press(VK_TAB);
   desk.Type("admin");
   desk.Press(VK_RETURN);
-  const HWND main = desk.WaitFor("#32770", "Tolvane : 127.0.0.1", 30000);
-  if (!main) std::_Exit(5);
-  desk.WaitIdle();  // active, so the keys reach it
+  const HWND main = desk.WaitFor("#32770", "Tolvane : 127.0.0.1", kStartUpGuardMs);
+  if (!main || !WaitUntilActive(desk, main)) std::_Exit(5);
   desk.Press(VK_F4, {VK_MENU});
-  Sleep(30000);
+  Sleep(kStartUpGuardMs);
   std::_Exit(6);
 }
 
@@ -583,9 +600,9 @@ TEST(StartUp, TheMainWindowIsTheFrameworksMainWindowWhileItRuns) {
   desk.Press(VK_TAB);
   desk.Type("admin");
   desk.Press(VK_RETURN);
-  const HWND main = desk.WaitFor("#32770", "Tolvane : 127.0.0.1", 30000);
+  const HWND main = desk.WaitFor("#32770", "Tolvane : 127.0.0.1", kStartUpGuardMs);
   ASSERT_NE(main, 0u);
-  desk.WaitIdle();
+  ASSERT_TRUE(WaitUntilActive(desk, main));
   ASSERT_NE(AfxGetMainWnd(), nullptr);
   EXPECT_EQ(AfxGetMainWnd()->m_hWnd, main);
   // A dialog of its thread without a parent is owned by it and holds it
@@ -601,7 +618,7 @@ TEST(StartUp, TheMainWindowIsTheFrameworksMainWindowWhileItRuns) {
   EXPECT_TRUE(IsWindowEnabled(main));
   // Its close button: the orderly end.
   desk.Click(GetDlgItem(main, IDC_TITLE_CLOSE));
-  EXPECT_EQ(ui.Join(30000), 0);
+  EXPECT_EQ(ui.Join(kStartUpGuardMs), 0);
   EXPECT_EQ(AfxGetMainWnd(), nullptr);
   run.Leave();
   device->Stop();

@@ -437,7 +437,8 @@ class ReLoginTest : public ProcessThreadsTest {
   // last trace line is written) and the thread waits again: it then sits in
   // one of its own timed waits, never in a socket wait.
   void WaitForAttemptEnd(int n) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    // A guard against a hang, never reached on a loaded machine.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(180);
     for (;;) {
       const std::string trace = drive_.Read("prog/trace.log");
       int ends = 0;

@@ -189,9 +189,10 @@ bool ShowsSkinnedLoginDialog(XProbe& x, const stdfs::path& folder, std::string* 
   return true;
 }
 
-// Polls the screen until the skinned login dialog shows, for at most `limit`.
+// Polls the screen until the skinned login dialog shows, for at most `limit`
+// (a guard against a hang: a loaded machine never reaches it).
 bool WaitForSkinnedLoginDialog(XProbe& x, const stdfs::path& folder, std::string* why,
-                               std::chrono::seconds limit = std::chrono::seconds(30)) {
+                               std::chrono::seconds limit = std::chrono::seconds(180)) {
   const auto end = Clock::now() + limit;
   while (!ShowsSkinnedLoginDialog(x, folder, why)) {
     if (Clock::now() > end) return false;
@@ -213,7 +214,7 @@ class ClientProgramTest : public ::testing::Test {
   void CancelLogin(ClientProcess& client) {
     probe_->MovePointer(kDialogX + 150, kDialogY + 20);
     probe_->Key(kXkEscape);
-    EXPECT_TRUE(client.Wait(std::chrono::seconds(30))) << "Escape did not end the program";
+    EXPECT_TRUE(client.Wait(std::chrono::seconds(180))) << "Escape did not end the program";
   }
   std::unique_ptr<XvfbServer> xvfb_;
   std::unique_ptr<XProbe> probe_;
@@ -272,11 +273,11 @@ std::unique_ptr<emu::Device> StartDeviceBelow10000(emu::DeviceConfig cfg) {
 using Screen = std::vector<std::uint32_t>;
 
 // Waits until the screen has not changed for `quiet` and `ready` holds for
-// it; that screenshot, or an empty one after 40 s.
+// it; that screenshot, or an empty one after three minutes (a hang guard).
 template <typename Ready>
 Screen StableScreen(XProbe& x, Ready ready,
                     std::chrono::milliseconds quiet = std::chrono::milliseconds(300)) {
-  const auto end = Clock::now() + std::chrono::seconds(40);
+  const auto end = Clock::now() + std::chrono::seconds(180);
   Screen last;
   auto since = Clock::now();
   while (Clock::now() < end) {

@@ -471,6 +471,32 @@ TEST(EmulatorLifecycle, FailedStartLeaksNothingAndRestartServes) {
   EXPECT_EQ(log[1].path, "/C.cgi");
 }
 
+// Refusing, the web port stays the device's own: a connection is refused by
+// the system, no other socket can bind the port, and the session lives on.
+TEST(EmulatorLifecycle, RefusedPortStaysBoundAndServesAgain) {
+  emu::Device dev(Config());
+  dev.Start();
+  const uint16_t port = dev.WebPort();
+  const std::string cookie = Login(port, "admin", "admin");
+  ASSERT_NE(cookie, "");
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_port = htons(port);
+  sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  dev.RefuseConnections(true);
+  const int peer = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  EXPECT_NE(::connect(peer, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+  EXPECT_EQ(errno, ECONNREFUSED);
+  ::close(peer);
+  const int other = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  EXPECT_NE(::bind(other, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+  EXPECT_EQ(errno, EADDRINUSE);
+  ::close(other);
+  dev.RefuseConnections(false);
+  EXPECT_EQ(dev.WebPort(), port);
+  EXPECT_EQ(Command(port, "/GetColor.cgi?Cookie=" + cookie).status, 200);
+}
+
 TEST(EmulatorLifecycle, OversizedPromisesAreRefused) {
   emu::Device dev(Config());
   dev.Start();

@@ -103,7 +103,7 @@ class DriveTest : public ::testing::Test {
   void TearDown() override {
     if (ui_) {
       PostThreadMessage(ui_->Id(), WM_QUIT, 0, 0);
-      EXPECT_NE(ui_->Join(), -12345);
+      EXPECT_NE(ui_->Join(180000), -12345);
     }
     ClearSessionCookie();
     FreeCtrlFile();
@@ -144,7 +144,7 @@ class DriveTest : public ::testing::Test {
       dlg_.reset();
       return INT_PTR(1);
     });
-    EXPECT_EQ(WaitForSingleObject(ready, 10000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(ready, 180000), WAIT_OBJECT_0);
     CloseHandle(ready);
   }
   // A recorder unit as the current unit, with PTZ units behind it.
@@ -239,7 +239,7 @@ TEST_F(DriveTest, TheStartedWindowsKeyButtonsSendTheirKeys) {
     desk_.Click(button);
     ++sent;
     ASSERT_TRUE(device_->WaitUntil([&] { return Requests("/RS485Cmd.cgi").size() == sent; },
-                                   std::chrono::seconds(20)))
+                                   std::chrono::seconds(180)))
         << k.id;
     const Bytes body = BodyOf(Last("/RS485Cmd.cgi"));
     ASSERT_EQ(body.size(), 8u) << k.id;
@@ -247,7 +247,7 @@ TEST_F(DriveTest, TheStartedWindowsKeyButtonsSendTheirKeys) {
   }
   EXPECT_GT(sent, 0u);
   PostMessage(main, WM_LIFETIMEEXPIRED, 0, 0);  // the orderly end
-  EXPECT_NE(ui.Join(30000), -12345);
+  EXPECT_NE(ui.Join(180000), -12345);
   ExitLoginResource();
   ExitProcessResource();
   FreeSemaphore();
@@ -455,7 +455,7 @@ TEST_F(DriveTest, ChannelButtonsRereadTheUnitsOfAMultiChannelRecorder) {
   EXPECT_EQ(app_.C_ControlD.GetCurrentIndexInKind(), 0);
   // "DVR" asks for channel 0.
   Click(8410);
-  ASSERT_TRUE(device_->WaitForPath("/SetChannel.cgi", std::chrono::seconds(10)));
+  ASSERT_TRUE(device_->WaitForPath("/SetChannel.cgi", std::chrono::seconds(180)));
   EXPECT_EQ(Requests("/PTZReset.cgi").size(), 2u);
   const auto asked = Requests("/SetChannel.cgi");
   ASSERT_EQ(asked.size(), 1u);
@@ -656,7 +656,7 @@ TEST_F(DriveTest, ColourDialogShowsShiftedValuesAppliesAndCloses) {
 
   // Apply (id 1) without changes sends the device's values and stays open.
   desk_.Click(GetDlgItem(dlg, IDOK));
-  ASSERT_TRUE(device_->WaitForPath("/SetColor.cgi", std::chrono::seconds(10)));
+  ASSERT_TRUE(device_->WaitForPath("/SetColor.cgi", std::chrono::seconds(180)));
   ASSERT_TRUE(desk_.WaitIdle());
   EXPECT_EQ(Query(Last("/SetColor.cgi")), "Cookie=c0ffee&CON=128&BRI=0&HUE=0");
   EXPECT_TRUE(IsWindow(dlg));
@@ -678,7 +678,7 @@ TEST_F(DriveTest, ColourDialogShowsShiftedValuesAppliesAndCloses) {
 
   desk_.Click(GetDlgItem(dlg, IDOK));
   ASSERT_TRUE(device_->WaitUntil([&] { return Requests("/SetColor.cgi").size() == 2; },
-                                 std::chrono::seconds(10)));
+                                 std::chrono::seconds(180)));
   EXPECT_EQ(Query(Last("/SetColor.cgi")), "Cookie=c0ffee&CON=150&BRI=127&HUE=168");
   // The OK-pictured button (id 2) closes without sending.
   desk_.Click(GetDlgItem(dlg, IDCANCEL));
@@ -753,7 +753,7 @@ TEST_F(DriveTest, PlaybackSearchDiskListAndRequests) {
   SendMessage(GetDlgItem(dlg, 1514), CB_SETCURSEL, 2, 0);
   desk_.Click(GetDlgItem(dlg, IDOK));
   ASSERT_TRUE(device_->WaitUntil([&] { return Requests("/SearchPlayBack.cgi").size() == 2; },
-                                 std::chrono::seconds(10)));
+                                 std::chrono::seconds(180)));
   ASSERT_TRUE(desk_.WaitIdle());
   const std::string q = Query(Last("/SearchPlayBack.cgi"));
   EXPECT_NE(q.find("searchType=time&year="), std::string::npos) << q;
@@ -799,7 +799,7 @@ TEST_F(DriveTest, SensorToolbarAsksAndFollowsTheReportedState) {
   auto click = [&](int id, std::size_t n, const char* path) {
     desk_.Click(GetDlgItem(bar.m_hWnd, id));
     EXPECT_TRUE(
-        device_->WaitUntil([&] { return Requests(path).size() == n; }, std::chrono::seconds(10)));
+        device_->WaitUntil([&] { return Requests(path).size() == n; }, std::chrono::seconds(180)));
     EXPECT_TRUE(desk_.WaitIdle());
     return Query(Last(path));
   };

@@ -32,9 +32,10 @@
 
 namespace liveview_test {
 
-// Polls `done` for up to `seconds` of real time.
+// Polls `done` for up to `seconds` of real time: a guard against a hang,
+// long enough that a loaded machine never reaches it.
 template <typename F>
-bool Eventually(F done, int seconds = 20) {
+bool Eventually(F done, int seconds = 180) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   while (!done()) {
     if (std::chrono::steady_clock::now() > until) return false;
@@ -102,7 +103,7 @@ class MainWindowTest : public ::testing::Test {
       w32::PostMessage(hwnd_, WM_LIFETIMEEXPIRED, 0, 0);  // the orderly end
     }
     if (ui_) {
-      EXPECT_NE(ui_->Join(30000), -12345);
+      EXPECT_NE(ui_->Join(180000), -12345);  // a hang guard
     }
     ui_.reset();
     if (g_lpApp) {

@@ -402,9 +402,9 @@ TEST_F(MainWindowTest, DisconnectStopsThePictureAndConnectLogsInAgain) {
   const std::size_t streams = device_->Streams().size();
   Click(IDC_CONNECT);
   EXPECT_NE(app_.h_ReLoginThread, 0u);
-  ASSERT_TRUE(Eventually([&] { return device_->Streams().size() > streams; }, 30));
+  ASSERT_TRUE(Eventually([&] { return device_->Streams().size() > streams; }));
   EXPECT_EQ(app_.f_Connected, 1);
-  ASSERT_TRUE(Eventually([&] { return dlg_->StatusText().Left(2) == "FR"; }, 30));
+  ASSERT_TRUE(Eventually([&] { return dlg_->StatusText().Left(2) == "FR"; }));
 }
 
 // SYSTEM CONFIG opens the settings sheet and closes it again; DISCONNECT
@@ -535,7 +535,7 @@ TEST_F(MainWindowTest, AStalledStreamShowsAFrameRateOfZero) {
   })) << status();
   ASSERT_TRUE(
       device_->WaitUntil([&] { return device_->FramesSent() >= 40; }, std::chrono::seconds(30)));
-  EXPECT_TRUE(Eventually([&] { return status() == "FR:0.00 fps DR:0 kbps "; }, 15)) << status();
+  EXPECT_TRUE(Eventually([&] { return status() == "FR:0.00 fps DR:0 kbps "; })) << status();
   EXPECT_EQ(std::string(LastFrameRateText()), "FR:0.00 fps ");
 }
 

@@ -289,16 +289,25 @@ TEST_F(PipelineTest, StalledStreamTimesOutAfterTwentySeconds) {
   cfg.faults.push_back(emu::ParseFault("stream mode=stall at=3"));
   Start(cfg);
   ASSERT_TRUE(dlg_->WaitDrawn(3));
-  ASSERT_TRUE(w32::kernel::WaitUntilBlocked(app_.dw_GetJpegImageThreadId));
+  // The receiver first waits for the stalled stream's next bytes once the
+  // drawing side has given back its buffers (until then it waits for a free
+  // buffer, with a time-out of its own): the clock stands still till then.
+  const w32::DWORD receiver = app_.dw_GetJpegImageThreadId;
+  const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+  std::uint64_t due = 0;
+  while ((due = w32::kernel::BlockedDeadline(receiver, 180000)) != w32::clock::NowMs() + 20000) {
+    ASSERT_LT(std::chrono::steady_clock::now(), guard) << "the receiver never read the stream";
+    std::this_thread::yield();
+  }
+  // Then one step at a time, each once the receiver waits again, so the
+  // clock never runs ahead of it, until it has left that wait.
   std::uint64_t advanced = 0;
-  while (device_->Streams().at(0).open && advanced < 40000) {
+  while (advanced < 40000 && w32::kernel::BlockedDeadline(receiver, 180000) == due) {
     w32::clock::Advance(100);
     advanced += 100;
-    // Once the time-out is due, give the receiver real time to notice it
-    // (a loaded machine may take a while to schedule it).
-    device_->WaitUntil([&] { return !device_->Streams().at(0).open; },
-                       std::chrono::milliseconds(advanced >= 20000 ? 10000 : 2));
   }
+  ASSERT_TRUE(device_->WaitUntil([&] { return !device_->Streams().at(0).open; },
+                                 std::chrono::seconds(180)));
   EXPECT_GE(advanced, 10000u);
   EXPECT_LE(advanced, 20200u);
   // The re-login's own waits run on the same clock.

@@ -201,8 +201,9 @@ class Device {
   std::vector<HeldConnection> HeldConnections() const;  // oldest first
   // Waits until the n-th held connection (from 1) has been opened and closed.
   bool WaitHeldClosed(size_t n, std::chrono::milliseconds timeout) const;
-  // While set, the web port refuses connections (its listener is closed);
-  // sessions are kept. Cleared, it listens on the same port again.
+  // While set, the web port refuses connections (its listener stays bound
+  // to the port but does not listen); sessions are kept. Cleared, it listens
+  // on the same port again.
   void RefuseConnections(bool refuse);
   // Lets backups held by a "backup mode=gate" fault go on (before block `at`).
   void OpenBackupGate();

@@ -393,13 +393,28 @@ int RunBurn(const BurnJob& job, IsoTrack* track, Progress* progress) {
     if (job.drive.kind != Drive::kReal)
       burn_write_opts_set_start_byte(opts, off_t(job.startBlock) * kBlock);
     burn_drive_set_speed(drive, 0, 0);
-    burn_disc_write(opts, disc);
+    // libburn refuses a write at once (a message, the drive left idle) while
+    // the worker of an earlier burn on the drive has not yet gone, as a
+    // cancelled burn leaves it for a moment after the drive went idle: the
+    // write is asked again until it is taken, and a write never taken is
+    // a failure, not a success with nothing written.
+    bool started = false;
+    for (int attempt = 0; attempt < 500 && !started; ++attempt) {
+      const std::size_t logged = S().errorLog.size();
+      burn_disc_write(opts, disc);
+      started = burn_drive_get_status(drive, nullptr) != BURN_DRIVE_IDLE;
+      if (!started) {
+        DrainMessages();
+        started = S().errorLog.find("operation is still going on", logged) == std::string::npos;
+        if (!started) ::usleep(10000);
+      }
+    }
     // libburn writes on its own thread; its status is polled here, on the
     // caller's thread, which also answers the caller's abort questions.
     bool cancelled = false;
     int lastPercent = -1;
     burn_progress p{};
-    while (burn_drive_get_status(drive, &p) != BURN_DRIVE_IDLE) {
+    while (started && burn_drive_get_status(drive, &p) != BURN_DRIVE_IDLE) {
       if (p.sectors > 0) {
         int percent = int(std::min<int64_t>(100, int64_t(p.sector) * 100 / p.sectors));
         if (percent > lastPercent && progress && progress->progress) {
@@ -413,8 +428,11 @@ int RunBurn(const BurnJob& job, IsoTrack* track, Progress* progress) {
       }
       ::usleep(10000);
     }
-    if (!burn_drive_wrote_well(drive)) source->cancel(source);
-    if (cancelled || (!burn_drive_wrote_well(drive) && StopRequested(progress))) {
+    if (!started || !burn_drive_wrote_well(drive)) source->cancel(source);
+    if (!started) {
+      LogLine("the drive did not take the write");
+      result = kBurnFailed;
+    } else if (cancelled || (!burn_drive_wrote_well(drive) && StopRequested(progress))) {
       result = kBurnUserAbort;
     } else if (!burn_drive_wrote_well(drive)) {
       result = kBurnFailed;

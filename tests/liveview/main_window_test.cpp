@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "archive/record_file.h"
 #include "core/app_state.h"
@@ -215,6 +216,107 @@ TEST_F(MainWindowTest, ChannelBarPagesOnA626MAndAsksForAChannel) {
   ASSERT_TRUE(Eventually([&] { return dlg_->m_ChannelButtons[3].m_wImageIndex == 0; }));
   EXPECT_EQ(dlg_->m_ChannelButtons[0].m_wImageIndex, 1);
 }
+
+// Paging in the wide and the narrow layout, and what a channel change leaves
+// on the screen: the stream's new channel changes the image of every bar
+// button, also of those the page hides, and none of those may show up.
+struct PagingCase {
+  int resolution;
+  std::vector<std::vector<int>> pages;  // the channel rows each page shows
+  int lastPageChannel;                  // a channel clicked on the last page
+};
+void PrintTo(const PagingCase& c, std::ostream* os) { *os << "resolution " << c.resolution; }
+
+class ChannelPagingTest : public MainWindowTest, public ::testing::WithParamInterface<PagingCase> {
+ protected:
+  // The bar's strip of the window, as the screen shows it.
+  std::vector<w32::COLORREF> Strip() {
+    std::vector<w32::COLORREF> pixels;
+    for (int y = 32; y < 61; ++y)
+      for (int x = 0; x < StripWidth(); ++x) pixels.push_back(desktop_->Pixel(hwnd_, x, y));
+    return pixels;
+  }
+  int StripWidth() { return std::min(430, static_cast<int>(Size().cx)); }
+  // Whether (x, y) lies on a bar button that is shown.
+  bool OnShownButton(int x, int y) {
+    const w32::RECT window = desktop_->WindowRect(hwnd_);
+    for (int id = 8410; id <= 8428; ++id) {
+      if (!Shown(id)) continue;
+      const w32::RECT r = desktop_->WindowRect(Child(id));
+      const int cx = x + window.left, cy = y + window.top;
+      if (cx >= r.left && cx < r.right && cy >= r.top && cy < r.bottom) return true;
+    }
+    return false;
+  }
+  // Clicks a channel of the page and waits until the stream shows it; then
+  // nothing but the shown buttons may have changed in the bar's strip.
+  void ClickChannelAndCheckStrip(int channel) {
+    const std::vector<w32::COLORREF> before = Strip();
+    Click(8410 + channel);
+    ASSERT_TRUE(Eventually([&] { return dlg_->m_ChannelButtons[channel].m_wImageIndex == 0; }));
+    ASSERT_TRUE(desktop_->WaitIdle());
+    const std::vector<w32::COLORREF> after = Strip();
+    int stray = 0;
+    for (int y = 32, i = 0; y < 61; ++y)
+      for (int x = 0; x < StripWidth(); ++x, ++i)
+        if (after[i] != before[i] && !OnShownButton(x, y)) ++stray;
+    EXPECT_EQ(stray, 0) << "pixels of hidden buttons after the change to channel " << channel;
+  }
+  // Clicks an arrow at one of two points, so that two clicks in a row are
+  // two clicks and not a double click.
+  void ClickArrow(int id) {
+    const w32::HWND h = Child(id);
+    ASSERT_NE(h, 0u);
+    desktop_->Click(h, flip_ ? w32::POINT{2, 3} : w32::POINT{6, 12});
+    flip_ = !flip_;
+    ASSERT_TRUE(desktop_->WaitIdle());
+  }
+  void ExpectPage(const std::vector<int>& rows, bool left, bool right) {
+    for (int row = 0; row <= 16; ++row) {
+      const bool on = std::find(rows.begin(), rows.end(), row) != rows.end();
+      EXPECT_EQ(Shown(8410 + row), on) << "row " << row;
+    }
+    EXPECT_EQ(Shown(8427), left);
+    EXPECT_EQ(Shown(8428), right);
+  }
+  bool flip_ = false;
+};
+
+TEST_P(ChannelPagingTest, PagesAndChannelChangesLeaveNoStrayButtons) {
+  const PagingCase& c = GetParam();
+  emu::DeviceConfig cfg;
+  cfg.model = "626M";
+  cfg.multich = true;
+  cfg.fps = 10;
+  Options o;
+  o.resolution = c.resolution;
+  Start(cfg, o);
+  const int last = static_cast<int>(c.pages.size()) - 1;
+  for (int p = 0; p <= last; ++p) {
+    SCOPED_TRACE("page " + std::to_string(p + 1));
+    ExpectPage(c.pages[p], p > 0, p < last);
+    if (p < last) ClickArrow(8428);
+  }
+  for (int p = last; p > 0; --p) ClickArrow(8427);
+  ExpectPage(c.pages[0], false, true);
+  ClickChannelAndCheckStrip(1);
+  for (int p = 0; p < last; ++p) ClickArrow(8428);
+  ExpectPage(c.pages[last], true, false);
+  ClickChannelAndCheckStrip(c.lastPageChannel);
+  ClickArrow(8427);
+  ExpectPage(c.pages[last - 1], last > 1, true);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, ChannelPagingTest,
+    ::testing::Values(
+        // Wide: "DVR" and channels 1-8, then channels 9-16.
+        PagingCase{0, {{0, 1, 2, 3, 4, 5, 6, 7, 8}, {9, 10, 11, 12, 13, 14, 15, 16}}, 9},
+        // Narrow: pages of four rows from rows 0, 4, 8, 12 and 16.
+        PagingCase{1,
+                   {{0, 1, 2, 3}, {4, 5, 6, 7}, {8, 9, 10, 11}, {12, 13, 14, 15}, {16}},
+                   16}),
+    [](const auto& info) { return info.param.resolution == 0 ? "Wide" : "Narrow"; });
 
 TEST_F(MainWindowTest, The652MHasTwoChannelButtons) {
   emu::DeviceConfig cfg;

@@ -66,7 +66,7 @@ void DrawPackedRows(w32::HDC hdc, int x, int y, const BYTE* rows, int width, int
 
 // The layout row of w_LayoutIndex (row 0 without shared state or out of range).
 const LayoutRow& CurrentRow() {
-  const int index = g_lpApp ? g_lpApp->w_LayoutIndex : 0;
+  const int index = g_lpApp ? g_lpApp->w_LayoutIndex.load() : 0;
   return LayoutTable[index >= 0 && index < kLayoutRowCount ? index : 0];
 }
 
@@ -224,7 +224,7 @@ void CVelmoranDlg::OnPaint() {
     return;
   }
   const auto& w = CurrentRow().w;
-  const int mode = LayoutModeOf(g_lpApp ? g_lpApp->w_LayoutIndex : 0);
+  const int mode = LayoutModeOf(g_lpApp ? g_lpApp->w_LayoutIndex.load() : 0);
   if (m_bPanelExpanded)
     Blit(hdc, m_hBackgroundExpanded[mode], w[4], w[5], w[6] - w[4], w[7] - w[5]);
   else
@@ -334,6 +334,9 @@ void CVelmoranDlg::ReleaseVideoDC(w32::HDC hdc) {
 int CVelmoranDlg::DrawVideoFrame() {
   CAppState* app = g_lpApp;
   if (!app->f_VideoActive) return 0;
+  // The display buffer comes with a started window; without it the frame
+  // stays in the picture rectangle.
+  const bool fullScreen = m_bFullScreen && app->p_DisplayBuffer;
   w32::HDC hdc = GetVideoDC();
   int w = app->w_FrameWidth;
   int h = app->w_FrameHeight;
@@ -357,7 +360,7 @@ int CVelmoranDlg::DrawVideoFrame() {
   bool slotGiven = false;
   auto giveSlotUnlessRequested = [&] {
     if (src != app->p_ShowImage || w32::InterlockedCompareExchange(captureRequest, 0, 0) ||
-        app->f_SnapshotRequest)
+        app->f_SnapshotRequest.load())
       return;
     ReleaseShownImageSlot();
     slotGiven = true;
@@ -375,9 +378,7 @@ int CVelmoranDlg::DrawVideoFrame() {
     ReleaseShownImageSlot();
   }
 
-  // The display buffer comes with a started window; without it the frame
-  // stays in the picture rectangle.
-  if (m_bFullScreen && app->p_DisplayBuffer) {
+  if (fullScreen) {
     if (m_bFullScreenPending) {
       // Region, position and hidden controls are the window's own work.
       PostWindowMessage(m_hWnd, WM_APPLYFULLSCREEN, 0, 0);
@@ -392,13 +393,23 @@ int CVelmoranDlg::DrawVideoFrame() {
                                 imaging::InterpolationNearest);
     giveSlotUnlessRequested();
     const w32::BITMAPINFO bi = Dib24(W, H);
-    w32::StretchDIBits(hdc, 0, 0, W, H, 0, 0, W, H, app->p_DisplayBuffer, &bi, w32::DIB_RGB_COLORS,
-                       w32::SRCCOPY);
+    // Escape may have ended full screen while the frame was scaled: then the
+    // restored window keeps its skin and the next frame is drawn in it.
+    std::lock_guard<std::mutex> guard(m_csFullScreen);
+    if (m_bFullScreen)
+      w32::StretchDIBits(hdc, 0, 0, W, H, 0, 0, W, H, app->p_DisplayBuffer, &bi,
+                         w32::DIB_RGB_COLORS, w32::SRCCOPY);
   } else {
-    if (app->b_HotPointState == 2 && app->w_HotPointShowFrames > 0) {
-      DrawCrossMark(src, w, h, 0xFF0000, 0, app->w_HotPointRect[0], app->w_HotPointRect[1], 0, 0);
-      --app->w_HotPointShowFrames;
+    // The mark shows on the frames the hot-point click left it for; a new
+    // click may set the count meanwhile, so it is counted down only while
+    // above 0.
+    std::atomic<w32::WORD>& frames = app->w_HotPointShowFrames;
+    w32::WORD left = frames.load();
+    while (app->b_HotPointState == 2 && left > 0 &&
+           !frames.compare_exchange_weak(left, static_cast<w32::WORD>(left - 1))) {
     }
+    if (app->b_HotPointState == 2 && left > 0)
+      DrawCrossMark(src, w, h, 0xFF0000, 0, app->w_HotPointRect[0], app->w_HotPointRect[1], 0, 0);
     w32::SetStretchBltMode(hdc, w32::BLACKONWHITE);
     DrawPackedRows(app->h_DrawDC, 0, 0, src, w, h);
     giveSlotUnlessRequested();
@@ -415,10 +426,11 @@ int CVelmoranDlg::DrawVideoFrame() {
     w32::InterlockedExchange(captureRequest, 0);
     w32::ReleaseSemaphore(app->h_CaptureSemaphore, 1, nullptr);
   }
-  if (app->f_SnapshotRequest && !slotGiven) {
+  // The request is taken in one exchange: a click after this point is the
+  // next frame's snapshot, not lost.
+  if (!slotGiven && app->f_SnapshotRequest.exchange(0)) {
     if (!SaveSnapshot(app->C_SettingINI.m_strSnapshotPath, src, w, h, SNAPSHOT_JPEG))
       PostWindowMessage(m_hWnd, WM_SHOWMESSAGEID, kSnapshotFailed, 0);
-    app->f_SnapshotRequest = 0;
   }
   ReleaseShownImageSlot();  // the frame's pixels are no longer read
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -20,8 +21,10 @@
 
 #include "archive/record_file.h"
 #include "core/app_state.h"
+#include "core/cgi_request.h"
 #include "core/login_exchange.h"
 #include "core/process_threads.h"
+#include "core/transport.h"
 #include "emu/device.h"
 #include "liveview/velmoran_dlg.h"
 #include "liveview/window_messages.h"
@@ -380,6 +383,247 @@ TEST_F(MainWindowTest, FullScreenWithTheNextFrameAndBackWithEscape) {
   w32::RECT moved{10, 20, 732, 628};
   w32::SendMessage(hwnd_, w32::WM_MOVING, 0, reinterpret_cast<w32::LPARAM>(&moved));
   EXPECT_EQ(moved.left, 10);
+}
+
+// Whether a pixel is the plain picture's colour (within the JPEG's rounding).
+bool NearColour(w32::COLORREF pixel, emu::Rgb c) {
+  auto near = [](int a, int b) { return a - b < 12 && b - a < 12; };
+  return near(pixel & 0xFF, c.r) && near((pixel >> 8) & 0xFF, c.g) &&
+         near((pixel >> 16) & 0xFF, c.b);
+}
+
+// A desktop with a dock on the left and a bar at the top: the work area
+// starts at (64, 32). Full screen covers all of it, from its corner, and the
+// hot point takes clicks there, in the window's own coordinates.
+TEST_F(MainWindowTest, FullScreenOnAnOffsetWorkAreaAndItsHotPoint) {
+  emu::DeviceConfig cfg;
+  cfg.model = "626M";
+  cfg.multich = true;
+  cfg.plain_picture = true;
+  cfg.fps = 15;
+  Options o;
+  o.workArea = w32::RECT{64, 32, 1280, 1024};
+  o.selectedChannel = 1;  // a PTZ unit: the hot point is on
+  Start(cfg, o);
+  ASSERT_EQ(app_.b_HotPointState, 2);
+  ASSERT_TRUE(device_->WaitForFrames(3, std::chrono::seconds(20)));
+  Click(IDC_TITLE_FULLSCREEN);
+  const emu::Rgb colour = emu::PlainColour(1);
+  // The next frames fill the window from its corner to the work area's end.
+  ASSERT_TRUE(Eventually([&] {
+    const w32::RECT r = desktop_->WindowRect(hwnd_);
+    return r.left == 64 && r.top == 32 && r.right == 1280 && r.bottom == 1024 &&
+           NearColour(desktop_->ScreenPixel(66, 34), colour) &&
+           NearColour(desktop_->ScreenPixel(1277, 1021), colour) &&
+           NearColour(desktop_->ScreenPixel(640, 500), colour);
+  })) << std::hex << desktop_->ScreenPixel(66, 34) << " " << desktop_->ScreenPixel(1277, 1021)
+      << " " << desktop_->ScreenPixel(640, 500);
+  ASSERT_TRUE(desktop_->WaitIdle());
+
+  // The picture is 1216 x 992: cells of 76 x 82. (400, 300) is column 5,
+  // row 3, and marks the layout picture's pixel (210, 137).
+  device_->ClearRequestLog();
+  desktop_->Click(hwnd_, w32::POINT{400, 300});
+  ASSERT_TRUE(desktop_->WaitIdle());
+  const emu::Request hot = LastRequest("/RS485Cmd.cgi");
+  ASSERT_EQ(hot.body.size(), 10u);
+  EXPECT_EQ(static_cast<unsigned char>(hot.body[5]), 0x35);
+  EXPECT_EQ(app_.w_HotPointRect[0], 210);
+  EXPECT_EQ(app_.w_HotPointRect[1], 137);
+  EXPECT_EQ(desktop_->WindowRect(hwnd_).left, 64);  // a click in full screen drags nothing
+  // Closer than 8 pixels to the edge: nothing is sent.
+  device_->ClearRequestLog();
+  desktop_->Click(hwnd_, w32::POINT{5, 300});
+  ASSERT_TRUE(desktop_->WaitIdle());
+  EXPECT_TRUE(LastRequest("/RS485Cmd.cgi").path.empty());
+
+  desktop_->Press(w32::VK_ESCAPE);
+  ASSERT_TRUE(desktop_->WaitIdle());
+  EXPECT_EQ(Size().cx, 722);
+  EXPECT_EQ(Size().cy, 608);
+}
+
+// A window that can hold a frame's drawing at its start, after the drawing
+// took its mode, until the test lets it go on.
+class HeldDrawingDlg : public CVelmoranDlg {
+ public:
+  HeldDrawingDlg()
+      : held_(w32::CreateEvent(nullptr, w32::TRUE, w32::FALSE, nullptr)),
+        release_(w32::CreateEvent(nullptr, w32::TRUE, w32::FALSE, nullptr)) {}
+  ~HeldDrawingDlg() override {
+    w32::CloseHandle(held_);
+    w32::CloseHandle(release_);
+  }
+  w32::HDC GetVideoDC() override {
+    if (hold_.exchange(false)) {
+      w32::SetEvent(held_);
+      w32::WaitForSingleObject(release_, 30000);
+    }
+    return CVelmoranDlg::GetVideoDC();
+  }
+  void ReleaseVideoDC(w32::HDC hdc) override {
+    CVelmoranDlg::ReleaseVideoDC(hdc);
+    ++drawn_;
+  }
+  std::atomic<bool> hold_{false};
+  std::atomic<int> drawn_{0};
+  w32::HANDLE held_, release_;
+};
+
+// Escape while a full-screen frame is being drawn: the restored window keeps
+// its skin; that frame does not cover it.
+TEST_F(MainWindowTest, AFullScreenFrameDrawnAcrossEscapeLeavesTheWindowAlone) {
+  emu::DeviceConfig cfg;
+  cfg.model = "652M";
+  cfg.plain_picture = true;
+  cfg.fps = 15;
+  Options o;
+  HeldDrawingDlg* window = nullptr;
+  o.makeWindow = [&window] {
+    auto w = std::make_unique<HeldDrawingDlg>();
+    window = w.get();
+    return std::unique_ptr<CVelmoranDlg>(std::move(w));
+  };
+  Start(cfg, o);
+  ASSERT_TRUE(device_->WaitForFrames(3, std::chrono::seconds(20)));
+  ASSERT_TRUE(desktop_->WaitIdle());
+  const w32::COLORREF skin = desktop_->Pixel(hwnd_, 700, 590);  // below the picture
+  Click(IDC_TITLE_FULLSCREEN);
+  ASSERT_TRUE(Eventually([&] { return Size().cx == 1280 && !Shown(IDC_TITLE_CLOSE); }));
+  window->hold_ = true;
+  ASSERT_EQ(w32::WaitForSingleObject(window->held_, 20000), w32::WAIT_OBJECT_0);
+  desktop_->Press(w32::VK_ESCAPE);
+  ASSERT_TRUE(desktop_->WaitIdle());
+  ASSERT_EQ(Size().cx, 722);
+  const int drawn = window->drawn_;
+  w32::SetEvent(window->release_);
+  ASSERT_TRUE(Eventually([&] { return window->drawn_ > drawn; }));
+  ASSERT_TRUE(desktop_->WaitIdle());
+  EXPECT_EQ(desktop_->Pixel(hwnd_, 700, 590), skin);
+  EXPECT_FALSE(NearColour(desktop_->Pixel(hwnd_, 700, 590), emu::PlainColour(1)));
+}
+
+// A multi-channel recorder never shows the PTZ control button, whichever
+// road lays its panel out: a re-login, a new picture size, the end of full
+// screen.
+TEST_F(MainWindowTest, AMultiChannelRecorderNeverShowsThePtzControlButton) {
+  emu::DeviceConfig cfg;
+  cfg.model = "626M";
+  cfg.multich = true;
+  cfg.fps = 10;
+  cfg.faults.push_back(emu::ParseFault("stream mode=drop at=5"));
+  Start(cfg);
+  Click(IDC_PANEL_EXPAND);
+  ASSERT_NE(Child(IDC_PTZ_CONTROL), 0u);  // the recorder's unit has the entry
+  EXPECT_TRUE(Shown(IDC_RETR));
+  EXPECT_FALSE(Shown(IDC_PTZ_CONTROL));
+  auto received = [&](w32::UINT message) {
+    for (const auto& m : dlg_->ReceivedMessages())
+      if (m.first == message) return true;
+    return false;
+  };
+  // The dropped stream: the re-login builds the picture again.
+  ASSERT_TRUE(Eventually([&] { return received(WM_RELOGINDONE); }, 30));
+  ASSERT_TRUE(desktop_->WaitIdle());
+  EXPECT_TRUE(Shown(IDC_RETR));
+  EXPECT_FALSE(Shown(IDC_PTZ_CONTROL)) << "after the re-login";
+  // Half size.
+  ASSERT_TRUE(Eventually([&] { return app_.f_VideoActive != 0; }, 30));
+  Click(IDC_RESOLUTION);
+  ASSERT_TRUE(Eventually([&] { return received(WM_SIZECLASSCHANGED); }, 30));
+  ASSERT_TRUE(desktop_->WaitIdle());
+  EXPECT_EQ(Size().cx, 370);
+  EXPECT_TRUE(Shown(IDC_RETR));
+  EXPECT_FALSE(Shown(IDC_PTZ_CONTROL)) << "after the size change";
+  // Full screen and back.
+  Click(IDC_TITLE_FULLSCREEN);
+  ASSERT_TRUE(Eventually([&] { return Size().cx == 1280; }));
+  desktop_->Press(w32::VK_ESCAPE);
+  ASSERT_TRUE(desktop_->WaitIdle());
+  EXPECT_TRUE(Shown(IDC_RETR));
+  EXPECT_FALSE(Shown(IDC_PTZ_CONTROL)) << "after full screen";
+}
+
+// The single-camera unit's quarter-size pictures keep its layout and its
+// panel's skin: only the two layout sizes re-skin it.
+TEST_F(MainWindowTest, QuarterSizePicturesKeepTheSingleCameraPanel) {
+  emu::DeviceConfig cfg;
+  cfg.model = "830T";
+  cfg.fps = 10;
+  Start(cfg);
+  Click(IDC_PANEL_EXPAND);
+  ASSERT_EQ(Size().cy, 680);
+  desktop_->MoveTo(w32::POINT{1200, 1000});  // no key under the pointer
+  ASSERT_TRUE(device_->WaitForFrames(3, std::chrono::seconds(20)));
+  ASSERT_TRUE(desktop_->WaitIdle());
+  auto panel = [&] {
+    std::vector<w32::COLORREF> pixels;
+    for (int y = 570; y < 680; y += 2)
+      for (int x = 0; x < 722; x += 2) pixels.push_back(desktop_->Pixel(hwnd_, x, y));
+    return pixels;
+  };
+  const std::vector<w32::COLORREF> before = panel();
+  // The device sends 160 x 120 pictures from now on.
+  CCgiRequest request(3);
+  request.AddParam("Cookie", GetSessionCookie());
+  request.AddIntParam("RES", 2);
+  ASSERT_EQ(IxtalSendCommand(3, request.GetBuffer(), nullptr, 0, nullptr, nullptr, 0, nullptr, 15,
+                             15),
+            1);
+  ASSERT_TRUE(Eventually([&] { return app_.w_FrameWidth == 160 && app_.b_SizeClass == 4; }));
+  ASSERT_TRUE(Eventually([&] {
+    for (const auto& m : dlg_->ReceivedMessages())
+      if (m.first == WM_SIZECLASSCHANGED) return true;
+    return false;
+  }));
+  ASSERT_TRUE(desktop_->WaitIdle());
+  EXPECT_EQ(app_.w_LayoutIndex, 12);
+  EXPECT_EQ(Size().cy, 680);
+  EXPECT_TRUE(panel() == before);
+}
+
+// Units without a control panel: a camera channel of a multi-channel
+// recorder collapses an open panel and centres the window; a unit type the
+// tables do not know is such a unit too, not another type's panel.
+TEST_F(MainWindowTest, UnitsWithoutAPanel) {
+  {
+    emu::DeviceConfig cfg;
+    cfg.model = "626M";
+    cfg.multich = true;
+    cfg.fps = 10;
+    Start(cfg);
+    Click(IDC_PANEL_EXPAND);
+    ASSERT_EQ(Size().cy, 680);
+    Click(8413);  // channel 3: a plain camera
+    ASSERT_TRUE(Eventually([&] { return app_.C_ChannelBar.m_bCurrentChannel == 3; }));
+    ASSERT_TRUE(Eventually([&] { return Size().cy == 608; }));
+    ASSERT_TRUE(desktop_->WaitIdle());
+    const w32::RECT r = desktop_->WindowRect(hwnd_);
+    const w32::RECT work = dlg_->m_rcWorkArea;
+    EXPECT_EQ(r.left, (work.right - work.left - 722) / 2);
+    EXPECT_EQ(r.top, (work.bottom - work.top - 608) / 2);
+    EXPECT_FALSE(Shown(IDC_PANEL_EXPAND));
+    EXPECT_FALSE(Shown(IDC_PANEL_COLLAPSE));
+    for (const CVtxButton& b : dlg_->m_ModelButtons) EXPECT_FALSE(desktop_->Visible(b.m_hWnd));
+    TearDown();
+    ui_.reset();
+    hwnd_ = 0;
+    app_.~CAppState();
+    new (&app_) CAppState;
+  }
+  emu::DeviceConfig cfg;
+  cfg.model = "652M";
+  cfg.fps = 0;
+  emu::Fault reply;
+  reply.kind = emu::Fault::Kind::kReply;
+  reply.path = "/Getdeviceinfo.cgi";
+  reply.mode = "body";
+  reply.body = "LIFETIME=-1;LINKDEVICE=30;USERLEVEL=30;";
+  cfg.faults = {reply};
+  Start(cfg);
+  EXPECT_EQ(app_.C_ControlD.GetCurrentType(), 30);
+  EXPECT_FALSE(Shown(IDC_PANEL_EXPAND));
+  for (const CVtxButton& b : dlg_->m_ModelButtons) EXPECT_FALSE(desktop_->Visible(b.m_hWnd));
 }
 
 TEST_F(MainWindowTest, DraggedFromAnyPointOfThePicture) {

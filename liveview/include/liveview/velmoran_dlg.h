@@ -170,6 +170,9 @@ class CVelmoranDlg : public CDialog {
   w32::BOOL m_bPanelExpanded = 0;
   std::atomic<w32::BOOL> m_bFullScreen{0};
   std::atomic<w32::BOOL> m_bFullScreenPending{0};
+  // Held by the frame drawing while it puts a full-screen frame on the
+  // window and by the window's thread while it ends full screen.
+  std::mutex m_csFullScreen;
   std::mutex m_csSkin;  // held while a PTZ panel skin is reloaded
   CString m_strStatusText;
   CString m_strHeaderText;

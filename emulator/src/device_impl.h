@@ -109,10 +109,12 @@ struct Device::Impl {
   uint32_t video_loss = 0;
   int backups_running = 0;
   bool backup_gate_open = false;  // OpenBackupGate
+  bool stream_gate_open = false;  // OpenStreamGate
   int reboots = 0;
   bool rebooting = false;
   std::vector<HeldConnection> held;
   bool refusing = false;
+  uint64_t accept_rounds = 0;  // wake-ups of the accept loop
 
   // device.cpp
   void Start();

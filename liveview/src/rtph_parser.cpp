@@ -145,7 +145,7 @@ void CRtphParser::EventWord(bool present, WORD value, DWORD kind, Events& ev) {
     if (alarm) {
       int channel = 1;
       while (!(alarm & (1u << (channel - 1)))) ++channel;
-      app->C_ChannelBar.SelectChannel(static_cast<BYTE>(channel));
+      app->C_ChannelBar.SelectChannelOnMotion(static_cast<BYTE>(channel));
     }
   }
 }

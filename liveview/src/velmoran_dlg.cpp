@@ -147,6 +147,7 @@ ON_MESSAGE(WM_APPLYFULLSCREEN, &CVelmoranDlg::OnApplyFullScreen)
 ON_MESSAGE(WM_RELOGINDONE, &CVelmoranDlg::OnReloginDone)
 ON_MESSAGE(WM_BUTTONIMAGE, &CVelmoranDlg::OnButtonImage)
 ON_MESSAGE(WM_STARTFAILED, &CVelmoranDlg::OnStartFailed)
+ON_MESSAGE(WM_CHANNELREQUESTFAILED, &CVelmoranDlg::OnChannelRequestFailed)
 // BEGIN device-control message map entries
 ON_BN_CLICKED(8250, &CVelmoranDlg::OnDvrKeyCh1)
 ON_BN_CLICKED(8251, &CVelmoranDlg::OnDvrKeyCh2)

@@ -276,6 +276,12 @@ w32::LRESULT CVelmoranDlg::OnRetrStateChanged(w32::WPARAM, w32::LPARAM lParam) {
   return 0;
 }
 
+w32::LRESULT CVelmoranDlg::OnChannelRequestFailed(w32::WPARAM wParam, w32::LPARAM) {
+  AfxMessageBox(static_cast<w32::UINT>(wParam));
+  if (g_lpApp) g_lpApp->C_ChannelBar.FailureBoxClosed();
+  return 0;
+}
+
 w32::LRESULT CVelmoranDlg::OnChannelChanged(w32::WPARAM wParam, w32::LPARAM) {
   CAppState* app = g_lpApp;
   if (!app) return 0;

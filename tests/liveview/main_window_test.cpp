@@ -220,6 +220,29 @@ TEST_F(MainWindowTest, ChannelBarPagesOnA626MAndAsksForAChannel) {
   EXPECT_EQ(dlg_->m_ChannelButtons[0].m_wImageIndex, 1);
 }
 
+// Every click on a channel other than the one shown asks for it, also when
+// the stream has not shown the channel of the click before.
+TEST_F(MainWindowTest, EveryClickOnAnotherChannelAsksForIt) {
+  emu::DeviceConfig cfg;
+  cfg.model = "626M";
+  cfg.multich = true;
+  cfg.fps = 10;
+  cfg.faults.push_back(emu::ParseFault("stream mode=stall at=2"));  // no channel change shows
+  Start(cfg);
+  device_->ClearRequestLog();
+  auto requests = [&] {
+    int n = 0;
+    for (const emu::Request& r : device_->RequestLog())
+      n += r.path == "/SetChannel.cgi" && r.Param("CH") == "3";
+    return n;
+  };
+  Click(8413);
+  ASSERT_TRUE(Eventually([&] { return requests() == 1; }));
+  ClickOffCentre(8413);
+  EXPECT_TRUE(Eventually([&] { return requests() == 2; }));
+  EXPECT_EQ(app_.C_ChannelBar.m_bCurrentChannel, 0);
+}
+
 // Paging in the wide and the narrow layout, and what a channel change leaves
 // on the screen: the stream's new channel changes the image of every bar
 // button, also of those the page hides, and none of those may show up.

@@ -206,6 +206,9 @@ class Device {
   void RefuseConnections(bool refuse);
   // Lets backups held by a "backup mode=gate" fault go on (before block `at`).
   void OpenBackupGate();
+  // Lets the next stream gate of a "frame mode=gate" fault pass (each call one
+  // gate; a call before the stream reaches its gate lets that gate pass).
+  void OpenStreamGate();
 
   struct Impl;
 

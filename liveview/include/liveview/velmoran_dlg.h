@@ -346,6 +346,7 @@ class CVelmoranDlg : public CDialog {
   afx_msg w32::LRESULT OnReloginDone(w32::WPARAM wParam, w32::LPARAM lParam);
   afx_msg w32::LRESULT OnButtonImage(w32::WPARAM wParam, w32::LPARAM lParam);
   afx_msg w32::LRESULT OnStartFailed(w32::WPARAM wParam, w32::LPARAM lParam);
+  afx_msg w32::LRESULT OnChannelRequestFailed(w32::WPARAM wParam, w32::LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 
  private:

@@ -93,6 +93,13 @@ CString HddName(int bit) {
   return buf;
 }
 
+HddList ReadHddList(const BYTE* reply) {
+  HddList list;
+  std::memcpy(list.map, reply, sizeof list.map);
+  list.extra = reply[sizeof list.map];
+  return list;
+}
+
 std::vector<RecordListEntry> ParseSearchReply(const BYTE* reply, long length) {
   std::vector<RecordListEntry> out;
   if (length < 4) return out;
@@ -312,11 +319,12 @@ BOOL CEventPage::OnInitDialog() {
   if (!IxtalSendCommand(kCgiGetHdd, request.GetBuffer(), nullptr, 0, nullptr, reply, sizeof reply,
                         &length, kTimeout, kTimeout))
     return TRUE;
-  std::memcpy(m_abHddMap, reply, 32);
-  m_byHddExtra = reply[32];
+  const HddList disks = ReadHddList(reply);
+  std::memcpy(m_abHddMap, disks.map, sizeof m_abHddMap);
+  m_byHddExtra = disks.extra;
   int index = 0;
   for (int b = 0; b < 256; ++b) {
-    if (!(m_abHddMap[b / 8] >> (b % 8) & 1)) continue;
+    if (!disks.Has(b)) continue;
     m_cbHdd.AddString(HddName(b));
     m_iHddIndex = 0;
     m_abIndexToHdd[index] = BYTE(b);

@@ -114,6 +114,13 @@ struct Device::Impl {
   bool rebooting = false;
   std::vector<HeldConnection> held;
   bool refusing = false;
+  // Disk n (0-255) is present: in the bitmap or among the further disks.
+  bool HasDisk(int n) const {
+    if (n >= 0 && n < 32) return (config.disks >> n) & 1;
+    for (int d : config.more_disks)
+      if (d == n) return true;
+    return false;
+  }
   uint64_t accept_rounds = 0;  // wake-ups of the accept loop
 
   // device.cpp

@@ -283,7 +283,7 @@ void Device::Impl::ServeBackup(int fd, const Request& req, std::shared_ptr<Sessi
   const int channel = ch + 1;
   const long megabytes = std::clamp(static_cast<long>(size), 1L, 500L);
   const bool has_data =
-      disk >= 0 && disk < 32 && ((config.disks >> disk) & 1) && !(faulty && fault.mode == "nodata");
+      HasDisk(disk) && !(faulty && fault.mode == "nodata");
   const size_t total = has_data ? std::min<size_t>(megabytes << 20, config.backup_bytes) : 0;
   session->cancel_backup = false;
   ++session->streams;

@@ -279,14 +279,14 @@ int CChannelBar::ShowButtons(int hide) {
 
 int CChannelBar::SelectChannel(w32::BYTE c) { return Request(c, false); }
 
-int CChannelBar::SelectChannelOnMotion(w32::BYTE c) { return Request(c, true); }
+int CChannelBar::SelectChannelOnAlarm(w32::BYTE c) { return Request(c, true); }
 
-int CChannelBar::Request(w32::BYTE c, bool fromMotion) {
+int CChannelBar::Request(w32::BYTE c, bool fromAlarm) {
   if (!((IsModel626MFamily() && IsMultiChannel()) || IsModel652M())) return 1;
   if (!m_bEnabled || c == m_bCurrentChannel || c > 31) return 1;
   const w32::DWORD bit = 1u << c;
   const bool asked = (m_dwAsked.fetch_or(bit) & bit) != 0;
-  if (fromMotion && asked) {
+  if (fromAlarm && asked) {
     // One request per switch: a channel already asked for waits for the
     // stream to report a change; a failed one for the back-off.
     if (!(m_dwFailed.load() & bit) ||
@@ -374,7 +374,7 @@ void CChannelBar::RunRequests() {
       ++m_dwRequestsSent;
       if (!IxtalSendCommand(kSetChannelCommand, request.GetBuffer(), nullptr, 0, nullptr, nullptr,
                             0, nullptr, 15, 15)) {
-        // Motion asks again after the back-off, a click at once; the box
+        // An alarm asks again after the back-off, a click at once; the box
         // shows once until the operator closes it.
         m_dwFailedTick = w32::GetTickCount();
         m_dwFailed.fetch_or(bit);

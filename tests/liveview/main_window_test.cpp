@@ -243,6 +243,59 @@ TEST_F(MainWindowTest, EveryClickOnAnotherChannelAsksForIt) {
   EXPECT_EQ(app_.C_ChannelBar.m_bCurrentChannel, 0);
 }
 
+// "Alarm auto switch video": the picture goes to the alarm's channel: on a
+// multi-channel 626M for motion and for an alarm input, on the 652M for
+// motion; the setting off, it stays.
+struct AlarmSwitchCase {
+  const char* model;
+  bool multich;
+  const char* event;
+  bool autoSwitch;
+  int channel;  // shown afterwards
+};
+void PrintTo(const AlarmSwitchCase& c, std::ostream* os) { *os << c.model << " " << c.event; }
+
+class AlarmSwitchTest : public MainWindowTest,
+                        public ::testing::WithParamInterface<AlarmSwitchCase> {};
+
+TEST_P(AlarmSwitchTest, ThePictureFollowsTheAlarm) {
+  const AlarmSwitchCase& c = GetParam();
+  emu::DeviceConfig cfg;
+  cfg.model = c.model;
+  cfg.multich = c.multich;
+  cfg.fps = 10;
+  cfg.faults.push_back(emu::ParseFault(std::string("event mode=") + c.event +
+                                       " at=5 frames=100000000"));
+  Options o;
+  o.selectedChannel = 1;
+  o.beforeWindow = [&](emu::Device&) { app_.C_SettingINI.m_bAlarmAutoSwitchVideo = c.autoSwitch; };
+  Start(cfg, o);
+  const std::string expected = std::to_string(c.channel);
+  ASSERT_TRUE(Eventually([&] { return !dlg_->AlarmText().IsEmpty(); }));
+  if (c.channel != 1) {
+    ASSERT_TRUE(Eventually([&] { return device_->Streams().back().channel == c.channel; }));
+    ASSERT_TRUE(Eventually([&] { return app_.C_ChannelBar.m_bCurrentChannel == c.channel; }));
+  }
+  // The stream's channel is what the alarm recording records.
+  EXPECT_EQ(app_.C_SettingINI.m_bSelectedChannel, c.channel);
+  EXPECT_EQ(device_->Streams().back().channel, c.channel);
+  int requests = 0;
+  for (const emu::Request& r : device_->RequestLog()) {
+    if (r.path != "/SetChannel.cgi") continue;
+    ++requests;
+    EXPECT_EQ(r.Param("CH"), expected);
+  }
+  EXPECT_EQ(requests, c.channel != 1 ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Alarms, AlarmSwitchTest,
+    ::testing::Values(AlarmSwitchCase{"626M", true, "motion bits=0x4", true, 3},
+                      AlarmSwitchCase{"626M", true, "alarm bits=0x4", true, 3},
+                      AlarmSwitchCase{"652M", false, "motion bits=0x2", true, 2},
+                      AlarmSwitchCase{"626M", true, "alarm bits=0x4", false, 1}),
+    [](const auto& info) { return std::to_string(info.index); });
+
 // Paging in the wide and the narrow layout, and what a channel change leaves
 // on the screen: the stream's new channel changes the image of every bar
 // button, also of those the page hides, and none of those may show up.

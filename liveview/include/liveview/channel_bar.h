@@ -5,7 +5,7 @@
 // parser asks for motion channels from the receive thread, which must not
 // block. Requests go to the bar's own request thread, at most one pending
 // per channel. The operator's requests (a channel button, the detection
-// page) are sent on every click. Motion switching asks for a channel once
+// page) are sent on every click. Alarm switching asks for a channel once
 // per switch: not again until the stream reports a change, and after a
 // failed request only once a back-off has passed. A failure says "Send
 // command timeout" in a message box, never in a second one while the first
@@ -82,9 +82,10 @@ class CChannelBar {
   // request posts WM_CHANNELREQUESTFAILED to the main window (unless its box
   // is still open).
   int SelectChannel(w32::BYTE channel);
-  // The same request from motion switching: sent once per switch, and after
-  // a failure again only when kRetryAfterFailureMs have passed. Returns 1.
-  int SelectChannelOnMotion(w32::BYTE channel);
+  // The same request from the alarm switching of the frame-header parser:
+  // sent once per switch, and after a failure again only when
+  // kRetryAfterFailureMs have passed. Returns 1.
+  int SelectChannelOnAlarm(w32::BYTE channel);
   // The window's "Send command timeout" box of a failed request was closed.
   void FailureBoxClosed() { m_fFailureBoxOpen = false; }
   static constexpr w32::DWORD kRetryAfterFailureMs = 5000;
@@ -114,7 +115,7 @@ class CChannelBar {
   static w32::DWORD RequestThread(w32::LPVOID self);
   void RunRequests();
   bool EnsureThread();
-  int Request(w32::BYTE channel, bool fromMotion);
+  int Request(w32::BYTE channel, bool fromAlarm);
 
   // Bit c: a request for channel c waits for the request thread.
   std::atomic<w32::DWORD> m_dwPending{0};

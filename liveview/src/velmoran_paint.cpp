@@ -29,6 +29,8 @@ namespace {
 constexpr int kDrawBitmapWidth = 720;
 constexpr int kDrawBitmapHeight = 576;
 constexpr DWORD kRatePeriodMs = 2000;
+// Frames this far apart mean the picture stood still in between.
+constexpr DWORD kPictureStoppedMs = 5000;
 constexpr w32::UINT kSnapshotFailed = 4116;
 
 std::mutex g_rateTextLock;
@@ -436,6 +438,17 @@ int CVelmoranDlg::DrawVideoFrame() {
 
   // Texts: the alarm channel on every frame, the rates every two seconds.
   const DWORD now = w32::GetTickCount();
+  // A picture that comes back after a stop starts a new rate period with
+  // this frame: the rates never average over a stop (nor count frames of
+  // the time before it).
+  if (m_bFrameDrawn && now - m_dwLastFrameTick >= kPictureStoppedMs) {
+    w32::InterlockedExchange(&app->dw_StatStartTick, static_cast<w32::LONG>(now));
+    w32::InterlockedExchange(&app->dw_StatBytes, 0);
+    app->dw_FpsLastFrames =
+        static_cast<DWORD>(w32::InterlockedCompareExchange(&app->dw_StatFrames, 0, 0));
+  }
+  m_dwLastFrameTick = now;
+  m_bFrameDrawn = true;
   const DWORD elapsed = now - static_cast<DWORD>(app->dw_StatStartTick);
   CString alarmText;
   if (const w32::WORD alarm = app->C_RtphParser.AlarmData()) {

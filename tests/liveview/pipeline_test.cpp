@@ -559,6 +559,35 @@ TEST_F(PipelineTest, FrameIntervalsFromTheTimeStamps) {
   ExpectStreamGoesOn(10);
 }
 
+// A picture that stood still for a while and comes back starts a new rate
+// period: the frame rate is of the frames after the stop, not an average
+// over it.
+TEST_F(PipelineTest, TheRatesStartAgainWhenThePictureComesBack) {
+  w32::clock::UseManual();
+  emu::DeviceConfig cfg;
+  cfg.model = "652M";
+  cfg.fps = 0;
+  cfg.faults.push_back(emu::ParseFault("frame mode=gate at=20"));
+  cfg.faults.push_back(emu::ParseFault("frame mode=gate at=30"));
+  Start(cfg);
+  ASSERT_TRUE(dlg_->WaitDrawn(20));
+  const CString before = dlg_->StatusText();
+  ASSERT_NE(before.Left(2), "FR");
+  // Six seconds without a picture (the receiver waits up to 20 s for one).
+  ASSERT_TRUE(w32::kernel::WaitUntilBlocked(app_.dw_GetJpegImageThreadId));
+  w32::clock::Advance(6000);
+  device_->OpenStreamGate();
+  ASSERT_TRUE(dlg_->WaitDrawn(30));
+  // Frame 20 came after the stop: no rate averaged over it.
+  EXPECT_EQ(dlg_->StatusText(), before);
+  // Frames 21-30 in the two seconds after it.
+  w32::clock::Advance(2000);
+  device_->OpenStreamGate();
+  ASSERT_TRUE(dlg_->WaitDrawn(31));
+  EXPECT_EQ(std::string(LastFrameRateText()), "FR:5.00 fps ");
+  EXPECT_EQ(dlg_->StatusText().Left(12), "FR:5.00 fps ");
+}
+
 // Motion switching to a channel the device does not switch to (it takes no
 // command any more): one request per back-off, not one per frame, and no
 // second box while the first is still open.

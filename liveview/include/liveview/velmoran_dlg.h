@@ -185,6 +185,9 @@ class CVelmoranDlg : public CDialog {
   std::atomic<w32::BOOL> m_bStarted{0};
   // The "RETR" value of the device information.
   w32::BYTE m_bRetrValue = 0;
+  // The tick of the last frame drawn (the frame drawing's own).
+  w32::DWORD m_dwLastFrameTick = 0;
+  bool m_bFrameDrawn = false;
 
   // ---- remote keys, PTZ, picture settings, sensor toolbar, playback search ----
   // (handlers of the device-control issue; their bodies live in their own files)

@@ -206,7 +206,8 @@ void Device::Impl::ServeStream(int fd, const Request& req, std::shared_ptr<Sessi
     out.insert(out.end(), header.begin(), header.end());
     out.insert(out.end(), jpeg.begin(), jpeg.end());
     bool cut = false;
-    for (const Fault& f : frame_faults) cut |= f.mode == "cut" && static_cast<uint64_t>(f.at) == frame;
+    for (const Fault& f : frame_faults)
+      cut |= f.mode == "cut" && static_cast<uint64_t>(f.at) == frame;
     if (cut) {
       // The stream ends in the middle of this frame's image.
       detail::SendAll(fd, out.data(), out.size() - jpeg.size() / 2);
@@ -282,8 +283,7 @@ void Device::Impl::ServeBackup(int fd, const Request& req, std::shared_ptr<Sessi
   const bool faulty = TakeFault(Fault::Kind::kBackup, "", &fault);
   const int channel = ch + 1;
   const long megabytes = std::clamp(static_cast<long>(size), 1L, 500L);
-  const bool has_data =
-      HasDisk(disk) && !(faulty && fault.mode == "nodata");
+  const bool has_data = HasDisk(disk) && !(faulty && fault.mode == "nodata");
   const size_t total = has_data ? std::min<size_t>(megabytes << 20, config.backup_bytes) : 0;
   session->cancel_backup = false;
   ++session->streams;

@@ -60,11 +60,17 @@ TEST_F(MainWindowTest, HotPointSnapshotsAndResolutionWhileFramesArrive) {
     EXPECT_EQ(RequestsOf(*device_, "/RS485Cmd.cgi"), round + 1);
     // A snapshot, taken by one of the next frames. (Clicks of one key in a
     // row go to two points: a double click would be no click.)
-    if (round % 2) ClickOffCentre(IDC_SNAPSHOT); else Click(IDC_SNAPSHOT);
+    if (round % 2)
+      ClickOffCentre(IDC_SNAPSHOT);
+    else
+      Click(IDC_SNAPSHOT);
     // The APPLY of the alarm page.
     app_.C_SettingINI.m_bAlarmAutoSwitchVideo = round % 2;
     // Full and half size in turn.
-    if (round % 2) ClickOffCentre(IDC_RESOLUTION); else Click(IDC_RESOLUTION);
+    if (round % 2)
+      ClickOffCentre(IDC_RESOLUTION);
+    else
+      Click(IDC_RESOLUTION);
     resolution = 1 - resolution;
     ASSERT_TRUE(Eventually([&] { return app_.f_SnapshotRequest == 0; }));
   }

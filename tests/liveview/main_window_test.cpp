@@ -264,8 +264,8 @@ TEST_P(AlarmSwitchTest, ThePictureFollowsTheAlarm) {
   cfg.model = c.model;
   cfg.multich = c.multich;
   cfg.fps = 10;
-  cfg.faults.push_back(emu::ParseFault(std::string("event mode=") + c.event +
-                                       " at=5 frames=100000000"));
+  cfg.faults.push_back(
+      emu::ParseFault(std::string("event mode=") + c.event + " at=5 frames=100000000"));
   Options o;
   o.selectedChannel = 1;
   o.beforeWindow = [&](emu::Device&) { app_.C_SettingINI.m_bAlarmAutoSwitchVideo = c.autoSwitch; };
@@ -392,9 +392,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Wide: "DVR" and channels 1-8, then channels 9-16.
         PagingCase{0, {{0, 1, 2, 3, 4, 5, 6, 7, 8}, {9, 10, 11, 12, 13, 14, 15, 16}}, 9},
         // Narrow: pages of four rows from rows 0, 4, 8, 12 and 16.
-        PagingCase{1,
-                   {{0, 1, 2, 3}, {4, 5, 6, 7}, {8, 9, 10, 11}, {12, 13, 14, 15}, {16}},
-                   16}),
+        PagingCase{1, {{0, 1, 2, 3}, {4, 5, 6, 7}, {8, 9, 10, 11}, {12, 13, 14, 15}, {16}}, 16}),
     [](const auto& info) { return info.param.resolution == 0 ? "Wide" : "Narrow"; });
 
 TEST_F(MainWindowTest, The652MHasTwoChannelButtons) {
@@ -492,8 +490,9 @@ TEST_F(MainWindowTest, FullScreenOnAnOffsetWorkAreaAndItsHotPoint) {
            NearColour(desktop_->ScreenPixel(66, 34), colour) &&
            NearColour(desktop_->ScreenPixel(1277, 1021), colour) &&
            NearColour(desktop_->ScreenPixel(640, 500), colour);
-  })) << std::hex << desktop_->ScreenPixel(66, 34) << " " << desktop_->ScreenPixel(1277, 1021)
-      << " " << desktop_->ScreenPixel(640, 500);
+  })) << std::hex
+      << desktop_->ScreenPixel(66, 34) << " " << desktop_->ScreenPixel(1277, 1021) << " "
+      << desktop_->ScreenPixel(640, 500);
   ASSERT_TRUE(desktop_->WaitIdle());
 
   // The picture is 1216 x 992: cells of 76 x 82. (400, 300) is column 5,
@@ -643,9 +642,9 @@ TEST_F(MainWindowTest, QuarterSizePicturesKeepTheSingleCameraPanel) {
   CCgiRequest request(3);
   request.AddParam("Cookie", GetSessionCookie());
   request.AddIntParam("RES", 2);
-  ASSERT_EQ(IxtalSendCommand(3, request.GetBuffer(), nullptr, 0, nullptr, nullptr, 0, nullptr, 15,
-                             15),
-            1);
+  ASSERT_EQ(
+      IxtalSendCommand(3, request.GetBuffer(), nullptr, 0, nullptr, nullptr, 0, nullptr, 15, 15),
+      1);
   ASSERT_TRUE(Eventually([&] { return app_.w_FrameWidth == 160 && app_.b_SizeClass == 4; }));
   ASSERT_TRUE(Eventually([&] {
     for (const auto& m : dlg_->ReceivedMessages())

@@ -404,10 +404,9 @@ TEST_F(PipelineTest, ConnectFailureAndClosedStreamsSayWhy) {
     w32::DWORD error;
     const char* trace;
   };
-  for (const Case& c :
-       {Case{"", IMAGE_ERROR_CONNECT, "sClient.Connect failed"},
-        Case{"stream mode=drop at=3", 0, "if (RtpRecvLength == SOCKET_ERROR)"},
-        Case{"frame mode=cut at=3", 0, "RtpRecvLength == SOCKET_ERROR"}}) {
+  for (const Case& c : {Case{"", IMAGE_ERROR_CONNECT, "sClient.Connect failed"},
+                        Case{"stream mode=drop at=3", 0, "if (RtpRecvLength == SOCKET_ERROR)"},
+                        Case{"frame mode=cut at=3", 0, "RtpRecvLength == SOCKET_ERROR"}}) {
     SCOPED_TRACE(c.trace);
     w32::testkit::TempDrive drive;
     TraceLogInit(300, "C:\\");
@@ -468,8 +467,7 @@ TEST_F(PipelineTest, ReceiverWaitingForAFreeSlot) {
     ASSERT_TRUE(w32::kernel::WaitUntilBlocked(app_.dw_ComposeImageDataThreadId));
     ASSERT_TRUE(w32::kernel::WaitUntilBlocked(app_.dw_GetJpegImageThreadId));
     if (timeOut) {
-      const std::uint64_t advanced =
-          AdvanceUntil([&] { return GetImageError() != 0; }, 10000);
+      const std::uint64_t advanced = AdvanceUntil([&] { return GetImageError() != 0; }, 10000);
       EXPECT_EQ(GetImageError(), IMAGE_ERROR_NO_BUFFER);
       EXPECT_GE(advanced, 10000u);
       EXPECT_LE(advanced, 10500u);
@@ -510,8 +508,8 @@ TEST_F(PipelineTest, AResetRequestEndsTheReceiverQuietly) {
   ASSERT_EQ(w32::WaitForSingleObject(app_.h_GetJpegImageThread, 20000), w32::WAIT_OBJECT_0);
   EXPECT_EQ(app_.f_Connected, 0);
   EXPECT_EQ(GetImageError(), 0u);
-  ASSERT_TRUE(device_->WaitUntil([&] { return !device_->Streams().at(0).open; },
-                                 std::chrono::seconds(20)));
+  ASSERT_TRUE(
+      device_->WaitUntil([&] { return !device_->Streams().at(0).open; }, std::chrono::seconds(20)));
   EXPECT_EQ(device_->Streams().size(), 1u);
   EXPECT_EQ(drive.Read("trace.log").find("Get_Image_TimeOut_Message"), std::string::npos);
   EXPECT_EQ(drive.Read("trace.log").find("RtpRecvLength"), std::string::npos);
@@ -545,9 +543,9 @@ TEST_F(PipelineTest, FrameIntervalsFromTheTimeStamps) {
   cfg.model = "626M";
   cfg.firmware = "1078";  // the new header layout
   cfg.fps = 0;
-  for (const char* f : {"frame mode=stamp at=3 ms=1000", "frame mode=stamp at=4 ms=1040",
-                        "frame mode=stamp at=5 ms=900", "frame mode=gate at=5",
-                        "frame mode=gate at=6"})
+  for (const char* f :
+       {"frame mode=stamp at=3 ms=1000", "frame mode=stamp at=4 ms=1040",
+        "frame mode=stamp at=5 ms=900", "frame mode=gate at=5", "frame mode=gate at=6"})
     cfg.faults.push_back(emu::ParseFault(f));
   Start(cfg);
   ASSERT_TRUE(dlg_->WaitDrawn(5));

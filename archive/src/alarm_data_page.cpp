@@ -19,6 +19,7 @@ namespace {
 constexpr int kList = 1364, kDelete = 1068, kClearAll = 1365, kPlay = 1367, kRefresh = 1311,
               kPath = 1040;
 const char kNotFound[] = " (File not found)";
+const char kWriteFailed[] = "Write alarm database file is failed";
 
 constexpr auto Item = DialogItem;
 
@@ -259,7 +260,8 @@ void AlarmDataPage::OnButtonDelete() {
     ++rows;
   }
   const int choose = selected < rows - 1 ? selected : 0;
-  g_SystemConfig.AlarmDB_SaveFile();
+  // A list that cannot be written stays as it was; the reload shows it.
+  if (!g_SystemConfig.AlarmDB_SaveFile()) MessageBox(kWriteFailed);
   // The rewrite releases the copy: the list is read again, so the rows keep
   // a copy behind them and a second Delete reaches the file too.
   LoadAlarmList();
@@ -282,7 +284,7 @@ void AlarmDataPage::OnButtonClearAll() {
   for (DWORD i = 0; i < g_SystemConfig.m_dwAlarmDBItemCount; ++i)
     items[i].bFlags = kAlarmItemDeleted;
   m_strPath.Empty();
-  g_SystemConfig.AlarmDB_SaveFile();
+  if (!g_SystemConfig.AlarmDB_SaveFile()) MessageBox(kWriteFailed);
   LoadAlarmList();
   UpdateData(FALSE);
 }

@@ -45,12 +45,11 @@ int CAlarmRecord::CreateThread(w32::BYTE /*streamKind*/) {
 int CAlarmRecord::StartRecord(CString& folder, w32::BYTE /*unused*/) {
   if (w32::InterlockedCompareExchange(&m_fExit, 0, 0)) return 0;
   if (LoadHandle(m_hRecordFile)) return 0;
-  // The caller's text is the shared "Record Path" setting, which the user
-  // interface thread reads meanwhile; this runs on the receive thread, so
-  // the folder is completed in a copy and the setting is left as it is.
-  const CString path = CRecordFile::WithBackslash(folder);
+  // The caller passes its own copy of "Record Path" (the setting itself is
+  // completed under its lock by the caller).
+  folder = CRecordFile::WithBackslash(folder);
   LendIndexTable(m_File);
-  if (!m_File.OpenFile(path)) {
+  if (!m_File.OpenFile(folder)) {
     std::fputs("@@@@@@@@@@@ Open record file failed,error @@@@@@@@@@@@ \n", stdout);
     std::fflush(stdout);
     // This alarm goes unrecorded. The parser's stop at its end finds no file
@@ -80,7 +79,7 @@ int CAlarmRecord::ExitRecord() {
   w32::InterlockedExchange(&m_fExit, 1);
   StopRecord();
   if (s_pfnClearAlarmData) s_pfnClearAlarmData();
-  if (s_pfnClearAlarmText) s_pfnClearAlarmText();
+  if (ClearAlarmTextFn clear = s_pfnClearAlarmText.load()) clear();
   return 1;
 }
 
@@ -167,13 +166,14 @@ void CAlarmRecord::WriteNewestFrame() {
   if (!pool || !pool->m_pDescriptors) return;
   const int slot = pool->NewestIndex();
   const CString before = m_File.m_strFilePath;
-  const w32::DWORD framesBefore = m_File.m_dwFrameNumber;
   WritePooled(slot);
   if (m_File.m_strFilePath == before) return;
   // Rolled over: every file of a long alarm gets its own entry in the alarm
-  // list; the full file is listed now, the new one from its first frame.
-  AddEntry(framesBefore);
-  if (m_File.IsOpen()) StoreHandle(m_hRecordFile, m_File.m_hRecordFile);
+  // list; the full file is listed now, with the count its writer kept (0
+  // when it could not be completed), the new one from its first frame.
+  AddEntry(m_File.m_dwClosedFrames);
+  if (!m_File.IsOpen()) return;  // no new file: the recording ends, nothing more to list
+  StoreHandle(m_hRecordFile, m_File.m_hRecordFile);
   g_SystemConfig.AlarmDB_BeginItem(m_File.m_strFilePath);
   g_SystemConfig.AlarmDB_StampStartTime(pool->m_pDescriptors[slot].stPooled);
   m_fEntryOpen = true;
@@ -194,7 +194,7 @@ void CAlarmRecord::Finish() {
     m_File.CloseFile();
   }
   AddEntry(m_File.m_dwClosedFrames);
-  if (m_File.WriteFailed()) ReportWriteFailure();
+  if (m_File.WriteFailed()) ReportEnd(kAlarmRecorder, true);
   StoreHandle(m_hRecordFile, 0);
   w32::InterlockedExchange(&m_fTriggered, 0);
   SetRecording(0);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "archive/iso_track_adapters.h"
+#include "core/app_state.h"
 #include "w32/cfg.h"
 #include "w32/dl.h"
 #include "w32/fs.h"
@@ -82,6 +83,22 @@ void CopyValues(std::uint8_t* dst, const Layout& to, const std::uint8_t* src, co
       Put32(dst + to.values[i], Get32(src + from.values[i]));
   }
   Put32(dst + to.value7, Get32(src + from.value7));
+}
+
+// The program's own folder, without a trailing "\": the settings' program
+// folder, or the folder of the running program.
+std::string ProgramFolder() {
+  std::string folder;
+  if (CAppState* app = g_lpApp) {
+    folder = static_cast<const char*>(app->C_SettingINI.m_strProgramPath);
+  } else {
+    char module[MAX_PATH] = {};
+    GetModuleFileName(0, module, sizeof module);
+    folder = module;
+    folder.erase(folder.find_last_of('\\') == std::string::npos ? 0 : folder.find_last_of('\\'));
+  }
+  while (!folder.empty() && folder.back() == '\\') folder.pop_back();
+  return folder;
 }
 
 }  // namespace
@@ -175,6 +192,18 @@ int LoadNeroApiLibrary() {
       WriteNeroApiFolder(g_szNeroApiFolder);
     } else {
       g_szNeroApiFolder[0] = 0;
+    }
+  }
+  if (!g_szNeroApiFolder[0]) {
+    // Named nowhere: the library that comes with the program, in its own
+    // folder, so that a program folder copied anywhere writes discs too.
+    // Nothing is written to the registry for it.
+    const std::string folder = ProgramFolder();
+    const std::string library = folder + "\\NeroAPI.dll";
+    if (!folder.empty() && folder.size() < 243 &&
+        GetFileAttributes(library.c_str()) != INVALID_FILE_ATTRIBUTES) {
+      std::memcpy(g_szNeroApiFolder, folder.c_str(), folder.size() + 1);
+      std::memcpy(libraryPath, library.c_str(), library.size() + 1);
     }
   }
   if (g_szNeroApiFolder[0]) {

@@ -384,8 +384,8 @@ int CDiscBurner::Burn() {
     IsoItem* tree =
         NeroImportDataTrack(m_hDevice, info->lastTrack, &stamp, &importInfo, 0, &importResult);
     NeroFreeMem(info);
+    NeroFreeMem(importInfo.volumeName);  // given with or without a tree
     if (!tree) break;
-    NeroFreeMem(importInfo.volumeName);
     if (importResult != 0) {
       static const char* const kTexts[] = {"an unknown error",   "a generic error",
                                            "a drive error",      "a read error",

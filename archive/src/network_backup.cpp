@@ -75,7 +75,9 @@ void RegisterTemplates() {
     DialogTemplate dlg;
     dlg.id = CNetworkBackupDlg::IDD;
     dlg.caption = "DVR-Network Backup";
-    dlg.style = DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    // The dialog's painting leaves its buttons alone: Cancel shows (and can
+    // be pressed) from the start, also when a button has painted before it.
+    dlg.style = DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
     dlg.fontFace = "MS Sans Serif";
     dlg.pointSize = 8;
     dlg.cx = 220;
@@ -131,6 +133,13 @@ bool CreateEmptyFile(const CString& path) {
   if (f == INVALID_HANDLE_VALUE) return false;
   CloseHandle(f);
   return true;
+}
+
+// A download that did not complete leaves no file behind under a name that
+// would pass for a whole download.
+void DiscardFile(const CString& path) {
+  PlayerLock lock;
+  DeleteFile(path);
 }
 
 bool AppendToFile(const CString& path, const void* data, DWORD n) {
@@ -211,6 +220,28 @@ DWORD DownloadFileThread(LPVOID param) {
     return dlg->m_bAbort.load() || WaitForSingleObject(dlg->m_hStopEvent, 0) == WAIT_OBJECT_0;
   };
 
+  const CString path = dlg->m_strFilePath;
+  // Ends the worker after a stop or a failure: the socket closed, the file
+  // of the unfinished download removed, the progress bar (once started)
+  // hidden. A stop by the operator is no failure: the player hears that the
+  // download ended without complete data, and the dialog says nothing.
+  bool barShown = false;
+  auto finish = [&](BackupSocket& conn, WPARAM code, DWORD playerError) {
+    conn.Close();
+    DiscardFile(path);
+    if (code) {
+      status(code);
+      PlayerNoticeError(playerError);
+    } else {
+      PlayerNoticeEnd(1);
+    }
+    if (barShown) SendProgressRequest(kProgressHide);
+    return DWORD(0);
+  };
+  // A receive or connect that failed because the dialog asked the worker
+  // to stop (its connection is shut down then) is the operator's stop.
+  auto failure = [&](WPARAM code) -> WPARAM { return stopped() ? 0 : code; };
+
   BackupSocket conn(dlg);
   CString server, local;
   WORD port;
@@ -223,14 +254,11 @@ DWORD DownloadFileThread(LPVOID param) {
   try {
     conn.socket.Create(SOCK_STREAM);
     conn.Register();
-    if (dlg->m_bAbort) return 0;
+    if (dlg->m_bAbort) return finish(conn, 0, 0);
     conn.socket.Connect(CSocketAddress(server, port));
   } catch (CBlockingSocketException* e) {
     e->Delete();
-    conn.Close();
-    status(1);
-    PlayerNoticeError(kPlayerNetworkError);
-    return 0;
+    return finish(conn, failure(1), kPlayerNetworkError);
   }
   char query[256];
   const SYSTEMTIME& d = dlg->m_tDate;
@@ -252,46 +280,25 @@ DWORD DownloadFileThread(LPVOID param) {
     conn.socket.Write(request, length, kSendSeconds);
   } catch (CBlockingSocketException* e) {
     e->Delete();
-    conn.Close();
-    status(1);
-    PlayerNoticeError(kPlayerNetworkError);
-    return 0;
+    return finish(conn, failure(1), kPlayerNetworkError);
   }
-  const CString path = dlg->m_strFilePath;
-  if (!CreateEmptyFile(path)) {
-    conn.Close();
-    status(2);
-    PlayerNoticeError(kPlayerFileError);
-    return 0;
-  }
+  if (!CreateEmptyFile(path)) return finish(conn, 2, kPlayerFileError);
   SendProgressRequest(kProgressShow);
   SendProgressRequest(kProgressSetRange, 100);
+  barShown = true;
   auto block = std::make_unique<char[]>(kBlock);
   std::uint64_t total = 0, announced = 0;
   for (;;) {
-    if (stopped()) {
-      PlayerNoticeEnd(1);
-      conn.Close();
-      SendProgressRequest(kProgressHide);
-      return 0;
-    }
+    if (stopped()) return finish(conn, 0, 0);
     BackupFrameHeader header;
-    if (!conn.ReceiveAll(reinterpret_cast<char*>(&header), sizeof header)) {
-      conn.Close();
-      status(3);
-      PlayerNoticeError(kPlayerNetworkError);
-      SendProgressRequest(kProgressHide);
-      return 0;
-    }
-    if (stopped()) {
-      PlayerNoticeEnd(1);
-      conn.Close();
-      SendProgressRequest(kProgressHide);
-      return 0;
-    }
+    if (!conn.ReceiveAll(reinterpret_cast<char*>(&header), sizeof header))
+      return finish(conn, failure(3), kPlayerNetworkError);
+    if (stopped()) return finish(conn, 0, 0);
     if (header.type == 1) break;
     if (header.type == 6) {
+      // The device ended the backup: the data so far is not the stretch asked for.
       conn.Close();
+      DiscardFile(path);
       status(7);
       PlayerNoticeEnd(1);
       SendProgressRequest(kProgressHide);
@@ -301,20 +308,9 @@ DWORD DownloadFileThread(LPVOID param) {
     // A payload longer than the block buffer is taken and appended in pieces.
     for (DWORD left = header.length; left > 0;) {
       const DWORD n = std::min(left, kBlock);
-      if (!conn.ReceiveAll(block.get(), int(n))) {
-        conn.Close();
-        status(3);
-        PlayerNoticeError(kPlayerNetworkError);
-        SendProgressRequest(kProgressHide);
-        return 0;
-      }
-      if (!AppendToFile(path, block.get(), n)) {
-        conn.Close();
-        status(2);
-        PlayerNoticeError(kPlayerFileError);
-        SendProgressRequest(kProgressHide);
-        return 0;
-      }
+      if (!conn.ReceiveAll(block.get(), int(n)))
+        return finish(conn, failure(3), kPlayerNetworkError);
+      if (!AppendToFile(path, block.get(), n)) return finish(conn, 2, kPlayerFileError);
       left -= n;
     }
     total += header.length;
@@ -409,14 +405,14 @@ BOOL CNetworkBackupDlg::OnInitDialog() {
     __atomic_store_n(&g_lpApp->dw_PlayerReady, 0, __ATOMIC_RELEASE);
     __atomic_store_n(&g_lpApp->dw_PlayerStopped, 0, __ATOMIC_RELEASE);
     __atomic_store_n(&g_lpApp->dw_PlayerNotifyBytes, 0, __ATOMIC_RELEASE);
-    if (g_lpApp->h_PlayerWindow)
-      w32::PostMessage(g_lpApp->h_PlayerWindow, WM_PLAYERATTACH, 0, LPARAM(m_hWnd));
+    if (const HWND player = PlayerWindow())
+      w32::PostMessage(player, WM_PLAYERATTACH, 0, LPARAM(m_hWnd));
   }
   return TRUE;
 }
 
 LRESULT CNetworkBackupDlg::OnPlayerBufferSize(WPARAM kilobytes, LPARAM window) {
-  if (!g_lpApp || HWND(window) != g_lpApp->h_PlayerWindow) return 0;
+  if (!g_lpApp || HWND(window) != PlayerWindow()) return 0;
   __atomic_store_n(&g_lpApp->dw_PlayerNotifyBytes,
                    kilobytes ? DWORD(kilobytes) * 1024 : kPlayerDefaultNotifyBytes,
                    __ATOMIC_RELEASE);
@@ -644,7 +640,8 @@ void DownloadFilePage::OnCheckCopyToCd() {
 }
 
 void DownloadFilePage::OnButtonStart() {
-  UpdateData(TRUE);
+  // A field the page refused (it said so) stops the start.
+  if (!UpdateData(TRUE)) return;
   if (m_iBackupSizeMB <= 0) {
     Box(m_hWnd, "The size of backup file is wrong");
     return;

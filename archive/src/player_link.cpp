@@ -23,7 +23,7 @@ constexpr std::size_t kCopiedPathSize = 1024;
 
 void ForgetPlayer(CAppState* app) {
   app->dw_PlayerProcessId = 0;
-  app->h_PlayerWindow = 0;
+  SetPlayerWindow(0);
   // The handle is closed, not only forgotten: each new player gets a new
   // mutex, and the old one would otherwise stay open for the session.
   if (app->h_PlayerMutex) CloseHandle(app->h_PlayerMutex);
@@ -41,7 +41,7 @@ LRESULT SendCopiedData(CWnd* page, ULONG_PTR kind, const void* data, DWORD size)
   cds.dwData = kind;
   cds.cbData = size;
   cds.lpData = const_cast<void*>(data);
-  return SendMessage(g_lpApp->h_PlayerWindow, WM_COPYDATA, WPARAM(page ? page->m_hWnd : 0),
+  return SendMessage(PlayerWindow(), WM_COPYDATA, WPARAM(page ? page->m_hWnd : 0),
                      reinterpret_cast<LPARAM>(&cds));
 }
 
@@ -71,7 +71,7 @@ bool StartDynamicPlayer(const CString& path, PROCESS_INFORMATION* info) {
 DWORD Load(const DWORD& word) { return __atomic_load_n(&word, __ATOMIC_ACQUIRE); }
 
 bool PlayerListening(const CAppState* app) {
-  return app->h_PlayerWindow && Load(app->dw_PlayerReady) && !Load(app->dw_PlayerStopped);
+  return PlayerWindow() && Load(app->dw_PlayerReady) && !Load(app->dw_PlayerStopped);
 }
 
 }  // namespace
@@ -158,6 +158,15 @@ const WindowEntry* CWindowFinder::GetEntryAt(int index) const {
 
 // ---------------------------------------------------------------- hand-off
 
+HWND PlayerWindow() {
+  CAppState* app = g_lpApp;
+  return app ? __atomic_load_n(&app->h_PlayerWindow, __ATOMIC_ACQUIRE) : 0;
+}
+
+void SetPlayerWindow(HWND window) {
+  if (CAppState* app = g_lpApp) __atomic_store_n(&app->h_PlayerWindow, window, __ATOMIC_RELEASE);
+}
+
 void RegisterPlayerMessages() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -170,16 +179,16 @@ void RegisterPlayerMessages() {
 bool BeginPlayerHandOff(CWnd* page, const CString& path, bool dynamicDownload) {
   CAppState* app = g_lpApp;
   RegisterPlayerMessages();
-  if (app->h_PlayerWindow) {
+  if (const HWND recorded = PlayerWindow()) {
     DWORD pid = 0;
-    GetWindowThreadProcessId(app->h_PlayerWindow, &pid);
+    GetWindowThreadProcessId(recorded, &pid);
     if (pid == 0 || pid != app->dw_PlayerProcessId) ForgetPlayer(app);
   }
   if (!dynamicDownload) {
     ForgetPlayer(app);
     return true;
   }
-  if (app->dw_PlayerLaunched && app->dw_PlayerProcessId && app->h_PlayerWindow) {
+  if (app->dw_PlayerLaunched && app->dw_PlayerProcessId && PlayerWindow()) {
     MainWindowToBottom(app);
     char copied[kCopiedPathSize] = {};
     std::snprintf(copied, sizeof copied, "%s", static_cast<const char*>(path));
@@ -229,7 +238,7 @@ bool BeginPlayerHandOff(CWnd* page, const CString& path, bool dynamicDownload) {
   } else if (HWND owner = GetWindow(window, GW_OWNER)) {
     window = owner;
   }
-  app->h_PlayerWindow = window;
+  SetPlayerWindow(window);
   SendCopiedData(page, 2, app->sz_PlayerMutexName, sizeof app->sz_PlayerMutexName);
   return true;
 }
@@ -239,17 +248,17 @@ void PlayerNoticeNewData(std::uint64_t total, std::uint64_t* announced, bool fin
   if (!app || !PlayerListening(app)) return;
   const std::uint64_t due = final ? *announced : *announced + Load(app->dw_PlayerNotifyBytes);
   if (total <= due) return;
-  PostMessage(app->h_PlayerWindow, WM_PLAYERNEWDATA, 0, LPARAM(DWORD(total - *announced)));
+  PostMessage(PlayerWindow(), WM_PLAYERNEWDATA, 0, LPARAM(DWORD(total - *announced)));
   *announced = total;
 }
 
 void PlayerNoticeEnd(WPARAM incomplete) {
   CAppState* app = g_lpApp;
-  if (app && PlayerListening(app))
-    PostMessage(app->h_PlayerWindow, WM_PLAYERDOWNLOADEND, incomplete, 0);
+  if (app && PlayerListening(app)) PostMessage(PlayerWindow(), WM_PLAYERDOWNLOADEND, incomplete, 0);
 }
 
 void PlayerNoticeError(DWORD code) {
   CAppState* app = g_lpApp;
-  if (app && app->h_PlayerWindow) PostMessage(app->h_PlayerWindow, WM_PLAYERERROR, 0, LPARAM(code));
+  if (!app) return;
+  if (const HWND player = PlayerWindow()) PostMessage(player, WM_PLAYERERROR, 0, LPARAM(code));
 }

@@ -221,18 +221,19 @@ int CRecordFile::OpenFile(const CString& folder) {
   }
   if (!m_hRecordFile) return 0;
 
-  m_strFilePath = path;
   std::memset(m_lpIndexTable, 0, kIndexTableSize);
   m_dwFrameNumber = 0;
   m_dwLastTimeStamp = 0;
   m_dwFileOffset = WriteFileHeader();
   if (!m_dwFileOffset) {
-    // Not even the header fits: no recording, and no file left behind.
+    // Not even the header fits: no recording, and no file left behind (the
+    // path of the last file stays).
     w32::CloseHandle(m_hRecordFile);
     m_hRecordFile = 0;
     w32::DeleteFile(path);
     return 0;
   }
+  m_strFilePath = path;
   SetIndexEntry(0, m_dwFileOffset);
   return 1;
 }
@@ -243,7 +244,9 @@ w32::DWORD CRecordFile::AppendFrame(const PreAlarmFrameDescriptor& descriptor,
   const w32::DWORD headerBytes = (descriptor.dwFrameFlags & kFrameFlagNoImage) ? 32 : 31;
   if (length > kFrameBufferSize - headerBytes) return 0;
   if (m_dwFrameNumber >= kMaxFramesPerFile) {
-    const CString folder = m_strFolder;
+    // The next file goes into the folder "Record Path" names now: a folder
+    // changed during a long recording takes effect at its next file.
+    const CString folder = g_lpApp ? g_lpApp->C_SettingINI.CompleteRecordPath() : m_strFolder;
     if (!CloseFile() || !OpenFile(folder)) {
       m_fWriteFailed = true;
       return 0;

@@ -103,6 +103,9 @@ bool CRecorderResources::EndThread() {
 
 int CRecorderResources::SignalStop(w32::HANDLE file) {
   if (!file || !m_hStopEvent) return 1;
+  // A recording that ended by itself (a failed write) left its stopped
+  // event set: only the finish of this stop may end the wait.
+  if (m_hStoppedEvent) w32::ResetEvent(m_hStoppedEvent);
   w32::SetEvent(m_hStopEvent);
   if (m_hStoppedEvent) w32::WaitForSingleObject(m_hStoppedEvent, kStopWaitMs);
   return 1;

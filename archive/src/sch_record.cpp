@@ -79,7 +79,7 @@ bool CSchRecord::CreateFile() {
   CAppState* app = g_lpApp;
   CString folder, server;
   if (app) {
-    folder = CRecordFile::WithBackslash(app->C_SettingINI.m_strRecordPath);
+    folder = app->C_SettingINI.CompleteRecordPath();
     std::lock_guard<std::mutex> lock(SessionTextLock());
     server = app->C_SettingINI.m_strServerName;
   }
@@ -131,14 +131,14 @@ bool CSchRecord::WriteInfoBlock() {
   return ok;
 }
 
-void CSchRecord::WriteSlot(int slot, bool startOfRecording) {
+bool CSchRecord::WriteSlot(int slot, bool startOfRecording) {
   CPreAlarmBuffer* pool = Pool();
-  if (!pool || !pool->m_pDescriptors || !m_hRecordFile) return;
+  if (!pool || !pool->m_pDescriptors || !m_hRecordFile) return true;
   // The index table is never overrun: a full table starts the next file.
   if (m_dwFrameNumber >= kIndexEntries ||
       (m_dwFrameNumber >= kFramesBeforeRollOver && KindOf(slot) == kKindRollOver)) {
     CloseFile();
-    if (!CreateFile()) return;
+    if (!CreateFile()) return false;
     WriteInfoBlock();
   }
   PreAlarmFrameDescriptor d = pool->m_pDescriptors[slot];
@@ -156,6 +156,7 @@ void CSchRecord::WriteSlot(int slot, bool startOfRecording) {
     std::memcpy(entry + 4, &kind, 4);
   }
   m_dwFileOffset += sizeof d + length;
+  return true;
 }
 
 void CSchRecord::CloseFile() {
@@ -205,16 +206,17 @@ w32::DWORD CSchRecord::Run() {
     const int range = MatchingRange(CTime::GetCurrentTime());
     if (range < 0) continue;
 
-    SetRecording(1);
     m_tRangeEnd = m_TimeRange[range].m_tEnd;
     m_byState = kStateStarting;
     if (m_hRecordFile) CloseFile();
     if (!CreateFile()) {
-      SetRecording(0);
       m_byState = kStateIdle;
       AfxMessageBox(kCreateFailedText);
       return 0;
     }
+    // Recording from here: the pool writer reads the flag and then fills
+    // the file-info block, which the file's creation has just set up.
+    SetRecording(1);
     for (int pass = 1; m_byState != kStateIdle; ++pass) {
       // Frames flow only while the live picture runs.
       while (!__atomic_load_n(&app->f_VideoActive, __ATOMIC_ACQUIRE)) {
@@ -232,6 +234,7 @@ w32::DWORD CSchRecord::Run() {
       if (pass % kTimeCheckPasses == 0 && CTime::GetCurrentTime() > m_tRangeEnd)
         m_byState = kStateFinishing;
       CPreAlarmBuffer* pool = Pool();
+      bool created = true;  // false: a roll-over's next file could not be made
       if (m_byState == kStateStarting && holding && pool) {
         // The start is the newest frame of kind 3 among the last 20 slots;
         // without one (nothing fills the kinds) the newest frame starts it.
@@ -247,15 +250,23 @@ w32::DWORD CSchRecord::Run() {
         }
         m_FileInfo.dwStartSeconds = m_FileInfo.dwEndSeconds = TickSeconds();
         WriteInfoBlock();
-        for (int slot = first;; slot = (slot + 1) % CPreAlarmBuffer::kFrameCount) {
-          WriteSlot(slot, slot == first);
+        for (int slot = first; created; slot = (slot + 1) % CPreAlarmBuffer::kFrameCount) {
+          created = WriteSlot(slot, slot == first);
           if (slot == newest) break;
         }
         m_iReadIndex = (newest + 1) % CPreAlarmBuffer::kFrameCount;
         m_byState = kStateAppending;
       } else if (m_byState == kStateAppending && holding && pool) {
-        WriteSlot(m_iReadIndex, false);
+        created = WriteSlot(m_iReadIndex, false);
         m_iReadIndex = (m_iReadIndex + 1) % CPreAlarmBuffer::kFrameCount;
+      }
+      if (!created) {
+        // The full file is complete; without its successor the recording
+        // ends, said and done as when the first file cannot be made.
+        Finish();
+        if (holding) ReleasePool();
+        AfxMessageBox(kCreateFailedText);
+        return 0;
       }
       if (m_byState == kStateStarting && !holding) m_byState = kStateFinishing;
       if (m_byState == kStateFinishing) Finish();

@@ -337,7 +337,8 @@ BOOL CEventPage::OnInitDialog() {
   } else if (m_abHddToIndex[s.m_wSearchListHDD & 0xFF] != 0xFF) {
     m_iHddIndex = m_abHddToIndex[s.m_wSearchListHDD & 0xFF];
   }
-  m_uMaxListNumber = s.m_wSearchListMaxNumber;
+  // The stored number is held to 2048 like a typed one.
+  m_uMaxListNumber = std::min<UINT>(s.m_wSearchListMaxNumber, kMaxList);
   m_iListType = s.m_bSearchListType;
   UpdateData(FALSE);
   return TRUE;
@@ -373,7 +374,8 @@ void CEventPage::OnChangeMax() {
 }
 
 void CEventPage::OnDownloadHddList() {
-  UpdateData(TRUE);
+  // A field the page refused (it said so) stops the download.
+  if (!UpdateData(TRUE)) return;
   if (m_iHddIndex < 0) {
     Box(m_hWnd, "HDD is not exist");
     return;

@@ -191,26 +191,31 @@ int SystemConfig::AlarmDB_SaveFile() {
     }
     w32::CloseHandle(h);
   }
-  h = OpenList(path, w32::CREATE_ALWAYS);
+  // The new list is written beside the old one and replaces it only once it
+  // is complete: a full disk, a failed write or an end of the program in
+  // the middle leaves the old list as it was.
+  const CString temp = path + ".new";
+  h = OpenList(temp, w32::CREATE_ALWAYS);
   if (h == w32::INVALID_HANDLE_VALUE) {
     Unlock();  // the changes stay marked for the next save
     return 0;
   }
 
+  bool ok = true;
   w32::WORD written = 0;
   auto put = [&](const AlarmDbRecord& r) {
     AlarmDbRecord out = r;
     out.bFlags = 0;  // the page's marks never reach the file
-    WriteAt(h, sizeof header + written * kRecordBytes, &out, kRecordBytes);
-    ++written;
+    ok = ok && WriteAt(h, sizeof header + written * kRecordBytes, &out, kRecordBytes);
+    if (ok) ++written;  // only records written are counted
   };
   if (!existed) {
     header = {0, 0};
-    WriteAt(h, 0, &header, sizeof header);
+    ok = WriteAt(h, 0, &header, sizeof header);
     for (w32::DWORD i = 0; i < itemCount; ++i)
       if (!(items[i].bFlags & kAlarmItemDeleted)) put(items[i]);
   } else {
-    WriteAt(h, 0, &header, sizeof header);
+    ok = WriteAt(h, 0, &header, sizeof header);
     std::set<std::string> deleted;
     for (w32::DWORD i = 0; i < itemCount; ++i)
       if (items[i].bFlags & kAlarmItemDeleted)
@@ -219,8 +224,13 @@ int SystemConfig::AlarmDB_SaveFile() {
       if (!deleted.count(std::string(r.szPath, strnlen(r.szPath, sizeof r.szPath)))) put(r);
   }
   header = {kAlarmDbMagic, written};
-  WriteAt(h, 0, &header, sizeof header);
+  ok = ok && WriteAt(h, 0, &header, sizeof header);
   w32::CloseHandle(h);
+  if (!ok || !w32::MoveFileEx(temp, path, w32::MOVEFILE_REPLACE_EXISTING)) {
+    w32::DeleteFile(temp);
+    Unlock();  // the old list stays; the changes stay marked for the next save
+    return 0;
+  }
 
   m_fDirty = 0;
   ReleaseCopy();

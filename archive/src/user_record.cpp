@@ -13,7 +13,7 @@ int CUserRecord::CreateThread(w32::BYTE /*streamKind*/) {
 }
 
 int CUserRecord::StartRecord(CString& folder, w32::BYTE /*unused*/) {
-  if (LoadHandle(m_hRecordFile)) return 1;
+  if (RecordFileOpen()) return 1;
   folder = CRecordFile::WithBackslash(folder);
   LendIndexTable(m_File);
   if (!m_File.OpenFile(folder)) {
@@ -129,7 +129,7 @@ bool CUserRecord::Record(w32::HANDLE endEvent) {
 void CUserRecord::Finish() {
   // A stop before the first frame leaves a valid empty file.
   if (m_File.IsOpen()) m_File.CloseFile();
-  if (m_File.WriteFailed()) ReportWriteFailure();
   StoreHandle(m_hRecordFile, 0);
   SetRecording(0);
+  ReportEnd(kManualRecorder, m_File.WriteFailed());
 }

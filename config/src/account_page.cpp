@@ -94,11 +94,16 @@ CString LifeText(LONG minutes) {
   return s;
 }
 
-bool IsLoginName(const CString& name) {
-  return g_lpApp && strcasecmp(name, g_lpApp->C_SettingINI.m_strUsername) == 0;
-}
-
 }  // namespace
+
+bool AccountPropertyPage::IsLoginName(const CString& name) const {
+  // While the logged-in account's change waits for the device, its new
+  // name is the own one.
+  const CString own = m_fLoginChangePending
+                          ? m_strPendingLoginUser
+                          : (g_lpApp ? g_lpApp->C_SettingINI.m_strUsername : CString());
+  return g_lpApp && strcasecmp(name, own) == 0;
+}
 
 IMPLEMENT_DYNCREATE(AccountPropertyPage, CPropertyPage)
 

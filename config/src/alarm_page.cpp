@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "afx/ccombobox.h"
+#include "config/page_controls.h"
 #include "core/app_state.h"
 #include "core/utilities.h"
 #include "w32/controls.h"
@@ -36,12 +37,7 @@ bool LongRow() { return IsModel652M() || IsModel830T() || IsModel351HFamily(); }
 void RegisterAlarmPageTemplate() {
   static std::once_flag once;
   std::call_once(once, [] {
-    DialogTemplate t;
-    t.id = AlarmPropertyPage::IDD;
-    t.caption = "Alarm";
-    t.style = WS_CHILD | WS_CAPTION;
-    t.cx = 230;
-    t.cy = 130;
+    DialogTemplate t = pagectl::PageFrame(AlarmPropertyPage::IDD, "Alarm");
     const DWORD v = WS_VISIBLE;
     const DWORD label = v | SS_LEFT;
     const DWORD radio = v | BS_RADIOBUTTON | WS_TABSTOP;
@@ -71,13 +67,15 @@ void RegisterAlarmPageTemplate() {
                    v | BS_GROUPBOX),
         DialogItem("Static", IDC_CH1_LABEL, "CH1 Source :", 10, 97, 50, 9, label),
         DialogItem("Static", IDC_CH2_LABEL, "CH2 Source :", 10, 111, 50, 9, label),
+        // Each source's pair (its "CH1 Source :" and "CH2 Source :" radio)
+        // is a group of its own: one of the two is on.
         DialogItem("Button", 1478, "1", 62, 96, 24, 10, radio | WS_GROUP),
         DialogItem("Button", 1479, "1", 62, 110, 24, 10, radio),
-        DialogItem("Button", 1480, "2", 90, 96, 24, 10, radio),
+        DialogItem("Button", 1480, "2", 90, 96, 24, 10, radio | WS_GROUP),
         DialogItem("Button", 1481, "2", 90, 110, 24, 10, radio),
-        DialogItem("Button", 1482, "3", 118, 96, 24, 10, radio),
+        DialogItem("Button", 1482, "3", 118, 96, 24, 10, radio | WS_GROUP),
         DialogItem("Button", 1483, "3", 118, 110, 24, 10, radio),
-        DialogItem("Button", 1484, "4 (Alarm)", 146, 96, 48, 10, radio),
+        DialogItem("Button", 1484, "4 (Alarm)", 146, 96, 48, 10, radio | WS_GROUP),
         DialogItem("Button", 1485, "4 (Alarm)", 146, 110, 48, 10, radio),
     };
     RegisterDialogTemplate(t);
@@ -150,22 +148,18 @@ BOOL AlarmPropertyPage::OnInitDialog() {
   m_bMethod = alarm[3];
   ShowMethod();
   const bool disabled = m_bMethod == 0;
-  CheckDlgButton(IDC_DISABLE, disabled ? BST_CHECKED : BST_UNCHECKED);
-  CheckDlgButton(IDC_ENABLE, disabled ? BST_UNCHECKED : BST_CHECKED);
+  pagectl::CheckPair(m_hWnd, IDC_ENABLE, IDC_DISABLE, !disabled);
   if (disabled) EnableMethod(FALSE);
 
-  CheckDlgButton(IDC_RECORD_ON, m_fAlarmRecord ? BST_CHECKED : BST_UNCHECKED);
-  CheckDlgButton(IDC_RECORD_OFF, m_fAlarmRecord ? BST_UNCHECKED : BST_CHECKED);
+  pagectl::CheckPair(m_hWnd, IDC_RECORD_ON, IDC_RECORD_OFF, m_fAlarmRecord != 0);
   if (!(IsModel652M() || IsModel351HFamily()))
-    for (int id : {IDC_RECORD_ON, IDC_RECORD_OFF, IDC_RECORD_LABEL})
-      ::w32::ShowWindow(::w32::GetDlgItem(m_hWnd, id), SW_HIDE);
+    pagectl::Show(m_hWnd, {IDC_RECORD_ON, IDC_RECORD_OFF, IDC_RECORD_LABEL}, false);
 
   m_bSourceFlags = alarm[9];
   if (IsModel652M()) {
     ShowSources();
   } else {
-    for (int id : {IDC_SOURCE_GROUP, IDC_CH1_LABEL, IDC_CH2_LABEL})
-      ::w32::ShowWindow(::w32::GetDlgItem(m_hWnd, id), SW_HIDE);
+    pagectl::Show(m_hWnd, {IDC_SOURCE_GROUP, IDC_CH1_LABEL, IDC_CH2_LABEL}, false);
     for (int i = 0; i < 8; ++i)
       ::w32::ShowWindow(::w32::GetDlgItem(m_hWnd, kFirstSourceRadio + i), SW_HIDE);
   }
@@ -191,17 +185,14 @@ void AlarmPropertyPage::EnableMethod(BOOL enable) {
 }
 
 void AlarmPropertyPage::OnRadio1292() {
-  CheckDlgButton(IDC_ENABLE, BST_CHECKED);
-  CheckDlgButton(IDC_DISABLE, BST_UNCHECKED);
-  CheckDlgButton(IDC_EMAIL, BST_CHECKED);
-  CheckDlgButton(IDC_FTP, BST_UNCHECKED);
+  pagectl::CheckPair(m_hWnd, IDC_ENABLE, IDC_DISABLE, true);
+  pagectl::CheckPair(m_hWnd, IDC_EMAIL, IDC_FTP, true);
   m_bMethod = 1;
   EnableMethod(TRUE);
 }
 
 void AlarmPropertyPage::OnRadio1293() {
-  CheckDlgButton(IDC_ENABLE, BST_UNCHECKED);
-  CheckDlgButton(IDC_DISABLE, BST_CHECKED);
+  pagectl::CheckPair(m_hWnd, IDC_ENABLE, IDC_DISABLE, false);
   m_bMethod = 0;
   CheckDlgButton(IDC_EMAIL, BST_UNCHECKED);
   CheckDlgButton(IDC_FTP, BST_UNCHECKED);
@@ -223,14 +214,12 @@ void AlarmPropertyPage::OnCheckFtp() {
 
 void AlarmPropertyPage::OnRadio1441() {
   m_fAlarmRecord = 1;
-  CheckDlgButton(IDC_RECORD_ON, BST_CHECKED);
-  CheckDlgButton(IDC_RECORD_OFF, BST_UNCHECKED);
+  pagectl::CheckPair(m_hWnd, IDC_RECORD_ON, IDC_RECORD_OFF, true);
 }
 
 void AlarmPropertyPage::OnRadio1442() {
   m_fAlarmRecord = 0;
-  CheckDlgButton(IDC_RECORD_ON, BST_UNCHECKED);
-  CheckDlgButton(IDC_RECORD_OFF, BST_CHECKED);
+  pagectl::CheckPair(m_hWnd, IDC_RECORD_ON, IDC_RECORD_OFF, false);
 }
 
 void AlarmPropertyPage::OnCheckAutoSwitchToAlarmVideo() {
@@ -241,8 +230,7 @@ void AlarmPropertyPage::OnCheckAutoSwitchToAlarmVideo() {
 void AlarmPropertyPage::ShowSources() {
   for (int k = 0; k < 4; ++k) {
     const bool second = (m_bSourceFlags >> k) & 1;
-    CheckDlgButton(kFirstSourceRadio + 2 * k, second ? BST_UNCHECKED : BST_CHECKED);
-    CheckDlgButton(kFirstSourceRadio + 2 * k + 1, second ? BST_CHECKED : BST_UNCHECKED);
+    pagectl::CheckPair(m_hWnd, kFirstSourceRadio + 2 * k, kFirstSourceRadio + 2 * k + 1, !second);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "config/number_edit.h"
+#include "config/page_controls.h"
 #include "w32/controls.h"
 #include "w32/resources.h"
 
@@ -20,12 +21,7 @@ constexpr int IDC_ENABLE = 1348, IDC_DISABLE = 1349, IDC_DAY = 1351, IDC_HOUR = 
 void RegisterAlarmTriggerTemplate() {
   static std::once_flag once;
   std::call_once(once, [] {
-    DialogTemplate t;
-    t.id = CAlarmTriggerPage::IDD;
-    t.caption = "R.E.T.R.";
-    t.style = WS_CHILD | WS_CAPTION;
-    t.cx = 230;
-    t.cy = 130;
+    DialogTemplate t = pagectl::PageFrame(CAlarmTriggerPage::IDD, "R.E.T.R.");
     const DWORD v = WS_VISIBLE;
     const DWORD label = v | SS_LEFT;
     const DWORD radio = v | BS_RADIOBUTTON | WS_TABSTOP;
@@ -93,24 +89,19 @@ void CAlarmTriggerPage::DoDataExchange(CDataExchange* dx) {
 BOOL CAlarmTriggerPage::OnInitDialog() {
   CPropertyPage::OnInitDialog();
   if (m_dwCheckIP) m_IPAddress.SetAddress(m_dwCheckIP);
-  CheckPair(IDC_ENABLE, IDC_DISABLE, m_fRemoteRecord != 0);
+  pagectl::CheckPair(m_hWnd, IDC_ENABLE, IDC_DISABLE, m_fRemoteRecord != 0);
   UpdateData(FALSE);
   return TRUE;
 }
 
-void CAlarmTriggerPage::CheckPair(int first, int second, bool firstOn) {
-  CheckDlgButton(first, firstOn ? BST_CHECKED : BST_UNCHECKED);
-  CheckDlgButton(second, firstOn ? BST_UNCHECKED : BST_CHECKED);
-}
-
 void CAlarmTriggerPage::OnRadio1348() {
   m_fRemoteRecord = 1;
-  CheckPair(IDC_ENABLE, IDC_DISABLE, true);
+  pagectl::CheckPair(m_hWnd, IDC_ENABLE, IDC_DISABLE, true);
 }
 
 void CAlarmTriggerPage::OnRadio1349() {
   m_fRemoteRecord = 0;
-  CheckPair(IDC_ENABLE, IDC_DISABLE, false);
+  pagectl::CheckPair(m_hWnd, IDC_ENABLE, IDC_DISABLE, false);
 }
 
 // The refresh pushes every member, so the day list shows m_iTimeLimitDay
@@ -148,29 +139,29 @@ void CAlarmTriggerPage::OnRadio1342() {
 
 void CAlarmTriggerPage::ShowResolution() {
   if (m_iTriggerResolution == 0 || m_iTriggerResolution == 1)
-    CheckPair(IDC_VGA, IDC_QVGA, m_iTriggerResolution == 0);
+    pagectl::CheckPair(m_hWnd, IDC_VGA, IDC_QVGA, m_iTriggerResolution == 0);
 }
 
 void CAlarmTriggerPage::OnRadio1343() {
   m_iTriggerResolution = 0;
-  CheckPair(IDC_VGA, IDC_QVGA, true);
-  CheckPair(IDC_ON, IDC_OFF, m_fTriggerOn != 0);
+  pagectl::CheckPair(m_hWnd, IDC_VGA, IDC_QVGA, true);
+  pagectl::CheckPair(m_hWnd, IDC_ON, IDC_OFF, m_fTriggerOn != 0);
 }
 
 void CAlarmTriggerPage::OnRadio1344() {
   m_iTriggerResolution = 1;
-  CheckPair(IDC_VGA, IDC_QVGA, false);
-  CheckPair(IDC_ON, IDC_OFF, m_fTriggerOn != 0);
+  pagectl::CheckPair(m_hWnd, IDC_VGA, IDC_QVGA, false);
+  pagectl::CheckPair(m_hWnd, IDC_ON, IDC_OFF, m_fTriggerOn != 0);
 }
 
 void CAlarmTriggerPage::OnRadio1346() {
   m_fTriggerOn = 1;
-  CheckPair(IDC_ON, IDC_OFF, true);
+  pagectl::CheckPair(m_hWnd, IDC_ON, IDC_OFF, true);
   ShowResolution();
 }
 
 void CAlarmTriggerPage::OnRadio1347() {
   m_fTriggerOn = 0;
-  CheckPair(IDC_ON, IDC_OFF, false);
+  pagectl::CheckPair(m_hWnd, IDC_ON, IDC_OFF, false);
   ShowResolution();
 }

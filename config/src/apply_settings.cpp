@@ -4,6 +4,7 @@
 // back; the recorder clock and record options as key=value requests; the
 // local settings of the pages; the linked units rebuilt when the serial
 // devices changed. Sync Time of the time-server page shares the SNTP logic.
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <utility>
@@ -61,12 +62,11 @@ int DayOfWeek(int year, int month, int day) {
   return (year + year / 4 - year / 100 + year / 400 + kOffsets[month - 1] + day) % 7;
 }
 
-// A key=value request of the recorder (no body, no reply read); 1 on status 200.
+// A key=value request of the recorder (no body, no reply read); 1 on status 200,
+// whatever body comes with it.
 int SendKeyRequest(BYTE command, CCgiRequest& request) {
-  char reply[256];
-  LONG length = 0;
-  return IxtalSendCommand(command, request.GetBuffer(), nullptr, 0, nullptr, reply, sizeof(reply),
-                          &length, kSendTimeout, kSendTimeout);
+  return IxtalSendCommand(command, request.GetBuffer(), nullptr, 0, nullptr, nullptr, 0, nullptr,
+                          kSendTimeout, kSendTimeout);
 }
 
 void AddCookie(CCgiRequest& request) {
@@ -151,7 +151,9 @@ int MySystemDialog::SendNetworkConfig(NetworkConfigPage* page) {
     if (page->m_bAddressType == 0) {
       g_strNewServerAddress.Format("%d.%d.%d.%d", b.IP[4], b.IP[5], b.IP[6], b.IP[7]);
       g_fNewAddressPending = TRUE;
-    } else if (page->m_bAddressType == 1 || !domain.IsEmpty()) {
+    } else if (!domain.IsEmpty()) {
+      // PPPoE and DHCP reach the device by its dynamic DNS name; without
+      // one the client stays where it is (an empty name reaches nothing).
       g_strNewServerAddress = domain;
       g_fNewAddressPending = TRUE;
     } else {
@@ -808,14 +810,41 @@ int MySystemDialog::ApplyResolution(CSetIxtalCmdPage* page) {
   return 1;
 }
 
+bool MySystemDialog::TakePageFields() {
+  // The pages whose fields APPLY reads, the one on show first.
+  std::vector<CPropertyPage*> pages = {
+      &m_AccountPage,     &m_AlarmPage,      &m_AlarmTriggerPage, &m_MailPage,
+      &m_FtpPage,         &m_DevicePage,     &m_DetectionPage,    &m_CameraPage,
+      &m_DnsPage,         &m_PeripheralPage, &m_SntpPage,         &m_GeneralPage,
+      &m_TimerRecordPage, &m_DvrDatePage,    &m_DvrRecordPage,    &m_NetworkPage};
+  const auto shown = std::find(pages.begin(), pages.end(), GetActivePage());
+  if (shown != pages.end()) std::rotate(pages.begin(), shown, shown + 1);
+  for (CPropertyPage* page : pages) {
+    if (!HasWindow(page) || page->UpdateData(TRUE)) continue;
+    // The exchange showed its prompt and focused the refused field. (A page
+    // that is left checks its fields, so it is the one on show.)
+    if (page != GetActivePage()) SetActivePage(page);
+    return false;
+  }
+  return true;
+}
+
 void MySystemDialog::OnClickApply() {
   if (!g_lpApp) return;
   CAppState& app = *g_lpApp;
   const SysCfgBlockSet& b = app.SysCfgBlocks;
+  // Every field is taken before anything is sent: a page that refuses one
+  // keeps the sheet open on it, and nothing goes to the device.
+  if (!TakePageFields()) return;
   // PPPoE needs dynamic DNS: refuse the whole APPLY and keep the sheet open.
+  // Only where a page of this sheet can change one of the two: otherwise
+  // the operator could never send anything (the 351H family's network page
+  // shows no address type, and it has no DDNS page).
+  const bool typeEditable = GetPageIndex(&m_NetworkPage) >= 0 && !IsModel351HFamily();
+  const bool ddnsEditable = GetPageIndex(&m_DnsPage) >= 0;
   const BYTE addressType = HasWindow(&m_NetworkPage) ? m_NetworkPage.m_bAddressType : b.IP[22];
   const BOOL ddns = HasWindow(&m_DnsPage) ? m_DnsPage.m_fDdnsEnable : b.SMTP[5];
-  if (addressType == 1 && !ddns) {
+  if ((typeEditable || ddnsEditable) && addressType == 1 && !ddns) {
     AfxMessageBox(4101);
     return;
   }
@@ -847,8 +876,9 @@ void MySystemDialog::OnClickApply() {
 
   // The local settings of the pages, whether or not they were shown.
   CSettingINI& s = app.C_SettingINI;
-  s.m_strRecordPath = m_RecordPage.m_strRecordPath;
-  s.m_strSnapshotPath = m_RecordPage.m_strSnapshotPath;
+  // The two folders are read by the recorders and the drawing meanwhile.
+  s.SetRecordPath(m_RecordPage.m_strRecordPath);
+  s.SetSnapshotPath(m_RecordPage.m_strSnapshotPath);
   s.m_strTriggerWavPath = m_RecordPage.m_strAlarmAudioPath;
   s.m_bAlarmTriggerRecord = static_cast<BYTE>(m_AlarmPage.m_fAlarmRecord);
   s.m_bAlarmAutoSwitchVideo = static_cast<BYTE>(m_AlarmPage.m_fAutoSwitch);
@@ -857,7 +887,7 @@ void MySystemDialog::OnClickApply() {
     s.m_nDynamicDownloadOption = m_DownloadFilePage.m_bDynamicDownload;
   s.TurboRepeatStep() = static_cast<BYTE>(m_GeneralPage.m_iTurboStepIndex + 1);
   // The paths are kept even when a folder cannot be made; the user is told which.
-  CreateRecordFolders(s.m_strRecordPath, s.m_strSnapshotPath);
+  CreateRecordFolders(m_RecordPage.m_strRecordPath, m_RecordPage.m_strSnapshotPath);
   if (m_DownloadFilePage.m_bPathChosen)
     s.m_strNetworkFileDirectory = m_DownloadFilePage.m_strFolder;
   if (m_EventPage.m_bTypeChanged) s.m_bSearchListType = static_cast<BYTE>(m_EventPage.m_iListType);

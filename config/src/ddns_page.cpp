@@ -66,12 +66,15 @@ CDNSPage::~CDNSPage() = default;
 void CDNSPage::DoDataExchange(CDataExchange* dx) {
   CPropertyPage::DoDataExchange(dx);
   DDX_CBIndex(dx, kProvider, m_iProvider);
+  // The length limits are for typed texts: a stored one of its field's full
+  // length (no zero) passes as it came, and APPLY leaves it alone.
+  const bool typed = !dx->m_bSaveAndValidate;
   DDX_Text(dx, kUser, m_strUser);
-  DDV_MaxChars(dx, m_strUser, 15);
+  if (typed || m_strUser != m_strStoredUser) DDV_MaxChars(dx, m_strUser, 15);
   DDX_Text(dx, kPassword, m_strPassword);
-  DDV_MaxChars(dx, m_strPassword, 15);
+  if (typed || m_strPassword != m_strStoredPassword) DDV_MaxChars(dx, m_strPassword, 15);
   DDX_Text(dx, kDomain, m_strDomain);
-  DDV_MaxChars(dx, m_strDomain, 47);
+  if (typed || m_strDomain != m_strStoredDomain) DDV_MaxChars(dx, m_strDomain, 47);
   DDX_Control(dx, kAddress, m_DnsAddress);
   DDX_Check(dx, kAuto, m_fAutoDns);
 }
@@ -94,6 +97,9 @@ BOOL CDNSPage::OnInitDialog() {
   m_strUser = BlockText(smtp, 104, 16);
   m_strPassword = BlockText(smtp, 120, 16);
   m_strDomain = BlockText(smtp, 328, 48);
+  m_strStoredUser = m_strUser;
+  m_strStoredPassword = m_strPassword;
+  m_strStoredDomain = m_strDomain;
   const bool single = HasCapability(128) != 0;
   m_iProvider = ShownDdnsProvider(BlockText(smtp, 88, 16), single, m_iProvider);
   if (single) {

@@ -3,15 +3,14 @@
 #include <cstring>
 #include <mutex>
 
+#include "config/channel_rows.h"
 #include "config/device_page.h"
 #include "config/edit_dialog_seams.h"
-#include "config/page_controls.h"
 #include "core/app_state.h"
 #include "core/utilities.h"
 #include "liveview/rs485_keys.h"
 #include "w32/controls.h"
 #include "w32/dialogs.h"
-#include "w32/msgbox.h"
 
 using namespace w32;
 
@@ -23,21 +22,9 @@ constexpr int kEdit = 1068;
 void RegisterTemplate() {
   static std::once_flag once;
   std::call_once(once, [] {
-    DialogTemplate t = pagectl::PageFrame(DetectionPage::IDD, "Detection");
-    t.items = {
-        DialogItem(
-            WC_LISTVIEW, kList, "", 6, 6, 218, 100,
-            WS_VISIBLE | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS),
-        DialogItem("Button", kEdit, "Edit", 174, 110, 50, 14, WS_VISIBLE | WS_TABSTOP),
-    };
-    RegisterDialogTemplate(t);
+    RegisterDialogTemplate(
+        channelrows::PageTemplate(DetectionPage::IDD, "Detection", kList, kEdit));
   });
-}
-
-CString Loaded(UINT id) {
-  CString s;
-  s.LoadString(id);
-  return s;
 }
 
 CString Number(unsigned value) {
@@ -64,13 +51,9 @@ void DetectionPage::DoDataExchange(CDataExchange* dx) {
 
 BOOL DetectionPage::OnInitDialog() {
   CPropertyPage::OnInitDialog();
-  m_DetectionList.InsertColumn(0, "NO.", LVCFMT_LEFT, 35);
-  m_DetectionList.InsertColumn(1, Loaded(8550), LVCFMT_LEFT, 60);
-  m_DetectionList.InsertColumn(2, Loaded(8552), LVCFMT_LEFT, 30);
-  m_DetectionList.InsertColumn(3, Loaded(8553), LVCFMT_LEFT, 30);
-  m_DetectionList.InsertColumn(4, Loaded(8554), LVCFMT_LEFT, 30);
-  m_DetectionList.InsertColumn(5, Loaded(8555), LVCFMT_LEFT, 30);
-  m_DetectionList.InsertColumn(6, Loaded(8556), LVCFMT_LEFT, 60);
+  channelrows::InsertColumns(
+      m_DetectionList, 35,
+      {{8550, 60}, {8552, 30}, {8553, 30}, {8554, 30}, {8555, 30}, {8556, 60}});
   const int channels = g_lpApp ? RecorderChannelCount() : 0;
   for (int i = 0; i < channels; ++i) {
     const SysCfgBlockSet& b = g_lpApp->SysCfgBlocks;
@@ -81,13 +64,11 @@ BOOL DetectionPage::OnInitDialog() {
     m_bRe[i] = b.DVRLIVE[372 + i];
     std::memcpy(m_bArea[i], b.DVRLIVE + 388 + 24 * i, 24);
     m_bAlarmType[i] = b.ALARM[8 + i];
-    CString number;
-    number.Format("%2d", i + 1);
-    m_DetectionList.InsertItem(i, number);
+    channelrows::InsertRow(m_DetectionList, i);
     ShowLiveColumns(i);
     ShowAlarmColumn(i);
   }
-  m_DetectionList.SetExtendedStyle(m_DetectionList.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
+  channelrows::SelectWholeRows(m_DetectionList);
   UpdateData(FALSE);
   return TRUE;
 }
@@ -137,21 +118,12 @@ void DetectionPage::EditRow(int row) {
   v.iTS = m_bTs[row];
   std::memcpy(v.area, m_bArea[row], 24);
   if (RunMotionAreaEditor(this, v) != IDOK) return;
-  if (m_bAlarmType[row] != static_cast<BYTE>(v.iAlarmMode)) {
-    m_bAlarmType[row] = static_cast<BYTE>(v.iAlarmMode);
-    m_fAlarmChanged = 1;
-  }
-  auto take = [&](BYTE& field, int value) {
-    if (field != static_cast<BYTE>(value)) {
-      field = static_cast<BYTE>(value);
-      m_fLiveChanged = 1;
-    }
-  };
-  take(m_bDetect[row], v.iDetect);
-  take(m_bLs[row], v.iLS);
-  take(m_bSs[row], v.iSS);
-  take(m_bTs[row], v.iTS);
-  take(m_bRe[row], v.iRE);
+  channelrows::Take(m_bAlarmType[row], v.iAlarmMode, m_fAlarmChanged);
+  channelrows::Take(m_bDetect[row], v.iDetect, m_fLiveChanged);
+  channelrows::Take(m_bLs[row], v.iLS, m_fLiveChanged);
+  channelrows::Take(m_bSs[row], v.iSS, m_fLiveChanged);
+  channelrows::Take(m_bTs[row], v.iTS, m_fLiveChanged);
+  channelrows::Take(m_bRe[row], v.iRE, m_fLiveChanged);
   // The area is always taken.
   std::memcpy(m_bArea[row], v.area, 24);
   m_fLiveChanged = 1;
@@ -172,12 +144,8 @@ void DetectionPage::EditRow(int row) {
 }
 
 void DetectionPage::OnButtonEdit() {
-  const int row = m_DetectionList.GetNextItem(-1, LVNI_SELECTED);
-  if (row < 0) {
-    AfxMessageBox(4046);
-    return;
-  }
-  EditRow(row);
+  const int row = channelrows::RowToEdit(m_DetectionList);
+  if (row >= 0) EditRow(row);
 }
 
 void DetectionPage::OnDblclkList1413(NMHDR*, LRESULT* result) {

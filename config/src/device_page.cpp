@@ -4,12 +4,11 @@
 #include <cstring>
 #include <mutex>
 
+#include "config/channel_rows.h"
 #include "config/edit_dialog_seams.h"
-#include "config/page_controls.h"
 #include "core/app_state.h"
 #include "w32/controls.h"
 #include "w32/dialogs.h"
-#include "w32/msgbox.h"
 
 using namespace w32;
 
@@ -22,21 +21,8 @@ constexpr DWORD kRates[7] = {2400, 4800, 9600, 19200, 38400, 57600, 115200};
 void RegisterTemplate() {
   static std::once_flag once;
   std::call_once(once, [] {
-    DialogTemplate t = pagectl::PageFrame(DevicePage::IDD, "Device");
-    t.items = {
-        DialogItem(
-            WC_LISTVIEW, kList, "", 6, 6, 218, 100,
-            WS_VISIBLE | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS),
-        DialogItem("Button", kEdit, "Edit", 174, 110, 50, 14, WS_VISIBLE | WS_TABSTOP),
-    };
-    RegisterDialogTemplate(t);
+    RegisterDialogTemplate(channelrows::PageTemplate(DevicePage::IDD, "Device", kList, kEdit));
   });
-}
-
-CString Loaded(UINT id) {
-  CString s;
-  s.LoadString(id);
-  return s;
 }
 
 }  // namespace
@@ -63,11 +49,7 @@ void DevicePage::DoDataExchange(CDataExchange* dx) {
 
 BOOL DevicePage::OnInitDialog() {
   CPropertyPage::OnInitDialog();
-  m_DeviceList.InsertColumn(0, "NO.", LVCFMT_LEFT, 40);
-  m_DeviceList.InsertColumn(1, Loaded(8540), LVCFMT_LEFT, 70);
-  m_DeviceList.InsertColumn(2, Loaded(8541), LVCFMT_LEFT, 30);
-  m_DeviceList.InsertColumn(3, Loaded(8542), LVCFMT_LEFT, 80);
-  m_DeviceList.InsertColumn(4, Loaded(8543), LVCFMT_LEFT, 50);
+  channelrows::InsertColumns(m_DeviceList, 40, {{8540, 70}, {8541, 30}, {8542, 80}, {8543, 50}});
   if (g_lpApp) {
     // Every channel is kept, so those the model does not list go back unchanged.
     const BYTE* rs485 = g_lpApp->SysCfgBlocks.RS485;
@@ -82,12 +64,10 @@ BOOL DevicePage::OnInitDialog() {
   }
   const int channels = RecorderChannelCount();
   for (int i = 0; i < channels; ++i) {
-    CString number;
-    number.Format("%2d", i + 1);
-    m_DeviceList.InsertItem(i, number);
+    channelrows::InsertRow(m_DeviceList, i);
     ShowRow(i);
   }
-  m_DeviceList.SetExtendedStyle(m_DeviceList.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
+  channelrows::SelectWholeRows(m_DeviceList);
   UpdateData(FALSE);
   return TRUE;
 }
@@ -113,15 +93,9 @@ void DevicePage::EditRow(int row) {
   for (int i = 0; i < 7; ++i)
     if (m_dwRate[row] == kRates[i]) v.iRate = i;
   if (RunPtzDeviceEditDialog(this, v) != IDOK) return;
-  auto take = [&](BYTE& field, int value) {
-    if (field != static_cast<BYTE>(value)) {
-      field = static_cast<BYTE>(value);
-      m_fDevicesEdited = 1;
-    }
-  };
-  take(m_bDeviceKind[row], v.iDevice);
-  take(m_bDeviceId[row], v.iDeviceId);
-  take(m_bProtocol[row], v.iProtocol);
+  channelrows::Take(m_bDeviceKind[row], v.iDevice, m_fDevicesEdited);
+  channelrows::Take(m_bDeviceId[row], v.iDeviceId, m_fDevicesEdited);
+  channelrows::Take(m_bProtocol[row], v.iProtocol, m_fDevicesEdited);
   if (v.iRate >= 0 && v.iRate < 7 && m_dwRate[row] != kRates[v.iRate]) {
     m_dwRate[row] = kRates[v.iRate];
     m_fDevicesEdited = 1;
@@ -133,12 +107,8 @@ void DevicePage::EditRow(int row) {
 }
 
 void DevicePage::OnButtonEdit() {
-  const int row = m_DeviceList.GetNextItem(-1, LVNI_SELECTED);
-  if (row < 0) {
-    AfxMessageBox(4046);
-    return;
-  }
-  EditRow(row);
+  const int row = channelrows::RowToEdit(m_DeviceList);
+  if (row >= 0) EditRow(row);
 }
 
 void DevicePage::OnDblclkList1404(NMHDR*, LRESULT* result) {

@@ -255,6 +255,8 @@ CString CDlgGetPath::GetItemPath(HTREEITEM item) {
 
 void CDlgGetPath::OnItemexpandingTree(NMHDR* header, LRESULT* result) {
   *result = 0;
+  // Reading folders or the network may take a while: the wait cursor says so.
+  CWaitCursor wait;
   const auto* tv = reinterpret_cast<const NMTREEVIEWA*>(header);
   if (!(tv->action & TVE_EXPAND)) return;
   HTREEITEM item = tv->itemNew.hItem;

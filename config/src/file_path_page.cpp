@@ -82,15 +82,25 @@ void RecordPage::DoDataExchange(CDataExchange* dx) {
 }
 
 BOOL RecordPage::OnInitDialog() {
+  m_bFilling = true;  // the base initialisation fills the edits too
   CPropertyPage::OnInitDialog();
+  m_bFilling = false;
   if (g_lpApp) m_strAlarmAudioPath = g_lpApp->C_SettingINI.m_strTriggerWavPath;
   const bool audio = IsModel652M() || IsModel830T() || IsModel351HFamily() ||
                      (g_lpApp && g_lpApp->C_ControlD.HasZmxSeriesDvr());
   if (!audio)
     for (int id : {IDC_AUDIO_LABEL, IDC_AUDIO_MODIFY, IDC_ALARM_AUDIO})
       ::w32::ShowWindow(::w32::GetDlgItem(m_hWnd, id), SW_HIDE);
-  UpdateData(FALSE);
+  ShowMembers();
   return TRUE;
+}
+
+void RecordPage::ShowMembers() {
+  // Each edit written here announces its change while the later ones still
+  // hold their old texts: the change handlers must not read them back now.
+  m_bFilling = true;
+  UpdateData(FALSE);
+  m_bFilling = false;
 }
 
 void RecordPage::PickFolder(CString& member) {
@@ -98,7 +108,7 @@ void RecordPage::PickFolder(CString& member) {
   dlg.SetPath(member);
   if (dlg.DoModal() != IDOK) return;
   member = dlg.GetPath();
-  UpdateData(FALSE);
+  ShowMembers();
 }
 
 void RecordPage::OnButton1314() { PickFolder(m_strRecordPath); }
@@ -111,11 +121,15 @@ void RecordPage::OnButton1316() {
   const CString path = dlg.GetPathName();
   if (path.IsEmpty()) return;
   m_strAlarmAudioPath = path;
-  UpdateData(FALSE);
+  ShowMembers();
 }
 
-void RecordPage::OnChangeEdit1040() { UpdateData(TRUE); }
-void RecordPage::OnChangeEdit1041() { UpdateData(TRUE); }
+void RecordPage::OnChangeEdit1040() {
+  if (!m_bFilling) UpdateData(TRUE);
+}
+void RecordPage::OnChangeEdit1041() {
+  if (!m_bFilling) UpdateData(TRUE);
+}
 
 int CreateRecordFolders(const CString& recordPath, const CString& snapshotPath) {
   int ok = 1;

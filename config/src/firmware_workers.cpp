@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <functional>
 #include <mutex>
 
 #include "config/firmware_image.h"
@@ -111,20 +114,34 @@ void ShowError(const DialogLink& link) {
   link.HideProgress();
 }
 
-// A unit of the command-9 upload: the parameters of its first and last
-// chunks besides "Upgrade" and the size.
-struct CommandUnit {
+// Opens the held connection; false, after the error was shown, when it
+// cannot be opened.
+bool OpenHeldOrShowError(OwnedSocket& held, bool smallReceiveBuffer, const DialogLink& link) {
+  try {
+    OpenHeldConnection(held.socket, smallReceiveBuffer);
+    return true;
+  } catch (CBlockingSocketException* e) {
+    e->Delete();
+    ShowError(link);
+    return false;
+  }
+}
+
+// A unit of the upload and what its requests name besides its size: the row
+// index (folder workers), or the section's type as text (command 9) or as a
+// number (raw).
+struct Unit {
   const BYTE* data;
   DWORD length;
-  bool folder;       // "Type" on the first chunk too, as a number
-  int typeNumber;    // folder workers: the row index
-  CString typeText;  // image worker
+  bool folder;       // command 9: "Type" on the first chunk too, as a number
+  int typeNumber;    // folder workers: the row index; raw image worker: the type
+  CString typeText;  // command-9 image worker
   bool last;
 };
 
 enum class Outcome { kSent, kFailed, kStopped };
 
-Outcome SendUnitByCommand(const CommandUnit& unit, DWORD chunkSize, const DialogLink& link,
+Outcome SendUnitByCommand(const Unit& unit, DWORD chunkSize, const DialogLink& link,
                           Progress& progress) {
   if (chunkSize == 0) chunkSize = kCommandChunk;
   const DWORD chunks = (unit.length + chunkSize - 1) / chunkSize;
@@ -166,42 +183,58 @@ Outcome SendUnitByCommand(const CommandUnit& unit, DWORD chunkSize, const Dialog
   return Outcome::kSent;
 }
 
+// Whether the device's answer to a raw unit lets the upload go on: an
+// answer with a status other than 200 is a refusal (an expired session, a
+// unit the device does not take). No answer at all, or none that can be
+// read, counts as taken: a device may close once it has the unit, as after
+// the one that asks for the reboot.
+bool RawUnitTaken(CBlockingSocket& socket) {
+  char answer[512];
+  int have = 0;
+  while (have < static_cast<int>(sizeof answer) - 1 &&
+         std::memchr(answer, '\n', static_cast<size_t>(have)) == nullptr) {
+    const int got = socket.Receive(answer + have, static_cast<int>(sizeof answer) - 1 - have, 15);
+    if (got <= 0) break;
+    have += got;
+  }
+  answer[have] = '\0';
+  int status = 0;
+  if (std::strncmp(answer, "HTTP/", 5) != 0) return true;
+  const char* code = std::strchr(answer, ' ');
+  if (code == nullptr || std::sscanf(code, " %3d", &status) != 1) return true;
+  return status == 200;
+}
+
 // Sends one unit raw on a connection of its own; raises CBlockingSocketException.
-// False when the folder worker's stop event ended it between chunks.
-bool SendUnitRaw(const BYTE* data, DWORD length, int type, bool last, int writeSeconds,
-                 DWORD pauseAfterHead, const DialogLink& link, Progress& progress) {
-  if (length == 0) return true;
+// kStopped when the folder worker's stop event ended it between chunks,
+// kFailed when the device refused the unit.
+Outcome SendUnitRaw(const Unit& unit, int writeSeconds, DWORD pauseAfterHead,
+                    const DialogLink& link, Progress& progress) {
+  const DWORD length = unit.length;
+  if (length == 0) return Outcome::kSent;
   OwnedSocket connection;
   CBlockingSocket& socket = connection.socket;
   socket.Create(SOCK_STREAM);
   socket.Connect(DeviceAddress());
   CString query;
   query.Format("Cookie=%s&FILESIZE=%d&Type=%d", static_cast<const char*>(GetSessionCookie()),
-               static_cast<int>(length), type);
-  if (last) query += "&REBOOT=1";
+               static_cast<int>(length), unit.typeNumber);
+  if (unit.last) query += "&REBOOT=1";
   const CString head = BuildRawRequest("UpgradeFW2.cgi", query, LocalAddress());
   socket.Write(head, head.GetLength(), writeSeconds);
   if (pauseAfterHead) Sleep(pauseAfterHead);
   DWORD offset = 0;
   while (offset < length) {
-    if (link.StopRequested()) return false;
+    if (link.StopRequested()) return Outcome::kStopped;
     const DWORD size = std::min(length - offset, kRawChunk);
-    socket.Write(reinterpret_cast<const char*>(data) + offset, static_cast<int>(size),
+    socket.Write(reinterpret_cast<const char*>(unit.data) + offset, static_cast<int>(size),
                  writeSeconds);
     offset += size;
     progress.Add(link, size);
   }
-  char answer[512];
-  socket.Receive(answer, sizeof answer, 15);  // whatever comes, or nothing
+  const bool taken = RawUnitTaken(socket);
   socket.Close();
-  return true;
-}
-
-void FinishSuccess(const DialogLink& link) {
-  AfxMessageBox(IDS_FLASH_NOW, MB_OK);
-  link.HideProgress();
-  link.Post(WM_UPGRADEENABLE);
-  link.Post(WM_UPGRADECLOSE);
+  return taken ? Outcome::kSent : Outcome::kFailed;
 }
 
 DialogLink LinkOf(CUpgradeFWDlg* dialog, bool withStop) {
@@ -227,6 +260,128 @@ int LastLoadedRow(const FirmwareComponentRow* table) {
   return last;
 }
 
+// The end after an upload error: the error; an image worker releases the
+// image first, as the dialog may go as soon as it reads the close message,
+// and touches nothing after; the dialog closes unless the worker leaves it
+// open for another try.
+DWORD EndAfterUploadError(const DialogLink& link, ImageHold* hold, bool closeDialog) {
+  ShowError(link);
+  if (hold) hold->ReleaseNow();
+  if (closeDialog) {
+    link.Post(WM_UPGRADECLOSE);
+    Sleep(1000);
+  }
+  return 0;
+}
+
+// The end after every unit was sent: the device is told to flash, the bar
+// hidden (an image worker also resets it and releases the image), and the
+// dialog closed.
+DWORD EndAfterSuccess(const DialogLink& link, ImageHold* hold) {
+  AfxMessageBox(IDS_FLASH_NOW, MB_OK);
+  link.HideProgress();
+  if (hold) {
+    link.SetProgress(0);
+    hold->ReleaseNow();
+  }
+  link.Post(WM_UPGRADEENABLE);
+  link.Post(WM_UPGRADECLOSE);
+  Sleep(1000);
+  return 0;
+}
+
+// How a worker sends one unit: by command-9 chunks or on a raw connection.
+using SendUnit = std::function<Outcome(const Unit&, const DialogLink&, Progress&)>;
+
+// The folder workers: after the held connection, every loaded row of the
+// component table in order, the stop event looked at before each (and by
+// the senders before each chunk); a stop ends the worker silently.
+DWORD RunFolderWorker(CUpgradeFWDlg* dialog, bool smallReceiveBuffer, const SendUnit& send) {
+  const DialogLink link = LinkOf(dialog, true);
+  OwnedSocket held;
+  if (!OpenHeldOrShowError(held, smallReceiveBuffer, link)) return 0;
+  link.Post(WM_UPGRADEDISABLE);
+  FirmwareComponentRow* table = dialog->m_pComponents;
+  Progress progress;
+  progress.denominator = dialog->m_dwTotalBytes;
+  const int last = LastLoadedRow(table);
+  try {
+    for (int i = 0; i <= last; ++i) {
+      if (link.StopRequested()) return 0;
+      if (!table[i].dwLoaded) continue;
+      const Unit unit{table[i].pData.data(), table[i].dwFileSize, true, i, CString(), i == last};
+      const Outcome outcome = send(unit, link, progress);
+      if (outcome == Outcome::kStopped) return 0;
+      // Nothing more goes to a device that refused a unit.
+      if (outcome == Outcome::kFailed) return EndAfterUploadError(link, nullptr, true);
+    }
+  } catch (CBlockingSocketException* e) {
+    e->Delete();
+    return EndAfterUploadError(link, nullptr, true);
+  }
+  return EndAfterSuccess(link, nullptr);
+}
+
+// The section types the device takes, by the text of the command-9 upload
+// and the number of the raw one; a section of another type goes as the one
+// before it (the first as an empty text or 0).
+struct SectionType {
+  BYTE section;
+  const char* text;
+  int number;
+};
+constexpr SectionType kSectionTypes[] = {{1, "KERNEL", 0}, {0, "BOOT", 1}, {4, "HTML", 2}};
+
+// What sets the two image workers apart besides the sender.
+struct ImageMethod {
+  DWORD pauseAfterHeld;    // after writing the held connection's request
+  bool closeAfterError;    // the dialog closes after an upload error
+  bool closeHeldAtTheEnd;  // the held connection closes before the flash message
+};
+
+// The image workers: after the held connection, every section of the image
+// in file order, each announced by WM_UPGRADEDISABLE. The stop event is not
+// theirs: the dialog ends them itself.
+DWORD RunImageWorker(FirmwareImageSet* set, const ImageMethod& method, const SendUnit& send) {
+  ImageHold hold{set};
+  const DialogLink link = LinkOf(set);
+  OwnedSocket held;
+  if (!OpenHeldOrShowError(held, false, link)) {
+    hold.ReleaseNow();
+    return 0;
+  }
+  if (method.pauseAfterHeld) Sleep(method.pauseAfterHeld);
+  Progress progress;
+  progress.denominator = set->dwFileSize;
+  CString typeText;
+  int typeNumber = 0;
+  const int count = set->bSectionCount;
+  try {
+    for (int i = 0; i < count; ++i) {
+      link.Post(WM_UPGRADEDISABLE);
+      for (const SectionType& type : kSectionTypes)
+        if (type.section == set->bSectionType[i]) {
+          typeText = type.text;
+          typeNumber = type.number;
+        }
+      const Unit unit{set->pSectionData[i].data(),
+                      set->dwSectionLength[i],
+                      false,
+                      typeNumber,
+                      typeText,
+                      i == count - 1};
+      // Nothing more goes to a device that refused a unit.
+      if (send(unit, link, progress) != Outcome::kSent)
+        return EndAfterUploadError(link, &hold, method.closeAfterError);
+    }
+  } catch (CBlockingSocketException* e) {
+    e->Delete();
+    return EndAfterUploadError(link, &hold, method.closeAfterError);
+  }
+  if (method.closeHeldAtTheEnd) held.socket.Cleanup();
+  return EndAfterSuccess(link, &hold);
+}
+
 }  // namespace
 
 CString BuildRawRequest(const char* path, const CString& query, const CString& localAddress) {
@@ -238,179 +393,33 @@ CString BuildRawRequest(const char* path, const CString& query, const CString& l
 }
 
 DWORD UpgradeFilesByCommandThread(LPVOID param) {
-  auto* dialog = static_cast<CUpgradeFWDlg*>(param);
-  const DialogLink link = LinkOf(dialog, true);
-  OwnedSocket held;
-  try {
-    OpenHeldConnection(held.socket, false);
-  } catch (CBlockingSocketException* e) {
-    e->Delete();
-    ShowError(link);
-    return 0;
-  }
-  link.Post(WM_UPGRADEDISABLE);
-  FirmwareComponentRow* table = dialog->m_pComponents;
-  Progress progress;
-  progress.denominator = dialog->m_dwTotalBytes;
-  const int last = LastLoadedRow(table);
-  for (int i = 0; i <= last; ++i) {
-    if (link.StopRequested()) return 0;
-    if (!table[i].dwLoaded) continue;
-    CommandUnit unit{table[i].pData.data(), table[i].dwFileSize, true, i, CString(), i == last};
-    const Outcome outcome = SendUnitByCommand(unit, kCommandChunk, link, progress);
-    if (outcome == Outcome::kStopped) return 0;
-    if (outcome == Outcome::kFailed) {
-      ShowError(link);
-      link.Post(WM_UPGRADECLOSE);
-      Sleep(1000);
-      return 0;
-    }
-  }
-  FinishSuccess(link);
-  Sleep(1000);
-  return 0;
+  return RunFolderWorker(static_cast<CUpgradeFWDlg*>(param), false,
+                         [](const Unit& unit, const DialogLink& link, Progress& progress) {
+                           return SendUnitByCommand(unit, kCommandChunk, link, progress);
+                         });
 }
 
 DWORD UpgradeFilesByCgiThread(LPVOID param) {
-  auto* dialog = static_cast<CUpgradeFWDlg*>(param);
-  const DialogLink link = LinkOf(dialog, true);
-  OwnedSocket held;
-  try {
-    OpenHeldConnection(held.socket, true);
-  } catch (CBlockingSocketException* e) {
-    e->Delete();
-    ShowError(link);
-    return 0;
-  }
-  link.Post(WM_UPGRADEDISABLE);
-  FirmwareComponentRow* table = dialog->m_pComponents;
-  Progress progress;
-  progress.denominator = dialog->m_dwTotalBytes;
-  const int last = LastLoadedRow(table);
-  try {
-    for (int i = 0; i <= last; ++i) {
-      if (link.StopRequested()) return 0;
-      if (!table[i].dwLoaded) continue;
-      if (!SendUnitRaw(table[i].pData.data(), table[i].dwFileSize, i, i == last, 40, 3000, link,
-                       progress))
-        return 0;
-    }
-  } catch (CBlockingSocketException* e) {
-    e->Delete();
-    ShowError(link);
-    link.Post(WM_UPGRADECLOSE);
-    Sleep(1000);
-    return 0;
-  }
-  FinishSuccess(link);
-  Sleep(1000);
-  return 0;
+  // Each unit's head is written with a 40 s time-out and followed by a pause of 3 s.
+  return RunFolderWorker(static_cast<CUpgradeFWDlg*>(param), true,
+                         [](const Unit& unit, const DialogLink& link, Progress& progress) {
+                           return SendUnitRaw(unit, 40, 3000, link, progress);
+                         });
 }
 
 DWORD UpgradeImageByCommandThread(LPVOID param) {
   auto* set = static_cast<FirmwareImageSet*>(param);
-  ImageHold hold{set};
-  const DialogLink link = LinkOf(set);
-  OwnedSocket held;
-  try {
-    OpenHeldConnection(held.socket, false);
-  } catch (CBlockingSocketException* e) {
-    e->Delete();
-    ShowError(link);
-    hold.ReleaseNow();
-    return 0;
-  }
-  Progress progress;
-  progress.denominator = set->dwFileSize;
-  CString typeText;
-  const int count = set->bSectionCount;
-  for (int i = 0; i < count; ++i) {
-    link.Post(WM_UPGRADEDISABLE);
-    switch (set->bSectionType[i]) {
-      case 1:
-        typeText = "KERNEL";
-        break;
-      case 0:
-        typeText = "BOOT";
-        break;
-      case 4:
-        typeText = "HTML";
-        break;
-      default:
-        break;  // the previous section's text
-    }
-    CommandUnit unit{
-        set->pSectionData[i].data(), set->dwSectionLength[i], false, 0, typeText, i == count - 1};
-    if (SendUnitByCommand(unit, set->dwChunkSize, link, progress) != Outcome::kSent) {
-      ShowError(link);
-      // The image belongs to the dialog, which may go as soon as it reads
-      // the close message: release it first and touch nothing after.
-      hold.ReleaseNow();
-      link.Post(WM_UPGRADECLOSE);
-      Sleep(1000);
-      return 0;
-    }
-  }
-  AfxMessageBox(IDS_FLASH_NOW, MB_OK);
-  link.HideProgress();
-  link.SetProgress(0);
-  hold.ReleaseNow();
-  link.Post(WM_UPGRADEENABLE);
-  link.Post(WM_UPGRADECLOSE);
-  Sleep(1000);
-  return 0;
+  return RunImageWorker(set, ImageMethod{0, true, false},
+                        [set](const Unit& unit, const DialogLink& link, Progress& progress) {
+                          return SendUnitByCommand(unit, set->dwChunkSize, link, progress);
+                        });
 }
 
 DWORD UpgradeImageByCgiThread(LPVOID param) {
-  auto* set = static_cast<FirmwareImageSet*>(param);
-  ImageHold hold{set};
-  const DialogLink link = LinkOf(set);
-  OwnedSocket held;
-  try {
-    OpenHeldConnection(held.socket, false);
-  } catch (CBlockingSocketException* e) {
-    e->Delete();
-    ShowError(link);
-    hold.ReleaseNow();
-    return 0;
-  }
-  Sleep(2000);
-  Progress progress;
-  progress.denominator = set->dwFileSize;
-  int type = 0;
-  const int count = set->bSectionCount;
-  try {
-    for (int i = 0; i < count; ++i) {
-      link.Post(WM_UPGRADEDISABLE);
-      switch (set->bSectionType[i]) {
-        case 1:
-          type = 0;
-          break;
-        case 0:
-          type = 1;
-          break;
-        case 4:
-          type = 2;
-          break;
-        default:
-          break;  // the previous section's number
-      }
-      SendUnitRaw(set->pSectionData[i].data(), set->dwSectionLength[i], type, i == count - 1, 10, 0,
-                  link, progress);
-    }
-  } catch (CBlockingSocketException* e) {
-    e->Delete();
-    ShowError(link);
-    hold.ReleaseNow();
-    return 0;
-  }
-  held.socket.Cleanup();
-  AfxMessageBox(IDS_FLASH_NOW, MB_OK);
-  link.HideProgress();
-  link.SetProgress(0);
-  hold.ReleaseNow();
-  link.Post(WM_UPGRADEENABLE);
-  link.Post(WM_UPGRADECLOSE);
-  Sleep(1000);
-  return 0;
+  // The held connection is given 2 s before the first unit; each unit's
+  // writes have a 10 s time-out and no pause.
+  return RunImageWorker(static_cast<FirmwareImageSet*>(param), ImageMethod{2000, false, true},
+                        [](const Unit& unit, const DialogLink& link, Progress& progress) {
+                          return SendUnitRaw(unit, 10, 0, link, progress);
+                        });
 }

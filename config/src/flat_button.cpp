@@ -16,14 +16,47 @@ namespace {
 
 constexpr DWORD kTypeMask = 0x1F;
 
+// Two memory DCs for working on a pair of bitmaps pixel by pixel, beside a
+// screen-compatible DC that also makes new bitmaps; what was selected is put
+// back and every DC deleted when it goes out of scope.
+class BitmapPairDcs {
+ public:
+  BitmapPairDcs() : screen_(CreateCompatibleDC(0)) {}
+  BitmapPairDcs(const BitmapPairDcs&) = delete;
+  BitmapPairDcs& operator=(const BitmapPairDcs&) = delete;
+  ~BitmapPairDcs() {
+    for (int i = 0; i < 2; ++i) {
+      if (dc_[i] == 0) continue;
+      SelectObject(dc_[i], old_[i]);
+      DeleteDC(dc_[i]);
+    }
+    DeleteDC(screen_);
+  }
+  HBITMAP NewBitmap(int cx, int cy) { return CreateCompatibleBitmap(screen_, cx, cy); }
+  // Selects each bitmap into a DC of its own.
+  void Select(HBITMAP first, HBITMAP second) {
+    dc_[0] = CreateCompatibleDC(screen_);
+    dc_[1] = CreateCompatibleDC(screen_);
+    old_[0] = SelectObject(dc_[0], first);
+    old_[1] = SelectObject(dc_[1], second);
+  }
+  HDC First() const { return dc_[0]; }
+  HDC Second() const { return dc_[1]; }
+
+ private:
+  HDC screen_;
+  HDC dc_[2] = {};
+  HGDIOBJ old_[2] = {};
+};
+
 // A 32-bit copy of a bitmap with every pixel passed through `f`.
 HBITMAP TransformedCopy(HBITMAP src, int cx, int cy, COLORREF (*f)(COLORREF), bool keepBlack,
                         COLORREF transparent, bool hasTransparent) {
-  HDC screen = CreateCompatibleDC(0);
-  HBITMAP out = CreateCompatibleBitmap(screen, cx, cy);
-  HDC from = CreateCompatibleDC(screen), to = CreateCompatibleDC(screen);
-  HGDIOBJ of = SelectObject(from, src), ot = SelectObject(to, out);
-  BitBlt(to, 0, 0, cx, cy, from, 0, 0, SRCCOPY);
+  BitmapPairDcs dcs;
+  HBITMAP out = dcs.NewBitmap(cx, cy);
+  dcs.Select(src, out);
+  HDC to = dcs.Second();
+  BitBlt(to, 0, 0, cx, cy, dcs.First(), 0, 0, SRCCOPY);
   for (int y = 0; y < cy; ++y)
     for (int x = 0; x < cx; ++x) {
       const COLORREF c = GetPixel(to, x, y) & 0xFFFFFF;
@@ -31,11 +64,6 @@ HBITMAP TransformedCopy(HBITMAP src, int cx, int cy, COLORREF (*f)(COLORREF), bo
       if (keepBlack && c == 0) continue;
       SetPixel(to, x, y, f(c));
     }
-  SelectObject(from, of);
-  SelectObject(to, ot);
-  DeleteDC(from);
-  DeleteDC(to);
-  DeleteDC(screen);
   return out;
 }
 
@@ -83,11 +111,7 @@ CFlatButton::~CFlatButton() {
   FreeImages();
   if (m_hMenu) DestroyMenu(m_hMenu);
   if (m_hFont) DeleteObject(m_hFont);
-  if (m_hBackDC) {
-    SelectObject(m_hBackDC, m_hBackOld);
-    DeleteDC(m_hBackDC);
-    DeleteObject(m_hBackBitmap);
-  }
+  DropBackground();
 }
 
 void CFlatButton::FreeImages() {
@@ -101,6 +125,11 @@ void CFlatButton::FreeImages() {
 
 void CFlatButton::Redraw(BOOL redraw) {
   if (redraw && m_hWnd) Invalidate();
+}
+
+int CFlatButton::Redrawn(BOOL redraw) {
+  Redraw(redraw);
+  return kOk;
 }
 
 void CFlatButton::PreSubclassWindow() {
@@ -209,13 +238,7 @@ BOOL CFlatButton::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) {
 
 void CFlatButton::OnSysColorChange() {
   CButton::OnSysColorChange();
-  if (m_hBackDC) {
-    SelectObject(m_hBackDC, m_hBackOld);
-    DeleteDC(m_hBackDC);
-    DeleteObject(m_hBackBitmap);
-    m_hBackDC = 0;
-    m_hBackBitmap = 0;
-  }
+  DropBackground();
   ResetColors(TRUE);
 }
 
@@ -251,8 +274,7 @@ void CFlatButton::OnClicked() {
 int CFlatButton::SetIconPair(HICON in, HICON out) {
   FreeImages();
   if (in == 0) {
-    Redraw(TRUE);
-    return kOk;
+    return Redrawn(TRUE);
   }
   auto take = [](HICON icon, Image* im) {
     ICONINFO info;
@@ -286,8 +308,7 @@ int CFlatButton::SetIconPair(HICON in, HICON out) {
     FreeImages();
     return kInvalidResource;
   }
-  Redraw(TRUE);
-  return kOk;
+  return Redrawn(TRUE);
 }
 
 int CFlatButton::SetIconPairById(UINT in, UINT out) {
@@ -305,8 +326,7 @@ int CFlatButton::SetBitmapPair(HBITMAP in, COLORREF inTransparent, HBITMAP out,
                                COLORREF outTransparent) {
   FreeImages();
   if (in == 0) {
-    Redraw(TRUE);
-    return kOk;
+    return Redrawn(TRUE);
   }
   auto take = [](HBITMAP b, COLORREF transparent, Image* im) -> int {
     if (!BitmapSize(b, &im->cx, &im->cy)) return kInvalidResource;
@@ -314,22 +334,17 @@ int CFlatButton::SetBitmapPair(HBITMAP in, COLORREF inTransparent, HBITMAP out,
     // The picture with its transparent pixels black, and the mask white there.
     im->bitmap = TransformedCopy(
         b, im->cx, im->cy, [](COLORREF c) { return c; }, false, 0, false);
-    HDC screen = CreateCompatibleDC(0);
-    im->mask = CreateCompatibleBitmap(screen, im->cx, im->cy);
-    HDC pic = CreateCompatibleDC(screen), mask = CreateCompatibleDC(screen);
-    HGDIOBJ op = SelectObject(pic, im->bitmap), om = SelectObject(mask, im->mask);
+    BitmapPairDcs dcs;
+    im->mask = dcs.NewBitmap(im->cx, im->cy);
+    dcs.Select(im->bitmap, im->mask);
     if (im->mask == 0) return kFailedMask;
+    HDC pic = dcs.First(), mask = dcs.Second();
     for (int y = 0; y < im->cy; ++y)
       for (int x = 0; x < im->cx; ++x) {
         const bool clear = (GetPixel(pic, x, y) & 0xFFFFFF) == (transparent & 0xFFFFFF);
         SetPixel(mask, x, y, clear ? RGB(255, 255, 255) : RGB(0, 0, 0));
         if (clear) SetPixel(pic, x, y, RGB(0, 0, 0));
       }
-    SelectObject(pic, op);
-    SelectObject(mask, om);
-    DeleteDC(pic);
-    DeleteDC(mask);
-    DeleteDC(screen);
     return kOk;
   };
   int r = take(in, inTransparent, &m_In);
@@ -351,8 +366,7 @@ int CFlatButton::SetBitmapPair(HBITMAP in, COLORREF inTransparent, HBITMAP out,
     FreeImages();
     return r;
   }
-  Redraw(TRUE);
-  return kOk;
+  return Redrawn(TRUE);
 }
 
 int CFlatButton::SetBitmapPairById(UINT, COLORREF, UINT, COLORREF) {
@@ -374,15 +388,13 @@ int CFlatButton::SetBitmapsFromFile(const char* in, COLORREF inTransparent, cons
 
 int CFlatButton::SetFlatLook(BOOL flat, BOOL redraw) {
   m_bFlat = flat;
-  Redraw(redraw);
-  return kOk;
+  return Redrawn(redraw);
 }
 
 int CFlatButton::SetContentAlign(BYTE align, BOOL redraw) {
   if (align > kAlignOverlap) return kInvalidAlign;
   m_bAlign = align;
-  Redraw(redraw);
-  return kOk;
+  return Redrawn(redraw);
 }
 
 int CFlatButton::SetPressShift(BYTE mode, BOOL redraw) {
@@ -392,8 +404,7 @@ int CFlatButton::SetPressShift(BYTE mode, BOOL redraw) {
     m_ptPressedShift = {0, 2};
   else
     return kInvalidPressedStyle;
-  Redraw(redraw);
-  return kOk;
+  return Redrawn(redraw);
 }
 
 int CFlatButton::SetChecked(int checked, BOOL redraw) {
@@ -407,15 +418,13 @@ int CFlatButton::SetChecked(int checked, BOOL redraw) {
 int CFlatButton::ResetColors(BOOL redraw) {
   const COLORREF face = GetSysColor(COLOR_BTNFACE), text = GetSysColor(COLOR_BTNTEXT);
   for (int i = 0; i < kColorCount; ++i) m_crColors[i] = (i % 2 == 0) ? face : text;
-  Redraw(redraw);
-  return kOk;
+  return Redrawn(redraw);
 }
 
 int CFlatButton::SetStateColor(BYTE index, COLORREF color, BOOL redraw) {
   if (index >= kColorCount) return kInvalidIndex;
   m_crColors[index] = color;
-  Redraw(redraw);
-  return kOk;
+  return Redrawn(redraw);
 }
 
 int CFlatButton::GetStateColor(BYTE index, COLORREF* color) const {
@@ -434,8 +443,7 @@ int CFlatButton::ShadeStateColor(BYTE index, short shade, BOOL redraw) {
   if (s > 0) s = std::min({s, 255 - r, 255 - g, 255 - b});
   if (s < 0) s = std::max({s, -r, -g, -b});
   m_crColors[index] = RGB(r + s, g + s, b + s);
-  Redraw(redraw);
-  return kOk;
+  return Redrawn(redraw);
 }
 
 int CFlatButton::SetHoverAlways(BOOL always) {
@@ -445,22 +453,19 @@ int CFlatButton::SetHoverAlways(BOOL always) {
 
 int CFlatButton::SetBorderShown(BOOL shown, BOOL redraw) {
   m_bDrawBorder = shown;
-  Redraw(redraw);
-  return kOk;
+  return Redrawn(redraw);
 }
 
 int CFlatButton::SetFlatFocusShown(BOOL shown, BOOL redraw) {
   m_bFlatFocus = shown;
-  Redraw(redraw);
-  return kOk;
+  return Redrawn(redraw);
 }
 
 int CFlatButton::SetHoverCursor(UINT cursorId, BOOL redraw) {
   HCURSOR c = LoadAppCursor(cursorId);
   if (c == 0) return kInvalidResource;
   m_hCursor = c;
-  Redraw(redraw);
-  return kOk;
+  return Redrawn(redraw);
 }
 
 int CFlatButton::SetHoverCursorHandle(HCURSOR cursor) {
@@ -534,8 +539,7 @@ int CFlatButton::AttachMenu(UINT menuId, CWnd* owner, BOOL redraw) {
   m_hMenu = LoadMenu(AfxGetInstanceHandle(), MAKEINTRESOURCE(menuId));
   if (m_hMenu == 0) return kInvalidResource;
   m_hMenuOwner = owner ? owner->m_hWnd : 0;
-  Redraw(redraw);
-  return kOk;
+  return Redrawn(redraw);
 }
 
 int CFlatButton::SetMenuNotify(CWnd* wnd, UINT message, LPARAM param) {
@@ -547,15 +551,17 @@ int CFlatButton::SetMenuNotify(CWnd* wnd, UINT message, LPARAM param) {
 
 int CFlatButton::DrawTransparent(BOOL redraw) {
   m_bTransparent = TRUE;
-  if (m_hBackDC) {
-    SelectObject(m_hBackDC, m_hBackOld);
-    DeleteDC(m_hBackDC);
-    DeleteObject(m_hBackBitmap);
-    m_hBackDC = 0;
-    m_hBackBitmap = 0;
-  }
-  Redraw(redraw);
-  return kOk;
+  DropBackground();
+  return Redrawn(redraw);
+}
+
+void CFlatButton::DropBackground() {
+  if (m_hBackDC == 0) return;
+  SelectObject(m_hBackDC, m_hBackOld);
+  DeleteDC(m_hBackDC);
+  DeleteObject(m_hBackBitmap);
+  m_hBackDC = 0;
+  m_hBackBitmap = 0;
 }
 
 void CFlatButton::CaptureBackground(HDC dc) {
@@ -762,9 +768,8 @@ void CFlatButton::DrawItem(DRAWITEMSTRUCT* dis) {
     BitBlt(dc, item.left, item.top, item.right - item.left, item.bottom - item.top, m_hBackDC, 0, 0,
            SRCCOPY);
   } else {
-    PaintBackground(dc, &item);
+    PaintBackground(dc, &item);  // inside the black frame of a focused or default button
   }
-  item = dis->rcItem;
   PaintBorder(dc, &item);
   char text[256] = {};
   ::w32::GetWindowText(m_hWnd, text, sizeof text);

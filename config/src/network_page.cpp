@@ -96,10 +96,14 @@ void NetworkConfigPage::DoDataExchange(CDataExchange* dx) {
   DDX_Control(dx, kGateway, m_ctlGateway);
   DDX_Text(dx, kPort, m_iWebPort);
   DDV_MinMaxInt(dx, m_iWebPort, 1, 65535);
+  // The length limit is for typed texts: a stored one of the field's full
+  // length (32 characters, no zero) passes as it came.
   DDX_Text(dx, kPppoePassword, m_strPppoePassword);
-  DDV_MaxChars(dx, m_strPppoePassword, 31);
+  if (!dx->m_bSaveAndValidate || m_strPppoePassword != m_strStoredPppoePassword)
+    DDV_MaxChars(dx, m_strPppoePassword, 31);
   DDX_Text(dx, kPppoeUser, m_strPppoeUser);
-  DDV_MaxChars(dx, m_strPppoeUser, 31);
+  if (!dx->m_bSaveAndValidate || m_strPppoeUser != m_strStoredPppoeUser)
+    DDV_MaxChars(dx, m_strPppoeUser, 31);
 }
 
 BOOL NetworkConfigPage::OnInitDialog() {
@@ -113,6 +117,8 @@ BOOL NetworkConfigPage::OnInitDialog() {
     m_iWebPort = b.IP[16] | (b.IP[17] << 8);
     m_strPppoeUser = BlockText(pppoe, newLayout ? 4 : 36, newLayout ? 32 : 16);
     m_strPppoePassword = BlockText(pppoe, newLayout ? 36 : 52, newLayout ? 32 : 16);
+    m_strStoredPppoeUser = m_strPppoeUser;
+    m_strStoredPppoePassword = m_strPppoePassword;
   };
   if (IsModel351HFamily()) {
     pagectl::Show(m_hWnd,
@@ -181,11 +187,15 @@ void NetworkConfigPage::OnChangeEdit1040() {
   pagectl::CaretToEnd(edit);
 }
 
+// The cut is for what the operator types: a stored text the page shows is
+// left whole, so an untouched APPLY sends nothing for it.
 void NetworkConfigPage::OnChangeEdit1043() {
+  if (m_fExchanging) return;
   pagectl::CutEditText(::w32::GetDlgItem(m_hWnd, kPppoeUser), IsNewPppoeLayout() ? 31 : 15);
 }
 
 void NetworkConfigPage::OnChangeEdit1044() {
+  if (m_fExchanging) return;
   pagectl::CutEditText(::w32::GetDlgItem(m_hWnd, kPppoePassword), IsNewPppoeLayout() ? 31 : 15);
 }
 

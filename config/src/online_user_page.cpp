@@ -1,5 +1,6 @@
 #include "config/online_user_page.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -20,6 +21,10 @@ namespace {
 constexpr int IDC_USER_LIST = 1349, IDC_REFRESH = 1311;
 constexpr UINT IDS_GET_CONFIG_ERROR = 4029;
 constexpr int kEntries = 5, kEntrySize = 24, kNameSize = 16;
+// Column headings: "Name", "IP Address", "Level", "Resolution", "Quality", "CH".
+constexpr UINT kHeadings[6] = {2100, 2101, 2102, 2111, 2112, 8572};
+// Room a cell keeps around its text: the list's margins on either side.
+constexpr int kCellPadding = 12;
 
 void RegisterOnlineUserTemplate() {
   static std::once_flag once;
@@ -73,15 +78,53 @@ void COnlineUserPage::DoDataExchange(CDataExchange* dx) {
 BOOL COnlineUserPage::OnInitDialog() {
   CPropertyPage::OnInitDialog();
   m_bChannelColumn = IsModel626MFamily() && IsMultiChannel();
-  const bool narrow = m_bChannelColumn;
-  m_UserList.InsertColumn(0, Text(2100), LVCFMT_LEFT, 40);
-  m_UserList.InsertColumn(1, Text(2101), LVCFMT_LEFT, 80);
-  m_UserList.InsertColumn(2, Text(2102), LVCFMT_LEFT, narrow ? 60 : 80);
-  m_UserList.InsertColumn(3, Text(2111), LVCFMT_LEFT, narrow ? 60 : 80);
-  m_UserList.InsertColumn(4, Text(2112), LVCFMT_LEFT, narrow ? 50 : 80);
-  if (m_bChannelColumn) m_UserList.InsertColumn(5, Text(8572), LVCFMT_LEFT, 40);
+  for (int c = 0; c < ColumnCount(); ++c)
+    m_UserList.InsertColumn(c, Text(kHeadings[c]), LVCFMT_LEFT, OpeningWidth(c));
   FillRows(false);
   return TRUE;
+}
+
+int COnlineUserPage::ColumnCount() const { return m_bChannelColumn ? 6 : 5; }
+
+int COnlineUserPage::OpeningWidth(int column) const {
+  static const int kWide[6] = {40, 80, 80, 80, 80, 40}, kNarrow[6] = {40, 80, 60, 60, 50, 40};
+  return (m_bChannelColumn ? kNarrow : kWide)[column];
+}
+
+void COnlineUserPage::FitColumns() {
+  const HWND list = m_UserList.m_hWnd;
+  HDC dc = ::w32::GetDC(list);
+  if (dc == 0) return;
+  HGDIOBJ old = SelectObject(dc, static_cast<HGDIOBJ>(::w32::SendMessage(list, WM_GETFONT, 0, 0)));
+  auto needed = [&](const CString& text) {
+    SIZE size{0, 0};
+    GetTextExtentPoint32A(dc, text, text.GetLength(), &size);
+    return static_cast<int>(size.cx) + kCellPadding;
+  };
+  const int columns = ColumnCount();
+  int fit[6] = {}, widths[6] = {};
+  for (int c = 0; c < columns; ++c) {
+    fit[c] = needed(Text(kHeadings[c]));
+    for (int r = 0; r < m_wItemCount; ++r)
+      fit[c] = std::max(fit[c], needed(m_UserList.GetItemText(r, c)));
+    widths[c] = std::max(OpeningWidth(c), fit[c]);
+  }
+  SelectObject(dc, old);
+  ::w32::ReleaseDC(list, dc);
+  // Where they pass the list the columns keep only what their texts need,
+  // and then the name column gives way (down to its heading).
+  RECT client{};
+  ::w32::GetClientRect(list, &client);
+  auto excess = [&] {
+    int total = 0;
+    for (int c = 0; c < columns; ++c) total += widths[c];
+    return total - (client.right - client.left);
+  };
+  if (excess() > 0)
+    for (int c = 0; c < columns; ++c) widths[c] = fit[c];
+  const int heading = needed(Text(kHeadings[0]));
+  if (excess() > 0) widths[0] = std::max(heading, widths[0] - excess());
+  for (int c = 0; c < columns; ++c) m_UserList.SetColumnWidth(c, widths[c]);
 }
 
 void COnlineUserPage::FillRows(bool refreshed) {
@@ -128,6 +171,8 @@ void COnlineUserPage::FillRows(bool refreshed) {
     }
     ++m_wItemCount;
   }
+  // Every text shows whole: the columns grow to their headings and cells.
+  FitColumns();
 }
 
 void COnlineUserPage::OnRefresh() {

@@ -32,6 +32,11 @@ void Enable(HWND page, std::initializer_list<int> ids, bool enable) {
     if (HWND h = GetDlgItem(page, id)) EnableWindow(h, enable ? TRUE : FALSE);
 }
 
+void CheckPair(HWND page, int first, int second, bool firstOn) {
+  CheckDlgButton(page, first, firstOn ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(page, second, firstOn ? BST_UNCHECKED : BST_CHECKED);
+}
+
 long long ReadDigits(const char* text, long long cap) {
   long long value = -1;
   for (const char* p = text; *p; ++p) {

@@ -40,21 +40,23 @@ void RegisterTemplate() {
       c.listItems = items;
       return c;
     };
+    // The labels end before their controls begin (a label over a list
+    // hid the first digit of its rate).
     t.items = {
         DialogItem("Button", 1325, "Device 1", 6, 6, 106, 78, v | BS_GROUPBOX),
-        DialogItem("Static", 1327, "Baud Rate :", 12, 22, 42, 10, v),
-        combo(kBaud1, 48, 20, bauds),
-        DialogItem("Static", 1329, "ID :", 12, 40, 34, 10, v),
-        DialogItem("Edit", kId1, "", 48, 38, 30, 12, edit),
-        DialogItem("Static", 1332, "Model :", 12, 58, 34, 10, v),
-        combo(kModel1, 48, 56, models),
+        DialogItem("Static", 1327, "Baud Rate :", 12, 22, 37, 10, v),
+        combo(kBaud1, 50, 20, bauds),
+        DialogItem("Static", 1329, "ID :", 12, 40, 37, 10, v),
+        DialogItem("Edit", kId1, "", 50, 38, 30, 12, edit),
+        DialogItem("Static", 1332, "Model :", 12, 58, 37, 10, v),
+        combo(kModel1, 50, 56, models),
         DialogItem("Button", 1326, "Device 2", 118, 6, 106, 78, v | BS_GROUPBOX),
-        DialogItem("Static", 1328, "Baud Rate :", 124, 22, 42, 10, v),
-        combo(kBaud2, 160, 20, bauds),
-        DialogItem("Static", 1330, "ID :", 124, 40, 34, 10, v),
-        DialogItem("Edit", kId2, "", 160, 38, 30, 12, edit),
-        DialogItem("Static", 1331, "Model :", 124, 58, 34, 10, v),
-        combo(kModel2, 160, 56, models),
+        DialogItem("Static", 1328, "Baud Rate :", 124, 22, 37, 10, v),
+        combo(kBaud2, 162, 20, bauds),
+        DialogItem("Static", 1330, "ID :", 124, 40, 37, 10, v),
+        DialogItem("Edit", kId2, "", 162, 38, 30, 12, edit),
+        DialogItem("Static", 1331, "Model :", 124, 58, 37, 10, v),
+        combo(kModel2, 162, 56, models),
     };
     RegisterDialogTemplate(t);
   });

@@ -218,9 +218,8 @@ void CSNTPPage::OnSyncTime() {
     request.AddIntParam("Second", time.wSecond);
   }
   ::w32::PostMessage(::w32::GetParent(m_hWnd), WM_APPLYSNTP, 0, 0);
-  char reply[2048];
-  LONG length = 0;
-  if (!IxtalSendCommand(kSyncTimeCommand, request.GetBuffer(), nullptr, 0, nullptr, reply,
-                        sizeof reply, &length, kTimeout, kTimeout))
+  // Nothing of the reply is used: a 200 is the answer, however long its body.
+  if (!IxtalSendCommand(kSyncTimeCommand, request.GetBuffer(), nullptr, 0, nullptr, nullptr, 0,
+                        nullptr, kTimeout, kTimeout))
     AfxMessageBox(4064);
 }

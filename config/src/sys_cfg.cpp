@@ -89,10 +89,9 @@ int SetSysCfg(int option, const BYTE* block, DWORD size, int refresh) {
   if (option == SYSCFG_DNS) request.AddParam("Refresh", refresh ? "True" : "False");
   const CString cookie = GetSessionCookie();
   if (!cookie.IsEmpty()) request.AddParam("Cookie", cookie);
-  char reply[256];
-  w32::LONG length = 0;
-  return IxtalSendCommand(CGI_SET_SYS_CFG, request.GetBuffer(), block, size, nullptr, reply,
-                          sizeof(reply), &length, kSetTimeoutSeconds, kSetTimeoutSeconds)
+  // The reply body means nothing here: a 200 is the answer, however long its body.
+  return IxtalSendCommand(CGI_SET_SYS_CFG, request.GetBuffer(), block, size, nullptr, nullptr, 0,
+                          nullptr, kSetTimeoutSeconds, kSetTimeoutSeconds)
              ? 1
              : 0;
 }

@@ -2,6 +2,7 @@
 // EXIT / APPLY / REBOOT buttons and the main window's SYSTEM CONFIG.
 #include "config/system_sheet.h"
 
+#include <atomic>
 #include <cstring>
 #include <initializer_list>
 
@@ -53,6 +54,8 @@ MySystemDialog::~MySystemDialog() {
 }
 
 void MySystemDialog::AddPagesByModel() {
+  // A playback request left from an earlier sheet does not preset this one.
+  std::memset(g_PlaybackRequest, 0, sizeof g_PlaybackRequest);
   if (IsModel626MFamily()) {
     for (CPropertyPage* p : std::initializer_list<CPropertyPage*>{
              &m_NetworkPage, &m_DnsPage, &m_MailPage, &m_FtpPage, &m_CameraPage, &m_DevicePage,
@@ -124,8 +127,9 @@ int MySystemDialog::LoadSystemConfig() {
   m_cfgSntpAutomatic = m_cfgSntpServer.IsEmpty() ? 1 : 0;
   m_cfgImageResolution = g_lpApp->b_ImageSetting[2];
   m_cfgImageQuality = g_lpApp->b_ImageSetting[11];
-  m_wFrameWidth = g_lpApp->w_FrameWidth;
-  m_wFrameHeight = g_lpApp->w_FrameHeight;
+  // The decode thread stores the frame size while the sheet opens.
+  m_wFrameWidth = std::atomic_ref<WORD>(g_lpApp->w_FrameWidth).load();
+  m_wFrameHeight = std::atomic_ref<WORD>(g_lpApp->w_FrameHeight).load();
   m_cfgPeriBaud1 = BaudRatePosition(BlockDword(b.PERI, 4));
   m_cfgPeriBaud2 = BaudRatePosition(BlockDword(b.PERI, 8));
   m_cfgPeriModel1 = CodeToIndex(b.PERI[2]);
@@ -224,7 +228,7 @@ LRESULT MySystemDialog::OnDownloadNotify(WPARAM, LPARAM) {
   return 0;
 }
 
-int OpenSystemSheet() {
+int OpenSystemSheet(CWnd* owner) {
   if (!g_lpApp) return 0;
   CAppState& app = *g_lpApp;
   if (app.f_SheetOpen) {
@@ -245,11 +249,12 @@ int OpenSystemSheet() {
   }
   CString caption;
   caption.LoadString(3027);
-  auto* sheet = new MySystemDialog(static_cast<LPCSTR>(caption), nullptr, 0);
+  // Owned by the main window: it stays above it and goes with it.
+  auto* sheet = new MySystemDialog(static_cast<LPCSTR>(caption), owner, 0);
   app.p_SystemSheet = sheet;
   const CSettingINI& s = app.C_SettingINI;
-  sheet->m_RecordPage.m_strRecordPath = s.m_strRecordPath;
-  sheet->m_RecordPage.m_strSnapshotPath = s.m_strSnapshotPath;
+  sheet->m_RecordPage.m_strRecordPath = s.RecordPath();
+  sheet->m_RecordPage.m_strSnapshotPath = s.SnapshotPath();
   sheet->m_RecordPage.m_strAlarmAudioPath = s.m_strTriggerWavPath;
   sheet->m_AlarmPage.m_fAlarmRecord = s.m_bAlarmTriggerRecord;
   sheet->m_AlarmPage.m_fAutoSwitch = s.m_bAlarmAutoSwitchVideo;

@@ -2,6 +2,7 @@
 // rectangles), the title box and the progress bar with its worker.
 #include "config/tree_prop_sheet.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -29,6 +30,9 @@ constexpr COLORREF kBarFace = 0xFF6400, kBarShadow = 0x401900;
 constexpr COLORREF kFillFace = 0x00FFC4, kFillLight = 0x008064, kFillDark = 0x00FFFF;
 constexpr COLORREF kTitleFace = 0x803200, kTitleLight = 0xE66400;
 constexpr DWORD kProgressStackSize = 2048;
+// The title keeps this far from the box's sides, and is never made smaller
+// than this.
+constexpr int kTitleMargin = 5, kTitleMinHeight = 8;
 
 int Width(const RECT& r) { return r.right - r.left; }
 int Height(const RECT& r) { return r.bottom - r.top; }
@@ -284,6 +288,8 @@ BOOL CTreePropSheet::OnInitDialog() {
 
 void CTreePropSheet::OnDestroy() {
   CPropertySheet::OnDestroy();
+  // The worker outlives the window: it draws into no window from now on.
+  m_hProgressWindow.store(0);
   delete m_pPageTree;
   m_pPageTree = nullptr;
   delete m_pPageFrame;
@@ -304,42 +310,75 @@ CFont* CTreePropSheet::CreateTitleFont(CDC* dc, CFont* font, int height) {
   return CFont::FromHandle(static_cast<HFONT>(SelectObject(dc->GetSafeHdc(), font->GetSafeHandle())));
 }
 
-void CTreePropSheet::OnPaint() {
-  PAINTSTRUCT ps;
-  HDC dc = ::w32::BeginPaint(m_hWnd, &ps);
+const char* CTreePropSheet::TitleText() {
+  const CString product = g_lpApp ? g_lpApp->str_ProductID : CString();
+  if (product == "652M" || IsModel830T()) return "Video Server";
+  if (product == "626M") return "16CH DVR";
+  if (product == "618M") return "8CH DVR";
+  if (product == "614M") return "4CH DVR";
+  if (IsModel351HFamily()) return "DVR Setting";
+  return "";
+}
+
+void CTreePropSheet::DrawTitleBox(HDC dc, const RECT& box, const char* title) {
   HBRUSH brush = CreateSolidBrush(kTitleFace);
   HGDIOBJ oldBrush = SelectObject(dc, brush);
-  FillRect(dc, &m_rcTitleBox, brush);
-  Frame3d(dc, m_rcTitleBox, kTitleLight, kBarShadow);
-  RECT inner = m_rcTitleBox;
+  FillRect(dc, &box, brush);
+  Frame3d(dc, box, kTitleLight, kBarShadow);
+  RECT inner = box;
   ::w32::InflateRect(&inner, -1, -1);
   Frame3d(dc, inner, kTitleLight, kBarShadow);
 
-  CFont font;
+  // The title's height is seven tenths of the box's, made smaller when the
+  // text would not fit between the frames at that size.
+  const int length = static_cast<int>(std::strlen(title));
+  const int room = Width(box) - 2 * kTitleMargin;
+  int height = Height(box) * 7 / 10;
   CDC wrap;
   wrap.Attach(dc);
-  CFont* oldFont = CreateTitleFont(&wrap, &font, -(Height(m_rcTitleBox) * 7 / 10));
+  CFont font;
+  CFont* oldFont = nullptr;
+  for (;;) {
+    font.DeleteObject();
+    oldFont = CreateTitleFont(&wrap, &font, -height);
+    if (oldFont == nullptr) break;
+    SIZE extent{0, 0};
+    GetTextExtentPoint32A(dc, title, length, &extent);
+    if (extent.cx <= room || height <= kTitleMinHeight) break;
+    SelectObject(dc, oldFont->GetSafeHandle());
+    height = std::max(kTitleMinHeight, std::min(height - 1, height * room / extent.cx));
+  }
   wrap.Detach();
-  const char* title = "";
-  const CString product = g_lpApp ? g_lpApp->str_ProductID : CString();
-  if (product == "652M" || IsModel830T())
-    title = "Video Server";
-  else if (product == "626M")
-    title = "16CH DVR";
-  else if (product == "618M")
-    title = "8CH DVR";
-  else if (product == "614M")
-    title = "4CH DVR";
-  else if (IsModel351HFamily())
-    title = "DVR Setting";
   if (oldFont != nullptr) {
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    // At the full size the title starts 3 pixels below the box's top; a
+    // smaller one stands in the middle of the box.
+    const int top = height == Height(box) * 7 / 10
+                        ? box.top + 3
+                        : box.top + std::max(3, (Height(box) - static_cast<int>(tm.tmHeight)) / 2);
+    // Drawn within the frames, whatever the size.
+    RECT clip = inner;
+    ::w32::InflateRect(&clip, -1, -1);
+    const int saved = SaveDC(dc);
+    IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
     SetTextAlign(dc, TA_CENTER | TA_TOP);
     SetTextColor(dc, 0x00FFFF);
     SetBkMode(dc, TRANSPARENT);
-    TextOutA(dc, m_rcTitleBox.left + Width(m_rcTitleBox) / 2, m_rcTitleBox.top + 3, title,
-             static_cast<int>(std::strlen(title)));
+    TextOutA(dc, box.left + Width(box) / 2, top, title, length);
+    RestoreDC(dc, saved);
     SelectObject(dc, oldFont->GetSafeHandle());
   }
+  SelectObject(dc, oldBrush);
+  DeleteObject(brush);
+}
+
+void CTreePropSheet::OnPaint() {
+  PAINTSTRUCT ps;
+  HDC dc = ::w32::BeginPaint(m_hWnd, &ps);
+  DrawTitleBox(dc, m_rcTitleBox, TitleText());
+  HBRUSH brush = CreateSolidBrush(kTitleFace);
+  HGDIOBJ oldBrush = SelectObject(dc, brush);
   if (m_bProgressShown) {
     SetTextAlign(dc, TA_LEFT | TA_TOP);
     const int pos = m_nProgressPos, range = m_nProgressRange;

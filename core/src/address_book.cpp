@@ -217,6 +217,10 @@ BOOL CAddressBookDialog::OnInitDialog() {
   ShowEditGroup(false);
   GetDlgItem(IDC_ADD)->ShowWindow(SW_SHOW);
   m_listAddress.SetColumnWidth(300);
+  // The user names and the comments run to the edge of their boxes like the
+  // addresses, rather than being cut at the lists' default column width.
+  m_listUser.SetColumnWidth(300);
+  m_listComment.SetColumnWidth(300);
 
   m_hFile = CreateFile(FilePath(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                        nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, 0);
@@ -275,6 +279,13 @@ void CAddressBookDialog::OnOK() { CDialog::OnOK(); }
 void CAddressBookDialog::OnAdd() {
   m_wEditKind = 1;
   if (m_fAddMode == 0) {
+    // A new entry starts blank, whatever an earlier entry or EDIT left in
+    // the edits (the port as the book opens, "0").
+    m_strUserName.Empty();
+    m_strAddress.Empty();
+    m_strComment.Empty();
+    m_iMajorPort = 0;
+    UpdateData(FALSE);
     ShowEditGroup(true);
     m_fAddMode = 1;
   }
@@ -282,17 +293,24 @@ void CAddressBookDialog::OnAdd() {
 
 void CAddressBookDialog::OnOkButton() {
   if (m_wEditKind == 1) {
-    ShowEditGroup(false);
-    if (UpdateData(TRUE)) {
-      if (m_strUserName.IsEmpty() || m_strAddress.IsEmpty()) {
-        AfxMessageBox(4079, MB_OK);
-      } else if (m_iMajorPort < 1 || m_iMajorPort > 9999) {
-        AfxMessageBox(4053, MB_OK);
-      } else {
-        m_strPort = Decimal(m_iMajorPort);
-        AppendEntry(m_strUserName, m_strAddress, m_strPort, m_strComment);
-      }
+    // A refused entry keeps the edits open with what was typed, and the
+    // field to correct takes the focus.
+    if (!UpdateData(TRUE)) return;  // the framework's prompt has named the field
+    int refused = 0;
+    if (m_strUserName.IsEmpty() || m_strAddress.IsEmpty()) {
+      AfxMessageBox(4079, MB_OK);
+      refused = m_strUserName.IsEmpty() ? IDC_EDIT_USER : IDC_EDIT_ADDRESS;
+    } else if (m_iMajorPort < 1 || m_iMajorPort > 9999) {
+      AfxMessageBox(4053, MB_OK);
+      refused = IDC_EDIT_PORT;
     }
+    if (refused != 0) {
+      GetDlgItem(refused)->SetFocus();
+      return;
+    }
+    ShowEditGroup(false);
+    m_strPort = Decimal(m_iMajorPort);
+    AppendEntry(m_strUserName, m_strAddress, m_strPort, m_strComment);
     m_fAddMode = 0;
   } else if (m_wEditKind == 2) {
     const int row = m_listUser.GetCurSel();

@@ -179,7 +179,7 @@ void CBlockingSocket::GetLocalIP(char* text) {
   std::snprintf(text, 16, "%d.%d.%d.%d", b[0], b[1], b[2], b[3]);
 }
 
-BOOL StartSockets(BYTE major, BYTE minor) {
+BOOL StartWinsockVersion(BYTE major, BYTE minor) {
   WSADATA data;
   if (w32::WSAStartup(MAKEWORD(major, minor), &data) != 0) return FALSE;
   if (LOBYTE(data.wVersion) != major || HIBYTE(data.wVersion) != minor) {

@@ -1,6 +1,7 @@
 #include "core/copy_program.h"
 
 #include <mutex>
+#include <string>
 
 #include "w32/cfg.h"
 #include "w32/dialogs.h"
@@ -103,11 +104,27 @@ void CCopyProgramDlg::CopyProgramTimerProc(HWND hwnd, UINT, UINT_PTR, DWORD) {
 void CCopyProgramDlg::Copy() {
   if (m_strSourceDir.Right(1) != "\\") m_strSourceDir += "\\";
   if (m_strTargetDir.Right(1) != "\\") m_strTargetDir += "\\";
-  CreateDirectory(m_strTargetDir + "BMP\\", nullptr);
-  CreateDirectory(m_strTargetDir + "BMP\\LOGIN\\", nullptr);
+  // Every folder the list names, in list order (an existing one, or one that
+  // cannot be made, is passed over).
+  for (int i = 0; i < kCopyFileCount; ++i) {
+    const std::string entry = g_CopyFileList[i];
+    for (std::size_t at = entry.find('\\'); at != std::string::npos; at = entry.find('\\', at + 1))
+      CreateDirectory(m_strTargetDir + entry.substr(0, at + 1).c_str(), nullptr);
+  }
   for (int i = 0; i < kCopyFileCount; ++i) {
     // A file that is missing here or cannot be written there is passed over.
-    CopyFile(m_strSourceDir + g_CopyFileList[i], m_strTargetDir + g_CopyFileList[i], FALSE);
+    // The copy takes the name the file has here: file names are found
+    // without regard to case, and the program looks for this one.
+    const CString source = m_strSourceDir + g_CopyFileList[i];
+    WIN32_FIND_DATA found;
+    const HANDLE find = FindFirstFile(source, &found);
+    if (find != INVALID_HANDLE_VALUE && find != 0) {
+      FindClose(find);
+      const std::string entry = g_CopyFileList[i];
+      const std::size_t slash = entry.rfind('\\');
+      const std::string folder = slash == std::string::npos ? "" : entry.substr(0, slash + 1);
+      CopyFile(source, m_strTargetDir + (folder + found.cFileName).c_str(), FALSE);
+    }
     const int percent = CopyProgressPercent(i + 1);
     m_strProgressText.Format("%3d%%", percent);
     m_ctlProgress.SetPos(percent);

@@ -373,6 +373,46 @@ void CDeviceSearchDlg::SendBroadcast(DiscoveryPacket packet) {
   g_sockBroadcast.Cleanup();
 }
 
+int FindFirstDevice(int seconds, SearchDeviceRecord* found) {
+  AnswerSocket answers;
+  const bool listening = answers.Open() == 0;
+  {
+    // Closed on every way out, also when a terminated thread unwinds.
+    struct Request {
+      CBlockingSocket socket;
+      ~Request() {
+        try {
+          socket.Close();
+        } catch (CBlockingSocketException* e) {
+          e->Delete();
+        }
+        socket.Cleanup();
+      }
+    } request;
+    try {
+      request.socket.Create(SOCK_DGRAM);
+      request.socket.SetSockOpt();
+      request.socket.Bind(CSocketAddress(LocalAddress(), kDiscoveryRequestPort));
+    } catch (CBlockingSocketException* e) {
+      e->Delete();
+      return -1;
+    }
+    request.socket.m_saTarget = CSocketAddress("255.255.255.255", kDiscoveryDevicePort);
+    const DiscoveryPacket packet = BuildSearchRequest(LocalAddress());
+    try {
+      request.socket.Sendto(reinterpret_cast<const char*>(&packet), sizeof(packet), 0);
+    } catch (CBlockingSocketException* e) {
+      e->Delete();
+      return -2;
+    }
+  }
+  if (!listening || answers.Wait(seconds) != 1) return 0;
+  DiscoveryPacket answer;
+  if (answers.Receive(&answer) < 0) return 0;
+  *found = ReadDiscoveryAnswer(answer);
+  return 1;
+}
+
 void CDeviceSearchDlg::EndSearch() {
   ::w32::KillTimer(m_hWnd, kTitleTimer);
   ::w32::SetWindowText(m_hWnd, Word(3028, 1));

@@ -57,12 +57,15 @@ void EndWorker(w32::HANDLE& thread) {
   thread = 0;
 }
 
-w32::DialogItemTemplate Edit(int id, DWORD extra) {
+// An edit of the template, at its place in dialog units (two pixels each).
+w32::DialogItemTemplate Edit(int id, DWORD extra, int x = 0, int y = 0, int cx = 100, int cy = 14) {
   w32::DialogItemTemplate item;
   item.className = "Edit";
   item.id = id;
-  item.cx = 100;
-  item.cy = 14;
+  item.x = x;
+  item.y = y;
+  item.cx = cx;
+  item.cy = cy;
   item.style = w32::WS_VISIBLE | w32::WS_BORDER | w32::WS_TABSTOP | w32::ES_AUTOHSCROLL | extra;
   return item;
 }
@@ -151,9 +154,14 @@ void RegisterLoginDialogResources() {
     t.pointSize = 8;
     t.cx = 203;
     t.cy = 227;
-    // The user-name edit comes first so that it takes the focus.
-    t.items = {Edit(IDC_LOGIN_USER, 0), Edit(IDC_LOGIN_PASSWORD, w32::ES_PASSWORD),
-               Edit(IDC_LOGIN_ADDRESS, 0), Edit(IDC_LOGIN_PORT, 0)};
+    // The user-name edit comes first so that it takes the focus. The edits
+    // stand in their places already (within the pixel that dialog units
+    // allow), so that a dialog whose skin files are missing, and whose set-up
+    // therefore ends before it moves them, can still be typed into.
+    t.items = {Edit(IDC_LOGIN_USER, 0, 46, 50, 90, 14),
+               Edit(IDC_LOGIN_PASSWORD, w32::ES_PASSWORD, 46, 68, 90, 14),
+               Edit(IDC_LOGIN_ADDRESS, 0, 46, 86, 90, 14),
+               Edit(IDC_LOGIN_PORT, 0, 46, 104, 50, 14)};
     w32::DialogItemTemplate bitrate = Edit(IDC_LOGIN_BITRATE, w32::WS_DISABLED);
     bitrate.style &= ~w32::WS_VISIBLE;
     t.items.push_back(bitrate);
@@ -377,6 +385,7 @@ void LoginDialog::OnConnectButton() {
   m_hStopEvent = w32::CreateEvent(nullptr, w32::FALSE, w32::FALSE, nullptr);
   m_hLoginThread = w32::CreateThread(nullptr, 512, LoginThread, this, 0, &m_dwLoginThreadId);
   if (!m_hLoginThread) return;
+  m_bLoginRunning = 1;
   m_hAnimateThread = w32::CreateThread(nullptr, 512, AnimateThread, this, 0, &m_dwAnimateThreadId);
   if (m_hAnimateThread) Invalidate(w32::TRUE);
 }
@@ -423,6 +432,10 @@ DWORD LoginDialog::LoginThread(w32::LPVOID param) {
 w32::LRESULT LoginDialog::OnLoginResult(w32::WPARAM wParam, w32::LPARAM) {
   static const char* const texts[] = {"Login procedure failed", "Too many user",
                                       "No support this device"};
+  // The login has ended: the bar goes, also when a step its thread posted
+  // before it saw the end is still on its way (OnAnimate passes it over).
+  m_bLoginRunning = 0;
+  m_bAnimating = 0;
   if (wParam >= 1 && wParam <= 3) {
     m_strMessage = texts[wParam - 1];
     m_bShowMessage = 1;
@@ -432,6 +445,7 @@ w32::LRESULT LoginDialog::OnLoginResult(w32::WPARAM wParam, w32::LPARAM) {
 }
 
 w32::LRESULT LoginDialog::OnAnimate(w32::WPARAM, w32::LPARAM) {
+  if (!m_bLoginRunning) return 0;
   m_bAnimating = 1;
   m_byFrame = m_byFrame >= 17 ? 0 : m_byFrame + 1;
   const FrameBitmap& running = m_FrameBitmaps[kRunning];
@@ -457,7 +471,13 @@ void LoginDialog::OnChangePort() {
   w32::GetDlgItemText(m_hWnd, IDC_LOGIN_PORT, text, sizeof(text));
   if (!text[0]) return;
   FilterNumberString(text, 1);
-  if (text[0]) m_nPort = std::atoi(text);
+  // Only digits are left; a number too long for any port stops growing at
+  // once, so that a long pasted number reads as above 9999, never wraps.
+  if (text[0]) {
+    int value = 0;
+    for (const char* c = text; *c && value <= 9999; ++c) value = value * 10 + (*c - '0');
+    m_nPort = value;
+  }
   if (m_nPort > 9999) m_nPort = 9999;
   if (m_nPort <= 0) m_nPort = 0;
   m_strPort.Format("%d", m_nPort);
@@ -512,6 +532,9 @@ void LoginDialog::OnAddressBookButton() {
 }
 
 void LoginDialog::OnSearchButton() {
+  // What the operator typed is taken first: the refresh below writes the
+  // members back into every edit.
+  UpdateData(w32::TRUE);
   CDeviceSearchDlg search(this);
   search.DoModal();
   if (search.m_fResult) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/app_state.h"
+#include "core/blocking_socket.h"
 #include "core/login_exchange.h"
 #include "core/text_helpers.h"
 #include "core/trace_log.h"
@@ -16,6 +17,7 @@
 #include "liveview/velmoran_dlg.h"
 #include "liveview/window_messages.h"
 #include "w32/fs.h"
+#include "w32/gdi.h"
 #include "w32/kernel.h"
 #include "w32/proc.h"
 
@@ -186,6 +188,17 @@ int ExitProcessResource() {
   StopThreadWithin(app->h_UpgradeFirmwareThread, 10);
   StopThreadWithin(app->h_Process_KernelMessageThread, 20);
   StopThreadWithin(app->h_ReLoginThread, 30);
+  // The frame drawing's memory context, then the bitmap that was selected
+  // into it (the context's deletion lets it go). The dispatcher that drew
+  // with them has ended above.
+  if (app->h_DrawDC) {
+    w32::DeleteDC(app->h_DrawDC);
+    app->h_DrawDC = 0;
+  }
+  if (app->h_DrawBitmap) {
+    w32::DeleteObject(app->h_DrawBitmap);
+    app->h_DrawBitmap = 0;
+  }
   for (HANDLE* h : {&app->h_DetectServerEvent, &app->h_Process_Notify_TerminateEvent,
                     &app->h_Process_Reply_TerminateEvent, &app->h_Process_Notify_InitEvent,
                     &app->h_Process_Reply_InitEvent, &app->h_NotifyGetJPEGImageThreadResetEvent,
@@ -246,10 +259,13 @@ int ExitLoginResource() {
   StopThreadWithin(app->h_PlayAudioWavThread, 10);
   StopThreadWithin(app->h_ConnectionThread, 30);
   if (app->h_GetJpegImageThread) {
-    // A receiver that already ended gives no answer to wait for.
-    if (app->h_FeedBackForNotifyResetEvent &&
-        w32::WaitForSingleObject(app->h_GetJpegImageThread, 0) != w32::WAIT_OBJECT_0)
-      w32::WaitForSingleObject(app->h_FeedBackForNotifyResetEvent, 2000);
+    // A receiver that ends (or has ended) without answering, as one still
+    // waiting for its start does, gives no answer to wait for.
+    if (app->h_FeedBackForNotifyResetEvent) {
+      const HANDLE answerOrEnd[2] = {app->h_FeedBackForNotifyResetEvent,
+                                     app->h_GetJpegImageThread};
+      w32::WaitForMultipleObjects(2, answerOrEnd, w32::FALSE, 2000);
+    }
     StopThreadWithin(app->h_GetJpegImageThread, 500);
   }
   StopThreadWithin(app->h_ComposeImageDataThread, 30);
@@ -373,6 +389,65 @@ DWORD Connection_Thread(w32::LPVOID) {
   w32::Sleep(1000);
   PostWindowMessage(app->h_MainDialogHandle, WM_LIFETIMEEXPIRED, 0, 0);
   return 0;
+}
+
+int UnpackDeviceInfoRecord(const w32::BYTE (&record)[kPackedDeviceInfoSize]) {
+  DeviceInfo& info = g_lpApp->DeviceInfoRecord;
+  std::size_t at = 0;
+  auto take = [&](std::size_t bytes) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < bytes; ++i) value |= std::uint32_t{record[at + i]} << (8 * i);
+    at += bytes;
+    return value;
+  };
+  for (w32::DWORD& word : info.dwWord) word = take(4);
+  for (w32::BYTE& byte : info.bField6) byte = static_cast<w32::BYTE>(take(1));
+  info.bByte1 = static_cast<w32::BYTE>(take(1));
+  info.dwWord6 = take(4);
+  info.dwWord7 = take(4);
+  info.wWord1 = static_cast<w32::WORD>(take(2));
+  info.wWord2 = static_cast<w32::WORD>(take(2));
+  info.wWord3 = static_cast<w32::WORD>(take(2));
+  info.bByte2 = static_cast<w32::BYTE>(take(1));
+  info.wWord4 = static_cast<w32::WORD>(take(2));
+  info.bByte3 = static_cast<w32::BYTE>(take(1));
+  return 1;
+}
+
+int DectectSocketConnection() {
+  CString server;
+  w32::WORD port = 0;
+  {
+    const CSettingINI& settings = g_lpApp->C_SettingINI;
+    std::lock_guard<std::mutex> guard(SessionTextLock());
+    server = settings.m_strServerName;
+    port = settings.m_wWebPort;
+  }
+  // The socket is closed on every way out, also when a terminated thread
+  // unwinds through the connect.
+  struct Probe {
+    CBlockingSocket socket;
+    ~Probe() {
+      try {
+        socket.Close();
+      } catch (CBlockingSocketException* e) {
+        e->Delete();
+      }
+      socket.Cleanup();
+    }
+  } probe;
+  try {
+    probe.socket.Create(w32::SOCK_STREAM);
+    if (server.IsEmpty()) return 0;
+    const CSocketAddress address = IsIPAddressString(server) == 2
+                                       ? CSocketAddress(server, port)
+                                       : CBlockingSocket::GetHostByName(server, port);
+    probe.socket.Connect(address);
+  } catch (CBlockingSocketException* e) {
+    e->Delete();
+    return 0;
+  }
+  return 1;
 }
 
 DWORD ReLoginBackOffMs(unsigned long long failedAttempts) {

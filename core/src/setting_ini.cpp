@@ -1,6 +1,8 @@
 // The settings file "Setting.ini".
 #include "core/setting_ini.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -113,9 +115,6 @@ enum Key {
 constexpr const char* kShellFoldersKey =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders\\";
 
-// The device's factory administrator account.
-constexpr const char* kDefaultUsername = "admin";
-
 bool EndsWithBackslash(const CString& s) { return !s.IsEmpty() && s[s.GetLength() - 1] == '\\'; }
 
 // Reads and writes keys of one settings object and file.
@@ -132,8 +131,12 @@ class Profile {
     return CString(buf);
   }
   void Put(int key, const char* value) const {
-    WritePrivateProfileString(s_.m_strSection, s_.m_strKeyName[key - 1], value, file_);
+    if (!WritePrivateProfileString(s_.m_strSection, s_.m_strKeyName[key - 1], value, file_) &&
+        failedErrno_ == -1)
+      failedErrno_ = errno;
   }
+  // A write failed: errno of the first failure, else -1.
+  int FailedErrno() const { return failedErrno_; }
   void PutSigned(int key, long value) const {
     CString v;
     v.Format("%ld", value);
@@ -148,6 +151,7 @@ class Profile {
  private:
   const CSettingINI& s_;
   CString file_;
+  mutable int failedErrno_ = -1;
 };
 
 }  // namespace
@@ -158,8 +162,8 @@ CSettingINI::CSettingINI()
       m_nBrightness(0),
       m_nContrast(96),
       m_nSaturation(0),
-      m_strPassword("pelso"),
-      m_strUsername(kDefaultUsername),
+      m_strPassword(kDefaultLoginPassword),
+      m_strUsername(kDefaultLoginUser),
       m_strServerName("192.168.1.10"),
       m_wWebPort(80),
       m_szHostName{},
@@ -262,8 +266,8 @@ int CSettingINI::LoadSetting() {
   if (!desktopRead) AfxMessageBox(4056);
 
   // 5.
-  m_strRecordPath = p.Text(kRecordPath, m_strDesktopPath);
-  m_strSnapshotPath = p.Text(kSnapshotPath, m_strDesktopPath);
+  SetRecordPath(p.Text(kRecordPath, m_strDesktopPath));
+  SetSnapshotPath(p.Text(kSnapshotPath, m_strDesktopPath));
   m_strUpgradeFWPath = p.Text(kUpgradeFWPath, m_strDesktopPath);
   m_strUpgradeDVRFWPath = p.Text(kUpgradeDVRFWPath, m_strDesktopPath);
   m_strNetworkFileDirectory = p.Text(kNetworkFileDirectory, "c:\\");
@@ -280,13 +284,45 @@ int CSettingINI::LoadSetting() {
   m_strTriggerWavPath = p.Text(kTriggerWavPath, wav);
 
   // 8.
-  if (m_strRecordPath.IsEmpty()) m_strRecordPath = m_strDesktopPath;
-  if (m_strSnapshotPath.IsEmpty()) m_strSnapshotPath = m_strDesktopPath;
+  if (RecordPath().IsEmpty()) SetRecordPath(m_strDesktopPath);
+  if (SnapshotPath().IsEmpty()) SetSnapshotPath(m_strDesktopPath);
 
   // 9. One level each; an existing folder is fine.
-  CreateDirectory(m_strRecordPath, nullptr);
-  CreateDirectory(m_strSnapshotPath, nullptr);
+  CreateDirectory(RecordPath(), nullptr);
+  CreateDirectory(SnapshotPath(), nullptr);
   return 1;
+}
+
+CString CSettingINI::RecordPath() const {
+  std::lock_guard<std::mutex> guard(m_PathLock);
+  return m_strRecordPath;
+}
+
+CString CSettingINI::SnapshotPath() const {
+  std::lock_guard<std::mutex> guard(m_PathLock);
+  return m_strSnapshotPath;
+}
+
+void CSettingINI::SetRecordPath(const CString& folder) {
+  std::lock_guard<std::mutex> guard(m_PathLock);
+  m_strRecordPath = folder;
+}
+
+void CSettingINI::SetSnapshotPath(const CString& folder) {
+  std::lock_guard<std::mutex> guard(m_PathLock);
+  m_strSnapshotPath = folder;
+}
+
+CString CSettingINI::CompleteRecordPath() {
+  std::lock_guard<std::mutex> guard(m_PathLock);
+  if (!EndsWithBackslash(m_strRecordPath)) m_strRecordPath += '\\';
+  return m_strRecordPath;
+}
+
+CString CSettingINI::CompleteSnapshotPath() {
+  std::lock_guard<std::mutex> guard(m_PathLock);
+  if (!EndsWithBackslash(m_strSnapshotPath)) m_strSnapshotPath += '\\';
+  return m_strSnapshotPath;
 }
 
 int CSettingINI::SaveSetting() {
@@ -333,11 +369,19 @@ int CSettingINI::SaveSetting() {
   p.PutUnsigned(kSearchListHDD, m_wSearchListHDD);
   p.PutUnsigned(kSearchListType, m_bSearchListType);
   p.PutUnsigned(kSearchListMaxNumber, m_wSearchListMaxNumber);
-  p.Put(kRecordPath, m_strRecordPath);
-  p.Put(kSnapshotPath, m_strSnapshotPath);
+  p.Put(kRecordPath, RecordPath());
+  p.Put(kSnapshotPath, SnapshotPath());
   p.Put(kUpgradeFWPath, m_strUpgradeFWPath);
   p.Put(kUpgradeDVRFWPath, m_strUpgradeDVRFWPath);
   p.Put(kTriggerWavPath, m_strTriggerWavPath);
   p.Put(kNetworkFileDirectory, m_strNetworkFileDirectory);
+  if (p.FailedErrno() != -1) {
+    // Nothing else tells the operator that the settings were lost.
+    const int error = p.FailedErrno();
+    std::fprintf(stderr, "settings: \"%s\" could not be saved (%s)\n",
+                 w32::fs::ResolvePath(SettingFileName().GetString()).c_str(),
+                 error ? std::strerror(error) : "write refused");
+    return 0;
+  }
   return 1;
 }

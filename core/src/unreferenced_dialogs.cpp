@@ -1,5 +1,6 @@
 #include "core/unreferenced_dialogs.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 
@@ -94,7 +95,8 @@ void RegisterTemplates() {
 
     DialogTemplate a = Template(IDD_APPLICATION_INFO, "", WS_POPUP, 200, 150);
     a.exStyle = WS_EX_TOOLWINDOW;
-    a.items = {Item("Button", IDOK, "OK", 160, 130, 30, 14, BS_PUSHBUTTON)};
+    // The OK button is a skinned button: owner-drawn from its bitmaps.
+    a.items = {Item("Button", IDOK, "OK", 160, 130, 30, 14, BS_OWNERDRAW | WS_TABSTOP)};
     RegisterDialogTemplate(a);
 
     DialogTemplate l = Template(IDD_ADDRESS_LIST, "Address Book",
@@ -102,6 +104,14 @@ void RegisterTemplates() {
     l.items = {Item("SysListView32", IDC_ADDRESS_LIST, "", 6, 6, 188, 108, WS_BORDER | LVS_REPORT)};
     RegisterDialogTemplate(l);
   });
+}
+
+// Ends the process at once with exit code 0. The standard streams are
+// flushed, and nothing else runs: no static destructor, while other threads
+// of the process may still be running.
+[[noreturn]] void EndProcessAtOnce() {
+  std::fflush(nullptr);
+  std::_Exit(0);
 }
 
 // Lets a press anywhere on a captionless window drag it.
@@ -144,7 +154,7 @@ void CDetectServerDlg::OnTimer(UINT_PTR id) {
       m_bDetected = 1;
   } else if (id == kDetectGiveUp) {
     AfxMessageBox(4008, MB_OK);
-    std::exit(0);
+    EndProcessAtOnce();
   }
   UpdateWindow();
   if (m_bDetected) {
@@ -155,7 +165,7 @@ void CDetectServerDlg::OnTimer(UINT_PTR id) {
   CDialog::OnTimer(id);
 }
 
-void CDetectServerDlg::OnButtonCancel() { std::exit(0); }
+void CDetectServerDlg::OnButtonCancel() { EndProcessAtOnce(); }
 
 // ---- buzzer test panel ----
 
@@ -314,16 +324,19 @@ BOOL CApplicationInfoDialog::OnInitDialog() {
   CDialog::OnInitDialog();
   SetWindowPos(nullptr, 0, 0, 304, 238, SWP_NOMOVE | SWP_NOZORDER);
   ::w32::SetWindowRgn(m_hWnd, CreateRoundRectRgn(0, 0, 304, 238, 10, 10), TRUE);
-  const CString folder = g_lpApp != nullptr ? g_lpApp->C_SettingINI.m_strProgramPath : CString();
+  // The pictures come from the skin folder, as every skinned window's do;
+  // without either the window stays as it is so far.
   m_hBackground = static_cast<HBITMAP>(
-      LoadImageA(0, folder + "BMP\\login_background.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+      LoadImageA(0, "BMP\\login_background.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
   if (m_hBackground == 0) return FALSE;
   GetObject(m_hBackground, sizeof(m_bmBackground), &m_bmBackground);
   m_hLogo = static_cast<HBITMAP>(
-      LoadImageA(0, folder + "BMP\\KORVEX_LOGO.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+      LoadImageA(0, "BMP\\KORVEX_LOGO.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
   if (m_hLogo == 0) return FALSE;
   GetObject(m_hLogo, sizeof(m_bmLogo), &m_bmLogo);
   m_btnOK.SetWindowPos(nullptr, 250, 200, 49, 25, SWP_NOZORDER);
+  m_btnOK.LoadButtonBitmap("BMP\\login_ok.bmp", "BMP\\login_ok_over.bmp", "BMP\\login_ok_over.bmp",
+                           VTX_TOGGLE);
   RECT work{};
   SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
   ::w32::SetWindowPos(m_hWnd, HWND_NOTOPMOST, ((work.right - work.left) - 304) / 2,

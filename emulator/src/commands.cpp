@@ -170,6 +170,9 @@ std::string Device::Impl::DeviceInfo(Session& s, const Request& req) {
   s.quality = std::clamp(ToInt(req.Param("QUA"), 0), 0, 2);
   if (req.Has("CH")) s.channel = std::clamp(ToInt(req.Param("CH"), 1), 0, channels);
   if (channels == 1) s.channel = 1;
+  // A video server streams what its recorder shows; the channel byte of the
+  // request is its client's own and chooses nothing.
+  if (model->family == Family::k351H) s.channel = monitor_channel;
   s.new_header = req.Param("NEWHR") == "1";
 
   const Family fam = model->family;
@@ -308,6 +311,23 @@ void Device::Impl::SetRecord(const Request& req) {
   for (const auto& [flag, key] : kPairs)
     if (req.Param(flag) == "1" && req.Has(key)) record_settings[key] = ToInt(req.Param(key));
   if (req.Has("RECORDFIX")) record_settings["RECORDFIX"] = ToInt(req.Param("RECORDFIX"));
+}
+
+void Device::Impl::RecorderKey(const Request& req) {
+  // A recorder key: 05 FF C0 <unit> <key> 7F, then the repeat pair. The
+  // channel keys are '1'-'9' for channels 1-9 and 'A'-'G' for 10-16.
+  const std::string& b = req.body;
+  if (req.Param("MASTER") != "1" || b.size() < 6 || b[0] != 5 || b[1] != '\xFF' || b[2] != '\xC0' ||
+      b[5] != 0x7F)
+    return;
+  const char key = b[4];
+  const int channel = key >= '1' && key <= '9'   ? key - '0'
+                      : key >= 'A' && key <= 'G' ? key - 'A' + 10
+                                                 : 0;
+  if (channel == 0 || channel > channels) return;
+  monitor_channel = channel;
+  for (auto& [cookie, session] : sessions) session->channel = channel;
+  Notify();
 }
 
 std::string Device::Impl::PtzReply() {
@@ -642,9 +662,12 @@ void Device::Impl::HandleRequest(int fd, Request& req, const std::string& leftov
     s.units_to_flash = 0;
   } else if (path == "/SetBuzzer.cgi") {
     buzzer = req.Param("time");
-  } else if (path == "/SearchPlayBack.cgi" || path == "/RS485Cmd.cgi") {
-    // Playback starts on the recorder's own outputs; keys go out on the
-    // serial line. Both are only recorded here.
+  } else if (path == "/RS485Cmd.cgi") {
+    // Keys go out on the serial line; only a video server sees what they do,
+    // in the picture of its recorder.
+    if (model->family == Family::k351H) RecorderKey(req);
+  } else if (path == "/SearchPlayBack.cgi") {
+    // Playback starts on the recorder's own outputs: only recorded here.
   } else if (path == "/UpgradeFW.cgi") {
     lock.unlock();
     UploadChunk(fd, req, s);
@@ -773,14 +796,31 @@ void Device::Impl::RawUpload(int fd, const Request& req, std::string data) {
   logged.raw += data;
   Record(std::move(logged));
   const bool complete = !stalled && static_cast<long>(data.size()) >= size;
-  if (complete) {
+  // Scripted for raw unit `at`: a refusal answers its status and keeps
+  // nothing; a drop keeps the unit and closes without an answer.
+  const int unit = complete ? raw_units++ : -1;
+  auto scripted = [&](const char* mode, Fault* f) {
+    return complete && TakeFaultIf(
+                           [&](const Fault& x) {
+                             return x.kind == Fault::Kind::kUpload && x.mode == mode &&
+                                    x.at == unit;
+                           },
+                           f);
+  };
+  Fault refuse, drop;
+  const bool refused = scripted("fail", &refuse);
+  const bool dropped = !refused && scripted("drop", &drop);
+  if (complete && !refused) {
     const bool reboot = req.Param("REBOOT") == "1";
     RecordUpload({"raw", req.Param("Type"), data.substr(0, size), reboot});
     if (reboot) ScheduleReboot();
   }
   Notify();
   lock.unlock();
-  if (complete) detail::SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+  if (refused)
+    detail::SendAll(fd, detail::BuildReply(refuse.status ? refuse.status : 500, ""));
+  else if (complete && !dropped)
+    detail::SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
 }
 
 }  // namespace emu

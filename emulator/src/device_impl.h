@@ -97,10 +97,14 @@ struct Device::Impl {
   std::vector<Fault> faults;
   std::vector<StreamInfo> streams_info;
   std::vector<UploadedUnit> uploads;
+  int raw_units = 0;  // raw upload units whose data arrived, numbered from 0
   std::vector<LogEntry> event_log;
   std::mt19937 rng;
 
   int retr = 1;
+  // 351H family: the channel the recorder behind the server shows on the
+  // output the server streams; its channel keys switch it.
+  int monitor_channel = 1;
   int sensor = 0;
   int contrast = 128, brightness = 128, hue = 128;
   long time_offset_s = 0;
@@ -174,6 +178,8 @@ struct Device::Impl {
   std::string RecordReply();
   void SetRecord(const Request& req);
   std::string PtzReply();
+  // 351H family: a recorder's channel key switches the recorder's picture.
+  void RecorderKey(const Request& req);
   void DeviceTime(int t[6]);  // year month day hour minute second
   void SetDeviceTime(int year, int month, int day, int hour, int minute, int second);
   void UploadChunk(int fd, const Request& req, Session& s);

@@ -53,7 +53,7 @@ const char kUsage[] =
     "                       event mode=motion|alarm|third|video-loss|backup bits=N\n"
     "                             at=FRAME frames=N\n"
     "                       backup mode=end6|stall|unknown|oversize|nodata at=BLOCK\n"
-    "                       upload mode=fail at=CHUNK [status=N] | mode=drop |\n"
+    "                       upload mode=fail at=CHUNK|RAW-UNIT [status=N] | mode=drop |\n"
     "                             mode=stall at=BYTES ms=N (raw upload stops reading)\n"
     "                       expire ms=N\n"
     "                       discovery mode=silent|duplicate|status [status=N]\n"

@@ -87,33 +87,6 @@ const char* const CtrlFileSectionNames[CTRL_SECTION_COUNT] = {"[DEVICE NUMBER]",
                                                               "[EOF]",
                                                               "[DISPLAY]"};
 
-const char* const g_DeviceTypeNames[DEVICE_TYPE_COUNT] = {"CAMERA",
-                                                          "1CH DVR",
-                                                          "4CH DVR (FULL)",
-                                                          "4CH DVR (BASIC)",
-                                                          "4CH DMR",
-                                                          "9CH DMR",
-                                                          "16CH DMR",
-                                                          "4CH DQR",
-                                                          "PTZ",
-                                                          "4CH MEPG2 DVR",
-                                                          "4CH NETWORK DVR",
-                                                          "PTZ SLAVE",
-                                                          "4CH NETWORK DVR (BASIC)",
-                                                          "9CH NETWORK DMR",
-                                                          "16CH NETWORK DMR",
-                                                          "4CH NETWORK MEPG2 DVR",
-                                                          "360H",
-                                                          "PTZ SLAVE BASIC",
-                                                          "PTZ PELCO",
-                                                          "ZMX 410 DVR",
-                                                          "8CH NETWORK DMR",
-                                                          "4CH NETWORK DMR",
-                                                          "ZMX 408 DVR",
-                                                          "ZMX 406 DVR",
-                                                          "16CH NETWORK DVR",
-                                                          "PTZ PELCO D"};
-
 DeviceKeyRecord* g_DeviceTypeKeyRecord[DEVICE_TYPE_COUNT] = {};
 
 DeviceKeyRecord* GetDeviceKeyRecord(BYTE type) {
@@ -129,6 +102,24 @@ constexpr const char* kMissingCommand = "Please input server command!";
 constexpr std::size_t kLineSize = 132;
 // More records than any key file needs; a larger count is taken as damage.
 constexpr long kMaxRecords = 1024;
+
+// A damaged key file may hold thousands of bad lines: during one load each
+// complaint is shown once (for the first such line), the later lines are
+// ignored silently as before. Outside a load (nullptr) every call shows it.
+struct LoadComplaints {
+  bool unsupported = false;
+  bool missingCodes = false;
+};
+LoadComplaints* g_loadComplaints = nullptr;
+
+// Shows `text` unless this load has already shown it.
+void Complain(const char* text, bool LoadComplaints::*shown) {
+  if (g_loadComplaints) {
+    if (g_loadComplaints->*shown) return;
+    g_loadComplaints->*shown = true;
+  }
+  AfxMessageBox(text);
+}
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -226,7 +217,7 @@ void ParseKeyCommand(KeyCommand& key, const char* line) {
   for (int i = 0; i < key.bCount; ++i) {
     x = std::strchr(x + 1, 'X');
     if (!x) {
-      AfxMessageBox(kMissingCommand);
+      Complain(kMissingCommand, &LoadComplaints::missingCodes);
       return;
     }
     if (x[1] == '%') key.Placeholders.set(i);
@@ -242,6 +233,11 @@ int LoadCtrlFile() {
     return 0;
   }
   CAppState* app = g_lpApp;
+  LoadComplaints complaints;
+  struct Scope {
+    explicit Scope(LoadComplaints* c) { g_loadComplaints = c; }
+    ~Scope() { g_loadComplaints = nullptr; }
+  } scope(&complaints);
   long current = -1;
   int section = -1;
   DeviceKeyRecord* lastWritten = nullptr;
@@ -255,7 +251,7 @@ int LoadCtrlFile() {
       continue;
     }
     if (section < 0) {
-      AfxMessageBox(kUnsupportedCommand);
+      Complain(kUnsupportedCommand, &LoadComplaints::unsupported);
       continue;
     }
     if (section == CTRL_SECTION_EOF) {

@@ -48,48 +48,51 @@ w32::WORD ComputeIpChecksum(const w32::WORD* words, int bytes) {
   return static_cast<w32::WORD>((host >> 8) | (host << 8));
 }
 
-int FieldToFrame6Tap(const BYTE* field, BYTE* frame, int, int height, int dstWidth, int rows) {
+namespace {
+
+// Doubles the lines of a 24-bit field: even rows and the last ones copy
+// their field line, odd rows near the edges average the two lines around
+// them, the others take `sixTap` of the six field lines e - 2 .. e + 3, one
+// byte at a time.
+template <typename SixTap>
+int DoubleFieldLines(const BYTE* field, BYTE* frame, int height, int dstWidth, int rows,
+                     SixTap sixTap) {
   const int n = dstWidth * 3;
+  auto row = [&](int r) { return field + std::size_t(r) * n; };
   for (int i = 0; i < rows; ++i) {
     const int e = i / 2;
     BYTE* out = frame + std::size_t(i) * n;
-    auto row = [&](int r) { return field + std::size_t(r) * n; };
     if (i % 2 == 0 || e >= height - 1) {
       std::memcpy(out, row(e), n);
     } else if (e < 2 || (e >= height - 3 && e < height - 1)) {
       for (int k = 0; k < n; ++k) out[k] = BYTE((row(e)[k] + row(e + 1)[k]) / 2);
     } else {
-      for (int k = 0; k < n; ++k) {
-        const float v = 0.08f * row(e - 2)[k] - 0.22f * row(e - 1)[k] + 0.64f * row(e)[k] +
-                        0.64f * row(e + 1)[k] - 0.22f * row(e + 2)[k] + 0.08f * row(e + 3)[k];
-        out[k] = v >= 255.0f ? 255 : v <= 0.0f ? 0 : BYTE(v);
-      }
+      const BYTE* const lines[6] = {row(e - 2), row(e - 1), row(e),
+                                    row(e + 1), row(e + 2), row(e + 3)};
+      for (int k = 0; k < n; ++k) out[k] = sixTap(lines, k);
     }
   }
   return 1;
 }
 
+}  // namespace
+
+int FieldToFrame6Tap(const BYTE* field, BYTE* frame, int, int height, int dstWidth, int rows) {
+  return DoubleFieldLines(field, frame, height, dstWidth, rows, [](const BYTE* const* l, int k) {
+    const float v = 0.08f * l[0][k] - 0.22f * l[1][k] + 0.64f * l[2][k] + 0.64f * l[3][k] -
+                    0.22f * l[4][k] + 0.08f * l[5][k];
+    return v >= 255.0f ? BYTE(255) : v <= 0.0f ? BYTE(0) : BYTE(v);
+  });
+}
+
 int FieldToFrame6TapMmx(const BYTE* field, BYTE* frame, int, int height, int dstWidth, int rows) {
-  const int n = dstWidth * 3;
-  for (int i = 0; i < rows; ++i) {
-    const int e = i / 2;
-    BYTE* out = frame + std::size_t(i) * n;
-    auto row = [&](int r) { return field + std::size_t(r) * n; };
-    if (i % 2 == 0 || e >= height - 1) {
-      std::memcpy(out, row(e), n);
-    } else if (e < 2 || (e >= height - 3 && e < height - 1)) {
-      for (int k = 0; k < n; ++k) out[k] = BYTE((row(e)[k] + row(e + 1)[k]) / 2);
-    } else {
-      for (int k = 0; k < n; ++k) {
-        // Unsigned 16-bit lanes: each subtraction stops at 0.
-        int sum = 8 * row(e - 2)[k] + 64 * row(e)[k] + 64 * row(e + 1)[k] + 8 * row(e + 3)[k];
-        sum = std::max(0, sum - 22 * row(e - 1)[k]);
-        sum = std::max(0, sum - 22 * row(e + 2)[k]);
-        out[k] = BYTE(std::min(255, sum / 100));
-      }
-    }
-  }
-  return 1;
+  return DoubleFieldLines(field, frame, height, dstWidth, rows, [](const BYTE* const* l, int k) {
+    // Unsigned 16-bit lanes: each subtraction stops at 0.
+    int sum = 8 * l[0][k] + 64 * l[2][k] + 64 * l[3][k] + 8 * l[5][k];
+    sum = std::max(0, sum - 22 * l[1][k]);
+    sum = std::max(0, sum - 22 * l[4][k]);
+    return BYTE(std::min(255, sum / 100));
+  });
 }
 
 int DeinterlaceMmx(BYTE* frame, int width, int height) {

@@ -152,9 +152,10 @@ void ReleaseShownImageSlot() {
 
 DWORD Jpeg_Show_Image_Data_Thread(w32::LPVOID) {
   CAppState* app = g_lpApp;
-  while (w32::WaitForSingleObject(app->h_StartToShowImageEvent, w32::INFINITE) !=
-         w32::WAIT_OBJECT_0) {
-  }
+  // The tear-down's end event also ends a thread whose start never came.
+  const w32::HANDLE start[2] = {app->h_StartToShowImageEvent, app->h_EndofShowImageEvent};
+  if (w32::WaitForMultipleObjects(2, start, w32::FALSE, w32::INFINITE) != w32::WAIT_OBJECT_0)
+    return 0;
   int index = 0;
   bool held = false;
   DWORD heldInterval = 0;

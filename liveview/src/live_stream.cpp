@@ -83,8 +83,10 @@ int BuildLiveStreamRequest(char* buffer, int size, const char* cookie, const cha
 
 DWORD Jpeg_TCP_Get_Image_Data_Thread(w32::LPVOID) {
   CAppState* app = g_lpApp;
-  if (w32::WaitForSingleObject(app->h_StartToGetJpegImageEvent, w32::INFINITE) !=
-      w32::WAIT_OBJECT_0)
+  // The tear-down's end event also ends a receiver whose start never came
+  // (a main window whose start failed), so it is not waited for.
+  const w32::HANDLE start[2] = {app->h_StartToGetJpegImageEvent, app->h_EndofGetJpegImageEvent};
+  if (w32::WaitForMultipleObjects(2, start, w32::FALSE, w32::INFINITE) != w32::WAIT_OBJECT_0)
     return 0;
   TraceLogWrite("Got start event");
   app->f_Connected = 1;

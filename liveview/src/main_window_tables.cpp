@@ -13,6 +13,8 @@
 #include <string>
 #include <utility>
 
+#include "liveview/device_type_names.h"
+
 namespace {
 
 struct RowValues {
@@ -127,32 +129,7 @@ const std::uint16_t kEntryIds[kModelButtonCount] = {
     8220, 8222, 8223, 8224, 8225, 8226, 8227, 8228, 8229, 8230, 8231, 8232, 8240, 8241,
     8242, 8243, 8244, 8310, 8312, 8331, 8350, 8351, 8353, 8354, 8355, 8356};
 
-const char* const kTypeNames[kDeviceTypeCount] = {"CAMERA",
-                                                  "1CH DVR",
-                                                  "4CH DVR (FULL)",
-                                                  "4CH DVR (BASIC)",
-                                                  "4CH DMR",
-                                                  "9CH DMR",
-                                                  "16CH DMR",
-                                                  "4CH DQR",
-                                                  "PTZ",
-                                                  "4CH MEPG2 DVR",
-                                                  "4CH NETWORK DVR",
-                                                  "PTZ SLAVE",
-                                                  "4CH NETWORK DVR (BASIC)",
-                                                  "9CH NETWORK DMR",
-                                                  "16CH NETWORK DMR",
-                                                  "4CH NETWORK MEPG2 DVR",
-                                                  "360H",
-                                                  "PTZ SLAVE BASIC",
-                                                  "PTZ PELCO",
-                                                  "ZMX 410 DVR",
-                                                  "8CH NETWORK DMR",
-                                                  "4CH NETWORK DMR",
-                                                  "ZMX 408 DVR",
-                                                  "ZMX 406 DVR",
-                                                  "16CH NETWORK DVR",
-                                                  "PTZ PELCO D"};
+static_assert(kDeviceTypeCount == DEVICE_TYPE_COUNT);
 const std::uint32_t kTypeFlags[kDeviceTypeCount] = {3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0,
                                                     0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
@@ -220,9 +197,10 @@ bool IsPtzType(int type) {
 // Rectangles of the expanded strip in mode N_VGA (left, top, right, bottom).
 w32::RECT NtscVgaRect(int n) {
   auto at = [](int x, int y, int w, int h) { return w32::RECT{x, y, x + w, y + h}; };
-  // Channel row: 0-15, then 18, 19, 20, 34, 35, 64, 65, 66, then the rarer ones.
-  static const int kRowTail[] = {18, 19, 20, 34, 35, 64, 65, 66, 16, 17,
-                                 21, 22, 23, 26, 27, 28, 29, 36, 37};
+  // Channel row: 0-15, then 18, 19, 20, 34, 35, 64, 65, 66, then the rarer
+  // ones (those no type shows last: they would reach the arrow pad).
+  static const int kRowTail[] = {18, 19, 20, 34, 35, 64, 65, 66, 21, 22,
+                                 28, 16, 17, 23, 26, 27, 29, 36, 37};
   if (n < 16) return at(8 + 19 * n, 568, 18, 18);
   for (int i = 0; i < static_cast<int>(std::size(kRowTail)); ++i)
     if (kRowTail[i] == n)
@@ -242,8 +220,9 @@ w32::RECT NtscVgaRect(int n) {
     case 44:
       return at(362, 602, 30, 23);
     case 45:
-    case 24:
       return {422, 602, 452, 625};
+    case 24:
+      return {502, 602, 532, 625};  // beside RECORD: the 4CH DQR shows it with SEARCH
     case 48:
     case 41:
     case 67:
@@ -275,23 +254,58 @@ w32::RECT NtscVgaRect(int n) {
   }
 }
 
-// The same strip in the other modes: PAL windows are 97 pixels taller; the
-// small windows halve the width and start the strip below their picture.
-w32::RECT ModeRect(const w32::RECT& r, int mode) {
-  if (r.right == 0) return r;
-  switch (mode) {
-    case 2:
-      return {r.left, r.top + 97, r.right, r.bottom + 97};
-    case 1:
-    case 3: {
-      const int base = mode == 1 ? 366 : 414;
-      auto y = [base](int v) { return base - 4 + (v - 568) * 4 / 5; };
-      return {r.left / 2, y(r.top), r.left / 2 + (r.right - r.left) * 3 / 4,
-              y(r.top) + (r.bottom - r.top) * 3 / 4};
-    }
+// Rectangles of the strip in mode N_QVGA. The small window is 370 pixels
+// wide, so its keys keep their sizes (many share their pictures with the
+// large window) and flow into more rows: the channel row with "4 CUT" and
+// "9 CUT", a row of the other view keys, the playback row (the PTZ types'
+// lens keys in its slots), a row of SEARCH, RECORD, AUTO and LOCK, and the
+// arrow pad at the right; no key covers another, nor the collapse button
+// (166, 424, 32 x 32).
+w32::RECT NtscQvgaRect(int n) {
+  const w32::RECT v = NtscVgaRect(n);
+  if (v.right == 0) return v;
+  const int w = v.right - v.left, h = v.bottom - v.top;
+  auto at = [&](int x, int y) { return w32::RECT{x, y, x + w, y + h}; };
+  if (n < 16) return at(6 + 19 * n, 330);
+  if (n == 18 || n == 19) return at(n == 18 ? 312 : 332, 330);
+  // The keys no type shows come last.
+  static const int kViewRow[] = {20, 34, 35, 64, 65, 66, 21, 22, 28,
+                                 16, 17, 23, 26, 27, 29, 36, 37};
+  for (int i = 0; i < static_cast<int>(std::size(kViewRow)); ++i)
+    if (kViewRow[i] == n) return at(6 + 20 * i, 351);
+  static const int kPlay[] = {47, 49, 50, 51, 52, 53};
+  static const int kPtz[] = {30, 31, 32, 33, 62, 63};
+  for (int i = 0; i < 6; ++i)
+    if (kPlay[i] == n || kPtz[i] == n) return at(6 + 28 * i, 374);
+  switch (n) {
+    case 40:
+      return at(6, 374);
+    case 42:
+      return at(176, 374);
+    case 43:
+      return at(210, 374);
+    case 45:
+      return at(6, 400);
+    case 48:
+    case 41:
+    case 67:
+      return at(40, 400);
+    case 24:
+      return at(74, 400);
+    case 44:
+      return at(108, 400);
     default:
-      return r;
+      // The arrow pad as in the large window, moved to the right edge.
+      return at(v.left - 578 + 250, v.top - 577 + 351);
   }
+}
+
+// The strip in mode m: PAL windows are 97 (large) or 48 (small) pixels taller.
+w32::RECT ModeRect(int n, int mode) {
+  const w32::RECT r = mode == 0 || mode == 2 ? NtscVgaRect(n) : NtscQvgaRect(n);
+  if (r.right == 0 || mode < 2) return r;
+  const int down = mode == 2 ? 97 : 48;
+  return {r.left, r.top + down, r.right, r.bottom + down};
 }
 
 std::string NtscVgaName(int n, int type) {
@@ -435,8 +449,7 @@ void BuildBlocks(ModelButtonBlock* blocks) {
       e.tooltip = e.id;
       if (n < 16 && IsPtzType(t)) e.tooltip = static_cast<std::uint16_t>(8333 + n);
       if (n == 20 && (t == 20 || t == 22)) e.id = e.tooltip = 8573;
-      const w32::RECT base = NtscVgaRect(n);
-      for (int m = 0; m < 4; ++m) e.rect[m] = ModeRect(base, m);
+      for (int m = 0; m < 4; ++m) e.rect[m] = ModeRect(n, m);
       const bool twoImage = n == 59 || n == 60 || n == 61 || (n == 67 && (t == 18 || t == 25));
       e.kind = twoImage ? kMbKindTwoImage : kMbKindPush;
       if (twoImage) {
@@ -453,7 +466,8 @@ void BuildBlocks(ModelButtonBlock* blocks) {
       for (int n = s.first; n <= s.last; ++n) b.entries[n].flags = 0x7;
     for (const Other& o : f.other)
       for (int n = o.span.first; n <= o.span.last; ++n) b.entries[n].flags = o.flags;
-    b.tail = DeviceTypeTail{kTypeNames[t], kTypeFlags[t], static_cast<std::uint32_t>(t), nullptr};
+    b.tail =
+        DeviceTypeTail{g_DeviceTypeNames[t], kTypeFlags[t], static_cast<std::uint32_t>(t), nullptr};
   }
 }
 

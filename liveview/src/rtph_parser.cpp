@@ -288,9 +288,12 @@ void CRtphParser::Finish(int length, int* headerLength, SocketBufferDescriptor* 
     PostWindowMessage(app->h_MainDialogHandle, WM_POSTALARMAUDIO, 0, 2);
   CAlarmRecord& recorder = app->C_AlarmRecord;
   const bool recording = w32::InterlockedCompareExchange(&recorder.m_fTriggered, 0, 0) != 0;
-  if (ev.alarmRecord && !recording)
-    recorder.StartRecord(app->C_SettingINI.m_strRecordPath, 0);
-  else if (!ev.alarmRecord && recording)
+  if (ev.alarmRecord && !recording) {
+    // The setting is shared with other threads: completed under its lock,
+    // the recorder gets a copy.
+    CString folder = app->C_SettingINI.CompleteRecordPath();
+    recorder.StartRecord(folder, 0);
+  } else if (!ev.alarmRecord && recording)
     recorder.StopRecord();
 }
 

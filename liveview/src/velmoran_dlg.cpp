@@ -111,6 +111,7 @@ BEGIN_MESSAGE_MAP(CVelmoranDlg, CDialog)
 ON_WM_PAINT()
 ON_WM_ERASEBKGND()
 ON_WM_CLOSE()
+ON_WM_TIMER()
 ON_WM_SYSCOMMAND()
 ON_WM_MOUSEMOVE()
 ON_WM_LBUTTONDOWN()
@@ -148,6 +149,8 @@ ON_MESSAGE(WM_RELOGINDONE, &CVelmoranDlg::OnReloginDone)
 ON_MESSAGE(WM_BUTTONIMAGE, &CVelmoranDlg::OnButtonImage)
 ON_MESSAGE(WM_STARTFAILED, &CVelmoranDlg::OnStartFailed)
 ON_MESSAGE(WM_CHANNELREQUESTFAILED, &CVelmoranDlg::OnChannelRequestFailed)
+ON_MESSAGE(WM_RECORDINGENDED, &CVelmoranDlg::OnRecordingEnded)
+ON_MESSAGE(WM_CLEARALARMTEXT, &CVelmoranDlg::OnClearAlarmText)
 // BEGIN device-control message map entries
 ON_BN_CLICKED(8250, &CVelmoranDlg::OnDvrKeyCh1)
 ON_BN_CLICKED(8251, &CVelmoranDlg::OnDvrKeyCh2)
@@ -381,6 +384,7 @@ w32::BOOL CVelmoranDlg::OnInitDialog() {
   // 1. Worker threads post to and draw into this window.
   app->h_MainDialogHandle = m_hWnd;
   app->p_MainDialog = this;
+  InstallRecorderHooks();
 
   // 2. The stored channel within the model's range.
   BYTE& channel = app->C_SettingINI.m_bSelectedChannel;
@@ -584,6 +588,7 @@ w32::BOOL CVelmoranDlg::OnInitDialog() {
 
   // 38. The live picture and the life time run from here.
   m_bStarted = 1;
+  SetTimer(kRateTimerId, 1000, nullptr);
   if (app->h_StartToGetJpegImageEvent) w32::SetEvent(app->h_StartToGetJpegImageEvent);
   if (app->h_StartConnectionTimerEvent) w32::SetEvent(app->h_StartConnectionTimerEvent);
   return w32::TRUE;
@@ -591,7 +596,7 @@ w32::BOOL CVelmoranDlg::OnInitDialog() {
 
 void CVelmoranDlg::ShowStartFailure() {
   // A start that stopped early still gives the operator a window of the
-  // layout row with a working close button, and says why.
+  // layout row with a working close button, says why, and then closes.
   const auto& R = Row().w;
   MoveWindow(R[0], R[1], R[2] - R[0], R[3] - R[1]);
   SetWindowRgn(w32::CreateRoundRectRgn(R[0], R[1], R[2] - R[0], R[3] - R[1], 20, 20), w32::TRUE);
@@ -607,6 +612,9 @@ void CVelmoranDlg::ShowStartFailure() {
 
 w32::LRESULT CVelmoranDlg::OnStartFailed(w32::WPARAM, w32::LPARAM) {
   MessageBox(kStartFailedText);
+  // Nothing can follow a start without the device's information: once the
+  // operator has read why, the window closes in order and the program ends.
+  DestroyWindow();
   return 0;
 }
 

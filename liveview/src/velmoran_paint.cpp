@@ -431,7 +431,8 @@ int CVelmoranDlg::DrawVideoFrame() {
   // The request is taken in one exchange: a click after this point is the
   // next frame's snapshot, not lost.
   if (!slotGiven && app->f_SnapshotRequest.exchange(0)) {
-    if (!SaveSnapshot(app->C_SettingINI.m_strSnapshotPath, src, w, h, SNAPSHOT_JPEG))
+    CString folder = app->C_SettingINI.CompleteSnapshotPath();  // the setting is shared
+    if (!SaveSnapshot(folder, src, w, h, SNAPSHOT_JPEG))
       PostWindowMessage(m_hWnd, WM_SHOWMESSAGEID, kSnapshotFailed, 0);
   }
   ReleaseShownImageSlot();  // the frame's pixels are no longer read
@@ -441,13 +442,13 @@ int CVelmoranDlg::DrawVideoFrame() {
   // A picture that comes back after a stop starts a new rate period with
   // this frame: the rates never average over a stop (nor count frames of
   // the time before it).
-  if (m_bFrameDrawn && now - m_dwLastFrameTick >= kPictureStoppedMs) {
+  if (m_bFrameDrawn && now - m_dwLastFrameDrawnTick.load() >= kPictureStoppedMs) {
     w32::InterlockedExchange(&app->dw_StatStartTick, static_cast<w32::LONG>(now));
     w32::InterlockedExchange(&app->dw_StatBytes, 0);
     app->dw_FpsLastFrames =
         static_cast<DWORD>(w32::InterlockedCompareExchange(&app->dw_StatFrames, 0, 0));
   }
-  m_dwLastFrameTick = now;
+  m_dwLastFrameDrawnTick = now;
   m_bFrameDrawn = true;
   const DWORD elapsed = now - static_cast<DWORD>(app->dw_StatStartTick);
   CString alarmText;
@@ -457,37 +458,66 @@ int CVelmoranDlg::DrawVideoFrame() {
     alarmText.Format("%d", channel);
   }
   SetAlarmText(alarmText);
-  if (elapsed >= kRatePeriodMs && elapsed < 0x80000000u) {
-    const DWORD frames =
-        static_cast<DWORD>(w32::InterlockedCompareExchange(&app->dw_StatFrames, 0, 0));
-    const long long shown = std::llabs(static_cast<long long>(frames) - app->dw_FpsLastFrames);
-    const float rate = static_cast<float>(shown * 1000) / static_cast<float>(elapsed);
-    app->dw_FpsLastFrames = frames;
-    app->dw_FpsFrames = frames;
-    // In 64 bits: a period's bytes times 1000 no longer wraps.
-    // Read and restarted in one exchange, so no received byte is lost.
-    const unsigned long long bytes =
-        static_cast<DWORD>(w32::InterlockedExchange(&app->dw_StatBytes, 0));
-    const unsigned long long kbps = ((bytes * 1000) / elapsed * 8) / 1024;
-    CString frameText, dataText;
-    frameText.Format("FR:%.2f fps ", rate);
-    dataText.Format("DR:%llu kbps ", kbps);
-    {
-      std::lock_guard<std::mutex> guard(g_rateTextLock);
-      g_strFrameRateText = frameText;
-      g_strDataRateText = dataText;
-    }
-    w32::InterlockedExchange(&app->dw_StatStartTick, static_cast<w32::LONG>(now));
-    if (IsModel626MFamily()) PostWindowMessage(m_hWnd, WM_UPDATETIMETEXT, 0, 0);
-    const CString text = app->C_RtphParser.FrameText();
-    SetHeaderText(text.IsEmpty() ? CString() : CString("HU: ") + text);
-    if (videoLoss)
-      SetStatusText("Video Loss!");
-    else
-      SetStatusText(frameText + dataText);
-  }
+  if (elapsed >= kRatePeriodMs && elapsed < 0x80000000u) UpdateRateTexts(now, elapsed, videoLoss);
   w32::SetEvent(app->h_FinishShowImageJobEvent);
   return 1;
+}
+
+void CVelmoranDlg::UpdateRateTexts(DWORD now, DWORD elapsed, bool videoLoss) {
+  CAppState* app = g_lpApp;
+  const DWORD frames =
+      static_cast<DWORD>(w32::InterlockedCompareExchange(&app->dw_StatFrames, 0, 0));
+  const long long shown = std::llabs(static_cast<long long>(frames) - app->dw_FpsLastFrames);
+  const float rate = static_cast<float>(shown * 1000) / static_cast<float>(elapsed);
+  app->dw_FpsLastFrames = frames;
+  app->dw_FpsFrames = frames;
+  // In 64 bits: a period's bytes times 1000 no longer wraps.
+  // Read and restarted in one exchange, so no received byte is lost.
+  const unsigned long long bytes =
+      static_cast<DWORD>(w32::InterlockedExchange(&app->dw_StatBytes, 0));
+  const unsigned long long kbps = ((bytes * 1000) / elapsed * 8) / 1024;
+  CString frameText, dataText;
+  frameText.Format("FR:%.2f fps ", rate);
+  dataText.Format("DR:%llu kbps ", kbps);
+  {
+    std::lock_guard<std::mutex> guard(g_rateTextLock);
+    g_strFrameRateText = frameText;
+    g_strDataRateText = dataText;
+  }
+  w32::InterlockedExchange(&app->dw_StatStartTick, static_cast<w32::LONG>(now));
+  if (IsModel626MFamily()) PostWindowMessage(m_hWnd, WM_UPDATETIMETEXT, 0, 0);
+  const CString text = app->C_RtphParser.FrameText();
+  SetHeaderText(text.IsEmpty() ? CString() : CString("HU: ") + text);
+  if (videoLoss)
+    SetStatusText("Video Loss!");
+  else
+    SetStatusText(frameText + dataText);
+}
+
+void CVelmoranDlg::OnTimer(w32::UINT_PTR id) {
+  if (id != kRateTimerId) {
+    CDialog::OnTimer(id);
+    return;
+  }
+  // A stalled stream: the picture stands still, and the status text must not
+  // go on showing the last period's rate as if it were live. After two
+  // seconds without a drawn frame the rate of the period so far is shown,
+  // computed as the frame drawing computes it (so normally 0.00 fps).
+  CAppState* app = g_lpApp;
+  if (!app || !app->f_VideoActive || !m_bStarted) return;
+  const DWORD now = w32::GetTickCount();
+  if (now - m_dwLastFrameDrawnTick.load() < kRatePeriodMs) return;
+  const DWORD start =
+      static_cast<DWORD>(w32::InterlockedCompareExchange(&app->dw_StatStartTick, 0, 0));
+  const DWORD elapsed = now - start;
+  if (elapsed < kRatePeriodMs || elapsed >= 0x80000000u) return;
+  // Claim the period: a frame drawn meanwhile has restarted it already.
+  if (static_cast<DWORD>(w32::InterlockedCompareExchange(
+          &app->dw_StatStartTick, static_cast<w32::LONG>(now), static_cast<w32::LONG>(start))) !=
+      start)
+    return;
+  const bool videoLoss = w32::InterlockedCompareExchange(&app->dw_VideoLossFlag, 0, 0) != 0;
+  UpdateRateTexts(now, elapsed, videoLoss);
 }
 
 int DrawCrossMark(BYTE* image, int width, int height, DWORD colour, int, int x, int y, int, int) {

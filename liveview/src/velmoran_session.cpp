@@ -3,6 +3,7 @@
 // SYSTEM CONFIG, the messages worker threads post for the controls, and the
 // two ways the window ends (orderly destruction, or the window manager's
 // close request).
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -22,6 +23,7 @@ constexpr w32::UINT IDS_CONNECT_FIRST = 4085;  // "You should connect the video 
 constexpr w32::UINT IDS_RECORD_FILE_FAILED = 4018;
 constexpr w32::UINT IDS_LOAD_AUDIO_FAILED = 4096;  // "Load alarm audio file is failed"
 constexpr w32::DWORD kReloginStack = 512;
+constexpr char kSettingsNotSavedText[] = "Setting.ini could not be saved!!";
 
 void CloseAndClear(w32::HANDLE& h) {
   if (h) {
@@ -29,6 +31,10 @@ void CloseAndClear(w32::HANDLE& h) {
     h = 0;
   }
 }
+
+// The window the recorders report to: the last main window started. The
+// recorders' threads read it while a window's thread sets it.
+std::atomic<w32::HWND> g_RecorderReportWindow{0};
 
 const LayoutRow& Row() {
   const int index = g_lpApp ? g_lpApp->w_LayoutIndex.load() : 0;
@@ -197,6 +203,42 @@ w32::LRESULT CVelmoranDlg::OnCloseRequest(w32::WPARAM, w32::LPARAM) {
   return 0;
 }
 
+void CVelmoranDlg::InstallRecorderHooks() {
+  // The recorders run on threads of their own: their reports are posted to
+  // this window and acted on here.
+  g_RecorderReportWindow.store(m_hWnd);
+  CRecorderResources::s_pfnRecordingEnded.store([](int recorder, bool writeFailed) {
+    PostWindowMessage(g_RecorderReportWindow.load(), WM_RECORDINGENDED, w32::WPARAM(recorder),
+                      writeFailed ? 1 : 0);
+  });
+  CAlarmRecord::s_pfnClearAlarmText.store(
+      [] { PostWindowMessage(g_RecorderReportWindow.load(), WM_CLEARALARMTEXT, 0, 0); });
+}
+
+w32::LRESULT CVelmoranDlg::OnRecordingEnded(w32::WPARAM recorder, w32::LPARAM writeFailed) {
+  if (writeFailed) SetStatusText(CRecorderResources::kWriteFailedText);
+  if (recorder == CRecorderResources::kManualRecorder) ShowRecordButtonState();
+  return 0;
+}
+
+w32::LRESULT CVelmoranDlg::OnClearAlarmText(w32::WPARAM, w32::LPARAM) {
+  SetAlarmText(CString());
+  return 0;
+}
+
+void CVelmoranDlg::ShowRecordButtonState() {
+  ShowRecordButton(g_lpApp && g_lpApp->C_UserRecord.RecordFileOpen());
+}
+
+void CVelmoranDlg::ShowRecordButton(bool recording) {
+  CVtxButton* button = GroupButton(IDC_RECORD);
+  if (!button) return;
+  char idleText[50], recordingText[50];
+  LoadToggleCaptions(IDC_RECORD, idleText, recordingText);
+  button->SetImageIndex(recording ? 1 : 0);
+  UpdateTooltip(button, recording ? recordingText : idleText);
+}
+
 void CVelmoranDlg::OnRecord() {
   CAppState* app = g_lpApp;
   if (!app) return;
@@ -204,24 +246,19 @@ void CVelmoranDlg::OnRecord() {
     AfxMessageBox(IDS_CONNECT_FIRST);
     return;
   }
-  char idle[50], recording[50];
-  LoadToggleCaptions(IDC_RECORD, idle, recording);
-  CVtxButton* button = GroupButton(IDC_RECORD);
   CUserRecord& recorder = app->C_UserRecord;
-  if (!recorder.m_hRecordFile) {
-    if (!recorder.StartRecord(app->C_SettingINI.m_strRecordPath, 0)) {
+  if (!recorder.RecordFileOpen()) {
+    // "Record Path" is shared with the recorders' threads: completed under
+    // its lock, the recorder gets a copy.
+    CString folder = app->C_SettingINI.CompleteRecordPath();
+    if (!recorder.StartRecord(folder, 0)) {
       AfxMessageBox(IDS_RECORD_FILE_FAILED);
       return;
     }
-    if (button) {
-      UpdateTooltip(button, recording);
-      button->SetImageIndex(1);
-    }
+    ShowRecordButton(true);
   } else {
-    if (button) {
-      UpdateTooltip(button, idle);
-      button->SetImageIndex(0);
-    }
+    // Idle at once; a recording that takes longer to close reports its end.
+    ShowRecordButton(false);
     recorder.StopRecord();
   }
 }
@@ -236,7 +273,7 @@ void CVelmoranDlg::OnSnapshoot() {
   app->f_SnapshotRequest = 1;
 }
 
-void CVelmoranDlg::OnSystemConfig() { OpenSystemSheet(); }
+void CVelmoranDlg::OnSystemConfig() { OpenSystemSheet(this); }
 
 w32::BOOL CVelmoranDlg::ShowPtzControlOff() {
   if (CWnd* ptz = GetDlgItem(IDC_PTZ_CONTROL)) {
@@ -332,7 +369,11 @@ w32::BOOL CVelmoranDlg::DestroyWindow() {
     StopSoundThread();
     if (!ExitLoginResource()) return w32::FALSE;
     if (!ExitProcessResource()) return w32::FALSE;
-    app->C_SettingINI.SaveSetting();
+    if (!app->C_SettingINI.SaveSetting() && m_hWnd) {
+      // Said on standard error too; the window still shows it while it goes.
+      SetStatusText(kSettingsNotSavedText);
+      UpdateWindow();
+    }
     if (app->h_EndofShowImageEvent) w32::SetEvent(app->h_EndofShowImageEvent);
     w32::Sleep(100);
   }

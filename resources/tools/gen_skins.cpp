@@ -98,6 +98,101 @@ class Picture {
     w32::DeleteObject(font);
   }
 
+  // Whether the text at that height fits inside the picture with the margins.
+  bool Fits(const std::string& text, int height, int marginX, int marginY) {
+    w32::HFONT font = w32::CreateFontA(-height, 0, 0, 0, w32::FW_BOLD, 0, 0, 0,
+                                       w32::DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
+    w32::HGDIOBJ of = w32::SelectObject(dc_, font);
+    w32::SIZE size{};
+    w32::GetTextExtentPoint32A(dc_, text.c_str(), static_cast<int>(text.size()), &size);
+    w32::SelectObject(dc_, of);
+    w32::DeleteObject(font);
+    return size.cx <= w_ - 2 * marginX && size.cy <= h_ - 2 * marginY;
+  }
+  // Draws the first of the words (longest first) that fits whole, at the
+  // largest height from `maxHeight` down to a readable 7 pixels; false when
+  // none fits (the last one is then drawn at 6 pixels).
+  bool FitText(const std::vector<std::string>& words, int maxHeight, COLORREF c) {
+    const int marginX = 2, marginY = 1;
+    for (const std::string& word : words)
+      for (int height = maxHeight; height >= 7; --height)
+        if (Fits(word, height, marginX, marginY)) {
+          Text(word, height, c);
+          return true;
+        }
+    Text(words.back(), 6, c);
+    return Fits(words.back(), 6, marginX, marginY);
+  }
+  // A filled triangle pointing left, up, right or down (0-3) of side `s`
+  // centred on (cx, cy).
+  void Triangle(int cx, int cy, int s, int towards, COLORREF c) {
+    const int a = s / 2;
+    w32::POINT pts[3];
+    switch (towards) {
+      case 0:
+        pts[0] = {cx - a, cy}, pts[1] = {cx + a, cy - a}, pts[2] = {cx + a, cy + a};
+        break;
+      case 1:
+        pts[0] = {cx, cy - a}, pts[1] = {cx + a, cy + a}, pts[2] = {cx - a, cy + a};
+        break;
+      case 2:
+        pts[0] = {cx + a, cy}, pts[1] = {cx - a, cy - a}, pts[2] = {cx - a, cy + a};
+        break;
+      default:
+        pts[0] = {cx, cy + a}, pts[1] = {cx - a, cy - a}, pts[2] = {cx + a, cy - a};
+        break;
+    }
+    w32::HBRUSH brush = w32::CreateSolidBrush(c);
+    w32::HPEN pen = w32::CreatePen(w32::PS_SOLID, 1, c);
+    w32::HGDIOBJ ob = w32::SelectObject(dc_, brush);
+    w32::HGDIOBJ op = w32::SelectObject(dc_, pen);
+    w32::Polygon(dc_, pts, 3);
+    w32::SelectObject(dc_, ob);
+    w32::SelectObject(dc_, op);
+    w32::DeleteObject(brush);
+    w32::DeleteObject(pen);
+  }
+  // The arrow of an arrow key: one triangle, two for the fast (turbo) look.
+  void Arrow(int towards, bool fast, COLORREF c) {
+    const int s = std::min(w_, h_) / 2;
+    const bool across = towards == 0 || towards == 2;
+    if (!fast) {
+      Triangle(w_ / 2, h_ / 2, s, towards, c);
+      return;
+    }
+    const int step = s / 2;
+    Triangle(w_ / 2 - (across ? step / 2 + 1 : 0), h_ / 2 - (across ? 0 : step / 2 + 1),
+             step * 2 - 1, towards, c);
+    Triangle(w_ / 2 + (across ? step / 2 + 1 : 0), h_ / 2 + (across ? 0 : step / 2 + 1),
+             step * 2 - 1, towards, c);
+  }
+  // A split screen of cols x rows panes (the multi-view keys).
+  void Grid(int cols, int rows, COLORREF c) {
+    const int l = 4, t = 3, r = w_ - 4, b = h_ - 3;
+    for (int i = 0; i <= cols; ++i) {
+      const int x = l + (r - 1 - l) * i / cols;
+      Fill(x, t, x + 1, b, c);
+    }
+    for (int j = 0; j <= rows; ++j) {
+      const int y = t + (b - 1 - t) * j / rows;
+      Fill(l, y, r, y + 1, c);
+    }
+  }
+  // A magnifying glass (the search of the recordings).
+  void Magnifier(COLORREF c) {
+    const int d = std::min(w_, h_) * 3 / 5;
+    const int l = (w_ - d) / 2 - 1, t = (h_ - d) / 2 - 1;
+    w32::HPEN pen = w32::CreatePen(w32::PS_SOLID, 1, c);
+    w32::HGDIOBJ op = w32::SelectObject(dc_, pen);
+    w32::HGDIOBJ ob = w32::SelectObject(dc_, w32::GetStockObject(w32::NULL_BRUSH));
+    w32::Ellipse(dc_, l, t, l + d, t + d);
+    w32::MoveToEx(dc_, l + d - 2, t + d - 2, nullptr);
+    w32::LineTo(dc_, std::min(w_ - 3, l + d + 2), std::min(h_ - 3, t + d + 2));
+    w32::SelectObject(dc_, ob);
+    w32::SelectObject(dc_, op);
+    w32::DeleteObject(pen);
+  }
+
   // Writes a bottom-up 24-bit BI_RGB file.
   bool Save(const std::filesystem::path& path) const {
     w32::GdiFlush();
@@ -240,6 +335,32 @@ void LoginSet() {
   FieldIcon("port", "#");
 }
 
+// The application information window: its background (304 x 238, the
+// window's size), the logo at its place (71 x 74) and the OK button's two
+// looks (49 x 25).
+void AppInfoSet() {
+  {
+    Picture p(304, 238);
+    p.Gradient(kFrameLight, kFrameDark);
+    p.Fill(6, 30, 298, 232, kPanel);
+    Save(p, "BMP/login_background.bmp");
+  }
+  {
+    Picture p(71, 74);
+    p.Fill(0, 0, 71, 74, kPanel);
+    p.RoundFace(2, 2, 69, 72, kFace, kFrameDark, 18);
+    p.Text("NVR", 18, kGlyph);
+    Save(p, "BMP/KORVEX_LOGO.bmp");
+  }
+  for (const auto& [suffix, face] : {std::pair{"", kFace}, std::pair{"_over", kFaceHover}}) {
+    Picture p(49, 25);
+    p.Fill(0, 0, 49, 25, kPanel);
+    p.RoundFace(0, 0, 49, 25, face, kFrameDark, 8);
+    p.Text("OK", 12, kGlyph);
+    Save(p, std::string("BMP/login_ok") + suffix + ".bmp");
+  }
+}
+
 // A skin path of the tables ("BMP\\x.bmp") as a path under the output folder.
 std::string Rel(const std::string& path) {
   std::string r = path;
@@ -267,20 +388,166 @@ void FlatButton(const std::string& path, int w, int h, const std::string& captio
   Save(p, Rel(path));
 }
 
-// A caption for a bitmap: the first letters of its name after the folder.
-std::string CaptionOf(const std::string& path) {
+// What a key of the control panel shows: words to try, longest first, or a
+// drawn sign.
+struct KeyLabel {
+  std::vector<std::string> words;
+  enum Sign { kWords, kArrow, kGrid, kMagnifier } sign = kWords;
+  int a = 0, b = 0;  // kArrow: direction (left, up, right, down), fast; kGrid: columns, rows
+};
+
+// The name a key picture is known by: its file name without the folder, the
+// layout group, the mouse-over and disabled-look marks, in lower case.
+std::string KeyName(const std::string& path) {
   std::string name = path.substr(path.find_last_of("\\/") + 1);
   name = name.substr(0, name.find('.'));
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   for (const char* prefix :
-       {"Second_Col_", "2Col_", "N_QVGA_", "P_QVGA_", "N_VGA_", "P_VGA_", "QVGA_", "VGA_"})
+       {"second_col_", "2col_", "n_qvga_", "p_qvga_", "n_vga_", "p_vga_", "qvga_", "vga_"})
     if (name.rfind(prefix, 0) == 0) name = name.substr(std::string(prefix).size());
-  std::string caption;
-  for (char c : name) {
-    if (c == '_') break;
-    if (caption.size() < 3)
-      caption += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const char* suffix : {"_over", "_a", "_dis", "_n_vga", "_n_qvga", "_p_vga", "_p_qvga"}) {
+    const std::string s = suffix;
+    if (name.size() > s.size() && name.compare(name.size() - s.size(), s.size(), s) == 0)
+      name.erase(name.size() - s.size());
   }
-  return caption;
+  return name;
+}
+
+KeyLabel LabelOf(const std::string& path) {
+  const std::string name = KeyName(path);
+  auto words = [](std::initializer_list<std::string> w) { return KeyLabel{w}; };
+  auto arrow = [](int towards, bool fast) {
+    return KeyLabel{{}, KeyLabel::kArrow, towards, fast ? 1 : 0};
+  };
+  auto grid = [](int cols, int rows) { return KeyLabel{{}, KeyLabel::kGrid, cols, rows}; };
+  if (name.rfind("ch", 0) == 0 && name.size() <= 4 &&
+      std::isdigit(static_cast<unsigned char>(name[2])))
+    return words({name.substr(2)});  // channel n, or preset n of a PTZ unit
+  static const struct {
+    const char* name;
+    std::initializer_list<const char*> words;
+  } kWords[] = {
+      {"pip", {"PIP"}},
+      {"pop", {"POP"}},
+      {"71013", {"MULTI", "MC"}},
+      {"auto", {"AUTO"}},
+      {"vcr", {"VCR"}},
+      {"live", {"LIVE"}},
+      {"freeze", {"FREEZE", "FRZ"}},
+      {"zoom_in", {"Z+"}},
+      {"zoom_out", {"Z-"}},
+      {"focus_in", {"F+"}},
+      {"focus_out", {"F-"}},
+      {"zoom_turbo_in", {"TZ+", "Z+"}},
+      {"zoom_turbo_out", {"TZ-", "Z-"}},
+      {"focus_turbo_in", {"TF+", "F+"}},
+      {"focus_turbo_out", {"TF-", "F-"}},
+      {"zoom_in_max", {"Z MAX", "ZMAX"}},
+      {"zoom_out_max", {"Z MIN", "ZMIN"}},
+      {"pluse", {"+"}},
+      {"minus", {"-"}},
+      {"power_reset", {"POWER", "PWR"}},
+      {"reboot", {"REBOOT", "RBT"}},
+      {"enter", {"ENTER", "ENT", "OK"}},
+      {"control_panel_enter", {"ENTER", "ENT", "OK"}},
+      {"stop_recording", {"STOP REC", "SREC"}},
+      {"recording", {"REC"}},
+      {"room", {"ZOOM"}},
+      {"select", {"SELECT", "SEL"}},
+      {"lock", {"LOCK"}},
+      {"search", {"SEARCH", "SRCH"}},
+      {"stop", {"STOP"}},
+      {"rew", {"REW", "<<"}},
+      {"fast", {"FWD", ">>"}},
+      {"pause", {"PAUSE", "||"}},
+      {"slow", {"SLOW"}},
+      {"play", {"PLAY"}},
+      {"menu", {"MENU", "M"}},
+      {"tubro_close", {"TURBO", "TRB", "T"}},
+      {"tubro", {"TURBO", "TRB", "T"}},
+      {"ptz_off", {"PTZ", "P"}},
+      {"ptz_on", {"PTZ", "P"}},
+      {"alarm_enable_close", {"RETR", "R"}},
+      {"alarm_enable", {"RETR", "R"}},
+      {"digital_zoom", {"DZOOM", "DZ"}},
+      {"control_panel_set", {"SET"}},
+      {"sequence", {"SEQ"}},
+      {"ptz_action", {"ACT", "A"}},
+      {"ptz_preset", {"PRE", "P"}},
+  };
+  for (const auto& w : kWords)
+    if (name == w.name) {
+      KeyLabel l;
+      for (const char* word : w.words) l.words.push_back(word);
+      return l;
+    }
+  static const char* const kArrows[] = {"left", "up", "right", "down"};
+  for (int i = 0; i < 4; ++i) {
+    if (name == kArrows[i]) return arrow(i, false);
+    if (name == std::string(kArrows[i]) + "_turbo") return arrow(i, true);
+  }
+  if (name == "cut4") return grid(2, 2);
+  if (name == "cut9") return grid(3, 3);
+  if (name == "cut16") return grid(4, 4);
+  if (name == "cut8") return grid(4, 2);
+  // The escape picture is shown only by the search of the recordings
+  // ("Search dvr video data"): no type's panel has the escape key.
+  if (name == "esc") return KeyLabel{{}, KeyLabel::kMagnifier};
+  std::string caption;
+  for (char c : name)
+    if (c != '_' && caption.size() < 3)
+      caption += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return words({caption});
+}
+
+// A key of the control panel: the flat face of the file's role (lighter for
+// mouse-over files, grey for the disabled look, amber for a switched-on
+// state) with its label drawn whole inside the face.
+void KeyButton(const std::string& path, int w, int h) {
+  if (w <= 0 || h <= 0) return;
+  const std::string name = KeyName(path);
+  COLORREF face = kFace;
+  if (path.find("_over") != std::string::npos || path.find("_OVER") != std::string::npos ||
+      path.find("_a.bmp") != std::string::npos)
+    face = kFaceHover;
+  if (name == "tubro" || name == "ptz_on" || name == "alarm_enable" || name == "ptz_preset")
+    face = RGB(214, 140, 30);
+  if (path.find("_dis") != std::string::npos || path.find("_DIS") != std::string::npos ||
+      path.find("_n_") != std::string::npos || path.find("_p_") != std::string::npos)
+    face = RGB(150, 150, 150);
+  Picture p(w, h);
+  p.Fill(0, 0, w, h, kPanel);
+  p.RoundFace(0, 0, w, h, face, kFrameLight, std::min(w, h) / 3);
+  const KeyLabel label = LabelOf(path);
+  switch (label.sign) {
+    case KeyLabel::kArrow:
+      p.Arrow(label.a, label.b != 0, kGlyph);
+      break;
+    case KeyLabel::kGrid:
+      p.Grid(label.a, label.b, kGlyph);
+      break;
+    case KeyLabel::kMagnifier:
+      p.Magnifier(kGlyph);
+      break;
+    default:
+      if (!p.FitText(label.words, std::max(7, std::min(h * 2 / 3, 12)), kGlyph)) {
+        std::fprintf(stderr, "gen_skins: the label of %s does not fit %d x %d\n", path.c_str(), w,
+                     h);
+        g_ok = false;
+      }
+  }
+  Save(p, Rel(path));
+}
+
+// The top of the expanded window's panel in layout mode m: just above the
+// highest key any type shows there.
+int PanelTop(int m) {
+  int top = 100000;
+  for (int t = 0; t < kDeviceTypeCount; ++t)
+    for (const ModelButtonEntry& e : ModelButtonTable()[t].entries)
+      if ((e.flags & kMbPresent) && e.rect[m].right > e.rect[m].left)
+        top = std::min(top, static_cast<int>(e.rect[m].top));
+  return top - 2;
 }
 
 void MainWindowSet() {
@@ -293,7 +560,7 @@ void MainWindowSet() {
       Picture p(width, height);
       p.Gradient(kFrameLight, kFrameDark);
       p.Fill(w[12] - 2, w[13] - 2, w[14] + 2, w[15] + 2, RGB(0, 0, 0));
-      if (expanded) p.Fill(4, w[3] - 4, width - 4, height - 6, kPanel);
+      if (expanded) p.Fill(4, PanelTop(m), width - 4, height - 6, kPanel);
       Save(p, std::string("BMP/") + modes[m] + (expanded ? "_BG_EX" : "_BG") + ".bmp");
     }
     Picture bar(w[18] - w[16], w[19] - w[17]);
@@ -304,11 +571,18 @@ void MainWindowSet() {
       for (const char* over : {"", "_OVER"})
         FlatButton(std::string("BMP/") + modes[m] + "_" + dir + over + ".bmp", w[26], w[27],
                    dir[5] == 'U' ? "v" : "^");
-    // The turbo arrows of the mode.
-    for (const char* arrow : {"LEFT", "UP", "DOWN", "RIGHT"})
-      for (const char* over : {"", "_OVER"})
-        FlatButton(std::string("BMP/") + modes[m] + "_" + arrow + "_TURBO" + over + ".bmp", 21, 23,
-                   std::string(1, arrow[0]) + "+");
+    // The turbo arrows of the mode, at the sizes of their keys.
+    const ModelButtonEntry* keys = ModelButtonTable()[0].entries;
+    const struct {
+      const char* name;
+      int entry;
+    } arrows[] = {{"LEFT", 54}, {"UP", 55}, {"DOWN", 57}, {"RIGHT", 58}};
+    for (const auto& a : arrows)
+      for (const char* over : {"", "_OVER"}) {
+        const w32::RECT& r = keys[a.entry].rect[m];
+        KeyButton(std::string("BMP/") + modes[m] + "_" + a.name + "_TURBO" + over + ".bmp",
+                  r.right - r.left, r.bottom - r.top);
+      }
   }
   {
     const auto& w = LayoutTable[0].w;
@@ -332,7 +606,7 @@ void MainWindowSet() {
   }
   for (const char* name : {"zoom_turbo_in", "zoom_turbo_out", "focus_turbo_in", "focus_turbo_out"})
     for (const char* over : {"", "_a"})
-      FlatButton(std::string("BMP/2Col_") + name + over + ".bmp", 26, 23, "T");
+      KeyButton(std::string("BMP/2Col_") + name + over + ".bmp", 26, 23);
   // The channel bar: "DVR" and channels 1-16 (current and other look, each
   // with its hover image) and the two paging arrows.
   for (int n = 0; n <= 16; ++n) {
@@ -387,7 +661,7 @@ void MainWindowSet() {
         if (!e.bitmaps[i] || !drawn.insert(e.bitmaps[i]).second) continue;
         const int mode = e.kind == kMbKindTwoImage ? (i < 6 ? 0 : 2) : i / 3;
         const w32::RECT& r = e.rect[mode];
-        FlatButton(e.bitmaps[i], r.right - r.left, r.bottom - r.top, CaptionOf(e.bitmaps[i]));
+        KeyButton(e.bitmaps[i], r.right - r.left, r.bottom - r.top);
       }
 }
 
@@ -490,6 +764,7 @@ int main(int argc, char** argv) {
   }
   g_root = argv[1];
   LoginSet();
+  AppInfoSet();
   MainWindowSet();
   ColorDialogSet();
   SensorToolbarSet();

@@ -3,16 +3,22 @@
 #include "archive/alarm_data_page.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "archive/system_config.h"
 #include "archive_test_util.h"
 #include "w32/controls.h"
 #include "w32/testkit_dialogs.h"
+#include "w32/testkit_fs.h"
 #include "w32/testkit_msgbox.h"
 #include "w32/user.h"
 
@@ -44,7 +50,7 @@ std::string Db(int count, const std::vector<std::string>& paths) {
 class AlarmPageTest : public ::testing::Test {
  protected:
   void Open() {
-    sheet_.AddPage(&page_);
+    if (sheet_.GetPageCount() == 0) sheet_.AddPage(&page_);
     ui_ = std::make_unique<testkit::UiThread>([this] { return sheet_.DoModal(); });
     sheet_hwnd_ = desk_.WaitFor("#32770", "Settings");
     ASSERT_NE(sheet_hwnd_, 0u);
@@ -155,4 +161,95 @@ TEST_F(AlarmPageTest, MissingRecordingIsMarkedAndNotPlayed) {
   EXPECT_EQ(PathText(), "C:\\rec\\a1.qmk (File not found)");
   Press(1367);  // Play: the text names no file
   EXPECT_EQ(boxes_.Count(), 0u);
+}
+
+TEST_F(AlarmPageTest, AListThatCannotBeRewrittenIsKeptAndTheOperatorTold) {
+  FiveRecordings();
+  const std::string before = env_.Drive().Read("prog/AlarmData.dat");
+  Open();
+  Select(2);
+  {
+    testkit::DiskFull full(0);
+    Press(1068);  // Delete
+    ASSERT_EQ(boxes_.Count(), 1u);
+    EXPECT_EQ(boxes_.At(0).text, "Write alarm database file is failed");
+    EXPECT_EQ(env_.Drive().Read("prog/AlarmData.dat"), before);
+    EXPECT_EQ(Rows(), 5);  // the list as the file holds it
+    Press(1365);           // Clear All
+    ASSERT_EQ(boxes_.Count(), 2u);
+    EXPECT_EQ(env_.Drive().Read("prog/AlarmData.dat"), before);
+    EXPECT_EQ(Rows(), 5);
+  }
+  EXPECT_FALSE(std::filesystem::exists(env_.Drive().Path("prog/AlarmData.dat.new")));
+  // With room again the delete goes through.
+  Select(2);
+  Press(1068);
+  EXPECT_EQ(Rows(), 4);
+  EXPECT_EQ(U16(env_.Drive().Read("prog/AlarmData.dat"), 2), 4u);
+  EXPECT_EQ(boxes_.Count(), 2u);
+}
+
+TEST_F(AlarmPageTest, AListOfAnotherFormatOrWithoutAWholeHeaderIsDeleted) {
+  struct Case {
+    std::string bytes;
+    std::size_t boxes;
+  };
+  const Case cases[] = {
+      {Db(5, {"C:\\rec\\a1.qmk"}).replace(0, 2, "\x12\x34"), 0},  // wrong magic: silently
+      {std::string("\x87", 1), 1},                                // the header cannot be read
+  };
+  for (const Case& c : cases) {
+    env_.Drive().Write("prog/AlarmData.dat", c.bytes);
+    const std::size_t before = boxes_.Count();
+    Open();
+    EXPECT_EQ(Rows(), 0);
+    EXPECT_FALSE(std::filesystem::exists(env_.Drive().Path("prog/AlarmData.dat")));
+    ASSERT_EQ(boxes_.Count(), before + c.boxes);
+    if (c.boxes) {
+      EXPECT_EQ(boxes_.At(before).text, "Read alarm database file is failed");
+    }
+    Press(1068);  // nothing to delete
+    EXPECT_EQ(boxes_.Texts().back(), "No item could be deleted");
+    TearDown();
+    ui_.reset();
+  }
+}
+
+// Play and a double click start the player program on the selected
+// recording ("VideoPlayer" in the program folder, here a stub that logs
+// its arguments).
+TEST_F(AlarmPageTest, PlayAndDoubleClickStartThePlayerOnTheRecording) {
+  const std::string log = env_.Drive().Path("player.log");
+  ::setenv("NVR_STUB_LOG", log.c_str(), 1);
+  ::setenv("NVR_STUB_SCRIPT", "/nonexistent", 1);
+  std::filesystem::create_symlink(STUB_PLAYER, env_.Drive().Path("prog/VideoPlayer"));
+  FiveRecordings();
+  Open();
+  auto lines = [&](std::size_t count) {
+    std::vector<std::string> out;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end) {
+      out.clear();
+      std::ifstream in(log);
+      for (std::string line; std::getline(in, line);)
+        if (line.rfind("args", 0) == 0) out.push_back(line);
+      if (out.size() >= count) break;
+      std::this_thread::yield();
+    }
+    return out;
+  };
+  Press(1367);  // Play: the path shown, the first row's
+  ASSERT_EQ(lines(1).size(), 1u);
+  EXPECT_EQ(lines(1)[0], "args " + env_.Drive().Path("rec/a1.qmk"));
+  Select(3);
+  RECT item{LVIR_BOUNDS};
+  SendMessage(lv_, LVM_GETITEMRECT, 3, LPARAM(&item));
+  desk_.DoubleClick(lv_, POINT{item.left + 10, (item.top + item.bottom) / 2});
+  desk_.WaitIdle();
+  ASSERT_EQ(lines(2).size(), 2u);
+  EXPECT_EQ(lines(2)[1], "args " + env_.Drive().Path("rec/a4.qmk"));
+  EXPECT_EQ(PathText(), "C:\\rec\\a4.qmk");
+  EXPECT_EQ(boxes_.Count(), 0u);
+  ::unsetenv("NVR_STUB_LOG");
+  ::unsetenv("NVR_STUB_SCRIPT");
 }

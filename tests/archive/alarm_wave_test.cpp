@@ -182,18 +182,15 @@ TEST_F(AlarmWaveTest, PlaysInALoopUntilStoppedAndClosesTheDevice) {
   EXPECT_EQ(sink.Format().nSamplesPerSec, 8000u);
   EXPECT_EQ(sink.Format().wBitsPerSample, 16);
   EXPECT_EQ(sink.OpenNow(), 1);
-  // Five seconds: all eight played, each refilled and queued behind; the
-  // first of them plays from now on, the next one after another second.
+  // Five seconds: all eight played and came back; the sound thread refills
+  // each and queues it behind. Time stands still until all eight are queued
+  // again: they then play one after another from now on.
   w32::clock::Advance(5000);
+  ASSERT_TRUE(sink.WaitForWrites(16));
   ASSERT_TRUE(sink.WaitForBytes(9 * 8000));
-  // The refills are queued by the sound thread as each buffer comes back;
-  // on a loaded machine that may lag the clock, so time moves in steps.
-  bool eleven = false;
-  for (int step = 0; step < 40 && !eleven; ++step) {
-    w32::clock::Advance(100);
-    eleven = sink.WaitForBytes(11 * 8000, step < 9 ? 5 : 200);
-  }
-  ASSERT_TRUE(eleven);
+  // A second more: the ninth and tenth have played, the eleventh starts.
+  w32::clock::Advance(1000);
+  ASSERT_TRUE(sink.WaitForBytes(11 * 8000));
   const std::vector<w32::BYTE> played = sink.Bytes();
   for (std::size_t i = 0; i < played.size(); ++i)
     ASSERT_EQ(char(played[i]), clip[i % clip.size()]) << i;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "archive/search_list.h"
 #include "archive_test_util.h"
 #include "config/progress_request.h"
+#include "core/transport.h"
 #include "emu/device.h"
 #include "w32/controls.h"
 #include "w32/kernel.h"
@@ -148,6 +150,22 @@ std::string Backups(const std::vector<emu::Request>& log) {
   return "";
 }
 
+// What the emulated device records for a backup of `bytes` bytes: 2048-byte
+// blocks of text lines naming the channel, the requested start and the block.
+std::string DevicePayload(int channel, const char* start, std::size_t bytes) {
+  char line[96];
+  std::snprintf(line, sizeof line, "CH%02d %s ", channel, start);
+  std::string all;
+  for (int block = 0; all.size() < bytes; ++block) {
+    const std::size_t n = std::min<std::size_t>(2048, bytes - all.size());
+    std::string payload;
+    while (payload.size() < n)
+      payload += std::string(line) + "BLOCK " + std::to_string(block) + "\n";
+    all += payload.substr(0, n);
+  }
+  return all;
+}
+
 }  // namespace
 
 TEST(BackupFileName, FirstFreeNumberAndBound) {
@@ -178,15 +196,26 @@ TEST_F(BackupTest, RequestFileAndProgress) {
   EXPECT_EQ(desk_.Text(desk_.Child(page_hwnd_, 1040)), "500");
   Set(1040, "5");
   EXPECT_EQ(desk_.Text(desk_.Child(page_hwnd_, 1042)), "C:\\rec\\CH01_0001.dvr");
+  const SYSTEMTIME date{2026, 2, 0, 3, 0, 0, 0, 0}, time{2026, 2, 0, 3, 4, 5, 6, 0};
+  SendMessage(desk_.Child(page_hwnd_, 239), DTM_SETSYSTEMTIME, GDT_VALID, LPARAM(&date));
+  SendMessage(desk_.Child(page_hwnd_, 238), DTM_SETSYSTEMTIME, GDT_VALID, LPARAM(&time));
+  g_strLocalAddress = "192.168.7.9";
   EXPECT_EQ(RunToStatus(), "Download process is finished");
-  const std::string raw = Backups(device_->RequestLog());
-  EXPECT_NE(raw.find("GET /NetworkBk.cgi?Cookie=c0ffee&Year="), std::string::npos) << raw;
-  EXPECT_NE(raw.find("&Num=5&CH=0&Size=5 HTTP/1.1\r\n"), std::string::npos) << raw;
-  EXPECT_NE(raw.find("Accept-Language: zh-tw/r/nAccept-Encoding: gzip, deflate\r\n"),
-            std::string::npos);
+  // The request as the device reads it, every line of it.
+  EXPECT_EQ(Backups(device_->RequestLog()),
+            "GET /NetworkBk.cgi?Cookie=c0ffee&Year=2026&Month=2&Day=3&Hour=4&Minute=5&Second=6"
+            "&Num=5&CH=0&Size=5 HTTP/1.1\r\n"
+            "Accept: */* \r\n"
+            "Accept-Language: zh-tw/r/nAccept-Encoding: gzip, deflate\r\n"
+            "User-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1; .NET CLR "
+            "1.1.4322)\r\n"
+            "Host: 192.168.7.9\r\n"
+            "Connection: Keep-Alive\r\n\r\n");
+  g_strLocalAddress = "";
+  // The file is the device's recorded data, byte for byte.
   const std::string file = File("CH01_0001.dvr");
   EXPECT_EQ(file.size(), 1u << 20);
-  EXPECT_EQ(file.substr(0, 5), "CH01 ");
+  EXPECT_TRUE(file == DevicePayload(1, "2026-2-3 4:5:6", 1u << 20));
   EXPECT_EQ(bar.LastPosition(), 20u);  // 1 MiB of 5
   HWND d = desk_.Find("#32770", "DVR-Network Backup");
   EXPECT_TRUE(desk_.Visible(desk_.Child(d, 1068)));  // PLAY
@@ -201,10 +230,12 @@ TEST_F(BackupTest, StreamEndsAndFailures) {
     const char* status;
     size_t bytes;
   };
+  // A download that did not complete leaves no file that could pass for a
+  // whole one: its name is free again for the next download.
   const Case cases[] = {
       {"backup mode=nodata", "DVR doesn't contain the record data.", 0},
-      {"backup mode=drop at=1", "Download file is failed!", 4096},
-      {"backup mode=end6 at=2", "Wait a monent and retry again.", 4096},
+      {"backup mode=drop at=1", "Download file is failed!", size_t(-1)},
+      {"backup mode=end6 at=2", "Wait a monent and retry again.", size_t(-1)},
       {"backup mode=unknown at=1", "Download process is finished", 8192},
       {"backup mode=oversize at=0", "Download process is finished", 8192},
   };
@@ -217,13 +248,54 @@ TEST_F(BackupTest, StreamEndsAndFailures) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);
     char name[32];
-    std::snprintf(name, sizeof name, "CH01_%.4d.dvr", n++);
+    std::snprintf(name, sizeof name, "CH01_%.4d.dvr", n);
     EXPECT_EQ(RunToStatus(), c.status);
-    EXPECT_EQ(File(name).size(), c.bytes);
+    if (c.bytes == size_t(-1)) {
+      EXPECT_FALSE(Exists(name));
+    } else {
+      EXPECT_EQ(File(name).size(), c.bytes);
+      ++n;
+    }
     HWND d = desk_.Find("#32770", "DVR-Network Backup");
     PostMessage(d, WM_COMMAND, IDCANCEL, 0);
     desk_.WaitIdle();
+    std::snprintf(name, sizeof name, "C:\\rec\\CH01_%.4d.dvr", n);
+    EXPECT_EQ(desk_.Text(desk_.Child(page_hwnd_, 1042)), name);
   }
+}
+
+// A backup whose device stalls: the dialog shows its Cancel button from the
+// start, Cancel ends it at once without telling anyone of an error, and the
+// partial file goes.
+TEST_F(BackupTest, AStalledBackupIsCancelledAndLeavesNoPartialFile) {
+  emu::DeviceConfig config;
+  config.faults.push_back(emu::ParseFault("backup mode=stall at=2"));
+  Open(config, "626M", "1050");
+  SendMessage(desk_.Child(page_hwnd_, 1195), CB_SETCURSEL, 0, 0);
+  Start();
+  HWND d = desk_.WaitFor("#32770", "DVR-Network Backup");
+  ASSERT_NE(d, 0u);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (File("CH01_0001.dvr").size() < 4096 && std::chrono::steady_clock::now() < end)
+    std::this_thread::yield();
+  ASSERT_EQ(File("CH01_0001.dvr").size(), 4096u);
+  ASSERT_TRUE(desk_.WaitIdle());
+  // The Cancel button is painted: its caption's dark pixels show in the
+  // dialog's image.
+  HWND cancel = desk_.Child(d, IDCANCEL);
+  ASSERT_TRUE(desk_.Visible(cancel));
+  const RECT c = desk_.ClientRect(cancel);
+  int dark = 0;
+  for (int y = 0; y < c.bottom - c.top; ++y)
+    for (int x = 0; x < c.right - c.left; ++x)
+      if ((desk_.Pixel(cancel, x, y) & 0xFFFFFF) == 0) ++dark;
+  EXPECT_GT(dark, 10);
+  ASSERT_TRUE(testkit::ClickButton(desk_, d, "Cancel"));
+  desk_.WaitIdle();
+  EXPECT_EQ(desk_.Find("#32770", "DVR-Network Backup"), 0u);
+  EXPECT_FALSE(Exists("CH01_0001.dvr"));
+  EXPECT_EQ(desk_.Text(desk_.Child(page_hwnd_, 1042)), "C:\\rec\\CH01_0001.dvr");
+  EXPECT_EQ(boxes_.Count(), 0u);
 }
 
 TEST_F(BackupTest, StartRefusals) {
@@ -240,7 +312,17 @@ TEST_F(BackupTest, StartRefusals) {
   ASSERT_EQ(boxes_.Count(), 2u);
   EXPECT_EQ(boxes_.At(0).text, "The size of backup file is wrong");
   EXPECT_EQ(boxes_.At(1).text, "DVR doesn't contain the record data.");
+  // An emptied channel is refused as the page says, and nothing starts.
+  Set(1041, "");
+  const std::size_t before = boxes_.Count();
+  Start();
+  desk_.WaitIdle();
+  ASSERT_EQ(boxes_.Count(), before + 1);
+  EXPECT_EQ(boxes_.At(before).text, "Please enter a positive integer.");
+  EXPECT_EQ(desk_.Find("#32770", "DVR-Network Backup"), 0u);
   EXPECT_EQ(Backups(device_->RequestLog()), "");
+  EXPECT_FALSE(Exists("CH17_0001.dvr"));
+  EXPECT_FALSE(Exists("CH01_0001.dvr"));
 }
 
 TEST_F(BackupTest, PresetFromTheSearchList) {

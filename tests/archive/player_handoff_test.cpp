@@ -254,12 +254,42 @@ TEST_F(PlayerTest, ThresholdsAndAStoppedPlayer) {
     TearDown();
     ui_.reset();
     device_.reset();
+    // The player goes with the thread that started it: the next case waits
+    // until its window is gone, so that it starts a player of its own.
+    const HWND player = PlayerWindow();
+    ASSERT_TRUE(Until([&] {
+      DWORD pid = 1;
+      GetWindowThreadProcessId(player, &pid);
+      return pid == 0;
+    }));
     std::filesystem::remove(log_);
     for (const char* f : {"rec/CH01_0001.dvr", "rec/CH01_0002.dvr"})
       std::filesystem::remove(env_.Drive().Path(f));
     ::setenv("NVR_STUB_LOG", log_.c_str(), 1);
     ::setenv("NVR_STUB_SCRIPT", script_.c_str(), 1);
   }
+}
+
+// The operator's Cancel while the data flows is no network error: the player
+// hears that the download ended without complete data, and nothing else.
+TEST_F(PlayerTest, CancelWhileTheDataFlowsEndsTheDownloadWithoutAnError) {
+  emu::DeviceConfig config;
+  config.backup_bytes = 1 << 20;
+  config.faults.push_back(emu::ParseFault("backup mode=gate at=0"));
+  config.faults.push_back(emu::ParseFault("backup mode=stall at=2"));
+  Open("buffer=0", config);
+  HWND d = Start();
+  ASSERT_NE(d, 0u);
+  ASSERT_TRUE(Until([&] { return Ready(); }));
+  device_->OpenBackupGate();
+  ASSERT_TRUE(Until([&] { return env_.Drive().Read("rec/CH01_0001.dvr").size() >= 4096; }));
+  ASSERT_TRUE(testkit::ClickButton(desk_, d, "Cancel"));
+  desk_.WaitIdle();
+  EXPECT_EQ(desk_.Find("#32770", "DVR-Network Backup"), 0u);
+  ASSERT_TRUE(WaitLine("notice end"));
+  EXPECT_EQ(Lines("notice end"), std::vector<std::string>{"notice end main 1 0"});
+  EXPECT_TRUE(Lines("notice error").empty());
+  EXPECT_EQ(boxes_.Count(), 0u);
 }
 
 TEST_F(PlayerTest, AnExitedPlayerIsReplaced) {

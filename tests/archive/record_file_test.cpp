@@ -32,6 +32,7 @@ class RecordFileTest : public ::testing::Test {
   void SetUp() override {
     env_.App().C_SettingINI.m_strServerName = "192.168.1.10";
     env_.App().C_SettingINI.m_strUsername = "operator";
+    env_.App().C_SettingINI.m_strRecordPath = "C:\\rec";  // where a roll-over goes
     SetSessionCookie("abcdef", 6);
   }
   void TearDown() override { ClearSessionCookie(); }

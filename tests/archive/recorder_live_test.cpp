@@ -188,7 +188,7 @@ TEST_F(RecorderLiveTest, AnAlarmInTheStreamIsRecordedWithItsPreAlarmFramesAndLis
 
 TEST_F(RecorderLiveTest, AManualRecordingHoldsEveryFrameFromItsStartAndStaysOpenOverTheEnd) {
   ASSERT_TRUE(device_->WaitForFrames(5, std::chrono::seconds(30)));
-  CString folder = app().C_SettingINI.m_strRecordPath;
+  CString folder = app().C_SettingINI.RecordPath();
   ASSERT_EQ(app().C_UserRecord.StartRecord(folder, 0), 1);
   const std::uint64_t sent = device_->FramesSent();
   ASSERT_TRUE(device_->WaitForFrames(sent + 30, std::chrono::seconds(30)));
@@ -250,7 +250,7 @@ class RecorderReloginTest : public RecorderLiveTest {
 
 TEST_F(RecorderReloginTest, AManualRecordingGoesOnInTheSameFileAfterTheReLogin) {
   ASSERT_TRUE(device_->WaitForFrames(100, std::chrono::seconds(30)));
-  CString folder = app().C_SettingINI.m_strRecordPath;
+  CString folder = app().C_SettingINI.RecordPath();
   ASSERT_EQ(app().C_UserRecord.StartRecord(folder, 0), 1);
   // The second stream, after the re-login, runs on.
   ASSERT_TRUE(

@@ -124,11 +124,11 @@ class RecorderTest : public ::testing::Test {
     return v;
   }
   int StartAlarm() {
-    CString folder = app().C_SettingINI.m_strRecordPath;
+    CString folder = app().C_SettingINI.RecordPath();
     return alarm().StartRecord(folder, 0);
   }
   int StartUser() {
-    CString folder = app().C_SettingINI.m_strRecordPath;
+    CString folder = app().C_SettingINI.RecordPath();
     return user().StartRecord(folder, 0);
   }
   CAppState& app() { return env_.App(); }
@@ -209,7 +209,7 @@ TEST_F(RecorderTest, AlarmFinishesOnTheEndOfTheStreamAndOnExitRecord) {
 TEST_F(RecorderTest, AlarmWithoutAFileIsReadyForTheNextAlarm) {
   CString missing = "C:\\nowhere";
   EXPECT_EQ(alarm().StartRecord(missing, 0), 0);
-  EXPECT_EQ(missing, CString("C:\\nowhere"));  // the shared setting is not written
+  EXPECT_EQ(missing, CString("C:\\nowhere\\"));  // the caller's copy is completed
   EXPECT_EQ(alarm().m_hRecordFile, 0u);
   // The alarm counts as triggered, so the parser does not retry it on every
   // frame; its end makes the recorder ready again without any wait.
@@ -247,10 +247,8 @@ TEST_F(RecorderTest, RecordingsStoppedBeforeAnyFrameAreValidEmptyFiles) {
   EXPECT_EQ(user().m_fRecording, 0);
 }
 
+// (The main window's report of such a stop is tested through the window.)
 TEST_F(RecorderTest, AFullDiskStopsTheRecordingWithACompleteFile) {
-  static std::vector<std::string> status;
-  status.clear();
-  CRecorderResources::s_pfnSetStatusText = [](const char* text) { status.push_back(text); };
   for (bool alarmRecording : {true, false}) {
     SCOPED_TRACE(alarmRecording);
     for (const std::string& f : Files()) std::filesystem::remove(f);
@@ -277,9 +275,6 @@ TEST_F(RecorderTest, AFullDiskStopsTheRecordingWithACompleteFile) {
     EXPECT_EQ(f.headerCount, 3u);
     EXPECT_EQ(f.trailerCount, 3u);
     EXPECT_EQ(f.values, Range(0, 3));
-    ASSERT_EQ(status.size(), 1u);
-    EXPECT_EQ(status[0], "Write record file is failed.Recording is stopped");
-    status.clear();
     if (alarmRecording) {
       EXPECT_EQ(alarm().m_fTriggered, 0);
       ASSERT_EQ(AlarmList().size(), 1u);
@@ -302,7 +297,6 @@ TEST_F(RecorderTest, AFullDiskStopsTheRecordingWithACompleteFile) {
   const std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(b.size(), 90u + (31 + 11) + (31 + 12));
   EXPECT_EQ(U32(b, 48), 0u);
-  CRecorderResources::s_pfnSetStatusText = nullptr;
 }
 
 TEST_F(RecorderTest, LongAlarmRollsOverAndListsEveryFile) {
@@ -326,6 +320,68 @@ TEST_F(RecorderTest, LongAlarmRollsOverAndListsEveryFile) {
   EXPECT_EQ(list[0].dwFrames, 6000u);
   EXPECT_EQ(list[1].dwFrames, 5u);
   EXPECT_STRNE(list[0].szPath, list[1].szPath);
+}
+
+// A roll-over whose new file cannot be made lists the full file once, with
+// the frames it holds, and ends the recording. (The list is full, so its
+// appends rewrite it in place and need no room on the full disk.)
+TEST_F(RecorderTest, AlarmRollOverWithoutANewFileListsTheFullFileOnce) {
+  std::string list(4, '\0');
+  list[0] = char(0x87), list[1] = char(0x99), list[2] = 0, list[3] = 4;  // 1024 records
+  for (int i = 0; i < 1024; ++i) {
+    AlarmDbRecord r{};
+    std::snprintf(r.szPath, sizeof r.szPath, "C:\\old\\%d.qmk", i);
+    r.dwFrames = 1;
+    list.append(reinterpret_cast<const char*>(&r), sizeof r);
+  }
+  env_.Drive().Write("prog/AlarmData.dat", list);
+  Put(0, 21);
+  ASSERT_EQ(StartAlarm(), 1);
+  Put(21, 6002);  // 20 pre-alarm frames (the last one woke the thread) and 5980 new: full
+  Settle(alarm());
+  {
+    // Room for the full file's index trailer, not for the next file's header.
+    w32::testkit::DiskFull full(6000 * 8 + 4 + 10);
+    Put(6002, 6003);
+    Settle(alarm());
+    EXPECT_EQ(alarm().m_fRecording, 0);
+    EXPECT_EQ(alarm().m_hRecordFile, 0u);
+  }
+  const auto files = Files();
+  ASSERT_EQ(files.size(), 1u);
+  const RecordedFile f = ReadRecordFile(files[0]);
+  EXPECT_EQ(f.headerCount, 6000u);
+  EXPECT_EQ(f.trailerCount, 6000u);
+  const auto entries = AlarmList();
+  ASSERT_EQ(entries.size(), 1024u);
+  EXPECT_STREQ(entries[1022].szPath, "C:\\old\\1023.qmk");  // one entry was added
+  EXPECT_EQ(entries[1023].dwFrames, 6000u);
+  EXPECT_EQ(std::string(entries[1023].szPath),
+            "C:\\rec\\" + std::filesystem::path(files[0]).filename().string());
+  Put(6003, 6005);  // the ended recording holds nothing
+}
+
+// A roll-over's file goes into the folder "Record Path" names at that
+// moment: a folder changed during a long recording takes effect there.
+TEST_F(RecorderTest, RollOverFollowsTheCurrentRecordPath) {
+  env_.Drive().Write("rec2/.keep", "");
+  ASSERT_EQ(StartUser(), 1);
+  Put(0, 6000);
+  Settle(user());
+  app().C_SettingINI.SetRecordPath("C:\\rec2");
+  Put(6000, 6003);
+  Settle(user());
+  user().StopRecord();
+  ASSERT_EQ(Files().size(), 1u);
+  EXPECT_EQ(ReadRecordFile(Files()[0]).headerCount, 6000u);
+  std::vector<std::string> moved;
+  for (const auto& e : std::filesystem::directory_iterator(env_.Drive().Path("rec2")))
+    if (e.path().extension() == ".qmk") moved.push_back(e.path().string());
+  ASSERT_EQ(moved.size(), 1u);
+  const RecordedFile f = ReadRecordFile(moved[0]);
+  EXPECT_EQ(f.values, Range(6000, 6003));
+  EXPECT_EQ(f.numbers, (std::vector<std::uint32_t>{1, 2, 3}));
+  EXPECT_EQ(app().C_SettingINI.RecordPath(), CString("C:\\rec2\\"));  // completed
 }
 
 TEST_F(RecorderTest, ManualRecordingRollsOverIntoFilesNamedByTheirOwnTime) {

@@ -215,3 +215,25 @@ TEST_F(SchRecordTest, AFileThatCannotBeCreatedEndsTheThread) {
   EXPECT_FALSE(Recording());
   Put(0, 2);  // the pool writer is not held up
 }
+
+// A roll-over whose next file cannot be made says so and ends the recording
+// and the thread, as a first file that cannot be made does; the full file
+// is complete.
+TEST_F(SchRecordTest, ARollOverThatCannotMakeItsFileEndsTheThread) {
+  w32::testkit::MessageBoxRecorder boxes;
+  Schedule(1, 36000);
+  AdvanceUntilRecording();
+  Put(0, int(CSchRecord::kIndexEntries));
+  app().C_SettingINI.SetRecordPath("C:\\missing\\folder");
+  Put(int(CSchRecord::kIndexEntries), int(CSchRecord::kIndexEntries) + 1);
+  ASSERT_TRUE(boxes.WaitForCount(1));
+  EXPECT_EQ(boxes.At(0).text, "Create schedule record file is failed");
+  ASSERT_EQ(w32::WaitForSingleObject(sch().m_hThread, w32::INFINITE), w32::WAIT_OBJECT_0);
+  EXPECT_FALSE(Recording());
+  const auto files = Files();
+  ASSERT_EQ(files.size(), 1u);
+  const Qm4 q = Read(files[0]);
+  EXPECT_EQ(q.count, CSchRecord::kIndexEntries);
+  EXPECT_EQ(q.trailerCount, CSchRecord::kIndexEntries);
+  Put(int(CSchRecord::kIndexEntries) + 1, int(CSchRecord::kIndexEntries) + 3);  // not held up
+}

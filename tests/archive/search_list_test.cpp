@@ -198,3 +198,23 @@ TEST_F(SearchListTest, ChosenRowPresetsItsOwnEntry) {
   desk_.WaitIdle();
   EXPECT_EQ(sheet_.presets, 1);
 }
+
+// A stored maximum above 2048 is held to 2048 like a typed one; a maximum
+// the page refuses (an empty field) stops the download.
+TEST_F(SearchListTest, StoredMaximumIsCappedAndARefusedFieldFetchesNothing) {
+  testkit::MessageBoxRecorder boxes;
+  emu::DeviceConfig config;
+  for (int i = 0; i < 5; ++i) config.search_entries.push_back(Entry(0, 0, i));
+  Open(config, 5000);
+  HWND edit = desk_.Child(page_hwnd_, 1040);
+  EXPECT_EQ(desk_.Text(edit), "2048");
+  EXPECT_EQ(page_.m_uMaxListNumber, 2048u);
+  SetWindowText(edit, "");
+  desk_.WaitIdle();
+  Download();
+  ASSERT_TRUE(boxes.WaitForCount(1));
+  EXPECT_EQ(boxes.At(0).text, "Please enter a positive integer.");
+  desk_.WaitIdle();
+  EXPECT_TRUE(Searches().empty());
+  EXPECT_EQ(boxes.Count(), 1u);
+}

@@ -5,13 +5,13 @@
 
 #include <cstring>
 
-#include "page_sheet_fixture.h"
+#include "sheet_fixture.h"
 
 namespace {
 
 using namespace w32;
 
-class AccountPageTest : public PageSheetTest {
+class AccountPageTest : public config_test::SheetFixture {
  protected:
   static void PutName(std::vector<uint8_t>& s, int slot, const char* name, const char* password,
                       uint8_t level, uint32_t life) {
@@ -90,7 +90,7 @@ TEST_F(AccountPageTest, AddEditDeleteAndBlankRemoval) {
   SelectRow(list, 1);
   desk_.Click(Item(page, 1287));
   EXPECT_TRUE(desk_.Visible(Item(page, 1041)));
-  EXPECT_FALSE(desk_.Enabled(GetDlgItem(sheetWnd_, MySystemDialog::kApplyId)));
+  EXPECT_FALSE(desk_.Enabled(GetDlgItem(sheet_, MySystemDialog::kApplyId)));
   EXPECT_EQ(ComboSel(page, 1291), 5);
   EXPECT_EQ(ComboSel(page, 1294), 3);
   EXPECT_EQ(Text(page, 1041), "guest");
@@ -105,7 +105,7 @@ TEST_F(AccountPageTest, AddEditDeleteAndBlankRemoval) {
   TypeInto(Item(page, 1042), "0123456789abcdefghij");
   EXPECT_EQ(Text(page, 1042), "0123456789abcde");
   desk_.Click(Item(page, 1288));
-  EXPECT_TRUE(desk_.Enabled(GetDlgItem(sheetWnd_, MySystemDialog::kApplyId)));
+  EXPECT_TRUE(desk_.Enabled(GetDlgItem(sheet_, MySystemDialog::kApplyId)));
   EXPECT_EQ(Rows(list, 3)[1], (std::vector<std::string>{"ab", "GUEST", "INFINITY"}));
   EXPECT_EQ(std::string(app_.UserAccount[1].strPassword), "0123456789abcde");
   EXPECT_EQ(app_.UserAccount[1].lLifeTime, -1);
@@ -141,9 +141,9 @@ TEST_F(AccountPageTest, AddEditDeleteAndBlankRemoval) {
   EXPECT_FALSE(app_.UserAccount[2].dwUsed);
   // Leaving the page while adding discards the account and the sheet's buttons return.
   desk_.Click(Item(page, 1285));
-  EXPECT_FALSE(desk_.Enabled(GetDlgItem(sheetWnd_, MySystemDialog::kExitId)));
+  EXPECT_FALSE(desk_.Enabled(GetDlgItem(sheet_, MySystemDialog::kExitId)));
   ShowPage(MailPropertyPage::IDD);
-  EXPECT_TRUE(desk_.Enabled(GetDlgItem(sheetWnd_, MySystemDialog::kExitId)));
+  EXPECT_TRUE(desk_.Enabled(GetDlgItem(sheet_, MySystemDialog::kExitId)));
 }
 
 TEST_F(AccountPageTest, OwnLoginChangesOnlyWhenTheDeviceHasIt) {
@@ -161,7 +161,7 @@ TEST_F(AccountPageTest, OwnLoginChangesOnlyWhenTheDeviceHasIt) {
   };
   editOwnPassword();
   // EXIT: the device keeps the old password, and so does the client.
-  desk_.Click(GetDlgItem(sheetWnd_, MySystemDialog::kExitId));
+  desk_.Click(GetDlgItem(sheet_, MySystemDialog::kExitId));
   EXPECT_EQ(ui_->Join(), 0);
   Close();
   EXPECT_EQ(std::string(app_.C_SettingINI.m_strPassword), "admin");
@@ -174,6 +174,50 @@ TEST_F(AccountPageTest, OwnLoginChangesOnlyWhenTheDeviceHasIt) {
   EXPECT_EQ(ui_->Join(), 0);
   EXPECT_EQ(SentOptions(), std::vector<std::string>{"SECURE"});
   EXPECT_EQ(std::string(app_.C_SettingINI.m_strPassword), "secret");
+  device_->RetireSessions();
+  EXPECT_EQ(PerformLoginExchange({}), LoginOutcome::kSuccess);
+}
+
+// The logged-in "admin" renamed to "boss": the row stays the own account
+// (no delete, no demotion), a second edit's password is the one the client
+// logs in with, and the device's long 200 answer to SECURE is a success.
+TEST_F(AccountPageTest, RenamedOwnAccountStaysOwnUntilTheDeviceHasIt) {
+  Connect("652M");
+  Open();
+  HWND page = ShowPage(AccountPropertyPage::IDD);
+  ASSERT_NE(page, 0u);
+  HWND list = Item(page, 1284);
+  testkit::MessageBoxRecorder boxes;
+  SelectRow(list, 0);
+  desk_.Click(Item(page, 1287));
+  ASSERT_EQ(Text(page, 1041), "admin");
+  TypeInto(Item(page, 1041), "boss");
+  desk_.Click(Item(page, 1288));
+  EXPECT_EQ(Rows(list, 1)[0], std::vector<std::string>{"boss"});
+  SelectRow(list, 0);
+  desk_.Click(Item(page, 1286));
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{
+                               "This account is that you login right now.It couldn't be delete"});
+  EXPECT_EQ(Rows(list, 1)[0], std::vector<std::string>{"boss"});
+  // A second edit: GUEST is not taken for the own account; the new password is.
+  SelectRow(list, 0);
+  desk_.Click(Item(page, 1287));
+  SendMessage(Item(page, 1294), CB_SETCURSEL, 3, 0);
+  TypeInto(Item(page, 1042), "second");
+  desk_.Click(Item(page, 1288));
+  EXPECT_EQ(Rows(list, 2)[0], (std::vector<std::string>{"boss", "SUPERVISOR"}));
+  device_->AddFault("reply path=/SetSysCfg.cgi mode=oversize bytes=300");
+  device_->ClearRequestLog();
+  Apply();
+  EXPECT_EQ(ui_->Join(), 0);
+  EXPECT_EQ(SentOptions(), std::vector<std::string>{"SECURE"});
+  EXPECT_EQ(boxes.Count(), 1u);
+  const auto secure = device_->Block("SECURE");
+  EXPECT_STREQ(reinterpret_cast<const char*>(secure.data() + 8), "boss");
+  EXPECT_STREQ(reinterpret_cast<const char*>(secure.data() + 88), "second");
+  EXPECT_EQ(secure[168], 30);
+  EXPECT_EQ(std::string(app_.C_SettingINI.m_strUsername), "boss");
+  EXPECT_EQ(std::string(app_.C_SettingINI.m_strPassword), "second");
   device_->RetireSessions();
   EXPECT_EQ(PerformLoginExchange({}), LoginOutcome::kSuccess);
 }

@@ -3,6 +3,7 @@
 // device receives is checked byte for byte.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -18,7 +19,7 @@ namespace {
 using namespace w32;
 using ApplyTest = config_test::SheetFixture;
 
-std::string Text(const std::vector<uint8_t>& block, size_t at, size_t width) {
+std::string BlockText(const std::vector<uint8_t>& block, size_t at, size_t width) {
   std::string s;
   for (size_t i = 0; i < width && block.at(at + i) != 0; ++i) s += static_cast<char>(block[at + i]);
   return s;
@@ -57,7 +58,7 @@ TEST_F(ApplyTest, EveryChangedPageInTheSendOrder) {
   SetText(pages[NetworkConfigPage::IDD], 1043, "newuser");
   app_.C_SettingINI.m_nDynamicDownloadOption = 1;
   device_->ClearRequestLog();
-  Apply();
+  ApplyAndWaitForClose();
   EXPECT_EQ(SentOptions(), (std::vector<std::string>{"SECURE", "ALARM", "SMTP", "FTP", "DNS",
                                                      "SMTP", "PERI", "SNTP", "SYSTEM", "PPPOE"}));
   const auto log = device_->RequestLog();
@@ -80,15 +81,15 @@ TEST_F(ApplyTest, EveryChangedPageInTheSendOrder) {
   EXPECT_EQ(Bytes(f, 0, 4), Bytes(ftp, 0, 4));
   EXPECT_EQ(Bytes(f, 102, 2), Bytes(ftp, 102, 2));
   EXPECT_EQ(device_->Block("DNS")[3], 1);
-  EXPECT_EQ(Text(device_->Block("SMTP"), 104, 16), "ddnsuser");
-  EXPECT_EQ(Text(device_->Block("SMTP"), 8, 64), "smtp.example.net");
+  EXPECT_EQ(BlockText(device_->Block("SMTP"), 104, 16), "ddnsuser");
+  EXPECT_EQ(BlockText(device_->Block("SMTP"), 8, 64), "smtp.example.net");
   EXPECT_EQ(device_->Block("PERI")[12], 7);
   EXPECT_EQ(device_->Block("SNTP")[5], 30);
-  EXPECT_EQ(Text(device_->Block("SYSTEM"), 20, 16), "GATE");
+  EXPECT_EQ(BlockText(device_->Block("SYSTEM"), 20, 16), "GATE");
   EXPECT_EQ(std::string(app_.str_DeviceName), "GATE");
   auto p = device_->Block("PPPOE");  // the newer layout of firmware "1013"
-  EXPECT_EQ(Text(p, 4, 32), "newuser");
-  EXPECT_EQ(Text(p, 36, 32), Text(pppoe, 36, 32));
+  EXPECT_EQ(BlockText(p, 4, 32), "newuser");
+  EXPECT_EQ(BlockText(p, 36, 32), BlockText(pppoe, 36, 32));
   // The linked units follow the peripheral block.
   EXPECT_EQ(g_LinkedUnits[0].bId, 7);
   EXPECT_EQ(g_LinkedUnits[1].bId, device_->Block("PERI")[13]);
@@ -126,10 +127,10 @@ TEST_F(ApplyTest, AnUntouchedLongTitleIsNotSent) {
     EXPECT_STREQ(shown, "NORTHGAT");
     if (c.typed) SetText(page, 1474, c.typed);
     device_->ClearRequestLog();
-    Apply();
+    ApplyAndWaitForClose();
     EXPECT_EQ(SentOptions(), c.sent);
     const auto now = device_->Block("SYSTEM");
-    EXPECT_EQ(Text(now, 20, 16), c.title);
+    EXPECT_EQ(BlockText(now, 20, 16), c.title);
     EXPECT_EQ(Bytes(now, 0, 20), Bytes(system, 0, 20));
     Close();
     device_->Stop();
@@ -147,7 +148,7 @@ TEST_F(ApplyTest, OnlyABaudRateSendsPeripheralsAndKeepsTheUnits) {
   app_.C_ControlD.AddDevice(0, 9, 19, UNIT_VALID | UNIT_KIND_DVR);
   SetChoice(page, 1304, 6);
   device_->ClearRequestLog();
-  Apply();
+  ApplyAndWaitForClose();
   EXPECT_EQ(SentOptions(), std::vector<std::string>{"PERI"});
   const auto peri = device_->Block("PERI");
   EXPECT_EQ(peri[8] | (peri[9] << 8) | (peri[10] << 16), 115200);
@@ -209,6 +210,148 @@ TEST_F(ApplyTest, AFailedAddressSendDropsThePendingPort) {
   EXPECT_EQ(app_.C_SettingINI.m_wWebPort, device_->WebPort());
 }
 
+// The address type and address the network page sends, and where the
+// client talks to the device afterwards: the address of the IP block for a
+// static address, the dynamic DNS name for PPPoE and DHCP when there is one.
+TEST_F(ApplyTest, PendingAddressByAddressTypeAndDomain) {
+  clock::UseManual();
+  struct Case {
+    const char* name;
+    BYTE startType;
+    int radio;            // 0: the type stays
+    const char* typedIp;  // nullptr: the address stays
+    bool ddns;
+    const char* domain;
+    BYTE sentType;
+    const char* server;  // the client's server afterwards
+  };
+  const Case cases[] = {
+      {"DHCP to static", 2, 1252, nullptr, false, "dvr1.example.com", 0, "127.0.0.9"},
+      {"new static address", 0, 0, "127.0.0.7", false, "dvr1.example.com", 0, "127.0.0.7"},
+      {"PPPoE with a domain", 0, 1253, nullptr, true, "dvr1.example.com", 1, "dvr1.example.com"},
+      {"PPPoE without a domain", 0, 1253, nullptr, true, "", 1, "127.0.0.1"},
+      {"DHCP with a domain", 0, 1254, nullptr, false, "dvr1.example.com", 2, "dvr1.example.com"},
+      {"DHCP without a domain", 0, 1254, nullptr, false, "", 2, "127.0.0.1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Connect("652M");
+    auto ip = device_->Block("IP");
+    ip[22] = c.startType;
+    const BYTE nine[4] = {127, 0, 0, 9};
+    std::memcpy(ip.data() + 4, nine, 4);
+    device_->SetBlock("IP", ip);
+    auto smtp = device_->Block("SMTP");
+    smtp[5] = c.ddns ? 1 : 0;
+    std::memset(smtp.data() + 328, 0, 48);
+    std::memcpy(smtp.data() + 328, c.domain, std::strlen(c.domain));
+    device_->SetBlock("SMTP", smtp);
+    HWND h = Open();
+    ASSERT_NE(h, 0u);
+    HWND page = ShowPage(NetworkConfigPage::IDD);
+    ASSERT_NE(page, 0u);
+    if (c.radio) desk_.Click(GetDlgItem(page, c.radio));
+    if (c.typedIp) {
+      DWORD a = 0;
+      for (const char* p = c.typedIp; *p;) {
+        a = (a << 8) | static_cast<DWORD>(std::strtoul(p, const_cast<char**>(&p), 10));
+        if (*p == '.') ++p;
+      }
+      SendMessage(GetDlgItem(page, 1248), IPM_SETADDRESS, 0, static_cast<LPARAM>(a));
+    }
+    device_->ClearRequestLog();
+    PostMessage(h, WM_COMMAND, MAKEWPARAM(MySystemDialog::kApplyId, BN_CLICKED),
+                static_cast<LPARAM>(GetDlgItem(h, MySystemDialog::kApplyId)));
+    // APPLY waits 3 s for the device to take up its new address.
+    ASSERT_TRUE(Until([&] { return ui_->Done(); }, 100));
+    EXPECT_EQ(SentOptions(), std::vector<std::string>{"IP"});
+    EXPECT_EQ(device_->Block("IP")[22], c.sentType);
+    {
+      std::lock_guard<std::mutex> guard(SessionTextLock());
+      EXPECT_EQ(std::string(app_.C_SettingINI.m_strServerName), c.server);
+      EXPECT_FALSE(g_fNewAddressPending);
+      app_.C_SettingINI.m_strServerName = "127.0.0.1";
+    }
+    Close();
+    device_->Stop();
+  }
+}
+
+// A field a page refuses stops APPLY before anything is sent: the sheet
+// stays open on the page, and once the field is mended APPLY goes through.
+TEST_F(ApplyTest, ARefusedFieldSendsNothingAndKeepsTheSheet) {
+  struct Case {
+    UINT page;
+    int field;
+    const char* refused;
+    int otherField;  // typed too: its page's exchange stopped before it
+    const char* other;
+    const char* mended;
+    const char* option;
+  };
+  const Case cases[] = {
+      {CPeripheralPage::IDD, 1040, "300", 1041, "9", "30", "PERI"},
+      {FTPPropertyPage::IDD, 1042, "", 1040, "ftpnew", "2121", "FTP"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    Connect("652M");
+    HWND h = Open();
+    ASSERT_NE(h, 0u);
+    HWND page = ShowPage(c.page);
+    ASSERT_NE(page, 0u);
+    SetText(page, c.otherField, c.other);
+    SetText(page, c.field, c.refused);
+    testkit::MessageBoxRecorder boxes;
+    device_->ClearRequestLog();
+    desk_.Click(GetDlgItem(h, MySystemDialog::kApplyId));
+    desk_.WaitIdle();
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.At(0).text.substr(0, 12), "Please enter");
+    EXPECT_TRUE(device_->RequestLog().empty());
+    EXPECT_FALSE(ui_->Done());
+    EXPECT_EQ(static_cast<HWND>(SendMessage(h, PSM_GETCURRENTPAGEHWND, 0, 0)), page);
+    EXPECT_EQ(GetFocus(), GetDlgItem(page, c.field));
+    // The FTP port's own handler shows the stored texts again (the page's
+    // rule), so the name is typed once more.
+    SetText(page, c.field, c.mended);
+    SetText(page, c.otherField, c.other);
+    ApplyAndWaitForClose();
+    EXPECT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(SentOptions(), std::vector<std::string>{c.option});
+    const auto block = device_->Block(c.option);
+    if (c.page == CPeripheralPage::IDD) {
+      EXPECT_EQ(block[12], 30);
+      EXPECT_EQ(block[13], 9);
+    } else {
+      EXPECT_EQ(BlockText(block, 36, 16), "ftpnew");
+      EXPECT_EQ(block[100] | (block[101] << 8), 2121);
+    }
+    Close();
+    device_->Stop();
+  }
+}
+
+// The 351H family edits neither the address type nor dynamic DNS: a device
+// holding PPPoE with DDNS off still takes the sheet's other changes.
+TEST_F(ApplyTest, PppoeWithoutDdnsDoesNotLockOutThe351H) {
+  Connect("351H");
+  auto ip = device_->Block("IP");
+  ip[22] = 1;
+  device_->SetBlock("IP", ip);
+  HWND h = Open();
+  ASSERT_NE(h, 0u);
+  HWND page = ShowPage(MailPropertyPage::IDD);
+  ASSERT_NE(page, 0u);
+  SetText(page, 1044, "smtp.example.net");
+  testkit::MessageBoxRecorder boxes;
+  device_->ClearRequestLog();
+  ApplyAndWaitForClose();
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
+  EXPECT_EQ(SentOptions(), std::vector<std::string>{"SMTP"});
+  EXPECT_EQ(BlockText(device_->Block("SMTP"), 8, 64), "smtp.example.net");
+}
+
 TEST_F(ApplyTest, LongSenderOnNewerFirmwareGoesOnInTheContinuation) {
   Connect("626M", "1027");
   HWND h = Open();
@@ -217,10 +360,10 @@ TEST_F(ApplyTest, LongSenderOnNewerFirmwareGoesOnInTheContinuation) {
   ASSERT_NE(page, 0u);
   SetText(page, 1045, "alarms@recorder1.org");  // 20 characters
   device_->ClearRequestLog();
-  Apply();
+  ApplyAndWaitForClose();
   EXPECT_EQ(SentOptions(), (std::vector<std::string>{"SMTP", "SNTP"}));
-  EXPECT_EQ(Text(device_->Block("SMTP"), 72, 16), "alarms@recorder");
-  EXPECT_EQ(Text(device_->Block("SNTP"), 8, 28), "1.org");
+  EXPECT_EQ(BlockText(device_->Block("SMTP"), 72, 16), "alarms@recorder");
+  EXPECT_EQ(BlockText(device_->Block("SNTP"), 8, 28), "1.org");
 }
 
 TEST_F(ApplyTest, TextsThatDoNotFitTheirFieldsAreNotSent) {
@@ -259,16 +402,16 @@ TEST_F(ApplyTest, TextsThatDoNotFitTheirFieldsAreNotSent) {
     }
     testkit::MessageBoxRecorder boxes;
     device_->ClearRequestLog();
-    Apply();
+    ApplyAndWaitForClose();
     EXPECT_EQ(SentOptions(), c.sent) << c.sender << c.account;
     EXPECT_EQ(boxes.Texts(), c.boxes);
     if (!c.sent.empty() && !c.sender.empty()) {
-      EXPECT_EQ(Text(device_->Block("SMTP"), 72, 16), c.sender.substr(0, 15));
-      EXPECT_EQ(Text(device_->Block("SYSTEM"), 4, 16), c.sender.substr(15, 15));
+      EXPECT_EQ(BlockText(device_->Block("SMTP"), 72, 16), c.sender.substr(0, 15));
+      EXPECT_EQ(BlockText(device_->Block("SYSTEM"), 4, 16), c.sender.substr(15, 15));
       EXPECT_EQ(Bytes(device_->Block("SYSTEM"), 20, 16), Bytes(system, 20, 16));  // the title
     }
     if (!c.sent.empty() && !c.account.empty()) {
-      EXPECT_EQ(Text(device_->Block("SECURE"), 8, 16), c.account);
+      EXPECT_EQ(BlockText(device_->Block("SECURE"), 8, 16), c.account);
     }
     Close();
     device_->Stop();
@@ -326,7 +469,7 @@ TEST_F(ApplyTest, RecorderPagesOfTheFirstFamily) {
   // The date page was read and only its format changed; the record page is unchanged.
   SendMessage(GetDlgItem(sheet->m_DvrDatePage.m_hWnd, DVRDatePage::kFormat), CB_SETCURSEL, 2, 0);
   device_->ClearRequestLog();
-  Apply();
+  ApplyAndWaitForClose();
   EXPECT_EQ(Paths(), (std::vector<std::string>{"/SetSysCfg.cgi", "/SetDvrDate.cgi",
                                                "/SetRecordSetting.cgi"}));
   rec = device_->Block("DVRREC");
@@ -360,7 +503,7 @@ TEST_F(ApplyTest, UnreadRecorderPagesSendNothing) {
     ASSERT_NE(ShowPage(id), 0u);
   app_.p_SystemSheet->m_TimerRecordPage.m_iTimerDay[0] = 10;
   device_->ClearRequestLog();
-  Apply();
+  ApplyAndWaitForClose();
   EXPECT_TRUE(Paths().empty());
 }
 
@@ -376,10 +519,40 @@ TEST_F(ApplyTest, SyncTimeStoresAndSendsTheTypedServer) {
   device_->ClearRequestLog();
   PostMessage(h, WM_APPLYSNTP, 0, 0);
   ASSERT_TRUE(Until([&] { return SentOptions().size() == 1; }));
-  EXPECT_EQ(Text(device_->Block("SNTP"), 8, 28), "time.example.org");
+  EXPECT_EQ(BlockText(device_->Block("SNTP"), 8, 28), "time.example.org");
   // APPLY then has nothing more to send for the page.
-  Apply();
+  ApplyAndWaitForClose();
   EXPECT_EQ(SentOptions(), std::vector<std::string>{"SNTP"});
+}
+
+// A 200 answer carries the device's consent however long its body is: the
+// recorder's record settings and Sync Time count as sent.
+TEST_F(ApplyTest, ALongSuccessfulReplyIsNoFailure) {
+  struct Case {
+    const char* model;
+    const char* path;
+    UINT page;
+  };
+  for (const Case& c : {Case{"626M", "/SetRecordSetting.cgi", DVRRecordPage::IDD},
+                        Case{"652M", "/SyncTime.cgi", CSNTPPage::IDD}}) {
+    SCOPED_TRACE(c.path);
+    Connect(c.model);
+    ASSERT_NE(Open(), 0u);
+    HWND page = ShowPage(c.page);
+    ASSERT_NE(page, 0u);
+    device_->AddFault(std::string("reply path=") + c.path + " mode=oversize bytes=3000");
+    testkit::MessageBoxRecorder boxes;
+    device_->ClearRequestLog();
+    if (c.page == CSNTPPage::IDD)
+      desk_.Click(GetDlgItem(page, CSNTPPage::kSyncTime));
+    else
+      ApplyAndWaitForClose();
+    desk_.WaitIdle();
+    EXPECT_EQ(Paths().front(), c.path);
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
+    Close();
+    device_->Stop();
+  }
 }
 
 TEST(ApplyResolutionTest, ChoicesIntoTheImageSettingRecord) {

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "settings_sheet_fixture.h"
+#include "sheet_fixture.h"
 
 namespace {
 
@@ -12,11 +12,11 @@ using namespace w32;
 
 constexpr int kList = 1425, kEdit = 1068;
 
-class CameraPageTest : public SettingsSheetTest {
+class CameraPageTest : public config_test::SheetFixture {
  protected:
   // Selects channel `ch` and opens its edit dialog.
   HWND EditRow(HWND page, int ch) {
-    SelectRow(GetDlgItem(page, kList), ch);
+    ClickRow(GetDlgItem(page, kList), ch);
     desk_.Click(GetDlgItem(page, kEdit));
     return desk_.WaitFor("#32770", "Edit");
   }
@@ -42,7 +42,7 @@ TEST_F(CameraPageTest, RowsPerModelAndSixCharacterTitles) {
   device_->SetBlock("DVRREC", rec);
   Open();
   HWND list = GetDlgItem(ShowPage(CameraPage::IDD), kList);
-  ASSERT_EQ(Rows(list), 4);
+  ASSERT_EQ(RowCount(list), 4);
   EXPECT_EQ(Cell(list, 0, 0), " 1");
   EXPECT_EQ(Cell(list, 3, 0), " 4");
   EXPECT_EQ(Row(list, 0, 8)[1], "ABCDEF");
@@ -66,7 +66,7 @@ TEST_F(CameraPageTest, TitleAndNumberEditsFilterAndClamp) {
   Connect("626M");
   Open();
   HWND page = ShowPage(CameraPage::IDD);
-  ASSERT_EQ(Rows(GetDlgItem(page, kList)), 16);
+  ASSERT_EQ(RowCount(GetDlgItem(page, kList)), 16);
   HWND dlg = EditRow(page, 2);
   HWND title = GetDlgItem(dlg, 1439);
   struct Case {
@@ -120,7 +120,7 @@ TEST_F(CameraPageTest, WhatAnEditMarks) {
   EXPECT_EQ(desk_.Find("#32770", "Edit"), 0u);
   // COV 2 opens unselected; OK keeps 2 and marks nothing.
   HWND dlg = EditRow(page, 1);
-  EXPECT_EQ(Sel(GetDlgItem(dlg, 1195)), -1);
+  EXPECT_EQ(Selection(GetDlgItem(dlg, 1195)), -1);
   Ok(dlg);
   EXPECT_EQ(app_.SysCfgBlocks.DVRLIVE[84 + 1], 2);
   EXPECT_FALSE(p.m_fLiveChanged);
@@ -141,7 +141,7 @@ TEST_F(CameraPageTest, WhatAnEditMarks) {
   EXPECT_FALSE(p.m_fLiveChanged);
   // APPLY sends the record block alone.
   device_->ClearRequestLog();
-  Apply();
+  ApplyAndWaitForClose();
   EXPECT_EQ(SentOptions(), std::vector<std::string>{"DVRREC"});
   EXPECT_EQ(device_->Block("DVRREC")[20], 1);
   EXPECT_EQ(device_->Block("DVRLIVE")[84 + 1], 2);
@@ -156,7 +156,7 @@ TEST_F(CameraPageTest, OnlyTheTitleSendsTheLiveBlock) {
   SetText(GetDlgItem(dlg, 1439), "yard");
   Ok(dlg);
   device_->ClearRequestLog();
-  Apply();
+  ApplyAndWaitForClose();
   EXPECT_EQ(SentOptions(), std::vector<std::string>{"DVRLIVE"});
   auto want = before;
   std::memcpy(want.data() + 116 + 6 * 3, "YARD\0\0", 6);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "settings_page_fixture.h"
+#include "sheet_fixture.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ using V = std::vector<std::string>;
 constexpr int kAccount[] = {CDNSPage::kUser, CDNSPage::kPassword, CDNSPage::kDomain,
                             CDNSPage::kProvider};
 
-class DdnsPageTest : public SettingsPageTest {
+class DdnsPageTest : public config_test::SheetFixture {
  protected:
   void Text(std::vector<uint8_t>& block, int at, int width, const char* text) {
     std::memset(block.data() + at, 0, static_cast<size_t>(width));
@@ -49,7 +49,7 @@ class DdnsPageTest : public SettingsPageTest {
   }
   HWND OpenDdnsPage() {
     Open();
-    HWND page = Show(CDNSPage::IDD);
+    HWND page = ShowPage(CDNSPage::IDD);
     device_->ClearRequestLog();
     return page;
   }
@@ -88,12 +88,10 @@ TEST_F(DdnsPageTest, ShowsTheAccountEnabledOrNot) {
 }
 
 TEST_F(DdnsPageTest, SingleProviderKeepsAnUnlistedOne) {
-  emu::DeviceConfig cfg;
-  cfg.capabilities = 0x3 | 128;
-  Connect("626M", "", cfg);
+  Connect("626M", "", [](emu::DeviceConfig& cfg) { cfg.capabilities = 0x3 | 128; });
   Preset(1, "dyndns");
   HWND page = OpenDdnsPage();
-  EXPECT_EQ(ListItems(page, CDNSPage::kProvider), V{"pellmarsh"});
+  EXPECT_EQ(Items(page, CDNSPage::kProvider), V{"pellmarsh"});
   EXPECT_EQ(Selection(page, CDNSPage::kProvider), -1);
   const auto before = device_->Block("SMTP");
   Apply();
@@ -122,9 +120,9 @@ TEST_F(DdnsPageTest, AutoDnsOnDhcpForTheFirstFamily) {
   EXPECT_TRUE(desk_.Enabled(Item(page, CDNSPage::kAddress)));
   EXPECT_EQ(Sheet()->m_DnsPage.m_fAutoDns, 0);
   // The rule runs at every activation: the network page leaves DHCP.
-  Show(DVRDatePage::IDD);
+  ShowPage(DVRDatePage::IDD);
   g_bNetworkAddressType = 0;
-  Show(CDNSPage::IDD);
+  ShowPage(CDNSPage::IDD);
   EXPECT_FALSE(desk_.Visible(Item(page, CDNSPage::kAuto)));
   Close();
   Connect("652M");
@@ -162,6 +160,27 @@ TEST_F(DdnsPageTest, ApplySendsTheAddressOrRefusesPppoeWithoutDdns) {
   desk_.WaitIdle();
   EXPECT_EQ(device_->RequestCount(), 0u);
   EXPECT_TRUE(IsWindow(sheet_));
+}
+
+// A stored user, password and domain that fill their fields (no zero) show
+// whole; left alone they pass APPLY, which sends nothing for them.
+TEST_F(DdnsPageTest, FullLengthStoredTextsPassAnUntouchedApply) {
+  Connect("652M");
+  Preset(1, "dyndns");
+  auto smtp = device_->Block("SMTP");
+  std::memset(smtp.data() + 104, 'u', 16);
+  std::memset(smtp.data() + 120, 'p', 16);
+  std::memset(smtp.data() + 328, 'd', 48);
+  device_->SetBlock("SMTP", smtp);
+  HWND page = OpenDdnsPage();
+  ASSERT_NE(page, 0u);
+  EXPECT_EQ(desk_.Text(Item(page, CDNSPage::kUser)), std::string(16, 'u'));
+  EXPECT_EQ(desk_.Text(Item(page, CDNSPage::kDomain)), std::string(48, 'd'));
+  testkit::MessageBoxRecorder boxes;
+  Apply();
+  EXPECT_EQ(boxes.Texts(), V{});
+  EXPECT_TRUE(Requests("/SetSysCfg.cgi").empty());
+  EXPECT_EQ(device_->Block("SMTP"), smtp);
 }
 
 }  // namespace

@@ -6,13 +6,13 @@
 #include <cstring>
 
 #include "liveview/ctrl_file.h"
-#include "page_sheet_fixture.h"
+#include "sheet_fixture.h"
 
 namespace {
 
 using namespace w32;
 
-class DetectionPageTest : public PageSheetTest {
+class DetectionPageTest : public config_test::SheetFixture {
  protected:
   std::vector<std::string> Paths() {
     std::vector<std::string> paths;

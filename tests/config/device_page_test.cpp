@@ -5,13 +5,13 @@
 
 #include <cstring>
 
-#include "page_sheet_fixture.h"
+#include "sheet_fixture.h"
 
 namespace {
 
 using namespace w32;
 
-class DevicePageTest : public PageSheetTest {};
+class DevicePageTest : public config_test::SheetFixture {};
 
 TEST_F(DevicePageTest, RowsPerModelAndStoredTexts) {
   for (auto [model, rows] :

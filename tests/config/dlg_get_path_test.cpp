@@ -232,4 +232,24 @@ TEST_F(FolderPickerTest, NetworkNeighborhoodThroughTheProvider) {
   EXPECT_EQ(std::string(dlg.GetPath()), "\\\\SERVER1000\\video\\");
 }
 
+// Reading an item's children shows the wait cursor; the cursor comes back after.
+TEST_F(FolderPickerTest, WaitCursorWhileAnItemExpands) {
+  HCURSOR during = 0;
+  auto previous = wnet::SetProvider([&](DWORD, const NETRESOURCEA*, DWORD*) {
+    during = GetCursor();
+    return std::vector<wnet::Resource>{};
+  });
+  CDlgGetPath dlg;
+  HWND h = Run(&dlg);
+  ASSERT_NE(h, 0u);
+  const HCURSOR before = GetCursor();
+  dlg.m_Tree.Expand(dlg.m_hNetworkRoot, TVE_EXPAND);
+  desk_.WaitIdle();
+  wnet::SetProvider(std::move(previous));
+  EXPECT_EQ(during, LoadCursor(0, IDC_WAIT));
+  EXPECT_EQ(GetCursor(), before);
+  desk_.Press(VK_ESCAPE);
+  EXPECT_EQ(ui_->Join(), IDCANCEL);
+}
+
 }  // namespace

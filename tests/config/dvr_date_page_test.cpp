@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "settings_page_fixture.h"
+#include "sheet_fixture.h"
 
 namespace {
 
@@ -56,12 +56,12 @@ TEST(ReadDvrReplyValue, ReadsWithinTheText) {
   EXPECT_GT(v, 0);
 }
 
-class DvrDatePageTest : public SettingsPageTest {
+class DvrDatePageTest : public config_test::SheetFixture {
  protected:
   HWND OpenDatePage() {
     Open();
     device_->ClearRequestLog();
-    return Show(DVRDatePage::IDD);
+    return ShowPage(DVRDatePage::IDD);
   }
 };
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "settings_page_fixture.h"
+#include "sheet_fixture.h"
 
 namespace {
 
@@ -18,12 +18,12 @@ using V = std::vector<std::string>;
 constexpr int kRateLists[] = {DVRRecordPage::kManualRate, DVRRecordPage::kEventRate,
                               DVRRecordPage::kTimerRate};
 
-class DvrRecordPageTest : public SettingsPageTest {
+class DvrRecordPageTest : public config_test::SheetFixture {
  protected:
   HWND OpenRecordPage() {
     Open();
     device_->ClearRequestLog();
-    return Show(DVRRecordPage::IDD);
+    return ShowPage(DVRRecordPage::IDD);
   }
   void Preset(std::initializer_list<std::pair<const char*, int>> values) {
     for (const auto& [key, value] : values) device_->SetRecordSetting(key, value);
@@ -48,7 +48,7 @@ TEST_F(DvrRecordPageTest, RateListsByChannelsVideoTypeAndSize) {
     HWND page = OpenRecordPage();
     ASSERT_NE(page, 0u);
     EXPECT_EQ(Requests("/GetRecordSetting.cgi"), V{"/GetRecordSetting.cgi?Cookie=" + Cookie()});
-    for (int id : kRateLists) EXPECT_EQ(ListItems(page, id), c.rates) << c.model << " " << id;
+    for (int id : kRateLists) EXPECT_EQ(Items(page, id), c.rates) << c.model << " " << id;
     for (int id : {DVRRecordPage::kFrame, DVRRecordPage::kField, DVRRecordPage::kCif})
       EXPECT_EQ(Checked(page, id), id == c.checked) << c.model;
     // The emulator's rates 0, 1, 2 and HIGH, GROUP, manual and event on, timer off.
@@ -104,7 +104,7 @@ TEST_F(DvrRecordPageTest, CifForcesFixAndResetsTheRates) {
   EXPECT_FALSE(desk_.Enabled(Item(page, DVRRecordPage::kFix)));
   EXPECT_FALSE(desk_.Enabled(Item(page, DVRRecordPage::kGroup)));
   for (int id : kRateLists) {
-    EXPECT_EQ(ListItems(page, id), (V{"480", "240", "120", "60"}));
+    EXPECT_EQ(Items(page, id), (V{"480", "240", "120", "60"}));
     EXPECT_EQ(desk_.Text(Item(page, id)), "480");
   }
   EXPECT_EQ(p.m_bRecMode, 2);
@@ -118,7 +118,7 @@ TEST_F(DvrRecordPageTest, CifForcesFixAndResetsTheRates) {
   // FIELD refills at the first entry.
   desk_.Click(Item(page, DVRRecordPage::kField));
   desk_.WaitIdle();
-  EXPECT_EQ(ListItems(page, DVRRecordPage::kTimerRate), (V{"240", "120", "60", "30"}));
+  EXPECT_EQ(Items(page, DVRRecordPage::kTimerRate), (V{"240", "120", "60", "30"}));
   EXPECT_EQ(desk_.Text(Item(page, DVRRecordPage::kEventRate)), "240");
   EXPECT_TRUE(Checked(page, DVRRecordPage::kField));
   EXPECT_FALSE(Checked(page, DVRRecordPage::kCif));
@@ -145,7 +145,7 @@ TEST_F(DvrRecordPageTest, ValuesOutsideTheListsAndTheQualityList) {
     Preset({{"VIDEOTYPE", 0}, {"RECMODE", 0}});
     Preset({preset});
     page = OpenRecordPage();
-    for (int id : kRateLists) EXPECT_TRUE(ListItems(page, id).empty()) << preset.first;
+    for (int id : kRateLists) EXPECT_TRUE(Items(page, id).empty()) << preset.first;
     EXPECT_EQ(Sheet()->m_DvrRecordPage.m_fReadDone, 1);
     Close();
   }
@@ -170,7 +170,7 @@ TEST_F(DvrRecordPageTest, FirmwareGateAndFailedRead) {
   EXPECT_EQ(Requests("/GetRecordSetting.cgi").size(), 1u);
   EXPECT_FALSE(desk_.Enabled(Item(page, DVRRecordPage::kQuality)));
   EXPECT_EQ(Sheet()->m_DvrRecordPage.m_fReadDone, 0);
-  EXPECT_TRUE(ListItems(page, DVRRecordPage::kManualRate).empty());
+  EXPECT_TRUE(Items(page, DVRRecordPage::kManualRate).empty());
 }
 
 TEST_F(DvrRecordPageTest, ApplySendsAChangeFlagPerValue) {

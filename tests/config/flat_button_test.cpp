@@ -180,4 +180,19 @@ TEST_F(FlatButtonTest, LinkIsOpenedByTheShell) {
   EXPECT_EQ(opened[0].substr(0, 19), "http://example.com/");
 }
 
+// A button that is not flat and has the focus: the black frame outside, the
+// raised border inside it.
+TEST_F(FlatButtonTest, FocusFrameAroundTheBorder) {
+  button_.SetFlatLook(FALSE);
+  desk_.Click(button_.m_hWnd, {10, 10});
+  desk_.MoveTo(Outside());
+  ASSERT_EQ(GetFocus(), button_.m_hWnd);
+  const COLORREF light = GetSysColor(COLOR_BTNHILIGHT) & 0xFFFFFF;
+  const COLORREF dark = GetSysColor(COLOR_3DDKSHADOW) & 0xFFFFFF;
+  EXPECT_EQ(At(0, 0), RGB(0, 0, 0));
+  EXPECT_EQ(At(39, 29), RGB(0, 0, 0));
+  EXPECT_EQ(At(1, 1), light);
+  EXPECT_EQ(At(38, 28), dark);
+}
+
 }  // namespace

@@ -4,13 +4,13 @@
 
 #include <cstring>
 
-#include "page_sheet_fixture.h"
+#include "sheet_fixture.h"
 
 namespace {
 
 using namespace w32;
 
-class FtpPageTest : public PageSheetTest {};
+class FtpPageTest : public config_test::SheetFixture {};
 
 TEST_F(FtpPageTest, FieldsPortRulesAndLeaving) {
   Connect("652M");

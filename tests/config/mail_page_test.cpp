@@ -5,13 +5,13 @@
 
 #include <cstring>
 
-#include "page_sheet_fixture.h"
+#include "sheet_fixture.h"
 
 namespace {
 
 using namespace w32;
 
-class MailPageTest : public PageSheetTest {
+class MailPageTest : public config_test::SheetFixture {
  protected:
   // Runs ADD or EDIT: the dialog, the typed address, OK.
   void RunEditDialog(HWND button, const std::string& address, bool expectClosed = true) {

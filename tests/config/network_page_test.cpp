@@ -2,13 +2,13 @@
 // layout, the port rules, the PPPoE length by firmware, leaving the page.
 #include "config/network_page.h"
 
-#include "page_sheet_fixture.h"
+#include "sheet_fixture.h"
 
 namespace {
 
 using namespace w32;
 
-class NetworkPageTest : public PageSheetTest {};
+class NetworkPageTest : public config_test::SheetFixture {};
 
 TEST_F(NetworkPageTest, AddressTypeLayoutAndPortRules) {
   Connect("652M");
@@ -71,6 +71,40 @@ TEST_F(NetworkPageTest, PppoeTextLengthByFirmware) {
       TypeInto(Item(page, id), twenty.substr(0, 15));
       EXPECT_EQ(Text(page, id), twenty.substr(0, 15));
     }
+    Close();
+  }
+}
+
+// A PPPoE name and password that fill their fields (no zero) show whole and
+// go back untouched: the length rule is for what the operator types.
+TEST_F(NetworkPageTest, FullLengthStoredPppoeTextsStayAsTheyAre) {
+  struct Case {
+    const char* firmware;
+    size_t user, password, width;  // offsets of the layout, field width
+  };
+  for (const Case& c : {Case{"1006", 36, 52, 16}, Case{"1013", 4, 36, 32}}) {
+    SCOPED_TRACE(c.firmware);
+    Connect("652M", c.firmware);
+    const std::string name(c.width, 'n'), word(c.width, 'w');
+    Patch("IP", [](auto& ip) { ip[22] = 1; });
+    Patch("SMTP", [](auto& smtp) { smtp[5] = 1; });  // PPPoE goes with dynamic DNS
+    Patch("PPPOE", [&](auto& p) {
+      std::copy(name.begin(), name.end(), p.begin() + c.user);
+      std::copy(word.begin(), word.end(), p.begin() + c.password);
+    });
+    const auto before = device_->Block("PPPOE");
+    Open();
+    HWND page = ShowPage(NetworkConfigPage::IDD);
+    ASSERT_NE(page, 0u);
+    EXPECT_EQ(Text(page, 1043), name);
+    EXPECT_EQ(Text(page, 1044), word);
+    testkit::MessageBoxRecorder boxes;
+    device_->ClearRequestLog();
+    Apply();
+    EXPECT_EQ(ui_->Join(), 0);
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
+    EXPECT_EQ(SentOptions(), std::vector<std::string>{});
+    EXPECT_EQ(device_->Block("PPPOE"), before);
     Close();
   }
 }

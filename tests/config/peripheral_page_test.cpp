@@ -4,13 +4,13 @@
 
 #include <cstring>
 
-#include "page_sheet_fixture.h"
+#include "sheet_fixture.h"
 
 namespace {
 
 using namespace w32;
 
-class PeripheralPageTest : public PageSheetTest {
+class PeripheralPageTest : public config_test::SheetFixture {
  protected:
   std::string ComboText(HWND page, int id) { return Text(page, id); }
 };
@@ -62,6 +62,32 @@ TEST_F(PeripheralPageTest, UntouchedOddBaudRateStays) {
   uint32_t rate;
   std::memcpy(&rate, peri.data() + 4, 4);
   EXPECT_EQ(rate, 14400u);
+}
+
+// Every label shows whole beside its control: none reaches into a list or
+// an edit (one over the rate list hid the rate's first digit).
+TEST_F(PeripheralPageTest, LabelsStayClearOfTheirControls) {
+  Connect("652M");
+  Open();
+  HWND page = ShowPage(CPeripheralPage::IDD);
+  ASSERT_NE(page, 0u);
+  for (int label : {1327, 1329, 1332, 1328, 1330, 1331}) {
+    const RECT l = desk_.WindowRect(Item(page, label));
+    for (int control : {1301, 1302, 1303, 1304, 1040, 1041}) {
+      const RECT c = desk_.WindowRect(Item(page, control));
+      RECT both{};
+      EXPECT_FALSE(IntersectRect(&both, &l, &c)) << label << " over " << control;
+    }
+    HWND h = Item(page, label);
+    HDC dc = GetDC(h);
+    HGDIOBJ old = SelectObject(dc, static_cast<HGDIOBJ>(SendMessage(h, WM_GETFONT, 0, 0)));
+    const std::string text = desk_.Text(h);
+    SIZE size{};
+    GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(h, dc);
+    EXPECT_LE(size.cx, l.right - l.left) << text;
+  }
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "settings_page_fixture.h"
+#include "sheet_fixture.h"
 #include "w32/clock.h"
 
 namespace {
@@ -17,12 +17,8 @@ namespace {
 using namespace w32;
 using V = std::vector<std::string>;
 
-class ServerTimePageTest : public SettingsPageTest {
+class ServerTimePageTest : public config_test::SheetFixture {
  protected:
-  void TearDown() override {
-    SettingsPageTest::TearDown();
-    clock::UseReal();
-  }
   // The device's SNTP block: mode, zone row, server name.
   void Preset(int mode, int zone, const char* server) {
     auto sntp = device_->Block("SNTP");
@@ -34,7 +30,7 @@ class ServerTimePageTest : public SettingsPageTest {
   }
   HWND OpenSntpPage() {
     Open();
-    HWND page = Show(CSNTPPage::IDD);
+    HWND page = ShowPage(CSNTPPage::IDD);
     device_->ClearRequestLog();
     return page;
   }
@@ -57,7 +53,7 @@ TEST_F(ServerTimePageTest, ShowsTheBlockAndSyncsFromTheGivenServer) {
   ASSERT_NE(page, 0u);
   EXPECT_EQ(desk_.Text(Item(page, CSNTPPage::kZones)), "(GMT+08:00) Taipei");
   EXPECT_EQ(Selection(page, CSNTPPage::kZones), 57);
-  const V zones = ListItems(page, CSNTPPage::kZones);
+  const V zones = Items(page, CSNTPPage::kZones);
   ASSERT_EQ(zones.size(), 75u);  // in the table's order despite the sorted style
   EXPECT_EQ(zones[0], "(GMT-12:00) International Date Line West");
   EXPECT_EQ(zones[12], "(GMT-05:00) Bogota, Lima, Qutio");

@@ -3,6 +3,7 @@
 // the test's own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <thread>
@@ -13,13 +14,15 @@
 #include "config/peripheral_351h_page.h"
 #include "config/video_setting_page.h"
 #include "core/utilities.h"
-#include "settings_sheet_fixture.h"
+#include "sheet_fixture.h"
 #include "w32/testkit_filedialog.h"
 #include "w32/testkit_fs.h"
 
 namespace {
 
 using namespace w32;
+
+using SettingsSheetTest = config_test::SheetFixture;
 
 // ---------------------------------------------------------------- alarm
 
@@ -50,7 +53,7 @@ TEST_F(AlarmPageTest, DurationAndPostNumberOutsideTheListsAreKept) {
     EXPECT_EQ(SelText(GetDlgItem(page, 1296)), c.shownPost) << c.model;
     EXPECT_EQ(Items(GetDlgItem(page, 1294)).size(), IsModel652M() ? 6u : 4u);
     device_->ClearRequestLog();
-    Apply();
+    ApplyAndWaitForClose();
     // Nothing was chosen: duration and post number go back as they came;
     // a page once shown sends its picture size code, 3.
     EXPECT_EQ(SentOptions(), std::vector<std::string>{"ALARM"}) << c.model;
@@ -90,7 +93,7 @@ TEST_F(AlarmPageTest, MethodBoxesNeverLeaveTheMethodEmpty) {
   EXPECT_TRUE(Checked(email));
   EXPECT_TRUE(desk_.Enabled(ftp));
   device_->ClearRequestLog();
-  Apply();
+  ApplyAndWaitForClose();
   EXPECT_EQ(SentOptions(), std::vector<std::string>{"ALARM"});
   EXPECT_EQ(device_->Block("ALARM")[3], 1);
 }
@@ -109,7 +112,7 @@ TEST_F(AlarmPageTest, SourceRowsOfThe652M) {
   EXPECT_FALSE(Checked(GetDlgItem(page, 1482)));
   EXPECT_TRUE(Checked(GetDlgItem(page, 1483)));
   device_->ClearRequestLog();
-  Apply();
+  ApplyAndWaitForClose();
   EXPECT_EQ(device_->Block("ALARM")[9], 4);
   Close();
   device_->Stop();
@@ -131,13 +134,44 @@ TEST_F(AlarmPageTest, SourceRowsOfThe652M) {
   EXPECT_FALSE(desk_.Visible(GetDlgItem(page, 1441)));
 }
 
+// Each source chooses its channel: its two radios form a group of their
+// own, and each group has one radio on, before and after a click.
+TEST_F(AlarmPageTest, SourceRadiosOnePerGroup) {
+  Connect("652M");
+  SetAlarm({{9, 12}});  // sources 1 and 2 on CH1, 3 and 4 on CH2
+  Open();
+  HWND page = ShowPage(AlarmPropertyPage::IDD);
+  auto checkGroups = [&] {
+    for (int id = 1478; id <= 1485; ++id) {
+      std::vector<int> group;
+      int on = 0;
+      HWND first = GetDlgItem(page, id), at = first;
+      do {
+        group.push_back(GetDlgCtrlID(at));
+        on += Checked(at) ? 1 : 0;
+        at = GetNextDlgGroupItem(page, at, FALSE);
+      } while (at != first && at != 0 && group.size() < 10);
+      std::sort(group.begin(), group.end());
+      const int pair = 1478 + (id - 1478) / 2 * 2;
+      EXPECT_EQ(group, (std::vector<int>{pair, pair + 1})) << id;
+      EXPECT_EQ(on, 1) << id;
+    }
+  };
+  checkGroups();
+  EXPECT_TRUE(Checked(GetDlgItem(page, 1480)));
+  EXPECT_TRUE(Checked(GetDlgItem(page, 1483)));
+  desk_.Click(GetDlgItem(page, 1482));  // source 3 to CH1
+  EXPECT_EQ(Sheet()->m_AlarmPage.m_bSourceFlags, 8);
+  checkGroups();
+}
+
 TEST_F(AlarmPageTest, NeverShownKeepsTheLocalSettingsAndRefreshClearsTheAlarm) {
   Connect("626M");
   app_.C_SettingINI.m_bAlarmTriggerRecord = 1;
   app_.C_SettingINI.m_bAlarmAutoSwitchVideo = 1;
   Open();
   device_->ClearRequestLog();
-  Apply();
+  ApplyAndWaitForClose();
   EXPECT_EQ(app_.C_SettingINI.m_bAlarmTriggerRecord, 1);
   EXPECT_EQ(app_.C_SettingINI.m_bAlarmAutoSwitchVideo, 1);
   EXPECT_EQ(SentOptions(), std::vector<std::string>{});
@@ -181,7 +215,7 @@ TEST_F(SettingsSheetTest, DevicePageRatesThroughTheEditDialog) {
   Open();
   HWND page = ShowPage(DevicePage::IDD);
   auto edit = [&](int rate) {
-    SelectRow(GetDlgItem(page, 1404), 0);
+    ClickRow(GetDlgItem(page, 1404), 0);
     desk_.Click(GetDlgItem(page, 1119));
     HWND dlg = desk_.WaitFor("#32770", "Edit");
     EXPECT_EQ(desk_.Text(GetDlgItem(dlg, 1040)), "5");
@@ -193,7 +227,7 @@ TEST_F(SettingsSheetTest, DevicePageRatesThroughTheEditDialog) {
   edit(6);
   EXPECT_EQ(Cell(GetDlgItem(page, 1404), 0, 4), "115200");
   device_->ClearRequestLog();
-  Apply();
+  ApplyAndWaitForClose();
   EXPECT_EQ(SentOptions(), std::vector<std::string>{"RS485"});
   const auto sent = device_->Block("RS485");
   EXPECT_EQ(std::vector<uint8_t>(sent.begin() + 60, sent.begin() + 64),
@@ -233,13 +267,68 @@ TEST_F(SettingsSheetTest, OnlineUsersRows) {
                              {5, OnlineEntry("never", {1, 2, 3, 4}, 0, 0, 0, 0)}}));
   Open();
   HWND list = GetDlgItem(ShowPage(COnlineUserPage::IDD), 1349);
-  ASSERT_EQ(Rows(list), 2);
+  ASSERT_EQ(RowCount(list), 2);
   EXPECT_EQ(Row(list, 0, 6),
             (std::vector<std::string>{"admin", "10.0.0.7", "HIGH USER", "320*228", "HIGH", "DVR"}));
   // A sixteen-character name without its zero; an unknown size code.
   EXPECT_EQ(Row(list, 1, 6), (std::vector<std::string>{"ABCDEFGHIJKLMNOP", "192.168.1.200",
                                                        "SUPERVISOR", "", "LOW", " 3"}));
   EXPECT_EQ(Sheet()->m_OnlineUserPage.m_wItemCount, 2);
+}
+
+// Every heading and cell text shows whole, on opening and after a refresh,
+// with and without the channel column; a name too long for what the other
+// columns leave is the one text cut.
+TEST_F(SettingsSheetTest, OnlineUserColumnsFitTheirTexts) {
+  for (const char* model : {"626M", "652M"}) {
+    SCOPED_TRACE(model);
+    emu::DeviceConfig cfg;
+    cfg.model = model;
+    cfg.multich = std::string(model) == "626M";
+    Connect(cfg);
+    device_->SetBlock(
+        "ONLINE", OnlineBlock({{0, OnlineEntry("admin", {192, 168, 100, 200}, 30, 12, 0, 1)},
+                               {1, OnlineEntry("op7", {10, 0, 0, 7}, 10, 0, 2, 2)},
+                               {3, OnlineEntry("ABCDEFGHIJKLMNOP", {10, 0, 0, 8}, 20, 1, 1, 0)}}));
+    Open();
+    HWND page = ShowPage(COnlineUserPage::IDD);
+    HWND list = GetDlgItem(page, 1349);
+    const int columns = cfg.multich ? 6 : 5;
+    auto checkFit = [&] {
+      HDC dc = GetDC(list);
+      HGDIOBJ old = SelectObject(dc, static_cast<HGDIOBJ>(SendMessage(list, WM_GETFONT, 0, 0)));
+      int total = 0;
+      for (int c = 0; c < columns; ++c) {
+        char heading[64] = {};
+        LVCOLUMNA col{};
+        col.mask = LVCF_TEXT;
+        col.pszText = heading;
+        col.cchTextMax = sizeof heading;
+        SendMessage(list, LVM_GETCOLUMNA, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&col));
+        std::vector<std::string> texts = {heading};
+        for (int r = 0; r < RowCount(list); ++r) texts.push_back(Cell(list, r, c));
+        const int width = static_cast<int>(SendMessage(list, LVM_GETCOLUMNWIDTH, c, 0));
+        total += width;
+        for (const std::string& t : texts) {
+          if (t == "ABCDEFGHIJKLMNOP") continue;
+          SIZE size{};
+          GetTextExtentPoint32A(dc, t.c_str(), static_cast<int>(t.size()), &size);
+          // The list keeps 6 pixels on either side of a cell's text.
+          EXPECT_LE(size.cx + 12, width) << "column " << c << " \"" << t << "\"";
+        }
+      }
+      SelectObject(dc, old);
+      ReleaseDC(list, dc);
+      EXPECT_LE(total, desk_.ClientRect(list).right - desk_.ClientRect(list).left);
+    };
+    ASSERT_EQ(RowCount(list), 3);
+    checkFit();
+    desk_.Click(GetDlgItem(page, 1311));
+    ASSERT_EQ(RowCount(list), 3);
+    checkFit();
+    Close();
+    device_->Stop();
+  }
 }
 
 TEST_F(SettingsSheetTest, OnlineUsersRefresh) {
@@ -252,23 +341,23 @@ TEST_F(SettingsSheetTest, OnlineUsersRefresh) {
   Open();
   HWND page = ShowPage(COnlineUserPage::IDD);
   HWND list = GetDlgItem(page, 1349);
-  ASSERT_EQ(Rows(list), 1);
+  ASSERT_EQ(RowCount(list), 1);
   EXPECT_EQ(Row(list, 0, 5),
             (std::vector<std::string>{"op", "127.0.0.1", "NORMAL USER", "704*576", "MIDDLE"}));
   desk_.Click(GetDlgItem(page, 1311));
-  ASSERT_EQ(Rows(list), 1);
+  ASSERT_EQ(RowCount(list), 1);
   EXPECT_EQ(Cell(list, 0, 3), "640*552");
   // A failed refresh: the message, the rows stay.
   testkit::MessageBoxRecorder boxes;
   device_->AddFault("reply path=/GetSysCfg.cgi mode=status status=500");
   desk_.Click(GetDlgItem(page, 1311));
   EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Get config Error!! Please Try again!!"});
-  EXPECT_EQ(Rows(list), 1);
+  EXPECT_EQ(RowCount(list), 1);
   // Cleared, the device lists its sessions again.
   device_->ClearFaults();
   device_->SetBlock("ONLINE", {});
   desk_.Click(GetDlgItem(page, 1311));
-  ASSERT_GE(Rows(list), 1);
+  ASSERT_GE(RowCount(list), 1);
   EXPECT_EQ(Cell(list, 0, 0), "admin");
 }
 
@@ -290,11 +379,30 @@ TEST_F(FilePathTest, AlarmAudioRowByModel) {
     for (int id : {1350, 1042, 1316}) EXPECT_EQ(desk_.Visible(GetDlgItem(page, id)), shown);
     EXPECT_EQ(desk_.Text(GetDlgItem(page, 1042)), "C:\\alarm.wav");
     Sheet()->m_RecordPage.m_strAlarmAudioPath = "C:\\other.wav";
-    Apply();
+    ApplyAndWaitForClose();
     EXPECT_EQ(std::string(app_.C_SettingINI.m_strTriggerWavPath), "C:\\other.wav") << model;
     Close();
     device_->Stop();
   }
+}
+
+// Opening the page shows the stored paths, and an untouched APPLY keeps them.
+TEST_F(FilePathTest, StoredPathsSurviveOpeningAndApply) {
+  Connect("652M");
+  CSettingINI& s = app_.C_SettingINI;
+  s.m_strRecordPath = "C:\\rec\\";
+  s.m_strSnapshotPath = "C:\\snap\\";
+  s.m_strTriggerWavPath = "C:\\alarm.wav";
+  Open();
+  HWND page = ShowPage(RecordPage::IDD);
+  EXPECT_EQ(desk_.Text(GetDlgItem(page, 1040)), "C:\\rec\\");
+  EXPECT_EQ(desk_.Text(GetDlgItem(page, 1041)), "C:\\snap\\");
+  EXPECT_EQ(desk_.Text(GetDlgItem(page, 1042)), "C:\\alarm.wav");
+  ApplyAndWaitForClose();
+  EXPECT_EQ(std::string(s.m_strRecordPath), "C:\\rec\\");
+  EXPECT_EQ(std::string(s.m_strSnapshotPath), "C:\\snap\\");
+  EXPECT_EQ(std::string(s.m_strTriggerWavPath), "C:\\alarm.wav");
+  EXPECT_TRUE(std::filesystem::is_directory(drive_.Root() + "/snap"));
 }
 
 TEST_F(FilePathTest, PickersAndTypedPaths) {
@@ -339,7 +447,7 @@ TEST_F(FilePathTest, PickersAndTypedPaths) {
   SetText(GetDlgItem(page, 1041), "Q:\\rec");
   EXPECT_EQ(std::string(p.m_strSnapshotPath), "Q:\\rec");
   testkit::MessageBoxRecorder boxes;
-  Apply();
+  ApplyAndWaitForClose();
   EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"The folder \"Q:\\rec\" cannot be created."});
   EXPECT_EQ(std::string(app_.C_SettingINI.m_strSnapshotPath), "Q:\\rec");
   EXPECT_EQ(std::string(app_.C_SettingINI.m_strRecordPath), "C:\\RECORDS\\");

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "config/device_page.h"
 #include "core/app_state.h"
 #include "core/login_exchange.h"
 #include "emu/device.h"
@@ -146,6 +149,151 @@ TEST_F(SystemSheetTest, BackupRequestShowsNetworkBackup) {
   CTreeCtrl* t = sheet->GetTreeControl();
   EXPECT_EQ(std::string(t->GetItemText(t->GetSelectedItem())), "Network Backup");
   EXPECT_EQ(std::string(sheet->GetPageFrame()->GetCaption()), "DVR-Network Backup");
+}
+
+// A request the search list left behind (its sheet closed before the
+// backup page took it) does not preset the backup page of a new sheet.
+TEST_F(SystemSheetTest, ALeftOverPlaybackRequestIsDropped) {
+  Connect("626M");
+  const BYTE stale[12] = {1, 1, 26, 2, 3, 4, 5, 6, 1, 5, 0, 0};
+  std::memcpy(g_PlaybackRequest, stale, sizeof stale);
+  ASSERT_NE(Open(), 0u);
+  HWND page = ShowPage(DownloadFilePage::IDD);
+  ASSERT_NE(page, 0u);
+  EXPECT_EQ(desk_.Text(GetDlgItem(page, 1041)), "1");
+  SYSTEMTIME d{};
+  SendMessage(GetDlgItem(page, 239), DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&d));
+  EXPECT_FALSE(d.wYear == 2026 && d.wMonth == 2 && d.wDay == 3);
+}
+
+// The title box under the tree names the model's kind, in letters that
+// stay inside the box's frames whatever the text's length.
+TEST_F(SystemSheetTest, TitleBoxPerModel) {
+  struct Case {
+    const char* model;
+    const char* title;
+  };
+  for (const Case& c : {Case{"652M", "Video Server"}, Case{"830T", "Video Server"},
+                        Case{"626M", "16CH DVR"}, Case{"618M", "8CH DVR"}, Case{"614M", "4CH DVR"},
+                        Case{"351H", "DVR Setting"}, Case{"355H", "DVR Setting"}}) {
+    SCOPED_TRACE(c.model);
+    Connect(c.model);
+    HWND h = Open();
+    ASSERT_NE(h, 0u);
+    MySystemDialog* sheet = app_.p_SystemSheet;
+    const RECT box = sheet->m_rcTitleBox;
+    // The box as it would show the expected title.
+    HDC screen = GetDC(h);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, box.right + 40, box.bottom + 20);
+    HGDIOBJ old = SelectObject(mem, bitmap);
+    sheet->DrawTitleBox(mem, box, c.title);
+    const RECT client = desk_.ClientRect(h);
+    auto yellow = [](COLORREF p) {
+      return GetRValue(p) > 160 && GetGValue(p) > 160 && GetBValue(p) < 110;
+    };
+    int differ = 0, inside = 0, outside = 0, left = box.right, right = box.left;
+    for (int y = std::max(0, static_cast<int>(box.top) - 10);
+         y < std::min(static_cast<int>(client.bottom - client.top), box.bottom + 10); ++y) {
+      for (int x = std::max(0, static_cast<int>(box.left) - 30);
+           x < std::min(static_cast<int>(client.right - client.left), box.right + 30); ++x) {
+        const COLORREF shown = desk_.Pixel(h, x, y);
+        const bool inBox = x >= box.left && x < box.right && y >= box.top && y < box.bottom;
+        if (inBox && shown != (GetPixel(mem, x, y) & 0xFFFFFF)) ++differ;
+        if (!yellow(shown)) continue;
+        if (x >= box.left + 2 && x < box.right - 2 && y >= box.top + 2 && y < box.bottom - 2) {
+          ++inside;
+          left = std::min(left, x);
+          right = std::max(right, x);
+        } else {
+          ++outside;
+        }
+      }
+    }
+    SelectObject(mem, old);
+    DeleteObject(bitmap);
+    DeleteDC(mem);
+    ReleaseDC(h, screen);
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(inside, 50);
+    EXPECT_EQ(outside, 0);
+    // Whole, not cut at the frames.
+    EXPECT_GT(left, box.left + 3);
+    EXPECT_LT(right, box.right - 4);
+    Close();
+    device_->Stop();
+  }
+}
+
+// Every page the tree shows lies where the first one does, beside the tree:
+// pages made after the sheet moved its children into place follow them.
+TEST_F(SystemSheetTest, PagesLieBesideTheTree) {
+  Connect("626M");
+  HWND h = Open();
+  ASSERT_NE(h, 0u);
+  MySystemDialog* sheet = app_.p_SystemSheet;
+  CTreeCtrl* t = sheet->GetTreeControl();
+  HWND tree = t->m_hWnd;
+  const RECT treeRect = desk_.WindowRect(tree);
+  auto current = [&] { return static_cast<HWND>(SendMessage(h, PSM_GETCURRENTPAGEHWND, 0, 0)); };
+  const RECT first = desk_.WindowRect(current());
+  EXPECT_GE(first.left, treeRect.right);
+  // Every item opened, then each clicked as the operator would.
+  std::vector<HTREEITEM> items;
+  for (HTREEITEM root = t->GetRootItem(); root; root = t->GetNextSiblingItem(root)) {
+    items.push_back(root);
+    SendMessage(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(root));
+    for (HTREEITEM c = t->GetChildItem(root); c; c = t->GetNextSiblingItem(c)) items.push_back(c);
+  }
+  desk_.WaitIdle();
+  ASSERT_GT(items.size(), 10u);
+  const COLORREF background = desk_.Pixel(tree, 10, (treeRect.bottom - treeRect.top) - 12);
+  for (HTREEITEM item : items) {
+    const std::string text(t->GetItemText(item));
+    RECT r{};
+    ASSERT_TRUE(t->GetItemRect(item, &r, TRUE)) << text;
+    desk_.Click(tree, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    ASSERT_EQ(std::string(t->GetItemText(t->GetSelectedItem())), text);
+    const RECT page = desk_.WindowRect(current());
+    EXPECT_EQ(page.left, first.left) << text;
+    EXPECT_EQ(page.top, first.top) << text;
+    EXPECT_TRUE(desk_.Visible(tree));
+    // The tree's own pixels still show below its items.
+    EXPECT_EQ(desk_.Pixel(tree, 10, (treeRect.bottom - treeRect.top) - 12), background) << text;
+  }
+}
+
+// The Device list holds more rows than it shows: its scroll bar reaches the
+// last ones with the mouse.
+TEST_F(SystemSheetTest, DeviceListScrollsByItsBar) {
+  Connect("626M");
+  HWND h = Open();
+  ASSERT_NE(h, 0u);
+  SendMessage(h, PSM_SETCURSELID, 0, DevicePage::IDD);  // shown, as the tree would
+  desk_.WaitIdle();
+  HWND page = app_.p_SystemSheet->m_DevicePage.m_hWnd;
+  ASSERT_NE(page, 0u);
+  HWND list = GetDlgItem(page, 1404);
+  const int rows = static_cast<int>(SendMessage(list, LVM_GETITEMCOUNT, 0, 0));
+  const int fit = static_cast<int>(SendMessage(list, LVM_GETCOUNTPERPAGE, 0, 0));
+  ASSERT_EQ(rows, 16);
+  ASSERT_LT(fit, rows);
+  auto top = [&] { return static_cast<int>(SendMessage(list, LVM_GETTOPINDEX, 0, 0)); };
+  const RECT c = desk_.ClientRect(list);
+  const int w = c.right - c.left, hh = c.bottom - c.top;
+  desk_.Click(list, POINT{w - 8, hh - 8});  // the lower arrow
+  EXPECT_EQ(top(), 1);
+  // The thumb (16-pixel arrows at both ends of the track) dragged past the end.
+  const int track = hh - 32, thumb = std::max(8, track * fit / rows);
+  const int thumbY = c.top + 16 + (track - thumb) * top() / (rows - fit) + thumb / 2;
+  desk_.Drag(POINT{c.right - 8, thumbY}, POINT{c.right - 8, c.bottom + 40});
+  EXPECT_EQ(top(), rows - fit);
+  // The last row is there to be chosen.
+  RECT last{};
+  last.left = LVIR_BOUNDS;
+  ASSERT_TRUE(SendMessage(list, LVM_GETITEMRECT, rows - 1, reinterpret_cast<LPARAM>(&last)));
+  desk_.Click(list, POINT{20, (last.top + last.bottom) / 2});
+  EXPECT_EQ(SendMessage(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), rows - 1);
 }
 
 TEST_F(SystemSheetTest, ApplyRefusesPppoeWithoutDdns) {

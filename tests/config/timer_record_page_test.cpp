@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "settings_page_fixture.h"
+#include "sheet_fixture.h"
 
 namespace {
 
 using namespace w32;
 
-class TimerRecordPageTest : public SettingsPageTest {
+class TimerRecordPageTest : public config_test::SheetFixture {
  protected:
   // Slot n's day code and its start and end words, as the device holds them.
   void Preset(int slot, int day, int start, int end) {
@@ -27,7 +27,7 @@ class TimerRecordPageTest : public SettingsPageTest {
   }
   HWND OpenTimerPage() {
     Open();
-    return Show(TimerRecordPage::IDD);
+    return ShowPage(TimerRecordPage::IDD);
   }
 };
 

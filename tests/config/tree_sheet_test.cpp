@@ -377,4 +377,18 @@ TEST_F(TreeSheetTest, TreeIconsFromTabsAndDefaults) {
   EXPECT_FALSE(CTreePropSheet::ReleasePageIcon(&network));
 }
 
+// Once the window is gone the worker draws into no window: the sheet object
+// (and its worker) stays until SYSTEM CONFIG deletes it.
+TEST_F(TreeSheetTest, TheWorkerForgetsTheWindowThatWent) {
+  CBarSheet sheet("Gone");
+  HWND h = Open(&sheet, "Gone");
+  ASSERT_NE(h, 0u);
+  EXPECT_EQ(sheet.m_hProgressWindow.load(), h);
+  Close(h);
+  EXPECT_EQ(sheet.m_hProgressWindow.load(), 0u);
+  SendProgressRequest(kProgressShow);
+  Sync();
+  EXPECT_TRUE(sheet.m_bProgressShown);
+}
+
 }  // namespace

@@ -394,6 +394,61 @@ TEST_F(UpgradeFwDlgTest, CommandUploadFailures) {
   }
 }
 
+// The raw workers read the device's answer to each unit: a refusal (the
+// session, or a unit) ends the upload with the error and nothing more is
+// sent; no answer at all after the last unit stays a success.
+TEST_F(UpgradeFwDlgTest, RawUploadsStopAtARefusedUnit) {
+  clock::UseManual();
+  struct Case {
+    const char* name;
+    bool folder;
+    const char* fault;
+    size_t sent, kept;  // raw requests, units the device kept
+    bool error;
+  };
+  const Case cases[] = {
+      {"image, session refused", false, "upload mode=fail at=0 status=401", 1, 0, true},
+      {"image, second unit refused", false, "upload mode=fail at=1", 2, 1, true},
+      {"image, last unit unanswered", false, "upload mode=drop at=2", 3, 3, false},
+      {"folder, session refused", true, "upload mode=fail at=0 status=401", 1, 0, true},
+      {"folder, second unit refused", true, "upload mode=fail at=1", 2, 1, true},
+      {"folder, last unit unanswered", true, "upload mode=drop at=2", 3, 3, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t before = boxes_.Count();
+    if (c.folder) {
+      StartDevice("626M", "1070");
+      drive_.Write("dvr/BOOT.BIN", fwtest::UnitBytes(2600, 3));
+      drive_.Write("dvr/MCU.BIN", fwtest::UnitBytes(700, 5));
+      drive_.Write("dvr/PLAYER.BIN", fwtest::UnitBytes(100, 4));
+    } else {
+      StartDevice("652M", "1013");
+      drive_.Write("fw/KERNEL.BIN", fwtest::ImageFile({{1, 1000}, {0, 600}, {4, 996}}));
+    }
+    dev_->AddFault(c.fault);
+    HWND h = Open();
+    desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
+    ASSERT_TRUE(BoxShown(before + 1));
+    EXPECT_EQ(boxes_.At(before).text, c.error ? kUpgradeError : kFlashNow);
+    // The worker is done once it enabled the button again (and the dialog
+    // stays for another try) or closed the dialog.
+    ASSERT_TRUE(Until([&] { return ui_->Done() || desk_.Enabled(GetDlgItem(h, IDC_FW_UPGRADE)); }));
+    const auto heads = Targets("/UpgradeFW2.cgi");
+    EXPECT_EQ(heads.size(), c.sent);
+    for (const auto& head : heads)
+      EXPECT_EQ(head.find("REBOOT=1") != std::string::npos, !c.error && &head == &heads.back());
+    EXPECT_EQ(dev_->Uploads().size(), c.kept);
+    if (!ui_->Done()) PostMessage(h, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(Ended());
+    ui_.reset();
+    TerminateThread(app_.h_UpgradeFirmwareThread, 31);
+    CloseHandle(app_.h_UpgradeFirmwareThread);
+    app_.h_UpgradeFirmwareThread = 0;
+    dev_->Stop();
+  }
+}
+
 TEST_F(UpgradeFwDlgTest, RawStallKeepsTheImageDialogOpenForAnotherTry) {
   clock::UseManual();
   StartDevice("652M", "1070");

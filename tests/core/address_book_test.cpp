@@ -152,11 +152,12 @@ TEST_F(AddressBookTest, FileCases) {
   }
 }
 
-TEST_F(AddressBookTest, AddChecksAndTheSavedRecords) {
+TEST_F(AddressBookTest, RefusedEntriesKeepWhatWasTypedAndTheSavedRecords) {
   drive_.Write("prog/IPRecord.dat", Book(1));
   HWND h = Open();
   ASSERT_NE(h, 0u);
   testkit::MessageBoxRecorder boxes;
+  desk_.Click(GetDlgItem(h, 1118));  // ADD
   struct Refused {
     const char *user, *address, *port, *text;
   };
@@ -166,14 +167,31 @@ TEST_F(AddressBookTest, AddChecksAndTheSavedRecords) {
         Refused{"bob", "1.2.3.4", "0", "Port number can't be out of range 1 ~ 9999,try again"},
         Refused{"bob", "1.2.3.4", "10000",
                 "Port number can't be out of range 1 ~ 9999,try again"}}) {
+    SCOPED_TRACE(c.text);
     const std::size_t before = boxes.Count();
-    Add(h, c.user, c.address, c.port, "x");
+    Set(h, 1238, c.user);
+    Set(h, 1042, c.address);
+    Set(h, 1240, c.port);
+    Set(h, 1239, "x");
+    desk_.Click(GetDlgItem(h, 1244));
     ASSERT_EQ(boxes.Count(), before + 1);
     EXPECT_EQ(boxes.At(before).text, c.text);
     EXPECT_EQ(Count(h, 1232), 1);
-    EXPECT_TRUE(IsWindowVisible(GetDlgItem(h, 1118)));  // back to browsing
+    // Still adding, with everything typed there to correct.
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(h, 1244)));
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(h, 1118)));
+    EXPECT_EQ(desk_.Text(GetDlgItem(h, 1238)), c.user);
+    EXPECT_EQ(desk_.Text(GetDlgItem(h, 1042)), c.address);
+    EXPECT_EQ(desk_.Text(GetDlgItem(h, 1240)), c.port);
+    EXPECT_EQ(desk_.Text(GetDlgItem(h, 1239)), "x");
   }
-  Add(h, "bob", "cam.example", "9999", std::string(127, 'a'));
+  // Corrected, it is stored and the book is browsed again.
+  Set(h, 1238, "bob");
+  Set(h, 1042, "cam.example");
+  Set(h, 1240, "9999");
+  Set(h, 1239, std::string(127, 'a'));
+  desk_.Click(GetDlgItem(h, 1244));
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(h, 1118)));
   Add(h, "eve", "10.1.1.1", "1", std::string(128, 'b'));
   EXPECT_EQ(boxes.Count(), 4u);
   EXPECT_EQ(Count(h, 1235), 3);
@@ -182,6 +200,47 @@ TEST_F(AddressBookTest, AddChecksAndTheSavedRecords) {
   EXPECT_EQ(drive_.Read("prog/IPRecord.dat"),
             Book(1) + Record("bob", "cam.example", 9999, std::string(127, 'a')) +
                 Record("eve", "10.1.1.1", 1, std::string(127, 'b')));
+}
+
+TEST_F(AddressBookTest, AddStartsBlankAfterAnEdit) {
+  drive_.Write("prog/IPRecord.dat", Book(2));
+  HWND h = Open();
+  ASSERT_NE(h, 0u);
+  ClickRow(h, 1232, 0);
+  desk_.Click(GetDlgItem(h, 1119));  // EDIT shows the entry
+  EXPECT_EQ(desk_.Text(GetDlgItem(h, 1238)), "u0");
+  desk_.Click(GetDlgItem(h, 1244));
+  desk_.Click(GetDlgItem(h, 1118));  // ADD
+  for (const auto& [id, text] : {std::pair{1238, ""}, {1042, ""}, {1240, "0"}, {1239, ""}})
+    EXPECT_EQ(desk_.Text(GetDlgItem(h, id)), text) << id;
+  Set(h, 1238, "new");
+  Set(h, 1042, "10.2.2.2");
+  Set(h, 1240, "8080");
+  desk_.Click(GetDlgItem(h, 1244));
+  EXPECT_EQ(Close(h), 1);
+  EXPECT_EQ(drive_.Read("prog/IPRecord.dat"), Book(2) + Record("new", "10.2.2.2", 8080, ""));
+}
+
+TEST_F(AddressBookTest, CommentsRunToTheEdgeOfTheirColumn) {
+  drive_.Write("prog/IPRecord.dat", Record("u0", "10.0.0.1", 80, "office camera north") +
+                                        Record("u1", "10.0.0.2", 80, "c"));
+  HWND h = Open();
+  ASSERT_NE(h, 0u);
+  desk_.WaitIdle();
+  // Row 0 is not selected: dark text on the list's white.
+  const HWND list = GetDlgItem(h, 1235);
+  RECT item{}, client{};
+  SendMessage(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item));
+  GetClientRect(list, &client);
+  ASSERT_GT(client.right, 80);
+  int dark = 0;
+  for (int y = item.top; y < item.bottom; ++y)
+    for (int x = 66; x < client.right - 1; ++x) {
+      const COLORREF c = desk_.Pixel(list, x, y);
+      dark += GetRValue(c) + GetGValue(c) + GetBValue(c) < 300;
+    }
+  EXPECT_GT(dark, 10) << "the comment is cut before the edge of its box";
+  EXPECT_EQ(Close(h), 1);
 }
 
 TEST_F(AddressBookTest, SelectEditDeleteAndRowSync) {

@@ -279,11 +279,11 @@ TEST(BlockingSocket, LookupsAndLocalAddress) {
             "GetHostByAddr");
 }
 
-TEST(BlockingSocket, StartSocketsGrantsExactVersions) {
-  EXPECT_TRUE(StartSockets(1, 1));
-  EXPECT_TRUE(StartSockets(2, 2));
-  EXPECT_FALSE(StartSockets(3, 0));
-  EXPECT_FALSE(StartSockets(0, 5));
+TEST(BlockingSocket, StartWinsockVersionKeepsOnlyTheExactVersion) {
+  EXPECT_TRUE(StartWinsockVersion(1, 1));
+  EXPECT_TRUE(StartWinsockVersion(2, 2));
+  EXPECT_FALSE(StartWinsockVersion(3, 0));
+  EXPECT_FALSE(StartWinsockVersion(0, 5));
 }
 
 class BlockingSocketClock : public ::testing::Test {

@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 
 #include "w32/cfg.h"
 #include "w32/clock.h"
+#include "w32/fs.h"
 #include "w32/testkit_dialogs.h"
 #include "w32/testkit_fs.h"
 
@@ -18,16 +23,52 @@ using namespace w32;
 
 TEST(CopyFileListTest, TableAndPercentages) {
   std::set<std::string> names(g_CopyFileList, g_CopyFileList + kCopyFileCount);
-  EXPECT_EQ(names.size(), 785u);  // no file twice
+  EXPECT_EQ(names.size(), std::size_t(kCopyFileCount));  // no file twice
   EXPECT_STREQ(g_CopyFileList[4], "nvr-client");
   EXPECT_STREQ(g_CopyFileList[5], "VideoPlayer");
   EXPECT_STREQ(g_CopyFileList[6], "Setting.ini");
-  EXPECT_STREQ(g_CopyFileList[7], "BMP\\00_Audio.bmp");
-  EXPECT_STREQ(g_CopyFileList[735], "BMP\\LOGIN\\address.BMP");
-  EXPECT_STREQ(g_CopyFileList[784], "BMP\\LOGIN\\top_middle2.bmp");
+  EXPECT_STREQ(g_CopyFileList[kCopyFileCount - 1], "res\\mybutton\\calendar.bmp");
   for (const auto& [file, percent] : std::vector<std::pair<int, int>>{
-           {1, 0}, {7, 0}, {8, 1}, {392, 49}, {393, 50}, {784, 99}, {785, 100}})
+           {1, 0}, {5, 0}, {6, 1}, {296, 49}, {297, 50}, {593, 99}, {594, 100}})
     EXPECT_EQ(CopyProgressPercent(file), percent) << file;
+}
+
+// The program folder of this test: the build drew the skin beside it.
+std::filesystem::path ProgramFolder() {
+  return std::filesystem::read_symlink("/proc/self/exe").parent_path();
+}
+
+// Every file under the skin folders, as a list entry names it.
+std::set<std::string> SkinFiles(const std::filesystem::path& folder) {
+  std::set<std::string> out;
+  for (const char* top : {"BMP", "res"})
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder / top)) {
+      if (!e.is_regular_file()) continue;
+      std::string name = std::filesystem::relative(e.path(), folder).string();
+      for (char& c : name)
+        if (c == '/') c = '\\';
+      out.insert(name);
+    }
+  return out;
+}
+
+TEST(CopyFileListTest, NamesEverySkinFileTheBuildDrawsByItsOwnName) {
+  std::set<std::string> listed;
+  for (const char* name : g_CopyFileList) {
+    const std::string n = name;
+    if (n.rfind("BMP\\", 0) == 0 || n.rfind("res\\", 0) == 0) listed.insert(n);
+  }
+  const std::set<std::string> drawn = SkinFiles(ProgramFolder());
+  ASSERT_GT(drawn.size(), 500u);
+  std::vector<std::string> missing, stale;
+  std::set_difference(drawn.begin(), drawn.end(), listed.begin(), listed.end(),
+                      std::back_inserter(missing));
+  std::set_difference(listed.begin(), listed.end(), drawn.begin(), drawn.end(),
+                      std::back_inserter(stale));
+  EXPECT_TRUE(missing.empty()) << missing.size() << " files not in the list, the first "
+                               << missing.front();
+  EXPECT_TRUE(stale.empty()) << stale.size() << " names of the list not drawn, the first "
+                             << stale.front();
 }
 
 class CopyProgramTest : public ::testing::Test {
@@ -64,16 +105,23 @@ class CopyProgramTest : public ::testing::Test {
 };
 
 TEST_F(CopyProgramTest, CopiesWhatExistsAndPointsTheSettingsAtTheCopy) {
-  for (const char* f : {"prog/nvr-client", "prog/VideoPlayer", "prog/alarm.wav",
-                        "prog/AlarmData.dat", "prog/CtrlFile.ini", "prog/BMP/login_ok.bmp",
-                        "prog/BMP/cut8.BMP", "prog/BMP/LOGIN/enter.BMP"})
+  for (const char* f :
+       {"prog/nvr-client", "prog/VideoPlayer", "prog/alarm.wav", "prog/AlarmData.dat",
+        "prog/IPRecord.dat", "prog/CtrlFile.ini", "prog/BMP/login_ok.bmp", "prog/BMP/cut8.BMP",
+        "prog/BMP/CMOS/CMOS_HR_UP.bmp", "prog/res/mybutton/calendar.bmp",
+        // A name that differs from the list's in case only: the copy keeps it.
+        "prog/BMP/LOGIN/ENTER.bmp"})
     drive_.Write(f, std::string("data of ") + f);
   drive_.Write("prog/Setting.ini", "[Tolvane]\r\nServer Name=10.0.0.5\r\n");
   drive_.Write("copy/BMP/login_ok.bmp", "old");
   RunCopy("C:\\copy");
-  for (const char* f : {"nvr-client", "VideoPlayer", "alarm.wav", "AlarmData.dat", "CtrlFile.ini",
-                        "BMP/login_ok.bmp", "BMP/cut8.BMP", "BMP/LOGIN/enter.BMP"})
+  for (const char* f :
+       {"nvr-client", "VideoPlayer", "alarm.wav", "AlarmData.dat", "IPRecord.dat", "CtrlFile.ini",
+        "BMP/login_ok.bmp", "BMP/cut8.BMP", "BMP/CMOS/CMOS_HR_UP.bmp", "res/mybutton/calendar.bmp",
+        "BMP/LOGIN/ENTER.bmp"})
     EXPECT_EQ(drive_.Read(std::string("copy/") + f), std::string("data of prog/") + f) << f;
+  EXPECT_TRUE(std::filesystem::exists(drive_.Path("copy/BMP/LOGIN/ENTER.bmp")));
+  EXPECT_FALSE(std::filesystem::exists(drive_.Path("copy/BMP/LOGIN/enter.bmp")));
   EXPECT_FALSE(drive_.Exists("copy/IJL15.DLL"));
   EXPECT_EQ(Key("C:\\copy\\", "Server Name"), "10.0.0.5");
   EXPECT_EQ(Key("C:\\copy\\", "Record Path"), "C:\\copy\\");
@@ -88,6 +136,36 @@ TEST_F(CopyProgramTest, WithoutSettingsTheCopyGetsOnlyTheThreeKeys) {
   EXPECT_EQ(drive_.Read("copy/Setting.ini"),
             "[Tolvane]\r\nRecord Path=C:\\copy\\\r\nSnapshot Path=C:\\copy\\\r\n"
             "Trigger Wav Path=C:\\copy\\alarm.wav\r\n");
+}
+
+// The whole program folder the build made for this test, copied: every
+// file lands under its own name with its bytes.
+TEST_F(CopyProgramTest, CopiesTheWholeProgramFolder) {
+  clock::UseManual();
+  const std::filesystem::path program = ProgramFolder();
+  const std::string source = fs::ToWindowsPath(program.string());
+  CCopyProgramDlg dlg(nullptr, source.c_str(), "C:\\whole");
+  drive_.Write("whole/.keep", "");
+  testkit::UiThread ui([&] { return dlg.DoModal(); });
+  HWND h = desk_.WaitFor("#32770", "Copy Program");
+  ASSERT_NE(h, 0u);
+  desk_.Advance(500);
+  ASSERT_TRUE(IsWindowEnabled(GetDlgItem(h, IDOK)));
+  desk_.Click(GetDlgItem(h, IDOK));
+  EXPECT_EQ(ui.Join(), IDOK);
+  const std::filesystem::path copy = drive_.Path("whole");
+  std::set<std::string> files = SkinFiles(program);
+  files.insert("CtrlFile.ini");
+  files.insert("alarm.wav");
+  EXPECT_EQ(SkinFiles(copy), SkinFiles(program));
+  auto bytes = [](const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  for (std::string name : files) {
+    std::replace(name.begin(), name.end(), '\\', '/');
+    EXPECT_EQ(bytes(copy / name), bytes(program / name)) << name;
+  }
 }
 
 }  // namespace

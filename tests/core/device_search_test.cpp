@@ -4,16 +4,14 @@
 #include "core/device_search.h"
 
 #include <gtest/gtest.h>
-#include <net/if.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "core/app_state.h"
 #include "emu/device.h"
+#include "network_namespace.h"
 #include "resources/strings.h"
 #include "w32/clock.h"
 #include "w32/testkit_dialogs.h"
@@ -96,25 +94,6 @@ TEST(DiscoveryPacketTest, AnswersAndTypeCodes) {
 
 // ---- the dialog, in a network namespace ----
 
-constexpr char kNetnsEnv[] = "NVR_SEARCH_IN_NETNS";
-
-// Runs the current test again in a child inside new (user and) network
-// namespaces; its exit status, or -1 when namespaces are not available.
-int RunCurrentTestInNamespace() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  for (const char* flags : {"--user --map-root-user --net", "--net"}) {
-    const std::string probe =
-        std::string("unshare ") + flags + " ip link add v0 type veth peer name v1 >/dev/null 2>&1";
-    if (std::system(probe.c_str()) != 0) continue;
-    const std::string run = std::string(kNetnsEnv) + "=1 unshare " + flags + " '" + self +
-                            "' --gtest_filter=" + info->test_suite_name() + "." + info->name();
-    const int rc = std::system(run.c_str());
-    return WIFEXITED(rc) ? WEXITSTATUS(rc) : 128;
-  }
-  return -1;
-}
-
 class DeviceSearchDlgTest : public ::testing::Test {
  protected:
   int Rows(HWND h) { return static_cast<int>(SendDlgItemMessage(h, 1093, LVM_GETITEMCOUNT, 0, 0)); }
@@ -156,23 +135,7 @@ class DeviceSearchDlgTest : public ::testing::Test {
 };
 
 TEST_F(DeviceSearchDlgTest, SearchApplyAndResetInANamespace) {
-  if (!std::getenv(kNetnsEnv)) {
-    const int rc = RunCurrentTestInNamespace();
-    if (rc < 0)
-      GTEST_SKIP() << "skipped: cannot create a network namespace here (needs user namespaces "
-                      "or root, and the ip tool); discovery is never tried on real interfaces";
-    EXPECT_EQ(rc, 0) << "the search inside the namespace failed (its output is above)";
-    return;
-  }
-  struct if_nameindex* names = ::if_nameindex();
-  ASSERT_NE(names, nullptr);
-  const bool fresh = names[0].if_name && std::string(names[0].if_name) == "lo" && !names[1].if_name;
-  ::if_freenameindex(names);
-  ASSERT_TRUE(fresh) << kNetnsEnv << " is set outside a new network namespace";
-  ASSERT_EQ(
-      std::system("ip link set lo up && ip link add v0 type veth peer name v1 && "
-                  "ip addr add 10.77.0.1/24 dev v0 && ip link set v1 up && ip link set v0 up"),
-      0);
+  NVR_RUN_IN_NETWORK_NAMESPACE();
 
   RegisterSystemStrings();
   g_lpApp = &app_;

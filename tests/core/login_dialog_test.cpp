@@ -11,13 +11,18 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "core/app_state.h"
 #include "core/login_exchange.h"
+#include "core/unreferenced_dialogs.h"
 #include "core/velmoran_app.h"
 #include "emu/device.h"
+#include "liveview/velmoran_dlg.h"
+#include "network_namespace.h"
 #include "resources/strings.h"
 #include "w32/clock.h"
+#include "w32/ctl_common.h"
 #include "w32/fs.h"
 #include "w32/kernel.h"
 #include "w32/testkit_dialogs.h"
@@ -68,6 +73,11 @@ std::string ReadFile(const std::string& linuxPath) {
   std::ostringstream ss;
   ss << in.rdbuf();
   return ss.str();
+}
+
+std::string MakeTempFolder() {
+  char tmpl[] = "/tmp/nvr-startup-XXXXXX";
+  return ::mkdtemp(tmpl);
 }
 
 // An emulated device on a port the login dialog's port field can hold
@@ -156,6 +166,31 @@ TEST_F(LoginDialogTest, EnterLogsInAndEndsWithOne) {
   EXPECT_NE(std::string(GetSessionCookie()), "");
 }
 
+TEST_F(LoginDialogTest, WithoutItsSkinTheFieldsStandApartAndEnterStillLogsIn) {
+  testkit::TempDrive drive;  // the current folder holds no "BMP\LOGIN"
+  auto ui = Run(Port());
+  const RECT dialog = desk_.WindowRect(hwnd_);
+  const struct {
+    int id, x, y, w, h;
+  } fields[] = {{IDC_LOGIN_USER, 93, 100, 180, 28},
+                {IDC_LOGIN_PASSWORD, 93, 136, 180, 28},
+                {IDC_LOGIN_ADDRESS, 93, 172, 180, 28},
+                {IDC_LOGIN_PORT, 93, 208, 100, 28}};
+  for (const auto& f : fields) {
+    const RECT rc = desk_.WindowRect(Edit(f.id));
+    // Dialog units place an edit within a pixel of its skin's place.
+    EXPECT_NEAR(rc.left - dialog.left, f.x, 1) << f.id;
+    EXPECT_EQ(rc.top - dialog.top, f.y) << f.id;
+    EXPECT_NEAR(rc.right - rc.left, f.w, 1) << f.id;
+    EXPECT_EQ(rc.bottom - rc.top, f.h) << f.id;
+  }
+  TypeInto(IDC_LOGIN_PASSWORD, "admin");
+  EXPECT_EQ(desk_.Text(Edit(IDC_LOGIN_USER)), "admin");
+  desk_.Press(VK_RETURN);
+  EXPECT_EQ(ui->Join(20000), 1);
+  EXPECT_EQ(app_.w_LoginResult, LOGIN_RESULT_SUCCESS);
+}
+
 TEST_F(LoginDialogTest, EmptyPasswordSendsNothingAndEscapeEndsWithTwo) {
   testkit::MessageBoxRecorder boxes;
   auto ui = Run(Port());
@@ -184,8 +219,79 @@ TEST_F(LoginDialogTest, PortFieldKeepsFourDigitsAndNumbersOnly) {
     TypeInto(IDC_LOGIN_PORT, c.typed);
     EXPECT_EQ(desk_.Text(Edit(IDC_LOGIN_PORT)), c.shown) << c.typed;
   }
+  // Numbers too long for any port, pasted whole: above 9999 all the same.
+  for (const char* pasted : {"2147483648", "4294967296", "12345678901", "80a99999999999999999"}) {
+    SetWindowText(Edit(IDC_LOGIN_PORT), "");
+    desk_.Click(Edit(IDC_LOGIN_PORT));
+    controls::SetClipboardText(pasted);
+    desk_.Press('V', {VK_CONTROL});
+    EXPECT_EQ(desk_.Text(Edit(IDC_LOGIN_PORT)), "9999") << pasted;
+  }
   desk_.Press(VK_ESCAPE);
   EXPECT_EQ(ui->Join(), 2);
+}
+
+TEST_F(LoginDialogTest, UpgradeButtonRefusesAnEmptyPassword) {
+  testkit::MessageBoxRecorder boxes;
+  auto ui = Run(Port());
+  const std::size_t before = device_->RequestCount();
+  desk_.Click(Edit(8527));  // the password field is empty
+  ASSERT_TRUE(boxes.WaitForCount(1));
+  EXPECT_EQ(boxes.At(0).text, "Username or password is not correct");
+  desk_.WaitIdle();
+  EXPECT_EQ(device_->RequestCount(), before);
+  for (HWND top : desk_.TopLevels()) EXPECT_EQ(top, hwnd_) << desk_.Text(top);  // no connect dialog
+  desk_.Press(VK_ESCAPE);
+  EXPECT_EQ(ui->Join(), 2);
+}
+
+TEST_F(LoginDialogTest, PlayerButtonStartsThePlayerOnTheNewestRecording) {
+  testkit::MessageBoxRecorder boxes;
+  const std::string root = MakeTempFolder();
+  std::filesystem::create_directories(root + "/prog");
+  std::filesystem::create_directories(root + "/rec");
+  fs::SetDriveRoot('C', root);
+  app_.C_SettingINI.m_strProgramPath = "C:\\prog\\";
+  app_.C_SettingINI.m_strRecordPath = "C:\\rec";  // without the final backslash
+  // Two recordings and a newer file that is not one.
+  const auto now = std::filesystem::file_time_type::clock::now();
+  for (const auto& [name, age] : {std::pair{"a.qmk", 300}, {"b.qmk", 100}, {"z.txt", 0}}) {
+    std::ofstream(root + "/rec/" + name) << name;
+    std::filesystem::last_write_time(root + "/rec/" + name, now - std::chrono::seconds(age));
+  }
+  EXPECT_EQ(FindNewestRecordFile("C:\\rec"), "C:\\REC\\B.QMK");
+  EXPECT_EQ(FindNewestRecordFile("C:\\rec\\"), "C:\\REC\\B.QMK");
+  // The player writes its arguments, each in brackets, into a file.
+  const std::string args = root + "/prog/args.txt";
+  std::ofstream(root + "/prog/VideoPlayer")
+      << "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\"; done > '" << args << ".new'\nmv '"
+      << args << ".new' '" << args << "'\n";
+  std::filesystem::permissions(root + "/prog/VideoPlayer", std::filesystem::perms::owner_all);
+  auto playerGot = [&]() -> std::string {
+    for (int i = 0; i < 400 && !std::filesystem::exists(args); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::string got = ReadFile(args);
+    std::filesystem::remove(args);
+    return got;
+  };
+  auto ui = Run(Port());
+  desk_.Click(Edit(8442));
+  EXPECT_EQ(playerGot(), "[" + root + "/rec/b.qmk]");
+  // Without a recording the player starts without a command line.
+  std::filesystem::remove(root + "/rec/a.qmk");
+  std::filesystem::remove(root + "/rec/b.qmk");
+  desk_.Click(Edit(8442), POINT{5, 5});  // another point: not a double click
+  EXPECT_EQ(playerGot(), "");
+  EXPECT_EQ(boxes.Count(), 0u);
+  // Without the player: its message.
+  std::filesystem::remove(root + "/prog/VideoPlayer");
+  desk_.Click(Edit(8442));
+  ASSERT_TRUE(boxes.WaitForCount(1));
+  EXPECT_EQ(boxes.At(0).text, "Execuate player program is failed");
+  desk_.Press(VK_ESCAPE);
+  EXPECT_EQ(ui->Join(), 2);
+  fs::SetDriveRoot('C', "");
+  std::filesystem::remove_all(root);
 }
 
 TEST_F(LoginDialogTest, BusyAndUnsupportedDevicesShowTheirText) {
@@ -213,6 +319,42 @@ TEST_F(LoginDialogTest, BusyAndUnsupportedDevicesShowTheirText) {
   }
   // What the refused reply carried stays in the shared state.
   EXPECT_EQ(std::string(app_.str_ProductID), "999X");
+}
+
+TEST_F(LoginDialogTest, RefusedLoginShowsItsTextAndNoProgressBar) {
+  auto ui = Run(Port());
+  const COLORREF track = RGB(157, 216, 244);
+  // The failure text stands where the bar ran: some blue text pixels in its
+  // band, and nothing of the bar's track or piece.
+  auto textWithoutBar = [&]() {
+    int text = 0, bar = 0;
+    for (int y = 245; y < 262; ++y)
+      for (int x = 74; x < 74 + 160; ++x) {
+        const COLORREF c = desk_.Pixel(hwnd_, x, y);
+        bar += c == track;
+        text += GetBValue(c) > GetRValue(c) + 60;
+      }
+    return text > 20 && bar == 0;
+  };
+  desk_.Press(VK_TAB);
+  desk_.Type("wrong");  // the device refuses this password
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    dialog_->m_bShowMessage = 0;
+    desk_.Press(VK_RETURN);
+    for (int i = 0; i < 200 && !dialog_->m_bShowMessage; ++i) desk_.WaitIdle(100);
+    ASSERT_TRUE(dialog_->m_bShowMessage);
+    EXPECT_EQ(std::string(dialog_->m_strMessage), "Login procedure failed");
+    desk_.WaitIdle();
+    EXPECT_TRUE(textWithoutBar()) << "attempt " << attempt;
+    // A step of the bar that its thread posted before it saw the end comes
+    // after the result: it draws nothing over the text.
+    PostMessage(hwnd_, WM_LOGINANIMATE, 0, 0);
+    desk_.WaitIdle();
+    EXPECT_TRUE(textWithoutBar()) << "attempt " << attempt;
+  }
+  desk_.Press(VK_ESCAPE);
+  EXPECT_EQ(ui->Join(), 2);
+  EXPECT_EQ(message_, "Login procedure failed");
 }
 
 TEST_F(LoginDialogTest, ProgressBarStepsEvery350Milliseconds) {
@@ -288,6 +430,14 @@ TEST_F(LoginDialogTest, VersionIsDrawnAsDigitGlyphs) {
   EXPECT_EQ(ui->Join(), 2);
 }
 
+// The login dialog that start-up shows, once its thread has come that far
+// (start-up first builds the shared state and its buffers); 0 after 30 s.
+HWND WaitForLoginDialog(testkit::Desktop& desk) {
+  const HWND dialog = desk.WaitFor("#32770", "", 30000);
+  desk.WaitIdle();  // shown and active, with the focus in its first field
+  return dialog && GetDlgItem(dialog, IDC_LOGIN_PORT) ? dialog : 0;
+}
+
 // Start-up with its program folder in a temporary drive: the key file and
 // a settings file that points at the emulated device.
 class StartUpRun {
@@ -318,11 +468,6 @@ class StartUpRun {
   std::string settings_;
 };
 
-std::string MakeTempFolder() {
-  char tmpl[] = "/tmp/nvr-startup-XXXXXX";
-  return ::mkdtemp(tmpl);
-}
-
 TEST(StartUp, CancelEndsWithoutProcessThreadsAndFreesEverything) {
   RegisterSystemStrings();
   const std::string root = MakeTempFolder();
@@ -344,12 +489,7 @@ TEST(StartUp, CancelEndsWithoutProcessThreadsAndFreesEverything) {
     app.ExitInstance();
     return started + 10 * (g_lpApp == nullptr);
   });
-  HWND dialog = 0;
-  for (int i = 0; i < 500 && !dialog; ++i) {
-    desk.WaitIdle();
-    for (HWND top : desk.TopLevels())
-      if (GetDlgItem(top, IDC_LOGIN_PORT)) dialog = top;
-  }
+  const HWND dialog = WaitForLoginDialog(desk);
   ASSERT_NE(dialog, 0u);
   EXPECT_EQ(desk.Text(GetDlgItem(dialog, IDC_LOGIN_PORT)), std::to_string(device->WebPort()));
   desk.Press(VK_ESCAPE);
@@ -376,18 +516,14 @@ TEST(StartUp, CancelEndsWithoutProcessThreadsAndFreesEverything) {
     app.ExitInstance();
     std::_Exit(3);  // the main window ended some other way
   });
-  HWND dialog = 0;
-  for (int i = 0; i < 500 && !dialog; ++i) {
-    desk.WaitIdle();
-    for (HWND top : desk.TopLevels())
-      if (GetDlgItem(top, IDC_LOGIN_PORT)) dialog = top;
-  }
+  const HWND dialog = WaitForLoginDialog(desk);
   if (!dialog) std::_Exit(4);
   desk.Press(VK_TAB);
   desk.Type("admin");
   desk.Press(VK_RETURN);
   const HWND main = desk.WaitFor("#32770", "Tolvane : 127.0.0.1", 30000);
   if (!main) std::_Exit(5);
+  desk.WaitIdle();  // active, so the keys reach it
   desk.Press(VK_F4, {VK_MENU});
   Sleep(30000);
   std::_Exit(6);
@@ -417,6 +553,147 @@ TEST(StartUp, SystemMenuCloseEndsWithZeroWithoutSaving) {
   EXPECT_EQ(run.Settings(), run.WrittenSettings());  // not saved
   device->Stop();
   std::filesystem::remove_all(root);
+}
+
+// Opens a dialog without a parent on the thread of the window whose timer
+// calls it, as the main window's own handlers do.
+void OpenParentlessDialog(HWND hwnd, UINT, UINT_PTR id, DWORD) {
+  KillTimer(hwnd, id);
+  CMpeg4StreamDlg form;
+  form.DoModal();
+}
+
+TEST(StartUp, TheMainWindowIsTheFrameworksMainWindowWhileItRuns) {
+  RegisterSystemStrings();
+  const std::string root = MakeTempFolder();
+  auto device = StartDeviceBelow10000();
+  ASSERT_TRUE(device);
+  StartUpRun run(root, device->WebPort());
+  SetCurrentDirectory(ProgramFolder().c_str());
+  run.Enter();
+  testkit::Desktop desk;
+  CVelmoranApp app;
+  testkit::UiThread ui([&]() -> INT_PTR {
+    app.InitInstance();
+    app.ExitInstance();
+    return 0;
+  });
+  const HWND dialog = WaitForLoginDialog(desk);
+  ASSERT_NE(dialog, 0u);
+  desk.Press(VK_TAB);
+  desk.Type("admin");
+  desk.Press(VK_RETURN);
+  const HWND main = desk.WaitFor("#32770", "Tolvane : 127.0.0.1", 30000);
+  ASSERT_NE(main, 0u);
+  desk.WaitIdle();
+  ASSERT_NE(AfxGetMainWnd(), nullptr);
+  EXPECT_EQ(AfxGetMainWnd()->m_hWnd, main);
+  // A dialog of its thread without a parent is owned by it and holds it
+  // disabled while it runs.
+  SetTimer(main, 77, 0, &OpenParentlessDialog);
+  const HWND form = desk.WaitFor("#32770", "MPEG4 Stream Setting");
+  ASSERT_NE(form, 0u);
+  desk.WaitIdle();  // its modal run has begun
+  EXPECT_EQ(GetWindow(form, GW_OWNER), main);
+  EXPECT_FALSE(IsWindowEnabled(main));
+  desk.Press(VK_ESCAPE);
+  EXPECT_FALSE(IsWindow(form));
+  EXPECT_TRUE(IsWindowEnabled(main));
+  // Its close button: the orderly end.
+  desk.Click(GetDlgItem(main, IDC_TITLE_CLOSE));
+  EXPECT_EQ(ui.Join(30000), 0);
+  EXPECT_EQ(AfxGetMainWnd(), nullptr);
+  run.Leave();
+  device->Stop();
+  std::filesystem::remove_all(root);
+}
+
+// The login without the dialog, in a network namespace of the test's own
+// (port 80 and the search's broadcast).
+TEST(StartUp, CommandLineLoginNamesOrFindsTheDevice) {
+  NVR_RUN_IN_NETWORK_NAMESPACE();
+  RegisterSystemStrings();
+  CAppState state;
+  g_lpApp = &state;
+  CVelmoranApp app;
+  app.InitLocalAddress();
+  const CSettingINI& s = state.C_SettingINI;
+  auto device = [](const char* model, std::uint16_t port, bool discovery) {
+    emu::DeviceConfig cfg;
+    cfg.model = model;
+    cfg.web_port = port;
+    cfg.discovery = discovery;
+    cfg.discovery_delay_ms = 0;
+    cfg.accounts = {emu::Account{"admin", "pelso", 30, -1}};  // the login defaults
+    auto d = std::make_unique<emu::Device>(cfg);
+    d->Start();
+    return d;
+  };
+  auto loggedIn = [](emu::Device& d) {
+    for (const emu::Request& r : d.RequestLog())
+      if (r.path == "/Login.cgi") return r.params;
+    return decltype(emu::Request::params){};
+  };
+  {
+    // Named by the arguments: port 80.
+    auto named = device("626M", 80, false);
+    app.m_lpCmdLine = "127.0.0.1";
+    EXPECT_EQ(app.CommandLineLogin(), 1);
+    EXPECT_EQ(state.w_LoginResult, LOGIN_RESULT_SUCCESS);
+    EXPECT_EQ(std::string(state.str_ProductID), "626M");
+    EXPECT_NE(std::string(GetSessionCookie()), "");
+    EXPECT_EQ(s.m_wWebPort, 80);
+    EXPECT_EQ(s.m_strServerName, "127.0.0.1");
+    EXPECT_EQ(loggedIn(*named),
+              (decltype(emu::Request::params){{"Username", "admin"}, {"Password", "pelso"}}));
+    named->Stop();
+  }
+  app.m_lpCmdLine = "";
+  {
+    // Without arguments: the first device that answers the search.
+    auto found = device("614M", 81, true);
+    state.w_LoginResult = LOGIN_RESULT_FAILED;
+    EXPECT_EQ(app.CommandLineLogin(), 1);
+    EXPECT_EQ(state.w_LoginResult, LOGIN_RESULT_SUCCESS);
+    EXPECT_EQ(s.m_wWebPort, 81);
+    EXPECT_EQ(s.m_strServerName, "127.0.0.1");
+    found->Stop();
+  }
+  {
+    // A model that is not one of the recorders is logged in to, then refused.
+    auto camera = device("830T", 82, true);
+    state.w_LoginResult = LOGIN_RESULT_FAILED;
+    EXPECT_EQ(app.CommandLineLogin(), 0);
+    EXPECT_EQ(state.w_LoginResult, LOGIN_RESULT_FAILED);
+    EXPECT_FALSE(loggedIn(*camera).empty());
+    camera->Stop();
+  }
+  {
+    // Nobody answers within 7 s: the factory address, which is not there.
+    clock::UseManual();
+    DWORD searcherId = 0;
+    INT_PTR result = -1;
+    std::pair<CVelmoranApp*, INT_PTR*> call{&app, &result};
+    const HANDLE searcher = CreateThread(
+        nullptr, 0,
+        [](LPVOID p) -> DWORD {
+          auto* r = static_cast<std::pair<CVelmoranApp*, INT_PTR*>*>(p);
+          *r->second = r->first->CommandLineLogin();
+          return 0;
+        },
+        &call, 0, &searcherId);
+    ASSERT_TRUE(kernel::WaitUntilBlocked(searcherId));
+    clock::Advance(6999);
+    ASSERT_TRUE(kernel::WaitUntilBlocked(searcherId));  // not a millisecond early
+    clock::Advance(1);
+    clock::UseReal();
+    ASSERT_EQ(WaitForSingleObject(searcher, 30000), WAIT_OBJECT_0);
+    CloseHandle(searcher);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(s.m_strServerName, "192.168.1.10");
+    EXPECT_EQ(s.m_wWebPort, 80);
+  }
+  g_lpApp = nullptr;
 }
 
 TEST(StartUp, MissingKeyFileEndsBeforeAnyDialog) {

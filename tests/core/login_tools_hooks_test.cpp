@@ -1,5 +1,6 @@
 // The login dialog's tool buttons: the upgrade's connect dialog and its
-// refusals against the emulator, and an address book pick.
+// refusals against the emulator, an address book pick and the device search's
+// hand-over (in a network namespace of the test's own).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,7 +11,9 @@
 #include "core/app_state.h"
 #include "core/login_dialog.h"
 #include "emu/device.h"
+#include "network_namespace.h"
 #include "resources/strings.h"
+#include "w32/clock.h"
 #include "w32/fs.h"
 #include "w32/testkit_dialogs.h"
 #include "w32/testkit_msgbox.h"
@@ -163,6 +166,70 @@ TEST_F(LoginToolsTest, AddressBookPickFillsTheFieldsAndKeepsThePassword) {
   EXPECT_EQ(desk_.Text(GetDlgItem(hwnd_, IDC_LOGIN_PASSWORD)), "secret");
   desk_.Press(VK_ESCAPE);
   EXPECT_EQ(ui->Join(), 2);
+}
+
+TEST_F(LoginToolsTest, SearchHandsOverAChosenDeviceAndKeepsWhatWasTyped) {
+  NVR_RUN_IN_NETWORK_NAMESPACE();
+  emu::DeviceConfig cfg;
+  cfg.model = "614M";
+  cfg.discovery = true;
+  cfg.discovery_delay_ms = 0;
+  cfg.web_port = 81;  // the namespace is ours
+  emu::Device device(cfg);
+  device.Start();
+  auto ui = Run("admin", "secret");
+  // What the operator typed, not yet taken by the dialog.
+  SetWindowText(GetDlgItem(hwnd_, IDC_LOGIN_USER), "viewer");
+  SetWindowText(GetDlgItem(hwnd_, IDC_LOGIN_ADDRESS), "10.9.9.9");
+  desk_.WaitIdle();
+  clock::UseManual();
+  auto search = [&]() -> HWND {
+    desk_.Click(GetDlgItem(hwnd_, 8441));
+    const HWND h = desk_.WaitFor("#32770", "SEARCH");
+    if (!h) return h;
+    const HWND list = GetDlgItem(h, 1093);
+    for (int i = 0; i < 200 && SendMessage(list, LVM_GETITEMCOUNT, 0, 0) < 1; ++i)
+      desk_.WaitIdle(20);
+    // Five quiet seconds end the search and enable OK.
+    for (int i = 0; i < 100 && !IsWindowEnabled(GetDlgItem(h, IDOK)); ++i) {
+      clock::Advance(100);
+      desk_.WaitIdle(20);
+    }
+    return h;
+  };
+  auto expectFields = [&](const char* user, const char* password, const char* address,
+                          const std::string& port) {
+    EXPECT_EQ(desk_.Text(GetDlgItem(hwnd_, IDC_LOGIN_USER)), user);
+    EXPECT_EQ(desk_.Text(GetDlgItem(hwnd_, IDC_LOGIN_PASSWORD)), password);
+    EXPECT_EQ(desk_.Text(GetDlgItem(hwnd_, IDC_LOGIN_ADDRESS)), address);
+    EXPECT_EQ(desk_.Text(GetDlgItem(hwnd_, IDC_LOGIN_PORT)), port);
+  };
+
+  // Closed with OK and no row chosen: everything typed stays.
+  HWND h = search();
+  ASSERT_NE(h, 0u);
+  desk_.Click(GetDlgItem(h, IDOK));
+  EXPECT_FALSE(IsWindow(h));
+  expectFields("viewer", "secret", "10.9.9.9", "80");
+
+  // A chosen device gives its address and port; user name and password stay.
+  h = search();
+  ASSERT_NE(h, 0u);
+  const HWND list = GetDlgItem(h, 1093);
+  ASSERT_EQ(SendMessage(list, LVM_GETITEMCOUNT, 0, 0), 1);
+  RECT rc{};
+  rc.left = LVIR_BOUNDS;
+  SendMessage(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&rc));
+  desk_.Click(list, POINT{rc.left + 5, (rc.top + rc.bottom) / 2});
+  desk_.Click(GetDlgItem(h, IDOK));
+  EXPECT_FALSE(IsWindow(h));
+  expectFields("viewer", "secret", "127.0.0.1", "81");
+  EXPECT_EQ(app_.C_SettingINI.m_wWebPort, 81);
+  EXPECT_EQ(app_.C_SettingINI.m_strServerName, "127.0.0.1");
+  clock::UseReal();
+  desk_.Press(VK_ESCAPE);
+  EXPECT_EQ(ui->Join(), 2);
+  device.Stop();
 }
 
 }  // namespace

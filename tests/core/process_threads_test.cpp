@@ -23,6 +23,7 @@
 #include "liveview/velmoran_dlg.h"
 #include "liveview/window_messages.h"
 #include "resources/strings.h"
+#include "w32/gdi.h"
 #include "w32/kernel.h"
 #include "w32/testkit_fs.h"
 #include "w32/testkit_msgbox.h"
@@ -126,6 +127,21 @@ class ProcessThreadsTest : public ::testing::Test {
     ASSERT_TRUE(WaitUntilBlocked(threadId));
     w32::clock::Advance(ms);
   }
+  // Lets a tear-down or build on `threadId` run its course: whenever the
+  // thread sits in a timed wait, the clock moves to that wait's end, and no
+  // further, so the stream's own time-outs never run out on the way (however
+  // slowly the machine runs the other threads), until `done` holds.
+  template <class Done>
+  void RunTimedWaitsOf(w32::DWORD threadId, Done done, const char* what) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!done()) {
+      ASSERT_LT(std::chrono::steady_clock::now(), until) << what;
+      const std::uint64_t deadline = w32::kernel::BlockedDeadline(threadId, 50);
+      const std::uint64_t now = w32::clock::NowMs();
+      if (deadline != 0 && deadline != UINT64_MAX && deadline > now)
+        w32::clock::Advance(deadline - now);
+    }
+  }
 
   w32::testkit::TempDrive drive_;
   CAppState app_;
@@ -143,6 +159,61 @@ TEST_F(ProcessThreadsTest, CodesWithoutActionOnlyFreeTheSlot) {
   PostKernelMessage(KERNEL_DRAW_FRAME);  // no window, no frame event: nothing to draw
   EXPECT_EQ(w32::WaitForSingleObject(app_.h_KernelMailboxSemaphore, 10000), w32::WAIT_OBJECT_0);
   w32::ReleaseSemaphore(app_.h_KernelMailboxSemaphore, 1, nullptr);
+}
+
+TEST_F(ProcessThreadsTest, ShutDownDeletesTheFrameDrawingsContextAndBitmap) {
+  ASSERT_EQ(InitProcessResource(), 1);
+  // Made on the first frame, as the frame drawing makes them.
+  app_.h_DrawDC = w32::CreateCompatibleDC(0);
+  app_.h_DrawBitmap = w32::CreateCompatibleBitmap(app_.h_DrawDC, 720, 576);
+  w32::SelectObject(app_.h_DrawDC, app_.h_DrawBitmap);
+  const w32::HDC dc = app_.h_DrawDC;
+  const w32::HBITMAP bitmap = app_.h_DrawBitmap;
+  w32::clock::UseReal();  // the stop steps wait their fixed times
+  EXPECT_EQ(ExitProcessResource(), 1);
+  EXPECT_EQ(app_.h_DrawDC, 0u);
+  EXPECT_EQ(app_.h_DrawBitmap, 0u);
+  EXPECT_EQ(w32::GetObjectType(dc), 0u);
+  EXPECT_EQ(w32::GetObjectType(bitmap), 0u);
+  EXPECT_EQ(ExitProcessResource(), 1);  // a second run finds nothing to delete
+}
+
+TEST_F(ProcessThreadsTest, UnpackDeviceInfoRecordTakesThePackedFieldsInOrder) {
+  w32::BYTE record[kPackedDeviceInfoSize];
+  for (std::size_t i = 0; i < sizeof(record); ++i) record[i] = static_cast<w32::BYTE>(i + 1);
+  EXPECT_EQ(UnpackDeviceInfoRecord(record), 1);
+  const DeviceInfo& info = app_.DeviceInfoRecord;
+  EXPECT_EQ(info.dwWord[0], 0x04030201u);
+  EXPECT_EQ(info.dwWord[4], 0x14131211u);
+  EXPECT_EQ(info.bField6[0], 21);
+  EXPECT_EQ(info.bField6[5], 26);
+  EXPECT_EQ(info.bByte1, 27);
+  EXPECT_EQ(info.dwWord6, 0x1F1E1D1Cu);
+  EXPECT_EQ(info.dwWord7, 0x23222120u);
+  EXPECT_EQ(info.wWord1, 0x2524);
+  EXPECT_EQ(info.wWord2, 0x2726);
+  EXPECT_EQ(info.wWord3, 0x2928);
+  EXPECT_EQ(info.bByte2, 0x2A);
+  EXPECT_EQ(info.wWord4, 0x2C2B);
+  EXPECT_EQ(info.bByte3, 0x2D);  // the 45th byte
+}
+
+TEST_F(ProcessThreadsTest, DectectSocketConnectionProbesTheServer) {
+  w32::testkit::MessageBoxRecorder boxes;
+  w32::clock::UseReal();
+  StartDevice();
+  CSettingINI& s = app_.C_SettingINI;
+  EXPECT_EQ(DectectSocketConnection(), 1);
+  s.m_strServerName = "localhost";  // a name is looked up, and kept as it is
+  EXPECT_EQ(DectectSocketConnection(), 1);
+  EXPECT_EQ(s.m_strServerName, "localhost");
+  s.m_strServerName = "";
+  EXPECT_EQ(DectectSocketConnection(), 0);
+  s.m_strServerName = "127.0.0.1";
+  device_->Stop();  // nobody listens any more
+  EXPECT_EQ(DectectSocketConnection(), 0);
+  device_.reset();
+  EXPECT_EQ(boxes.Count(), 0u);
 }
 
 // A minimal PCM WAV clip.
@@ -234,6 +305,49 @@ TEST_F(ProcessThreadsTest, PlayerStartsWithTheFileAsOneArgument) {
   PostKernelMessage(KERNEL_START_PLAYER, reinterpret_cast<w32::DWORD_PTR>(longName.c_str()));
   ASSERT_TRUE(boxes.WaitForCount(2));
   EXPECT_EQ(boxes.At(1).text, "Execuate player is failed");
+}
+
+TEST_F(ProcessThreadsTest, ImageTimeOutWithoutAReLoginThreadKeepsTheMailboxWorking) {
+  w32::clock::UseReal();  // the tear-down's fixed waits
+  ASSERT_EQ(InitProcessResource(), 1);
+  // No live view is built, so the tear-down frees no handle: with the
+  // handle table full, the re-login thread cannot be created.
+  std::vector<w32::HANDLE> filler;
+  for (w32::HANDLE h; (h = w32::CreateEvent(nullptr, 0, 0, nullptr)) != 0;) filler.push_back(h);
+  ASSERT_GT(filler.size(), 1000u);
+  PostKernelMessage(Get_Image_TimeOut_Message);
+  // The dispatcher frees the slot as after every other code.
+  const w32::DWORD slot = w32::WaitForSingleObject(app_.h_KernelMailboxSemaphore, 30000);
+  const bool created = app_.h_ReLoginThread != 0;
+  for (w32::HANDLE h : filler) w32::CloseHandle(h);
+  ASSERT_EQ(slot, w32::WAIT_OBJECT_0);
+  EXPECT_FALSE(created);
+  w32::ReleaseSemaphore(app_.h_KernelMailboxSemaphore, 1, nullptr);
+  // And the next request is carried out.
+  PostKernelMessage(3);
+  EXPECT_EQ(w32::WaitForSingleObject(app_.h_KernelMailboxSemaphore, 10000), w32::WAIT_OBJECT_0);
+  w32::ReleaseSemaphore(app_.h_KernelMailboxSemaphore, 1, nullptr);
+}
+
+TEST_F(ProcessThreadsTest, ImageTimeOutEndsAReLoginThreadStillRunning) {
+  w32::clock::UseReal();  // the dispatcher's 30 ms before it ends the thread
+  StartDevice("wrong");   // refused: the first re-login thread keeps trying
+  ASSERT_EQ(InitProcessResource(), 1);
+  app_.h_ReLoginThread =
+      w32::CreateThread(nullptr, 200, ReLoginThread, nullptr, 0, &app_.dw_ReLoginThreadId);
+  ASSERT_NE(app_.h_ReLoginThread, 0u);
+  const w32::DWORD first = app_.dw_ReLoginThreadId;
+  ASSERT_TRUE(WaitForStatuses(1));  // it has started: "1"
+  ASSERT_TRUE(WaitUntilBlocked(first));
+  PostKernelMessage(Get_Image_TimeOut_Message);
+  ASSERT_EQ(w32::WaitForSingleObject(app_.h_KernelMailboxSemaphore, 30000), w32::WAIT_OBJECT_0);
+  w32::ReleaseSemaphore(app_.h_KernelMailboxSemaphore, 1, nullptr);
+  // A new thread in its place; the first one has ended.
+  EXPECT_NE(app_.h_ReLoginThread, 0u);
+  EXPECT_NE(app_.dw_ReLoginThreadId, first);
+  EXPECT_FALSE(WaitUntilBlocked(first, 500));
+  ASSERT_TRUE(WaitForStatuses(2));  // the new one starts with "1" too
+  EXPECT_EQ(Statuses()[1], "1");
 }
 
 // ---- the life-time count ----
@@ -445,6 +559,43 @@ TEST_F(ReLoginTest, RebuildWithoutAnswerIsAFailedAttempt) {
   }
 }
 
+// A main window whose start failed never released the live threads: its
+// orderly end tears them down without waiting out their stop times (the
+// receiver's answer, the display thread's join), on the manual clock.
+TEST_F(ProcessThreadsTest, TearDownOfAStartNeverReleasedWaitsOutNoStopTime) {
+  ASSERT_EQ(AllocateSystemBuffer(), 1);
+  ASSERT_EQ(InitialSemaphore(), 1);
+  ASSERT_EQ(InitProcessResource(), 1);
+  ASSERT_EQ(InitLoginResource(), 1);
+  ASSERT_TRUE(WaitUntilBlocked(app_.dw_GetJpegImageThreadId));
+  ASSERT_TRUE(WaitUntilBlocked(app_.dw_ShowImageDataThreadId));
+  w32::DWORD helperId = 0;
+  const w32::HANDLE helper = w32::CreateThread(
+      nullptr, 0,
+      [](w32::LPVOID) -> w32::DWORD { return static_cast<w32::DWORD>(ExitLoginResource()); },
+      nullptr, 0, &helperId);
+  ASSERT_NE(helper, 0u);
+  // The clock runs out the tear-down's short waits (its own pause of 100 ms
+  // and the short joins of the threads that never wait for an end of their
+  // own), never a long one: a thread it waits for longer must end by itself,
+  // however slowly the machine runs it.
+  std::uint64_t advanced = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (w32::WaitForSingleObject(helper, 0) != w32::WAIT_OBJECT_0) {
+    ASSERT_LT(std::chrono::steady_clock::now(), until) << "the tear-down waits out a long wait";
+    const std::uint64_t deadline = w32::kernel::BlockedDeadline(helperId, 50);
+    const std::uint64_t now = w32::clock::NowMs();
+    if (deadline != 0 && deadline != UINT64_MAX && deadline > now && deadline - now <= 100) {
+      w32::clock::Advance(deadline - now);
+      advanced += deadline - now;
+    }
+  }
+  w32::CloseHandle(helper);
+  EXPECT_LT(advanced, 500u);
+  EXPECT_EQ(app_.h_GetJpegImageThread, 0u);
+  EXPECT_EQ(app_.h_ShowImageDataThread, 0u);
+}
+
 TEST_F(ProcessThreadsTest, RebuildEndsTheThreadsOfABuildNeverTornDown) {
   StartDevice();
   ASSERT_EQ(AllocateSystemBuffer(), 1);
@@ -457,14 +608,12 @@ TEST_F(ProcessThreadsTest, RebuildEndsTheThreadsOfABuildNeverTornDown) {
   // A rebuild as after a rebuild whose answer came too late.
   // Its tear-down's pauses and thread waits run on the manual clock.
   w32::SetEvent(app_.h_Process_Notify_InitEvent);
-  int steps = 0;
-  while (w32::WaitForSingleObject(app_.h_Process_Reply_InitEvent, 0) != w32::WAIT_OBJECT_0) {
-    ASSERT_LT(++steps, 1000) << "init thread ended: "
-                             << (w32::WaitForSingleObject(app_.h_Process_Init_Thread, 0) ==
-                                 w32::WAIT_OBJECT_0);
-    WaitUntilBlocked(app_.dw_Process_Init_ThreadId, 50);
-    w32::clock::Advance(100);
-  }
+  RunTimedWaitsOf(
+      app_.dw_Process_Init_ThreadId,
+      [&] {
+        return w32::WaitForSingleObject(app_.h_Process_Reply_InitEvent, 0) == w32::WAIT_OBJECT_0;
+      },
+      "no answer to the rebuild");
   EXPECT_NE(app_.C_UserRecord.m_dwThreadId, oldRecorder);
   EXPECT_NE(app_.dw_GetJpegImageThreadId, oldReceiver);
   // A thread still alive would sit in its wait; ended ones are unknown.
@@ -482,10 +631,9 @@ TEST_F(ReLoginTest, ImageTimeOutTearsDownAndLogsInAgain) {
   const w32::HANDLE oldReceiver = app_.h_GetJpegImageThread;
   PostKernelMessage(Get_Image_TimeOut_Message);
   // The tear-down's pause and thread waits run on the manual clock.
-  for (int i = 0; i < 1000 && !WaitForStatuses(1, 0); ++i) {
-    WaitUntilBlocked(app_.dw_Process_Terminate_ThreadId, 50);
-    w32::clock::Advance(100);
-  }
+  RunTimedWaitsOf(
+      app_.dw_Process_Terminate_ThreadId, [&] { return WaitForStatuses(1, 0); },
+      "no re-login after the tear-down");
   ASSERT_TRUE(WaitForStatuses(2));  // "Start login", then "5" after the rebuild
   EXPECT_EQ(Statuses(), (std::vector<std::string>{"1", "5"}));
   AdvanceWhenBlocked(app_.dw_ReLoginThreadId, 2000);

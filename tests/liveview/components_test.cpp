@@ -132,6 +132,11 @@ class DrawingTest : public ::testing::Test {
     app_.C_SettingINI.m_wWebPort = 1;
     dlg_ = std::make_unique<CVelmoranDlg>();
     ASSERT_EQ(dlg_->Create(), 1);
+    // The failed start's box, which would close the window once answered,
+    // is taken off the queue: these tests keep the bare window.
+    w32::MSG failed;
+    ASSERT_TRUE(w32::PeekMessage(&failed, dlg_->m_hWnd, WM_STARTFAILED, WM_STARTFAILED,
+                                 w32::PM_REMOVE));
     // The drawing tests use the large NTSC row: a 722 x 608 window, read
     // to its edges, so without the rounded corners.
     app_.w_LayoutIndex = 0;

@@ -122,6 +122,31 @@ TEST_F(CtrlFileTest, MalformedLinesStayInsideTheRecords) {
   EXPECT_EQ(Record(0).Key[2].bCount, 0);
 }
 
+// A damaged file (random bytes, lines of every kind of damage) shows each
+// complaint once per load, for its first bad line, however many follow; the
+// next load complains again.
+TEST_F(CtrlFileTest, ADamagedFileComplainsOncePerLoad) {
+  std::string text = "[Device Number]\n1\n[Device Name]\nZMX 410 DVR\n";
+  for (int i = 0; i < 40; ++i) text += "[CH1]\n0x09 0x01\n";  // fewer codes than the count
+  text += "[Channel]\n";  // a header of an older layout: its lines are unsupported
+  std::uint32_t seed = 12345;
+  for (int i = 0; i < 34 * 1024; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    const char c = static_cast<char>(seed >> 16);
+    text += c == '[' || c == ';' ? 'q' : c;  // bytes without headers or comments
+    if (i % 200 == 199) text += '\n';
+  }
+  Write(text);
+  for (int load = 1; load <= 2; ++load) {
+    EXPECT_EQ(LoadCtrlFile(), 1);
+    EXPECT_EQ(boxes_.Count(), 2u * load);
+  }
+  EXPECT_EQ(boxes_.Texts(),
+            (std::vector<std::string>{
+                "Please input server command!", "Web Server don't support this command!",
+                "Please input server command!", "Web Server don't support this command!"}));
+}
+
 TEST_F(CtrlFileTest, StateGoingAwayLeavesNoLinkIntoItsRecords) {
   Write("[DEVICE NUMBER]\n1\n[DEVICE NAME]\nPTZ\n[EOF]\nEND\n");
   auto other = std::make_unique<CAppState>();

@@ -126,7 +126,8 @@ TEST(MainWindowTables, ZmxButtonGeometryAndBitmaps) {
   }
   EXPECT_STREQ(e[60].bitmaps[2], "BMP\\ptz_on.bmp");
   EXPECT_STREQ(e[61].bitmaps[2], "BMP\\alarm_enable.bmp");
-  // Every present button of every type has a place in every mode.
+  // Every present button of every type has a place of its own in every mode:
+  // a button over another would take its clicks.
   for (int t = 0; t < kDeviceTypeCount; ++t)
     for (int n = 0; n < kModelButtonCount; ++n)
       if (ModelButtonTable()[t].entries[n].flags & kMbPresent)
@@ -134,6 +135,28 @@ TEST(MainWindowTables, ZmxButtonGeometryAndBitmaps) {
           const w32::RECT& r = ModelButtonTable()[t].entries[n].rect[m];
           EXPECT_LT(r.left, r.right) << t << "/" << n << " mode " << m;
           EXPECT_LT(r.top, r.bottom) << t << "/" << n << " mode " << m;
+          for (int k = 0; k < n; ++k) {
+            const ModelButtonEntry& o = ModelButtonTable()[t].entries[k];
+            if (!(o.flags & kMbPresent)) continue;
+            const w32::RECT& q = o.rect[m];
+            EXPECT_FALSE(r.left < q.right && q.left < r.right && r.top < q.bottom &&
+                         q.top < r.bottom)
+                << "type " << t << ": " << k << " and " << n << " in mode " << m;
+          }
+          // Below the picture of every row of the mode, inside the expanded
+          // window, clear of the collapse button.
+          for (int row = 0; row < kLayoutRowCount; ++row) {
+            const int mode = LayoutModeOf(row) < 4 ? LayoutModeOf(row) : LayoutModeOf(row) * 2 - 7;
+            if (mode != m) continue;
+            const auto& w = LayoutTable[row].w;
+            EXPECT_GE(r.top, w[15]) << t << "/" << n << " row " << row;
+            EXPECT_LE(r.bottom, w[7] - 4) << t << "/" << n << " row " << row;
+            EXPECT_GE(r.left, 4) << t << "/" << n << " row " << row;
+            EXPECT_LE(r.right, w[6] - 4) << t << "/" << n << " row " << row;
+            EXPECT_FALSE(r.left < w[28] + w[30] && w[28] < r.right && r.top < w[29] + w[31] &&
+                         w[29] < r.bottom)
+                << t << "/" << n << " row " << row;
+          }
         }
 }
 

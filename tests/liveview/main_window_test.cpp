@@ -164,12 +164,13 @@ TEST_F(MainWindowTest, ButtonTableTrimmedByFirmware) {
 
 // ---- a start that fails ----
 
-TEST_F(MainWindowTest, FailedDeviceInformationSaysSoAndTheCloseButtonWorks) {
+TEST_F(MainWindowTest, FailedDeviceInformationSaysSoThenTheWindowClosesInOrder) {
   emu::DeviceConfig cfg;
   cfg.model = "652M";
   cfg.faults = {emu::ParseFault("deviceinfo-fail")};
   Options o;
   o.expectStarted = false;
+  boxes_.LetBoxesShow(true);  // the box stays until the operator answers it
   Start(cfg, o);
   ASSERT_TRUE(Eventually([&] { return boxes_.Count() == 1; }));
   EXPECT_EQ(boxes_.Boxes().at(0).text, "Send command to device is failed !!");
@@ -178,9 +179,19 @@ TEST_F(MainWindowTest, FailedDeviceInformationSaysSoAndTheCloseButtonWorks) {
   EXPECT_EQ(dlg_->m_bStarted, 0);
   // No thread was released: the receiver never asked for a stream.
   EXPECT_TRUE(device_->Streams().empty());
-  Click(IDC_TITLE_CLOSE);
+  EXPECT_TRUE(w32::IsWindow(hwnd_));
+  // OK: the window's orderly end follows (its live threads torn down), and
+  // the modal run returns.
+  ASSERT_TRUE(desktop_->WaitIdle());
+  const w32::HWND box = desktop_->TopLevels().at(0);
+  ASSERT_NE(box, hwnd_);
+  const w32::HWND ok = w32::testkit::ChildByText(box, "OK");
+  ASSERT_NE(ok, 0u);
+  desktop_->Click(ok);
   EXPECT_EQ(ui_->Join(30000), -1);
   EXPECT_FALSE(w32::IsWindow(hwnd_));
+  EXPECT_EQ(app_.h_GetJpegImageThread, 0u);
+  EXPECT_EQ(app_.h_ShowImageDataThread, 0u);
 }
 
 // ---- channel bar ----
@@ -882,6 +893,44 @@ TEST_F(MainWindowTest, RecordButtonWritesAManualClip) {
     EXPECT_GT(entry.file_size(), 1000u);
   }
   EXPECT_EQ(files, 1);
+}
+
+// A stream that stalls: within a few seconds the status text no longer shows
+// the last rate but the rate of the frozen period, 0.00 fps.
+TEST_F(MainWindowTest, AStalledStreamShowsAFrameRateOfZero) {
+  emu::DeviceConfig cfg;
+  cfg.model = "652M";
+  cfg.fps = 15;
+  cfg.faults = {emu::ParseFault("stream mode=stall at=40")};
+  Start(cfg);
+  auto status = [&] {
+    CString text;
+    w32::WaitForSingleObject(StatusTextSemaphore(), w32::INFINITE);
+    text = dlg_->m_strStatusText;
+    w32::ReleaseSemaphore(StatusTextSemaphore(), 1, nullptr);
+    return std::string(text);
+  };
+  ASSERT_TRUE(Eventually([&] {
+    return status().rfind("FR:", 0) == 0 && status() != "FR:0.00 fps DR:0 kbps ";
+  })) << status();
+  ASSERT_TRUE(
+      device_->WaitUntil([&] { return device_->FramesSent() >= 40; }, std::chrono::seconds(30)));
+  EXPECT_TRUE(Eventually([&] { return status() == "FR:0.00 fps DR:0 kbps "; }, 15)) << status();
+  EXPECT_EQ(std::string(LastFrameRateText()), "FR:0.00 fps ");
+}
+
+// The close button's orderly end cannot write "Setting.ini" (its folder is
+// gone, or read-only): the window says so before it goes.
+TEST_F(MainWindowTest, CloseButtonSaysWhenTheSettingsCannotBeSaved) {
+  w32::testkit::TempDrive drive;
+  emu::DeviceConfig cfg;
+  cfg.model = "652M";
+  Start(cfg);
+  app_.C_SettingINI.m_strProgramPath = "C:\\no such folder\\";
+  Click(IDC_TITLE_CLOSE);
+  EXPECT_EQ(ui_->Join(30000), -1);
+  EXPECT_FALSE(w32::IsWindow(hwnd_));
+  EXPECT_EQ(std::string(dlg_->m_strStatusText), "Setting.ini could not be saved!!");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // and each finished file gets an entry in the local alarm list.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 
 #include "afx/cstring.h"
@@ -23,8 +24,8 @@ class CAlarmRecord : public CRecorderResources {
   // Resets the recording state (m_bInfoPending 0xFF), clears the parser's
   // alarm state and starts Alarm_Record_Thread. 1, or 0 when it did not start.
   int CreateThread(w32::BYTE streamKind);
-  // Creates the record file in `folder` ("\" appended in a copy when it
-  // lacks one; the caller's text, a shared setting, is not changed),
+  // Creates the record file in `folder` ("\" appended to the caller's text
+  // when it lacks one; callers pass a copy of the setting "Record Path"),
   // opens the pending alarm-list entry and wakes the thread. 0 when ExitRecord
   // was called, while the previous recording is still closing, or when the
   // file could not be created: nothing is recorded then, the alarm counts as
@@ -41,10 +42,13 @@ class CAlarmRecord : public CRecorderResources {
   // completed and listed here. 1.
   int ExitThread();
 
-  // Seams to the frame header parser and the main window, no-ops until set:
-  // clear the parser's alarm word, and empty the main window's alarm text.
+  // Clears the frame header parser's alarm word (the parser installs it).
   static inline void (*s_pfnClearAlarmData)() = nullptr;
-  static inline void (*s_pfnClearAlarmText)() = nullptr;
+  // Empties the main window's alarm text; installed by the window's start,
+  // nothing until then. Called by ExitRecord on the thread that ends the
+  // recording.
+  using ClearAlarmTextFn = void (*)();
+  static inline std::atomic<ClearAlarmTextFn> s_pfnClearAlarmText{nullptr};
 
   // The record file's five writing operations, at the file's current position.
   w32::DWORD WriteFileHeader() { return m_File.WriteFileHeader(); }

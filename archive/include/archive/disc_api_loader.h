@@ -19,6 +19,9 @@
 #include "w32/discapi.h"
 
 // ---- loading ----
+// The library's folder comes from the registry ("SOFTWARE\ahead\Shared"
+// value "NeroAPI", else the "Path" of "App Paths\Nero.exe"); when neither
+// names one, the program's own folder serves if "NeroAPI.dll" lies there.
 int LoadNeroApiLibrary();
 void UnloadNeroApiLibrary();
 w32::HMODULE GetNeroApiModuleHandle();

@@ -75,6 +75,12 @@ void RegisterPlayerMessages();
 // the Start ends without a download.
 bool BeginPlayerHandOff(CWnd* page, const CString& path, bool dynamicDownload);
 
+// The recorded player window (h_PlayerWindow of the shared state), 0 when
+// none: the user interface thread records and forgets it while the download
+// thread addresses its notices to it, so it is read and written atomically.
+w32::HWND PlayerWindow();
+void SetPlayerWindow(w32::HWND window);
+
 // The notices of the download thread.
 void PlayerNoticeNewData(std::uint64_t total, std::uint64_t* announced, bool final);
 void PlayerNoticeEnd(w32::WPARAM incomplete);

@@ -89,9 +89,9 @@ class CRecordFile {
   int OpenFile(const CString& folder);
   // Numbers the frame in a copy of its descriptor, writes it and records its
   // offset. The 6001st frame of a file closes it and goes to a new file as
-  // frame 1. Returns the bytes written, 0 when nothing was written: a frame
-  // too long for the frame buffer is left out, a failed write closes the
-  // file (WriteFailed() tells).
+  // frame 1, in the folder the setting "Record Path" names at that moment. Returns the bytes
+  // written, 0 when nothing was written: a frame too long for the frame buffer is left out, a
+  // failed write closes the file (WriteFailed() tells).
   w32::DWORD AppendFrame(const PreAlarmFrameDescriptor& descriptor, const w32::BYTE* data,
                          w32::DWORD length);
   // Completes the open file and closes it: the frames written whole stay,
@@ -113,7 +113,7 @@ class CRecordFile {
   w32::DWORD m_dwLastTimeStamp = 0;      // time stamp of the last frame written
   w32::BYTE* m_lpFrameBuffer = nullptr;  // kFrameBufferSize: frame header + frame
   w32::BYTE* m_lpIndexTable = nullptr;   // kIndexTableSize: entry k = offset of frame k + 1
-  CString m_strFolder;                   // folder of the open file, for a roll-over
+  CString m_strFolder;                   // folder of the open file
   CString m_strFilePath;                 // full path of the open (or last) file
   w32::DWORD m_dwClosedFrames = 0;       // the frame count of the file closed last
 

@@ -6,6 +6,7 @@
 // reads.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 
 #include "archive/pre_alarm_buffer.h"
@@ -41,9 +42,16 @@ class CRecorderResources {
   // 1 while the recorder thread exists and has not ended.
   bool ThreadRunning() const;
 
-  // Seam to the main window's status text, a no-op until set: a recording
-  // stopped by a failed write says so there.
-  static inline void (*s_pfnSetStatusText)(const char* text) = nullptr;
+  // Which recorder reports (the first argument of s_pfnRecordingEnded).
+  static constexpr int kManualRecorder = 0, kAlarmRecorder = 1;
+  // The main window's report of a recording that has ended, installed by the
+  // window's start (until then nothing is reported): the recorder, and
+  // whether a write to its file failed (the window then shows
+  // kWriteFailedText). The manual recorder reports every end, so that the
+  // record button follows a recording that stopped by itself; the alarm
+  // recorder reports only a failed write. Called on the recorder's thread.
+  using RecordingEndedFn = void (*)(int recorder, bool writeFailed);
+  static inline std::atomic<RecordingEndedFn> s_pfnRecordingEnded{nullptr};
 
   w32::BYTE* m_lpIndexTable = nullptr;
   w32::HANDLE m_hThread = 0;
@@ -82,8 +90,8 @@ class CRecorderResources {
   // while no thread runs.
   void LockThreadState() { w32::EnterCriticalSection(&m_csThread); }
   void UnlockThreadState() { w32::LeaveCriticalSection(&m_csThread); }
-  static void ReportWriteFailure() {
-    if (s_pfnSetStatusText) s_pfnSetStatusText(kWriteFailedText);
+  static void ReportEnd(int recorder, bool writeFailed) {
+    if (RecordingEndedFn report = s_pfnRecordingEnded.load()) report(recorder, writeFailed);
   }
   // Waits kThreadEndWaitMs for the thread to end, else terminates it; closes
   // the handle. True when the thread is known to have ended.

@@ -96,7 +96,9 @@ class CSchRecord : public CRecorderResources {
   // cannot be created.
   bool CreateFile();
   bool WriteInfoBlock();
-  void WriteSlot(int slot, bool startOfRecording);
+  // Writes the slot's frame, starting the next file first when this one is
+  // full. False when that next file could not be made.
+  bool WriteSlot(int slot, bool startOfRecording);
   // Completes and closes the open file (count, end, trailer).
   void CloseFile();
   // State 3: the file closed, the recording over.

@@ -60,7 +60,9 @@ class SystemConfig {
   int AlarmDB_FreeBuffer();
   // When the list page changed the list: rewrites the file without the
   // entries the copy marks deleted, keeping entries appended since the copy
-  // was loaded. Returns 1.
+  // was loaded. The new list is written to "AlarmData.dat.new" and renamed
+  // over the old one once whole. Returns 1, or 0 when it could not be
+  // written (the old list is kept).
   int AlarmDB_SaveFile();
   // Closes the open file handle, if any. Returns 1.
   int AlarmDB_CloseFile();

@@ -23,7 +23,8 @@ class CUserRecord : public CRecorderResources {
 
   // Starts Jpeg_User_Record_Thread; no member is reset. 1, or 0.
   int CreateThread(w32::BYTE streamKind);
-  // Appends "\" to `folder` when it lacks one, creates the record file there
+  // Appends "\" to `folder` when it lacks one (callers pass a copy of the
+  // setting "Record Path"), creates the record file there
   // and wakes the thread. 1 started (also when a recording is already open),
   // 0 when the file could not be created.
   int StartRecord(CString& folder, w32::BYTE unused);
@@ -36,6 +37,8 @@ class CUserRecord : public CRecorderResources {
   int ResumeRecord();
   // Waits 10 ms for the thread, else terminates it. An open file stays open. 1.
   int ExitThread();
+  // A recording is open (also while it is suspended). Any thread.
+  bool RecordFileOpen() const { return LoadHandle(m_hRecordFile) != 0; }
 
   // The record file's five writing operations, at the file's current position.
   w32::DWORD WriteFileHeader() { return m_File.WriteFileHeader(); }

@@ -56,5 +56,8 @@ class AccountPropertyPage : public CPropertyPage {
   void ShowFields(bool show);
   void RemoveBlanks(int id, CString& field);
   int SelectedRow() const;
+  // The account the client is logged in with (or will be, once the device
+  // has a pending change of it), compared without regard to case.
+  bool IsLoginName(const CString& name) const;
   void SetSheetButtons(bool enable);
 };

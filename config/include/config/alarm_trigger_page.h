@@ -41,7 +41,6 @@ class CAlarmTriggerPage : public CPropertyPage {
   DECLARE_MESSAGE_MAP()
 
  private:
-  void CheckPair(int first, int second, bool firstOn);
   void ShowResolution();
   void LimitChanged(int id, w32::UINT high, w32::UINT& member);
 };

@@ -39,4 +39,6 @@ class CDNSPage : public CPropertyPage {
  private:
   void ApplyAutoRule();
   void EnableAccount(w32::BOOL enable);
+  // The account texts as the device holds them.
+  CString m_strStoredUser, m_strStoredPassword, m_strStoredDomain;
 };

@@ -1,7 +1,7 @@
 // The file-open dialog as the system's workers ask for it: a default file
-// name and a filter ("Text|*.ext|...||"). The dialog itself comes with the
-// window system's dialogs; until one is installed every request answers
-// cancelled. Tests install a handler that answers for the operator.
+// name and a filter ("Text|*.ext|...||"). The window system's file-open
+// dialog shows on the calling thread unless a handler was installed (tests
+// install one that answers for the operator).
 #pragma once
 
 #include <functional>

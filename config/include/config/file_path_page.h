@@ -29,6 +29,9 @@ class RecordPage : public CPropertyPage {
 
  private:
   void PickFolder(CString& member);
+  // The members into the edits, the change handlers quiet meanwhile.
+  void ShowMembers();
+  bool m_bFilling = false;
 };
 
 // Creates the record and the snapshot folder (with the folders above them)

@@ -120,6 +120,9 @@ class CFlatButton : public CButton {
   void FreeImages();
   void EndHover();
   void Redraw(w32::BOOL redraw);
+  // Redraws when asked after a set-up change; kOk.
+  int Redrawn(w32::BOOL redraw);
+  void DropBackground();
   void ImageRect(bool hasCaption, const w32::RECT* item, w32::RECT* caption, int cx, int cy,
                  w32::RECT* image) const;
   const Image& CurrentImage() const;

@@ -41,7 +41,9 @@ class NetworkConfigPage : public CPropertyPage {
 
  private:
   void ShowAddressType(w32::BYTE type);
-  bool m_fExchanging = false;  // the page writes its own controls
+  bool m_fExchanging = false;    // the page writes its own controls
+  CString m_strStoredPppoeUser;  // the PPPoE texts as the device holds them
+  CString m_strStoredPppoePassword;
 };
 
 // The address type last shown or chosen on the network page (0 static, 1

@@ -26,5 +26,11 @@ class COnlineUserPage : public CPropertyPage {
   // The rows of the block's first five entries; `refreshed` picks the
   // picture sizes every model reports after a refresh.
   void FillRows(bool refreshed);
+  int ColumnCount() const;
+  // The columns' widths when the page opens (narrower with the channel column).
+  int OpeningWidth(int column) const;
+  // Each column as wide as its heading and its texts need, never narrower
+  // than it opened; the name column gives way where they pass the list.
+  void FitColumns();
   bool m_bChannelColumn = false;
 };

@@ -1,6 +1,6 @@
 // Small helpers the settings pages share: the page template frame, control
-// show/enable sets, number texts read without wrapping, and the caret put
-// after an edit's text.
+// show/enable sets, radio pairs, number texts read without wrapping, and the
+// caret put after an edit's text.
 #pragma once
 
 #include <initializer_list>
@@ -15,6 +15,8 @@ w32::DialogTemplate PageFrame(w32::UINT id, const char* caption);
 
 void Show(w32::HWND page, std::initializer_list<int> ids, bool show);
 void Enable(w32::HWND page, std::initializer_list<int> ids, bool enable);
+// Two buttons of which one is checked: `first` when `firstOn`, else `second`.
+void CheckPair(w32::HWND page, int first, int second, bool firstOn);
 
 // The digits of a text read as a decimal number that stops growing at
 // `cap`: a long digit string reads as `cap`, never as a wrapped value.

@@ -6,6 +6,7 @@
 
 #include "archive/alarm_data_page.h"
 #include "archive/network_backup.h"
+#include "archive/schedule_page.h"
 #include "archive/search_list.h"
 #include "archive/search_list.h"  // WM_PRESETDOWNLOAD
 #include "config/account_page.h"
@@ -26,7 +27,6 @@
 #include "config/online_user_page.h"
 #include "config/peripheral_351h_page.h"
 #include "config/peripheral_page.h"
-#include "config/schedule_record_page.h"
 #include "config/server_time_page.h"
 #include "config/timer_record_page.h"
 #include "config/tree_prop_sheet.h"
@@ -75,6 +75,10 @@ class MySystemDialog : public CTreePropSheet {
   // the frame size or the resolution changed, the image threads are told to
   // reset (and answer within 30 ms). 1 then, else 0. Nothing calls it.
   int ApplyResolution(CSetIxtalCmdPage* page);
+  // APPLY's first step: the fields of every page APPLY reads that has a
+  // window, the page on show first. False when one refuses a field: its
+  // prompt was shown and its page is on show with the field focused.
+  bool TakePageFields();
 
   NetworkConfigPage m_NetworkPage;
   MailPropertyPage m_MailPage;
@@ -174,6 +178,6 @@ class MySystemDialog : public CTreePropSheet {
 
 // The main window's SYSTEM CONFIG: closes and deletes an open sheet;
 // otherwise deletes one left from an earlier opening, fetches the
-// configuration and opens a new sheet on the calling (user interface)
-// thread. 1 when a sheet was opened.
-int OpenSystemSheet();
+// configuration and opens a new sheet owned by `owner` (the main window)
+// on the calling (user interface) thread. 1 when a sheet was opened.
+int OpenSystemSheet(CWnd* owner = nullptr);

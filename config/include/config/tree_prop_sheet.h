@@ -50,6 +50,12 @@ class CTreePropSheet : public CPropertySheet {
   // Makes the title font (italic "Times New Roman" of the height) and
   // selects it; the font selected before, or null when it cannot be made.
   CFont* CreateTitleFont(CDC* dc, CFont* font, int height);
+  // The title box's text for the connected model ("Video Server", "16CH
+  // DVR", ...; empty for a model of no family).
+  static const char* TitleText();
+  // The title box: filled, framed twice, the title centred in it with the
+  // title font, made smaller where the text would not fit the box.
+  void DrawTitleBox(w32::HDC dc, const w32::RECT& box, const char* title);
 
   // The page tree.
   static constexpr w32::UINT kPageTreeId = 0x7EEE;

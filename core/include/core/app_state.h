@@ -169,7 +169,9 @@ class CAppState {
   w32::BOOL f_CaptureRequest = 0;
   w32::HANDLE h_CaptureSemaphore = 0;  // initial 0, maximum 1
   CAlarmWave C_AlarmWave;
-  w32::BOOL f_AlarmAudioPlaying = 0;
+  // Set by the window's alarm-sound handler, read by the receive thread's
+  // frame header parser for every frame.
+  std::atomic<w32::BOOL> f_AlarmAudioPlaying{0};
   w32::BOOL f_AlarmSoundStarted = 0;
   // Receive statistics, changed with interlocked operations only.
   w32::LONG dw_StatStartTick = 0;

@@ -103,4 +103,4 @@ class CBlockingSocket : public CObject {
 
 // Starts the platform's sockets with the given version: 1 when exactly that
 // version is granted, else 0 (and the platform is released again).
-w32::BOOL StartSockets(w32::BYTE major, w32::BYTE minor);
+w32::BOOL StartWinsockVersion(w32::BYTE major, w32::BYTE minor);

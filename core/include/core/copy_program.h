@@ -1,7 +1,9 @@
 // The copy-program dialog: copies the client's own files (program, player,
 // data and settings files, every skin bitmap of a fixed list) from the
 // program folder into another folder, showing a percentage and a progress
-// bar, and points the copy's "Setting.ini" at its new folder.
+// bar, and points the copy's "Setting.ini" at its new folder. Each file keeps
+// the name it has in the program folder, and the folders of the list are
+// made in the target first.
 #pragma once
 
 #include "afx/afxcmn.h"
@@ -9,10 +11,11 @@
 #include "afx/cstring.h"
 
 constexpr w32::UINT IDD_COPY_PROGRAM = 295;
-constexpr int kCopyFileCount = 785;
+constexpr int kCopyFileCount = 594;
 extern const char* const g_CopyFileList[kCopyFileCount];
 
-// The percentage shown after file n (from 1): n * 100 / 785, rounded down.
+// The percentage shown after file n (from 1): n * 100 / kCopyFileCount,
+// rounded down.
 int CopyProgressPercent(int filesDone);
 
 class CCopyProgramDlg : public CDialog {

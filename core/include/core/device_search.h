@@ -74,6 +74,13 @@ const char* DeviceTypeText(w32::BYTE code, w32::BYTE* recorded);
 // Set-address and reset go only to devices of these codes.
 bool CanChangeNetwork(w32::BYTE recordedCode);
 
+// Asks the local network once, without the dialog: one search request from
+// port 3333, then up to `seconds` for the first answer on port 3332 (bound
+// before the request leaves). 1 with that device in `found`; 0 when none
+// answered in time or the answer socket cannot be made; -1 when the request
+// socket cannot be set up; -2 when the request cannot be sent.
+int FindFirstDevice(int seconds, SearchDeviceRecord* found);
+
 // The one socket every request is sent through.
 extern CBlockingSocket g_sockBroadcast;
 

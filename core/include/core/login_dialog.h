@@ -67,6 +67,8 @@ class LoginDialog : public CDialog {
   w32::BOOL m_bShowMessage = 0;
   CString m_strMessage;
   std::atomic<w32::BOOL> m_bAnimating{0};  // cleared by the login thread
+  // A login is under way: from the start of its thread to its result.
+  w32::BOOL m_bLoginRunning = 0;
   w32::BYTE m_byFrame = 0;
   CRgn m_rgnWindow;
   struct Rect16 {

@@ -14,6 +14,8 @@
 // Process_Init_Thread after the re-login.
 #pragma once
 
+#include <cstddef>
+
 #include "w32/base.h"
 
 // Kernel message codes.
@@ -57,6 +59,19 @@ constexpr w32::DWORD RELOGIN_BACKOFF_DIVISOR = 2000;
 w32::DWORD ReLoginBackOffMs(unsigned long long failedAttempts);
 // How long the re-login waits for the rebuild of the picture threads.
 constexpr w32::DWORD RELOGIN_REBUILD_WAIT_MS = 5000;
+
+// Copies a packed 45-byte device-information record (little-endian) into the
+// shared state's DeviceInfoRecord, field by field: five 32-bit words, six
+// bytes, one byte, two 32-bit words, three 16-bit words, one byte, one
+// 16-bit word, one byte. Answers 1.
+constexpr std::size_t kPackedDeviceInfoSize = 45;
+int UnpackDeviceInfoRecord(const w32::BYTE (&record)[kPackedDeviceInfoSize]);
+
+// A connection probe: 1 when a connection to the settings' server address
+// (looked up as the command transport looks it up, nothing stored) and web
+// port can be made, 0 when the address is empty, cannot be looked up or the
+// connect fails. The connection is closed again at once.
+int DectectSocketConnection();
 
 // The player program in the program folder ("VideoPlayer.exe"; the layer
 // also finds it without the extension).

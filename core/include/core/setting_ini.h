@@ -3,9 +3,14 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 
 #include "afx/cstring.h"
 #include "w32/base.h"
+
+// The login defaults: the device's factory administrator account.
+constexpr const char* kDefaultLoginUser = "admin";
+constexpr const char* kDefaultLoginPassword = "pelso";
 
 class CSettingINI {
  public:
@@ -18,7 +23,8 @@ class CSettingINI {
   // load defaults), reads the Desktop folder and prepares the folder
   // settings. Returns 1.
   int LoadSetting();
-  // Writes every saved key back, in the file's order. Returns 1.
+  // Writes every saved key back, in the file's order. Returns 1; 0 when the
+  // file could not be written (said on standard error).
   int SaveSetting();
 
   // "Turbo repeat step" lives in the shared state (b_TurboRepeatStep); the
@@ -81,7 +87,13 @@ class CSettingINI {
   w32::BYTE m_bTriggerCloseTimeDate;
   // 8.
   CString m_strDesktopPath;
-  // 9.
+  // 9. "Record Path" and "Snapshot Path" are read and completed by several
+  // threads (the record button and the settings sheet on the window's
+  // thread, the alarm start on the receive thread, a roll-over on a
+  // recorder's thread, a snapshot on the drawing thread): while any of them
+  // may run, they are reached only through the accessors below, which take
+  // one lock. The members themselves serve the loading and saving of the
+  // file and the set-up before those threads exist.
   CString m_strRecordPath;
   CString m_strSnapshotPath;
   CString m_strUpgradeFWPath;
@@ -98,7 +110,19 @@ class CSettingINI {
   // 13. the disc writer's append-player choice; not part of the file.
   w32::DWORD m_dwAppendPlayer;
 
+  // Copies of the two folders, and their replacement (APPLY), under the lock.
+  CString RecordPath() const;
+  CString SnapshotPath() const;
+  void SetRecordPath(const CString& folder);
+  void SetSnapshotPath(const CString& folder);
+  // The folder a recording or a snapshot is written into: "\" is appended
+  // to the stored setting when it does not end in one, under the lock, and
+  // the completed text is returned.
+  CString CompleteRecordPath();
+  CString CompleteSnapshotPath();
+
  private:
+  mutable std::mutex m_PathLock;  // guards m_strRecordPath and m_strSnapshotPath
   w32::BYTE m_bTurboRepeatStepOwn = 5;
   w32::BYTE* m_pTurboRepeatStep = nullptr;  // the shared state's member once attached
 };

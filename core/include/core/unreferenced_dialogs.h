@@ -6,6 +6,7 @@
 #include "afx/afxcmn.h"
 #include "afx/afxwin.h"
 #include "afx/cstring.h"
+#include "ui/vtx_button.h"
 #include "w32/gdi.h"
 
 constexpr w32::UINT IDD_DETECT_SERVER = 156;
@@ -85,7 +86,7 @@ class CApplicationInfoDialog : public CDialog {
   w32::BITMAP m_bmBackground{};
   w32::BITMAP m_bmLogo{};
   CString m_strVersion;
-  CButton m_btnOK;
+  CVtxButton m_btnOK;
 
  protected:
   void DoDataExchange(CDataExchange* dx) override;

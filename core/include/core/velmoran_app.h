@@ -27,13 +27,25 @@ class CVelmoranApp : public CWinApp {
   int InitLoginResource();
   int ExitLoginResource();
   int LoadLanguageModule();
+  // A login without the dialog, to the device the program's arguments name
+  // (the first one found by a search of the local network when there are
+  // none; "192.168.1.10" when none answers within 7 s), with the login
+  // defaults on port 80. 1 with w_LoginResult 30 after a login to a
+  // recorder model; 0 otherwise.
+  int CommandLineLogin();
 
-  // Runs the main window until it is destroyed (start-up step 18). The
-  // main window of this stage is the live picture's window: Escape on it
-  // acts as its close button (the orderly shut-down), the system menu's
-  // close ends the process at once.
+  // Runs the main window, made the framework's main window, until it is
+  // destroyed (start-up step 18): its close button is the orderly
+  // shut-down, the system menu's close ends the process at once.
   void RunMainWindow();
 };
 
-// Sockets, then the application's start; answers the exit code.
-int RunVelmoranApp();
+// Makes the program folder (the executable's own) the current folder, as a
+// program started from its shortcut runs in its own folder: the skin under
+// "BMP\" and every other path given relative to it are then found wherever
+// the program was started from. 0 when the folder cannot be entered.
+int EnterProgramFolder();
+
+// Sockets, then the application's start with the program's arguments (the
+// framework's command line, without the program's name); answers the exit code.
+int RunVelmoranApp(const char* arguments = "");

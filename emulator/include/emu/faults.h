@@ -34,9 +34,11 @@ struct Fault {
                       // written in pieces) | hold (a pause after block `at` until
                       // "/CancelNB.cgi" or the client closes) | gate (a pause before
                       // block `at` until Device::OpenBackupGate)
-    kUpload,          // firmware upload: mode fail (chunk number `at` answered `status`) |
+    kUpload,          // firmware upload: mode fail (chunk number `at` of a command-9 unit,
+                      // or raw unit number `at` of the device, answered `status`) |
                       // drop (no answer to the last chunk of a unit, or with `at`
-                      // above 0 to chunk number `at` of a unit) | stall (a raw upload
+                      // above 0 to chunk number `at` of a unit; raw unit number `at`
+                      // kept and closed without an answer) | stall (a raw upload
                       // stops being read after `at` bytes, for `ms`, then is closed)
     kExpire,          // sessions opened while this is set expire `ms` after login
     kDiscovery,       // the next UDP answer: mode silent | duplicate | status (`status`)

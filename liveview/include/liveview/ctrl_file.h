@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <memory>
 
+#include "liveview/device_type_names.h"
 #include "w32/base.h"
 
 struct DeviceKeyRecord;
@@ -51,10 +52,7 @@ enum CtrlFileSection {
   CTRL_SECTION_DISPLAY = 72,
 };
 
-// Device types 0-25 by the names their records carry, and the record each is
-// linked to (null until linked).
-constexpr int DEVICE_TYPE_COUNT = 26;
-extern const char* const g_DeviceTypeNames[DEVICE_TYPE_COUNT];
+// The record each device type is linked to (null until linked).
 extern DeviceKeyRecord* g_DeviceTypeKeyRecord[DEVICE_TYPE_COUNT];
 // The record linked to a device type; null for none or a type beyond the table.
 DeviceKeyRecord* GetDeviceKeyRecord(w32::BYTE type);

@@ -131,6 +131,10 @@ class CVelmoranDlg : public CDialog {
   // and sets h_FinishShowImageJobEvent; 0 without drawing when the live
   // video is not active.
   int DrawVideoFrame();
+  // The rate texts over the period that ends `now` (`elapsed` ms long), the
+  // period restarted and the status text set; for the frame drawing and, when
+  // no frame was drawn for two seconds, for the rate timer.
+  void UpdateRateTexts(w32::DWORD now, w32::DWORD elapsed, bool videoLoss);
   virtual w32::HDC GetVideoDC();
   virtual void ReleaseVideoDC(w32::HDC hdc);
   // The picture's origin in the client area: words 12 and 13 of the layout row.
@@ -183,10 +187,13 @@ class CVelmoranDlg : public CDialog {
   w32::BOOL m_bAlarmAudioRequested = 0;
   // 1 after a start that went through every step.
   std::atomic<w32::BOOL> m_bStarted{0};
+  // Tick count of the last frame drawn (the rate timer's check for a stall).
+  std::atomic<w32::DWORD> m_dwLastFrameDrawnTick{0};
+  // The one-second timer that keeps the frame rate true while no frame comes.
+  static constexpr w32::UINT_PTR kRateTimerId = 0x4652;
   // The "RETR" value of the device information.
   w32::BYTE m_bRetrValue = 0;
-  // The tick of the last frame drawn (the frame drawing's own).
-  w32::DWORD m_dwLastFrameTick = 0;
+  // Whether a frame was drawn since the start (the frame drawing's own).
   bool m_bFrameDrawn = false;
 
   // ---- remote keys, PTZ, picture settings, sensor toolbar, playback search ----
@@ -313,6 +320,7 @@ class CVelmoranDlg : public CDialog {
   afx_msg void OnPaint();
   afx_msg w32::BOOL OnEraseBkgnd(CDC* dc);
   afx_msg void OnClose();
+  afx_msg void OnTimer(w32::UINT_PTR id);
   afx_msg void OnSysCommand(w32::UINT id, w32::LPARAM lParam);
   afx_msg void OnMouseMove(w32::UINT flags, CPoint point);
   afx_msg void OnLButtonDown(w32::UINT flags, CPoint point);
@@ -350,6 +358,8 @@ class CVelmoranDlg : public CDialog {
   afx_msg w32::LRESULT OnButtonImage(w32::WPARAM wParam, w32::LPARAM lParam);
   afx_msg w32::LRESULT OnStartFailed(w32::WPARAM wParam, w32::LPARAM lParam);
   afx_msg w32::LRESULT OnChannelRequestFailed(w32::WPARAM wParam, w32::LPARAM lParam);
+  afx_msg w32::LRESULT OnRecordingEnded(w32::WPARAM recorder, w32::LPARAM writeFailed);
+  afx_msg w32::LRESULT OnClearAlarmText(w32::WPARAM wParam, w32::LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -376,6 +386,13 @@ class CVelmoranDlg : public CDialog {
   void LeaveFullScreen(bool showChannels);
   void StopSoundThread();
   void StopReloginThread();
+  // The recorders report to this window through its own queue from here on
+  // (WM_RECORDINGENDED, WM_CLEARALARMTEXT).
+  void InstallRecorderHooks();
+  // The record button's image and tooltip as the manual recorder stands,
+  // or as given.
+  void ShowRecordButtonState();
+  void ShowRecordButton(bool recording);
 
   std::shared_ptr<w32::gdi::Surface> m_Surface;
   std::mutex m_MessageLock;

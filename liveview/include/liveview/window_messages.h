@@ -59,6 +59,14 @@ constexpr w32::UINT WM_STARTFAILED = kWindowMessageUserBase + 66;
 // A channel request failed (wParam the string id of the text, lParam 0):
 // the window says so in a box and tells the channel bar when it is closed.
 constexpr w32::UINT WM_CHANNELREQUESTFAILED = kWindowMessageUserBase + 67;
+// A local recording has ended (wParam 0 the manual recorder, 1 the alarm
+// recorder; lParam 1 when a write to its file failed): the window says so
+// in its status bar and shows the record button as the manual recorder
+// stands, so that a recording that stopped by itself reads idle.
+constexpr w32::UINT WM_RECORDINGENDED = kWindowMessageUserBase + 70;
+// The alarm recorder was told to exit (both parameters 0): the window
+// empties its alarm text.
+constexpr w32::UINT WM_CLEARALARMTEXT = kWindowMessageUserBase + 71;
 
 // Posts a message to a window without waiting for it to be handled; FALSE
 // when no window takes it. Callable from any thread.

@@ -1,7 +1,11 @@
 // The application object and the framework's start.
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "afx/afxwin.h"
 #include "w32/cfg.h"
+#include "w32/session_end.h"
 
 IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
 
@@ -12,6 +16,18 @@ namespace {
 CWinApp* g_app = nullptr;
 
 bool FilterThroughWalk(MSG* msg) { return AfxPreTranslateMessage(msg) != FALSE; }
+
+// The session ended (the display went away, or a signal asked the process
+// to end): the main window is closed as the window manager's close closes
+// it, whatever modal loop runs over it. Before there is a main window (or
+// after it went) nothing is open that needs finishing: the process ends.
+void EndSessionThroughMainWindow(kernel::SessionEndReason, int) {
+  CWnd* main = AfxGetMainWnd();
+  const HWND hwnd = main != nullptr ? main->m_hWnd : 0;
+  if (hwnd != 0 && PostMessage(hwnd, WM_CLOSE, 0, 0)) return;
+  std::fflush(nullptr);
+  std::_Exit(0);
+}
 
 }  // namespace
 
@@ -113,6 +129,8 @@ int AfxWinMain(LPCSTR cmdLine, int cmdShow) {
   if (app == nullptr) return -1;
   app->m_lpCmdLine = cmdLine != nullptr ? cmdLine : "";
   app->m_nCmdShow = cmdShow;
+  kernel::SetSessionEndHandler(&EndSessionThroughMainWindow);
+  kernel::EndSessionOnSignals();
   if (!app->InitInstance()) {
     if (app->m_pMainWnd != nullptr && app->m_pMainWnd->m_hWnd != 0)
       app->m_pMainWnd->DestroyWindow();

@@ -494,8 +494,9 @@ void ComboBox::DropDown() {
   top_ = 0;
   EnsureListVisible(sel_);
   InitCommonControls();
-  popup_ = CreateWindowEx(WS_EX_TOPMOST, WC_COMBOLBOX, "", WS_POPUP | WS_BORDER, wr.left, wr.bottom,
-                          width, rows * ItemHeight() + 2, GetAncestor(hwnd_, GA_ROOT), 0, 0,
+  const RECT at = DropDownRect(wr, width, rows * ItemHeight() + 2);
+  popup_ = CreateWindowEx(kDropDownExStyle, WC_COMBOLBOX, "", WS_POPUP | WS_BORDER, at.left, at.top,
+                          at.right - at.left, at.bottom - at.top, GetAncestor(hwnd_, GA_ROOT), 0, 0,
                           reinterpret_cast<LPVOID>(static_cast<UINT_PTR>(hwnd_)));
   if (popup_ == 0) return;
   list_ = popup_;

@@ -81,6 +81,19 @@ void InvalidateNow(HWND hwnd) {
   UpdateWindow(hwnd);
 }
 
+RECT DropDownRect(const RECT& owner, int width, int height) {
+  RECT work;
+  if (!SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0))
+    work = Rect(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+  const int below = work.bottom - owner.bottom, above = owner.top - work.top;
+  int top = owner.bottom;
+  if (height > below && (height <= above || above > below)) top = owner.top - height;
+  int left = owner.left;
+  if (left + width > work.right) left = work.right - width;
+  if (left < work.left) left = work.left;
+  return Rect(left, top, left + width, top + height);
+}
+
 void RegisterControlClass(const char* name, WNDPROC proc, UINT style, HCURSOR cursor) {
   WNDCLASSA wc;
   wc.style = style | CS_GLOBALCLASS;

@@ -796,9 +796,11 @@ void DateTimePicker::DropCalendar() {
   GetWindowRect(hwnd_, &wr);
   SIZE size = Calendar::Size();
   InitCommonControls();
-  calendar_ = CreateWindowEx(WS_EX_TOPMOST, MONTHCAL_CLASS, "", WS_POPUP | WS_BORDER, wr.left,
-                             wr.bottom, size.cx + 2, size.cy + 2, GetAncestor(hwnd_, GA_ROOT), 0, 0,
-                             reinterpret_cast<LPVOID>(static_cast<UINT_PTR>(hwnd_)));
+  const RECT at = DropDownRect(wr, size.cx + 2, size.cy + 2);
+  calendar_ =
+      CreateWindowEx(kDropDownExStyle, MONTHCAL_CLASS, "", WS_POPUP | WS_BORDER, at.left, at.top,
+                     at.right - at.left, at.bottom - at.top, GetAncestor(hwnd_, GA_ROOT), 0, 0,
+                     reinterpret_cast<LPVOID>(static_cast<UINT_PTR>(hwnd_)));
   if (calendar_ == 0) return;
   SetWindowPos(calendar_, HWND_TOPMOST, 0, 0, 0, 0,
                SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);

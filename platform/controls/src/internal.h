@@ -79,6 +79,16 @@ int TextWidth(HDC hdc, std::string_view s);
 int FontHeight(HDC hdc);
 // Repaints the whole control now through its own context.
 void InvalidateNow(HWND hwnd);
+// The screen rectangle of a drop-down popup (a combo box's list, a date
+// picker's calendar) of `width` x `height` for a control at `owner` (screen
+// coordinates): below the control when it fits in the work area, else above
+// it when that fits, else on the side with more room; kept inside the work
+// area across.
+RECT DropDownRect(const RECT& owner, int width, int height);
+// The styles of such a popup: a topmost tool window that is never activated
+// (the control keeps the focus and the keys), so a display shows it outside
+// any window manager's care.
+constexpr DWORD kDropDownExStyle = WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE;
 inline RECT Rect(int l, int t, int r, int b) {
   RECT rc;
   rc.left = l;
@@ -127,5 +137,46 @@ int ScrollPosFromOffset(const ScrollParts& parts, bool vertical, int min, int ma
                         int offset);
 void PaintScrollBar(HDC dc, const RECT& rc, bool vertical, const ScrollParts& parts, bool enabled,
                     ScrollHit pressed);
+
+}  // namespace w32::controls
+
+namespace w32::controls {
+
+// A vertical scroll bar that a list control draws at the right of its own
+// client area over its rows (the list box with WS_VSCROLL, the list view):
+// arrows and page areas step the first row shown, held ones repeating on
+// the layer's clock (400 ms, then every 100 ms), and the thumb is dragged.
+// The control passes its mouse, timer and capture messages; each answers
+// whether the bar took the message and, through `top`, the first row it
+// asks for.
+class RowScrollBar {
+ public:
+  struct Rows {
+    int count;  // rows in all
+    int page;   // rows that fit
+    int top;    // the first row shown
+  };
+  // The bar's place at the right of a client rectangle.
+  static RECT Place(const RECT& client);
+  static bool Needed(const Rows& r) { return r.count > r.page; }
+
+  bool ButtonDown(HWND hwnd, const RECT& bar, const Rows& r, POINT pt, int* top);
+  bool MouseMove(const RECT& bar, const Rows& r, POINT pt, int* top);
+  bool ButtonUp(HWND hwnd);
+  bool Timer(HWND hwnd, UINT_PTR id, const RECT& bar, const Rows& r, int* top);
+  void CaptureLost(HWND hwnd);
+  void Paint(HDC dc, const RECT& bar, const Rows& r, bool enabled) const;
+
+  static constexpr UINT_PTR kTimer = 0x5C0B;
+
+ private:
+  static ScrollParts Parts(const RECT& bar, const Rows& r);
+  int Step(ScrollHit hit, const Rows& r) const;
+
+  ScrollHit pressed_ = ScrollHit::None;
+  bool over_ = false;  // the pointer is still on the pressed part
+  int grab_ = 0;       // thumb: where it was taken, from its top
+  POINT last_{};
+};
 
 }  // namespace w32::controls

@@ -40,17 +40,31 @@ class ListBox : public Control {
         Invalidate();
         if (Style() & LBS_NOTIFY) NotifyParent(hwnd_, focused_ ? LBN_SETFOCUS : LBN_KILLFOCUS);
         return 0;
-      case WM_LBUTTONDOWN: {
-        if (GetFocus() != hwnd_) SetFocus(hwnd_);
-        int index = ItemFromPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-        if (index >= 0) UserSelect(index, true);
+      case WM_LBUTTONDOWN:
+      case WM_LBUTTONDBLCLK:
+        if (BarClick(lParam)) return 0;
+        if (msg == WM_LBUTTONDBLCLK) return DoubleClick(lParam);
+        return Click(lParam);
+      case WM_MOUSEMOVE: {
+        int top = top_;
+        RECT bar;
+        if (BarShown(&bar) &&
+            bar_.MouseMove(bar, BarRows(), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, &top))
+          SetTop(top);
         return 0;
       }
-      case WM_LBUTTONDBLCLK: {
-        int index = ItemFromPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-        if (index >= 0 && (Style() & LBS_NOTIFY)) NotifyParent(hwnd_, LBN_DBLCLK);
+      case WM_LBUTTONUP:
+        bar_.ButtonUp(hwnd_);
+        return 0;
+      case WM_TIMER: {
+        int top = top_;
+        RECT bar = RowScrollBar::Place(Client());
+        if (bar_.Timer(hwnd_, wParam, bar, BarRows(), &top)) SetTop(top);
         return 0;
       }
+      case WM_CAPTURECHANGED:
+        if (static_cast<HWND>(lParam) != hwnd_) bar_.CaptureLost(hwnd_);
+        return 0;
       case WM_MOUSEWHEEL: {
         int step = MultiColumn() ? RowsPerColumn() : 3;
         SetTop(top_ - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * step);
@@ -238,6 +252,55 @@ class ListBox : public Control {
   }
 
   bool Valid(int i) const { return i >= 0 && i < static_cast<int>(items_.size()); }
+
+  LRESULT Click(LPARAM lParam) {
+    if (GetFocus() != hwnd_) SetFocus(hwnd_);
+    int index = ItemFromPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+    if (index >= 0) UserSelect(index, true);
+    return 0;
+  }
+  LRESULT DoubleClick(LPARAM lParam) {
+    int index = ItemFromPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+    if (index >= 0 && (Style() & LBS_NOTIFY)) NotifyParent(hwnd_, LBN_DBLCLK);
+    return 0;
+  }
+
+  RECT Client() const {
+    RECT rc;
+    GetClientRect(hwnd_, &rc);
+    return rc;
+  }
+  // A single-column list with WS_VSCROLL shows its vertical scroll bar while
+  // the items do not fit, and always (disabled while they fit) with
+  // LBS_DISABLENOSCROLL.
+  RowScrollBar::Rows BarRows() const {
+    return RowScrollBar::Rows{static_cast<int>(items_.size()), RowsPerColumn(), top_};
+  }
+  bool BarShown(RECT* bar = nullptr) const {
+    const DWORD style = Style();
+    if (!(style & WS_VSCROLL) || MultiColumn()) return false;
+    if (!(style & LBS_DISABLENOSCROLL) && !RowScrollBar::Needed(BarRows())) return false;
+    if (bar != nullptr) *bar = RowScrollBar::Place(Client());
+    return true;
+  }
+  // The client area the items use (left of a shown bar).
+  RECT Area() const {
+    RECT rc = Client();
+    RECT bar;
+    if (BarShown(&bar)) rc.right = bar.left;
+    return rc;
+  }
+  // A click on the scroll bar (quick clicks come as double clicks).
+  bool BarClick(LPARAM lParam) {
+    RECT bar;
+    int top = top_;
+    if (!BarShown(&bar) ||
+        !bar_.ButtonDown(hwnd_, bar, BarRows(), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)},
+                         &top))
+      return false;
+    SetTop(top);
+    return true;
+  }
   bool Multiple() const { return (Style() & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
   bool MultiColumn() const { return (Style() & LBS_MULTICOLUMN) != 0; }
   void Invalidate() {
@@ -278,11 +341,11 @@ class ListBox : public Control {
       return Rect(col * columnWidth_, row * h, (col + 1) * columnWidth_, (row + 1) * h);
     }
     int y = (i - top_) * h;
-    return Rect(0, y, rc.right, y + h);
+    return Rect(0, y, Area().right, y + h);
   }
 
   int ItemFromPoint(int x, int y) const {
-    if (x < 0 || y < 0) return -1;
+    if (x < 0 || y < 0 || x >= Area().right) return -1;
     int h = ItemHeight();
     int i;
     if (MultiColumn()) {
@@ -408,9 +471,8 @@ class ListBox : public Control {
   }
 
   void Paint(HDC dc) {
-    RECT rc;
-    GetClientRect(hwnd_, &rc);
     bool enabled = IsWindowEnabled(hwnd_) != FALSE;
+    RECT rc = Area();
     SetBkColor(dc, GetSysColor(COLOR_WINDOW));
     SetTextColor(dc, GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
     HBRUSH bg = ParentBrush(hwnd_, dc, WM_CTLCOLORLISTBOX, COLOR_WINDOW);
@@ -437,9 +499,12 @@ class ListBox : public Control {
       if (focused_ && i == (Multiple() ? caret_ : sel_)) DrawFocusRect(dc, &ir);
     }
     SelectObject(dc, old);
+    RECT bar;
+    if (BarShown(&bar)) bar_.Paint(dc, bar, BarRows(), enabled);
   }
 
   std::vector<Item> items_;
+  RowScrollBar bar_;
   int sel_ = -1;
   int caret_ = 0;
   int top_ = 0;

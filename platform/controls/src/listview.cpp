@@ -40,9 +40,41 @@ class ListView : public Control {
         return 0;
       }
       case WM_LBUTTONDOWN:
-      case WM_LBUTTONDBLCLK:
+      case WM_LBUTTONDBLCLK: {
+        // The scroll bar's arrows take quick clicks as clicks, not double clicks.
+        int top = top_;
+        RECT bar;
+        if (BarShown(&bar) &&
+            bar_.ButtonDown(hwnd_, bar, BarRows(),
+                            POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, &top)) {
+          SetTop(top);
+          return 0;
+        }
+        return OnClick(msg, lParam);
+      }
       case WM_RBUTTONDOWN:
         return OnClick(msg, lParam);
+      case WM_MOUSEMOVE: {
+        int top = top_;
+        RECT bar;
+        if (BarShown(&bar) &&
+            bar_.MouseMove(bar, BarRows(), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, &top))
+          SetTop(top);
+        return 0;
+      }
+      case WM_LBUTTONUP:
+        bar_.ButtonUp(hwnd_);
+        return 0;
+      case WM_TIMER: {
+        int top = top_;
+        RECT bar;
+        if (!BarShown(&bar)) bar = RowScrollBar::Place(Client());
+        if (bar_.Timer(hwnd_, wParam, bar, BarRows(), &top)) SetTop(top);
+        return 0;
+      }
+      case WM_CAPTURECHANGED:
+        if (static_cast<HWND>(lParam) != hwnd_) bar_.CaptureLost(hwnd_);
+        return 0;
       case WM_MOUSEWHEEL:
         SetTop(top_ - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * 3);
         return 0;
@@ -321,6 +353,28 @@ class ListView : public Control {
     return std::max(1, h);
   }
   int HeaderHeight() const { return HasHeader() ? RowHeight() + 4 : 0; }
+  RECT Client() const {
+    RECT rc;
+    GetClientRect(hwnd_, &rc);
+    return rc;
+  }
+  // The vertical scroll bar shows while the rows do not fit, unless the
+  // style says LVS_NOSCROLL.
+  RowScrollBar::Rows BarRows() const {
+    return RowScrollBar::Rows{static_cast<int>(rows_.size()), PerPage(), top_};
+  }
+  bool BarShown(RECT* bar = nullptr) const {
+    if ((Style() & LVS_NOSCROLL) || !RowScrollBar::Needed(BarRows())) return false;
+    if (bar != nullptr) *bar = RowScrollBar::Place(Client());
+    return true;
+  }
+  // The client area the header and the rows use (left of a shown bar).
+  RECT Area() const {
+    RECT rc = Client();
+    RECT bar;
+    if (BarShown(&bar)) rc.right = bar.left;
+    return rc;
+  }
   int PerPage() const {
     RECT rc;
     GetClientRect(hwnd_, &rc);
@@ -337,7 +391,7 @@ class ListView : public Control {
   // The row under a client point, -1 for none; without full-row selection
   // only the first column's label counts, unless `anyColumn`.
   int HitTest(POINT pt, int* sub, bool anyColumn) const {
-    if (pt.y < HeaderHeight() || pt.x < 0) return -1;
+    if (pt.y < HeaderHeight() || pt.x < 0 || pt.x >= Area().right) return -1;
     int i = top_ + (pt.y - HeaderHeight()) / RowHeight();
     if (!Valid(i)) return -1;
     int x = 0, col = -1;
@@ -415,6 +469,7 @@ class ListView : public Control {
     pt.x = GET_X_LPARAM(lParam);
     pt.y = GET_Y_LPARAM(lParam);
     if (HasHeader() && pt.y < HeaderHeight()) {
+      if (pt.x >= Area().right) return 0;
       int x = 0;
       for (size_t c = 0; c < columns_.size(); ++c) {
         if (pt.x >= x && pt.x < x + columns_[c].width) {
@@ -486,9 +541,12 @@ class ListView : public Control {
   }
 
   void Paint(HDC dc) {
-    RECT rc;
-    GetClientRect(hwnd_, &rc);
+    RECT bar;
+    const bool barShown = BarShown(&bar);
+    RECT rc = Area();
     bool enabled = IsWindowEnabled(hwnd_) != FALSE;
+    if (barShown) bar_.Paint(dc, bar, BarRows(), enabled);
+    IntersectClipRect(dc, rc.left, rc.top, rc.right, rc.bottom);
     FillSys(dc, rc, COLOR_WINDOW);
     SetBkMode(dc, TRANSPARENT);
     HGDIOBJ old = SelectObject(dc, Font());
@@ -554,6 +612,7 @@ class ListView : public Control {
 
   std::vector<Column> columns_;
   std::vector<Row> rows_;
+  RowScrollBar bar_;
   DWORD exStyle_ = 0;
   int top_ = 0;
   int mark_ = -1;

@@ -185,16 +185,23 @@ class Tooltip : public Control {
         }
         return;
       }
+      case WM_MOUSELEAVE:
+        // The pointer left a window. A quick move reaches the next tool
+        // before the window it left is told: that late word of an earlier
+        // tool leaves the next one's tip alone.
+        if (current_ >= 0 && current_ < static_cast<int>(tools_.size()) &&
+            ToolWindow(tools_[static_cast<size_t>(current_)]) != m.hwnd)
+          return;
+        Pop();
+        current_ = -1;  // the pointer must come back before the tip shows again
+        return;
       case WM_LBUTTONDOWN:
       case WM_LBUTTONUP:
       case WM_RBUTTONDOWN:
       case WM_RBUTTONUP:
       case WM_MBUTTONDOWN:
       case WM_MBUTTONUP:
-      case WM_MOUSELEAVE:
         Pop();
-        // The pointer must leave the tool before its tip shows again.
-        if (m.message == WM_MOUSELEAVE) current_ = -1;
         return;
       default:
         return;
@@ -224,6 +231,9 @@ class Tooltip : public Control {
     bool callback = false;
     LPARAM lParam = 0;
   };
+
+  // The window whose mouse messages belong to a tool.
+  static HWND ToolWindow(const Tool& t) { return (t.flags & TTF_IDISHWND) ? t.window : t.hwnd; }
 
   bool Allowed() const {
     if (Style() & TTS_ALWAYSTIP) return true;
@@ -343,8 +353,17 @@ class Tooltip : public Control {
     int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
     x = Clamp(x, 0, std::max(0, sw - w));
     if (y + h > sh) y = std::max(0, pt.y - h - 4);
-    SetWindowPos(hwnd_, HWND_TOPMOST, x, y, w, h, SWP_NOACTIVATE | SWP_SHOWWINDOW);
-    InvalidateRect(hwnd_, nullptr, TRUE);
+    // The tip holds its text before it shows: a display shows the window at
+    // once, before its next WM_PAINT, and must not show the text of the tip
+    // it last held.
+    SetWindowPos(hwnd_, HWND_TOPMOST, x, y, w, h, SWP_NOACTIVATE);
+    if (HDC dc = GetDC(hwnd_)) {
+      Paint(dc);
+      ReleaseDC(hwnd_, dc);
+    }
+    ValidateRect(hwnd_, nullptr);
+    SetWindowPos(hwnd_, HWND_TOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     NMHDR hdr;
     hdr.hwndFrom = hwnd_;
     hdr.idFrom = t.id;

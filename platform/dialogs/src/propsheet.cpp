@@ -36,7 +36,6 @@ struct Sheet {
   UINT startPage = 0;
   HIMAGELIST images = nullptr;
   std::string caption;
-  RECT pageArea{};  // sheet client coordinates
 };
 
 std::mutex g_lock;
@@ -85,6 +84,18 @@ bool KillActive(Sheet& s) {
   return Notify(s, page, PSN_KILLACTIVE) == 0;
 }
 
+// Where a new page goes: the tab control's display area as the control
+// stands now (sheet client coordinates). A sheet that moves its children
+// after opening (a tree in place of the tab row) gets its later pages where
+// it moved the tab control, as the first one went along.
+RECT PageArea(const Sheet& s) {
+  RECT area;
+  GetWindowRect(s.tab, &area);
+  MapWindowPoints(0, s.hwnd, reinterpret_cast<POINT*>(&area), 2);
+  SendMessage(s.tab, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
+  return area;
+}
+
 bool MakePage(Sheet& s, PropSheetPage& p) {
   if (p.hwnd != 0 && IsWindow(p.hwnd)) return true;
   const DialogTemplate* t = TemplateOf(p);
@@ -100,9 +111,9 @@ bool MakePage(Sheet& s, PropSheetPage& p) {
   p.hwnd = CreateDialogIndirectParam(p.psp.hInstance, &copy, s.hwnd, p.psp.pfnDlgProc,
                                      reinterpret_cast<LPARAM>(&p.psp));
   if (p.hwnd == 0) return false;
-  SetWindowPos(p.hwnd, HWND_TOP, s.pageArea.left, s.pageArea.top,
-               s.pageArea.right - s.pageArea.left, s.pageArea.bottom - s.pageArea.top,
-               SWP_NOACTIVATE);
+  const RECT area = PageArea(s);
+  SetWindowPos(p.hwnd, HWND_TOP, area.left, area.top, area.right - area.left,
+               area.bottom - area.top, SWP_NOACTIVATE);
   return true;
 }
 
@@ -215,8 +226,6 @@ void Layout(Sheet& s) {
   OffsetRect(&tab, 14 - tab.left, 14 - tab.top);
   SetWindowPos(s.tab, HWND_BOTTOM, tab.left, tab.top, tab.right - tab.left, tab.bottom - tab.top,
                SWP_NOACTIVATE);
-  s.pageArea = tab;
-  SendMessage(s.tab, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&s.pageArea));
   // Buttons right-aligned under the tab control: OK, Cancel, Apply, Help.
   const int bw = 100, bh = 28, gap = 8;
   std::vector<int> ids = {IDOK, IDCANCEL};

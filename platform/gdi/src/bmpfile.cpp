@@ -1,9 +1,12 @@
 // Bitmap files: LoadImageA for ".bmp" files (BI_RGB, 1/4/8/16/24/32 bits,
 // either row order), reached through the Windows path view of the files.
 #include <algorithm>
+#include <atomic>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -112,16 +115,38 @@ std::shared_ptr<Surface> Resample(const Surface& s, int cx, int cy) {
   return out;
 }
 
+std::atomic<bool> g_sayUnreadable{false};
+std::atomic<bool> g_saidUnreadable{false};
+
+// Names the first unreadable bitmap file (or its missing folder) once.
+void SayUnreadable(const std::string& path, const char* why) {
+  if (!g_sayUnreadable.load() || g_saidUnreadable.exchange(true)) return;
+  std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  std::error_code ec;
+  if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
+    // The outermost folder that is missing.
+    while (folder.has_parent_path() && folder.parent_path() != folder &&
+           !std::filesystem::is_directory(folder.parent_path(), ec))
+      folder = folder.parent_path();
+    std::fprintf(stderr, "bitmaps: cannot read the folder \"%s\": it is missing\n", folder.c_str());
+  } else {
+    std::fprintf(stderr, "bitmaps: cannot read \"%s\": %s\n", path.c_str(), why);
+  }
+}
+
 }  // namespace
 
 HBITMAP LoadBitmapFile(const std::string& path, int cx, int cy, bool dibSection) {
   std::vector<std::uint8_t> file;
   if (!ReadFile(path, file)) {
+    std::error_code ec;
+    SayUnreadable(path, std::filesystem::exists(path, ec) ? "it cannot be read" : "no such file");
     SetLastError(ERROR_FILE_NOT_FOUND);
     return 0;
   }
   BmpFile b;
   if (!ParseBmp(file, b)) {
+    SayUnreadable(path, "not a bitmap file (damaged or cut short)");
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
@@ -162,6 +187,8 @@ HBITMAP LoadBitmapFile(const std::string& path, int cx, int cy, bool dibSection)
 }  // namespace w32::gdi::detail
 
 namespace w32 {
+
+void gdi::SayUnreadableBitmapFiles() { gdi::detail::g_sayUnreadable = true; }
 
 HANDLE LoadImageA(HINSTANCE, LPCSTR name, UINT type, int cx, int cy, UINT flags) {
   if (!name || type != IMAGE_BITMAP || !(flags & LR_LOADFROMFILE) || cx < 0 || cy < 0) {

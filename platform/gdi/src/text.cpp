@@ -38,6 +38,9 @@ struct RealizedFont {
     auto it = glyphs.find(cp);
     if (it != glyphs.end()) return it->second;
     Glyph g;
+    // Control characters (a line break, a tab, ...) are not glyphs: drawn on
+    // one line they show nothing and take no room, never the font's box.
+    if (cp < 0x20 || cp == 0x7F) return glyphs.emplace(cp, std::move(g)).first->second;
     FT_UInt index = FT_Get_Char_Index(face, cp);
     FT_Int32 flags = FT_LOAD_RENDER | (mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL);
     if (FT_Load_Glyph(face, index, flags) == 0) {

@@ -624,4 +624,14 @@ bool WaitUntilBlocked(DWORD threadId, DWORD realTimeoutMs) {
   return state() == 1;
 }
 
+std::uint64_t BlockedDeadline(DWORD threadId, DWORD realTimeoutMs) {
+  if (!WaitUntilBlocked(threadId, realTimeoutMs)) return 0;
+  KernelState& st = State();
+  std::lock_guard<std::mutex> lk(st.lock);
+  auto it = st.threads.find(threadId);
+  if (it == st.threads.end()) return 0;
+  auto t = it->second.lock();
+  return t && !t->ended && t->blocked > 0 ? t->blockDeadline : 0;
+}
+
 }  // namespace w32::kernel

@@ -20,6 +20,7 @@ struct AudioCapture::State {
   WAVEFORMATEX format = {};
   MMRESULT failOpens = MMSYSERR_NOERROR;
   int opens = 0;
+  int writes = 0;
   int closes = 0;
 };
 
@@ -59,6 +60,13 @@ class CaptureStream : public media::Stream {
     }
     end_ = clock::NowMs();  // cut short: the output is silent from now on
     return true;
+  }
+  void Queued() override {
+    {
+      std::lock_guard<std::mutex> g(state_->lock);
+      ++state_->writes;
+    }
+    state_->played.notify_all();
   }
   void Wake() override {
     {
@@ -116,6 +124,15 @@ bool AudioCapture::WaitForBytes(std::size_t count, DWORD realTimeoutMs) const {
   std::unique_lock<std::mutex> g(state_->lock);
   return state_->played.wait_for(g, std::chrono::milliseconds(realTimeoutMs),
                                  [&] { return state_->bytes.size() >= count; });
+}
+bool AudioCapture::WaitForWrites(int count, DWORD realTimeoutMs) const {
+  std::unique_lock<std::mutex> g(state_->lock);
+  return state_->played.wait_for(g, std::chrono::milliseconds(realTimeoutMs),
+                                 [&] { return state_->writes >= count; });
+}
+int AudioCapture::Writes() const {
+  std::lock_guard<std::mutex> g(state_->lock);
+  return state_->writes;
 }
 WAVEFORMATEX AudioCapture::Format() const {
   std::lock_guard<std::mutex> g(state_->lock);

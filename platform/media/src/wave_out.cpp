@@ -59,6 +59,7 @@ class WaveOutDevice : public kernel::Object {
     SetFlags(h, WHDR_INQUEUE, WHDR_DONE);
     queue_.push_back({h, clock::NowMs()});
     wake_.notify_all();
+    stream_->Queued();
     return MMSYSERR_NOERROR;
   }
 

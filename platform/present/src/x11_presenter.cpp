@@ -44,6 +44,7 @@
 #include "keymap.h"
 #include "staging.h"
 #include "w32/present.h"
+#include "w32/session_end.h"
 #include "w32/surface.h"
 #include "w32/user.h"
 
@@ -73,7 +74,7 @@ enum class Want { Withdrawn, Normal, Iconic };
 // Input and window-manager actions gathered from X events; delivered to the
 // window system once the events are read.
 struct Action {
-  enum Kind { Move, Button, Wheel, Key, Char, Close, Place, Show, Foreground } kind;
+  enum Kind { Move, Button, Wheel, Key, Char, Close, Place, Show, Foreground, Gone, Lost } kind;
   HWND hwnd = 0;
   POINT pt;
   int value = 0;
@@ -240,6 +241,7 @@ class X11Presenter::Impl {
   Window focusSet_ = 0;
   bool grabbed_ = false;
   bool captureLost_ = false;  // the window system's capture ended without a word
+  HWND grabWanted_ = 0;       // a capture by a window not mapped yet: grabbed once it is
   bool restack_ = false;      // a window was mapped: the server's order needs redoing
   std::vector<long> icon_;
 
@@ -260,6 +262,8 @@ class X11Presenter::Impl {
   void ReadEvents();
   void HandleEvent(XEvent& ev);
   void HandleKey(XKeyEvent& ev, bool down);
+  // Pointer input of a window no longer known here (placed by position).
+  void PointerInput(const XEvent& ev);
   void ReleaseHeldKeys();
   void AddAction(const Action& a);
   void DeliverActions();
@@ -313,6 +317,11 @@ void X11Presenter::Impl::OnLost(Display*, void* self) {
     impl->lost_ = true;
     impl->connected = false;
     impl->Say("the X server went away; windows are no longer shown");
+    // The display was the user's session: it ends, once the window system
+    // can be called again (outside of Xlib).
+    Action a{};
+    a.kind = Action::Lost;
+    impl->actions_.push_back(a);
   }
 }
 
@@ -531,7 +540,7 @@ void X11Presenter::Impl::Loop() {
     }
     if (in.stop) return;
 
-    if (!lost_ && (XEventsQueued(dpy_, QueuedAlready) > 0 || !actions_.empty())) continue;
+    if (!actions_.empty() || (!lost_ && XEventsQueued(dpy_, QueuedAlready) > 0)) continue;
     pollfd fds[2] = {{wakeFd, POLLIN, 0}, {xfd, POLLIN, 0}};
     const nfds_t count = lost_ ? 1 : 2;
     if (poll(fds, count, -1) < 0 && errno != EINTR) {
@@ -601,6 +610,11 @@ void X11Presenter::Impl::HandleEvent(XEvent& ev) {
       w->gone = true;
       w->mapped = false;
       w->busy[0] = w->busy[1] = 0;
+      // It can no longer be shown: the window is closed.
+      Action a{};
+      a.kind = Action::Gone;
+      a.hwnd = w->hwnd;
+      AddAction(a);
     }
     return;
   }
@@ -610,7 +624,16 @@ void X11Presenter::Impl::HandleEvent(XEvent& ev) {
     return;
   }
   XWin* w = Find(ev.xany.window);
-  if (!w) return;  // a window that is gone, or not ours
+  if (!w) {
+    // Pointer input for a window of ours that is already gone here (a
+    // drop-down list closed while the server still sent it a click under
+    // its grab) is still the user's: the window system places it by its
+    // screen position. Anything else for an unknown window is dropped.
+    if (ev.type == ButtonPress || ev.type == ButtonRelease || ev.type == MotionNotify) {
+      PointerInput(ev);
+    }
+    return;
+  }
   Action a{};
   a.hwnd = w->hwnd;
   switch (ev.type) {
@@ -620,6 +643,12 @@ void X11Presenter::Impl::HandleEvent(XEvent& ev) {
       break;
     case MapNotify:
       w->mapped = true;
+      // A popup that took the capture as it opened (a drop-down list) gets
+      // the pointer once the server shows it.
+      if (grabWanted_ == w->hwnd) {
+        const HWND capture = GetCapture();
+        SetGrab(capture != 0 && GetAncestor(capture, GA_ROOT) == w->hwnd ? w->hwnd : 0);
+      }
       if (w->want == Want::Iconic && ev.xany.serial >= w->stateSerial && facts.windowManager) {
         // Restored by the window manager (from the task bar).
         a.kind = Action::Show;
@@ -744,6 +773,32 @@ void X11Presenter::Impl::HandleEvent(XEvent& ev) {
   }
 }
 
+void X11Presenter::Impl::PointerInput(const XEvent& ev) {
+  Action a{};
+  if (ev.type == MotionNotify) {
+    a.kind = Action::Move;
+    a.pt = POINT{ev.xmotion.x_root, ev.xmotion.y_root};
+    AddAction(a);
+    return;
+  }
+  a.pt = POINT{ev.xbutton.x_root, ev.xbutton.y_root};
+  a.down = ev.type == ButtonPress;
+  const unsigned int b = ev.xbutton.button;
+  if (b == Button4 || b == Button5) {
+    if (!a.down) return;
+    a.kind = Action::Wheel;
+    a.value = b == Button4 ? 120 : -120;
+  } else if (b == Button1 || b == Button2 || b == Button3) {
+    a.kind = Action::Button;
+    a.value = b == Button1   ? static_cast<int>(user::MouseButton::Left)
+              : b == Button2 ? static_cast<int>(user::MouseButton::Middle)
+                             : static_cast<int>(user::MouseButton::Right);
+  } else {
+    return;
+  }
+  AddAction(a);
+}
+
 void X11Presenter::Impl::HandleKey(XKeyEvent& ev, bool down) {
   Action a{};
   if (!down) {
@@ -823,6 +878,14 @@ void X11Presenter::Impl::DeliverActions() {
         if (IsWindow(a.hwnd) && IsWindowEnabled(a.hwnd) && GetForegroundWindow() != a.hwnd) {
           SetForegroundWindow(a.hwnd);
         }
+        break;
+      case Action::Gone:
+        // Destroyed from outside: closed as by the window manager, also
+        // while a modal dialog disables it (nothing can be shown of it).
+        if (IsWindow(a.hwnd)) PostMessage(a.hwnd, WM_CLOSE, 0, 0);
+        break;
+      case Action::Lost:
+        kernel::RequestSessionEnd(kernel::SessionEndReason::DisplayLost);
         break;
     }
   }
@@ -1165,7 +1228,17 @@ void X11Presenter::Impl::SetGrab(HWND top) {
   // The pointer stays with the capturing window wherever it goes, as the
   // server does by itself while a button is held.
   auto it = wins_.find(top);
-  if (top && it != wins_.end() && !it->second->gone && it->second->mapped) {
+  grabWanted_ = 0;
+  if (top && it != wins_.end() && !it->second->gone && !it->second->mapped &&
+      it->second->want == Want::Normal) {
+    // Mapped but not shown yet: the grab follows its MapNotify. Until then
+    // the pointer stays where it was (an earlier grab is let go).
+    grabWanted_ = top;
+    if (grabbed_) {
+      XUngrabPointer(dpy_, CurrentTime);
+      grabbed_ = false;
+    }
+  } else if (top && it != wins_.end() && !it->second->gone && it->second->mapped) {
     const int rc = XGrabPointer(
         dpy_, it->second->xid, False,
         ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask,

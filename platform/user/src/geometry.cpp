@@ -107,6 +107,12 @@ HRGN VisibleRegion(const Window* w, bool client, bool clipChildren) {
       if ((c->style & WS_VISIBLE) && c->rect.right > c->rect.left && c->rect.bottom > c->rect.top)
         SubtractShape(vis, c);
   for (const Window* cur = w; cur->parent; cur = cur->parent) {
+    // A hidden child (or one inside a hidden child) shows nothing, whoever
+    // draws into it.
+    if (!(cur->style & WS_VISIBLE)) {
+      SetRectRgn(vis, 0, 0, 0, 0);
+      return vis;
+    }
     const Window* p = cur->parent;
     POINT o = ClientSurfaceOrigin(p);
     RECT pc = ClientRectOf(p);

@@ -9,6 +9,7 @@
 
 #include "config/file_open_dialog.h"
 #include "disc_fixture.h"
+#include "w32/testkit_filedialog.h"
 
 using disctest::DiscFixture;
 using disctest::ProgressBarRecorder;
@@ -173,6 +174,23 @@ TEST(DiscBurner, BurnRequestsAndProgress) {
   EXPECT_EQ(m->burnMaskSeen, 0xC001Cu);
 }
 
+// The disc's last session is imported before every burn and every target
+// check: the volume name that comes with the import is given back also
+// when the session holds no file.
+TEST(DiscBurner, AnImportWithoutFilesGivesBackItsVolumeName) {
+  BurnerTest f;
+  ASSERT_EQ(f.Start(), 1);
+  f.Burner().m_strBurnPath = "C:\\x\\a.dvr";
+  MockControl* m = f.Mock();
+  m->importVolumeName = 1;
+  m->importCount = 0;
+  EXPECT_EQ(f.Burner().CheckTarget(), 1);
+  EXPECT_EQ(f.Burner().Burn(), 1);
+  EXPECT_EQ(m->volumeNamesGiven, 2);
+  EXPECT_EQ(m->volumeNamesFreed, 2);
+  EXPECT_TRUE(f.boxes.Texts().empty());
+}
+
 TEST(DiscBurner, BurnMergesTheLastSessionAndAppendsThePlayer) {
   BurnerTest f;
   ASSERT_EQ(f.Start(), 1);
@@ -240,6 +258,9 @@ TEST(DiscBurner, BurnWithoutDiscOrNameDoesNotStart) {
 TEST(DiscBurner, UserDialogAnswers) {
   BurnerTest f;
   ASSERT_EQ(f.Start(), 1);
+  // The image file's name is asked with the window system's file-open
+  // dialog; the operator cancels it here.
+  w32::testkit::FileDialogAnswerer files;
   MockControl* m = f.Mock();
   const int codes[] = {2, 6, 7, 12, 13, 15, 99, 20};
   const int answers[] = {5, 3, 5, 5, 1, 0, 0, 21};
@@ -248,6 +269,10 @@ TEST(DiscBurner, UserDialogAnswers) {
   f.Burner().Burn();
   for (int i = 0; i < 8; ++i) EXPECT_EQ(m->dialogAnswers[i], answers[i]) << codes[i];
   EXPECT_EQ(m->waitTextsType, 3);
+  ASSERT_EQ(files.Requests().size(), 1u);
+  EXPECT_FALSE(files.Requests()[0].save);
+  EXPECT_EQ(files.Requests()[0].fileName, "Image.nrg");
+  EXPECT_EQ(files.Requests()[0].filter, "Image Files (*.nrg)|*.nrg|All Files (*.*)|*.*|");
 }
 
 TEST(DiscBurner, ImageFileNameIsAskedAndBoundedByTheLibrarysBuffer) {

@@ -33,8 +33,9 @@ struct MockControl {
   int waitForMediaResult = 77;
   int eraseCDRWResult = 78;
   int burnUntilAborted = 0;
-  int callIdle = 0;  // NeroBurn asks the idle callback once
-  int idleAnswer = -1;  // NeroBurn asks the aborted callback until it answers 1
+  int callIdle = 0;          // NeroBurn asks the idle callback once
+  int idleAnswer = -1;       // NeroBurn asks the aborted callback until it answers 1
+  int importVolumeName = 0;  // the import gives a volume name, also without items
 
   // ---- what the library saw ----
   int initCalls = 0, doneCalls = 0, burnCalls = 0, importCalls = 0, importIsoCalls = 0;
@@ -73,6 +74,8 @@ struct MockControl {
   char settingsFilesPath[64] = {};
   int waitTextsType = -1;
   std::atomic<int> burnEntered{0};
+  int volumeNamesGiven = 0, volumeNamesFreed = 0;
+  void* lastVolumeName = nullptr;
 };
 
 using MockDiscFn = MockControl* (*)();

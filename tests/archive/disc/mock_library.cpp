@@ -199,7 +199,13 @@ EXPORT int NeroDone() {
 }
 EXPORT void NeroClearErrors() {}
 EXPORT char* NeroGetErrorLog() { return static_cast<char*>(std::calloc(1, 8)); }
-EXPORT void NeroFreeMem(void* p) { std::free(p); }
+EXPORT void NeroFreeMem(void* p) {
+  if (p && p == g_control.lastVolumeName) {
+    ++g_control.volumeNamesFreed;
+    g_control.lastVolumeName = nullptr;
+  }
+  std::free(p);
+}
 EXPORT void* NeroCreateIsoItemOfSize(std::size_t size) { return std::calloc(1, size); }
 EXPORT void NeroFreeIsoItemTree(IsoItem* item) {
   while (item) {
@@ -354,9 +360,15 @@ EXPORT DriveList* NeroGetAvailableDrivesEx(std::uint32_t mask, void*) {
   if (g_control.driveListMode == 1) return nullptr;
   return static_cast<DriveList*>(MakeList(1));
 }
-EXPORT IsoItem* NeroImportDataTrack(void*, std::uint32_t track, void** stamp, ImportInfo*,
+EXPORT IsoItem* NeroImportDataTrack(void*, std::uint32_t track, void** stamp, ImportInfo* info,
                                     std::uint32_t flags, int* result) {
   ++g_control.importCalls;
+  if (info && g_control.importVolumeName) {
+    info->volumeName = static_cast<char*>(std::calloc(1, 16));
+    std::strcpy(info->volumeName, "QMBACKUP");
+    g_control.lastVolumeName = info->volumeName;
+    ++g_control.volumeNamesGiven;
+  }
   g_control.importTrackSeen = track;
   g_control.importFlagsSeen = flags;
   if (stamp) *stamp = std::calloc(1, 8);

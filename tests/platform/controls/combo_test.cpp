@@ -125,6 +125,44 @@ TEST(ComboBox, PopupListAndKeysNotify) {
                Cmd(50, CBN_DROPDOWN), Cmd(50, CBN_SELENDCANCEL), Cmd(50, CBN_CLOSEUP)}));
 }
 
+// The list drops below its box, above it where the work area ends below,
+// and stays inside the work area across; the date picker's calendar too.
+TEST(ComboBox, PopupsStayInsideTheWorkArea) {
+  testkit::Desktop desk(800, 600);
+  desk.SetWorkArea(RECT{0, 0, 800, 560});
+  std::vector<std::string> items;
+  for (int i = 0; i < 6; ++i) items.push_back("item " + std::to_string(i));
+  Host host(desk,
+            {Item("ComboBox", 50, "", 4, 4, 90, 80, CBS_DROPDOWNLIST | WS_TABSTOP, items),
+             Item(DATETIMEPICK_CLASS, 70, "", 100, 4, 60, 14, WS_TABSTOP, {})},
+            170, 40);
+  HWND cb = host.Item(50), date = host.Item(70);
+  struct Case {
+    POINT at;    // where the dialog goes
+    bool above;  // the popups open above their controls
+  };
+  for (const Case& c : {Case{{10, 10}, false}, Case{{10, 500}, true}, Case{{700, 10}, false}}) {
+    SetWindowPos(host.dlg(), 0, c.at.x, c.at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    desk.WaitIdle();
+    for (HWND ctl : {cb, date}) {
+      const RECT r = desk.WindowRect(ctl);
+      desk.Click(ctl, POINT{r.right - r.left - 6, (r.bottom - r.top) / 2});
+      HWND popup = desk.Find(ctl == cb ? WC_COMBOLBOX : MONTHCAL_CLASS);
+      ASSERT_NE(popup, 0u);
+      const RECT p = desk.WindowRect(popup);
+      if (c.above) {
+        EXPECT_EQ(p.bottom, r.top);
+      } else {
+        EXPECT_EQ(p.top, r.bottom);
+      }
+      EXPECT_LE(p.right, 800);
+      EXPECT_EQ(p.left, std::min<LONG>(r.left, 800 - (p.right - p.left)));
+      desk.Press(VK_ESCAPE);
+      EXPECT_EQ(desk.Find(ctl == cb ? WC_COMBOLBOX : MONTHCAL_CLASS), 0u);
+    }
+  }
+}
+
 TEST(ComboBox, DropDownEditAndSimpleListDoubleClick) {
   testkit::Desktop desk;
   Host host(desk, {Item("ComboBox", 50, "", 8, 8, 90, 80, CBS_DROPDOWN | WS_TABSTOP, {"a", "b"}),

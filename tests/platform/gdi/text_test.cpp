@@ -104,6 +104,47 @@ TEST_F(Text, TextOutPlacesInkInsideItsCell) {
   DeleteObject(b);
 }
 
+// Control characters are not glyphs: a line break (or a tab, or another
+// control character) in text drawn on one line shows nothing and takes no
+// room, so the text reads as if it were not there, never with a box.
+TEST_F(Text, ControlCharactersOnOneLineDrawNothing) {
+  struct Case {
+    const char* with;
+    const char* without;
+  } cases[] = {
+      {"Wait!!\nApplication", "Wait!!Application"},
+      {"A\r\nB", "AB"},
+      {"tab\there", "tabhere"},
+      {"x\x01\x1f\x7fy", "xy"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.with);
+    const int n = static_cast<int>(std::strlen(k.with)),
+              m = static_cast<int>(std::strlen(k.without));
+    auto draw = [&](Canvas& c, const char* text, int count, int how) {
+      SelectObject(c.dc(), arial_);
+      SetBkMode(c.dc(), TRANSPARENT);
+      SetTextColor(c.dc(), RGB(0, 0, 0));
+      RECT r{2, 2, 240, 30};
+      if (how == 0) TextOutA(c.dc(), 2, 2, text, count);
+      if (how == 1) ExtTextOutA(c.dc(), 2, 2, 0, nullptr, text, static_cast<UINT>(count), nullptr);
+      if (how == 2) DrawTextA(c.dc(), text, count, &r, DT_SINGLELINE | DT_NOPREFIX);
+    };
+    for (int how = 0; how < 3; ++how) {
+      Canvas a(240, 30), b(240, 30);
+      draw(a, k.with, n, how);
+      draw(b, k.without, m, how);
+      EXPECT_EQ(a.Mask(RGB(255, 255, 255)), b.Mask(RGB(255, 255, 255))) << "call " << how;
+    }
+    Canvas c(4, 4);
+    SelectObject(c.dc(), arial_);
+    SIZE with, without;
+    GetTextExtentPoint32A(c.dc(), k.with, n, &with);
+    GetTextExtentPoint32A(c.dc(), k.without, m, &without);
+    EXPECT_EQ(with.cx, without.cx);
+  }
+}
+
 TEST_F(Text, OpaqueBackgroundFillsTheCell) {
   Canvas c(80, 30);
   SelectObject(c.dc(), arial_);

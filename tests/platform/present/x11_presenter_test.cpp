@@ -18,6 +18,7 @@
 #include "w32/dialogs.h"
 #include "w32/gdi.h"
 #include "w32/present.h"
+#include "w32/session_end.h"
 #include "w32/surface.h"
 #include "w32/testkit_user.h"
 #include "w32/user.h"
@@ -477,6 +478,17 @@ TEST_F(X11PresenterTest, CloseRequestReachesWmCloseUnlessTheWindowIsDisabled) {
   EXPECT_EQ(g_closes, 1);
 }
 
+TEST_F(X11PresenterTest, WindowDestroyedFromOutsideIsClosedEvenWhileDisabled) {
+  // The window's X window destroyed by another client: it can never be
+  // shown again, so it is closed, also under a modal dialog.
+  Panel p = Show();
+  const unsigned long xid = presenter_->NativeWindow(p.top);
+  EnableWindow(p.top, FALSE);
+  probe_->DestroyWindow(xid);
+  ASSERT_TRUE(PumpUntil([&] { return !IsWindow(p.top); }));
+  EXPECT_EQ(g_closes, 1);
+}
+
 TEST_F(X11PresenterTest, WindowManagerMovesAndResizesAreFollowed) {
   Panel p = Show();
   const unsigned long xid = presenter_->NativeWindow(p.top);
@@ -689,6 +701,14 @@ TEST(X11PresenterLostTest, ServerGoingAwayStopsShowingWithoutHarm) {
   ASSERT_TRUE(WaitIdle());
   ASSERT_TRUE(presenter->Flush());
   EXPECT_TRUE(presenter->Connected());
+  // The lost display ends the user's session, once.
+  std::atomic<int> ends{0};
+  std::atomic<int> reason{-1};
+  kernel::ResetSessionEndForTesting();
+  kernel::SetSessionEndHandler([&](kernel::SessionEndReason r, int) {
+    reason = static_cast<int>(r);
+    ++ends;
+  });
 
   server.Kill();
   // The window system goes on: painting, moving, new windows.
@@ -707,6 +727,10 @@ TEST(X11PresenterLostTest, ServerGoingAwayStopsShowingWithoutHarm) {
   DestroyWindow(p.top);
   ASSERT_TRUE(WaitIdle());
   presenter.reset();  // ends cleanly
+  kernel::SetSessionEndHandler(nullptr);
+  kernel::ResetSessionEndForTesting();
+  EXPECT_EQ(ends, 1);
+  EXPECT_EQ(reason, static_cast<int>(kernel::SessionEndReason::DisplayLost));
 }
 
 // ---- the choice at start ----

@@ -163,6 +163,11 @@ void XProbe::SendDeleteWindow(unsigned long window) {
   XSync(dpy_, False);
 }
 
+void XProbe::DestroyWindow(unsigned long window) {
+  XDestroyWindow(dpy_, window);
+  XSync(dpy_, False);
+}
+
 void XProbe::Move(unsigned long window, int x, int y) {
   XMoveWindow(dpy_, window, x, y);
   XSync(dpy_, False);

@@ -40,6 +40,8 @@ class XProbe {
 
   // The window manager: a close request, a move made by it.
   void SendDeleteWindow(unsigned long window);
+  // Another client destroys the window (as `xdotool windowclose` does).
+  void DestroyWindow(unsigned long window);
   void Move(unsigned long window, int x, int y);
   void MoveResize(unsigned long window, int x, int y, int width, int height);
   // The desktop's work area (_NET_WORKAREA) and resource database

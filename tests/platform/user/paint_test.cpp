@@ -39,6 +39,15 @@ TEST_F(UserTest, OverlappingChildrenClipEachOther) {
   ShowWindow(b, SW_HIDE);
   desk.WaitIdle();
   EXPECT_EQ(desk.Pixel(p, 120, 120), kRed);
+  // A hidden child's own context, and one of a child inside it, draws nothing.
+  HWND inner = Child(b, 3, 0, 0, 100, 100);
+  for (HWND h : {b, inner}) {
+    HDC dc = GetDC(h);
+    RECT all{0, 0, 100, 100};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    ReleaseDC(h, dc);
+  }
+  EXPECT_EQ(desk.Pixel(p, 120, 120), kRed);
 }
 
 TEST_F(UserTest, ShapedWindowsDrawAndShowOnlyTheirShape) {

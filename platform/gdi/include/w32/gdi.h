@@ -100,6 +100,14 @@ constexpr UINT LR_CREATEDIBSECTION = 0x2000;
 // missing or malformed file gives 0 and sets the last error.
 HANDLE LoadImageA(HINSTANCE inst, LPCSTR name, UINT type, int cx, int cy, UINT flags);
 
+namespace gdi {
+// From now on the first bitmap file that LoadImageA cannot read is named on
+// standard error, once per process: the folder when the folder is missing,
+// else the file and why ("no such file", "not a bitmap file (damaged or cut
+// short)"). A program whose look comes from such files calls it at start.
+void SayUnreadableBitmapFiles();
+}  // namespace gdi
+
 // ---- objects ----
 constexpr int OBJ_PEN = 1;
 constexpr int OBJ_BRUSH = 2;

@@ -201,5 +201,12 @@ void AddThreadEndHook(void (*hook)());
 // counts as running until it waits again). False on time-out or for an
 // unknown or ended thread.
 bool WaitUntilBlocked(DWORD threadId, DWORD realTimeoutMs = 10000);
+// For tests: as WaitUntilBlocked, then the deadline (clock milliseconds) of
+// the wait the thread is blocked in: UINT64_MAX for a wait without a
+// time-out, 0 when the thread did not block in time (or is unknown or
+// ended). A test that advances the manual clock to this deadline moves time
+// exactly as far as that thread's own wait needs, so no other thread's
+// time-out runs out on the way.
+std::uint64_t BlockedDeadline(DWORD threadId, DWORD realTimeoutMs = 10000);
 
 }  // namespace w32::kernel

@@ -113,6 +113,8 @@ class Stream {
                     bool (*cancelled)(void*), void* context) = 0;
   // From any thread: a running Play should look at `cancelled` now.
   virtual void Wake() = 0;
+  // A buffer was written (queued behind the ones waiting to play).
+  virtual void Queued() {}
 };
 
 // Where waveOut plays: the sound card, or a test's sink.

@@ -1,0 +1,43 @@
+// The end of the user's session, as the layer sees it: the display the
+// windows were shown on went away, or the process was asked to end by a
+// signal (SIGTERM at a system shut-down, SIGHUP at a logout or a closed
+// terminal, SIGINT for Ctrl+C). Either is one request, handed to the
+// handler the program installed; the framework's handler closes the
+// application's main window as the window manager's close does.
+//
+// Signals are caught async-signal-safely: the handler only writes the
+// signal's number into a pipe, which a thread of the layer reads and turns
+// into the request. Only the first request reaches the handler; later ones
+// (a second signal while the end is under way) change nothing.
+#pragma once
+
+#include <functional>
+
+namespace w32::kernel {
+
+enum class SessionEndReason { DisplayLost, Signal };
+
+using SessionEndHandler = std::function<void(SessionEndReason, int signal)>;
+
+// Installs the handler (an empty one removes it) and returns the previous.
+// Without a handler a lost display is only noted, and a signal ends the
+// process as it would uncaught.
+SessionEndHandler SetSessionEndHandler(SessionEndHandler handler);
+
+// Asks for the end of the session from any thread (not from a signal
+// handler). The first request calls the handler on the calling thread;
+// returns true when this call was that first one.
+bool RequestSessionEnd(SessionEndReason reason, int signal = 0);
+
+// True once a request was made.
+bool SessionEndRequested();
+
+// Catches SIGTERM, SIGHUP and SIGINT from now on and turns each into a
+// request on the layer's signal thread. Called once by the program's start;
+// a second call changes nothing.
+void EndSessionOnSignals();
+
+// For tests: forgets that a request was made.
+void ResetSessionEndForTesting();
+
+}  // namespace w32::kernel

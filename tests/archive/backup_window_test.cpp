@@ -1,0 +1,177 @@
+// Network backup through the program's own windows: the main window's
+// SYSTEM CONFIG, the settings sheet's "Network Backup" page and its progress
+// dialog, against the emulated device; with "Copy to CD", the disc-writing
+// library of the program folder and its "Image Recorder".
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "../liveview/main_window_fixture.h"
+#include "config/system_sheet.h"
+#include "w32/controls.h"
+#include "w32/filedialog.h"
+#include "w32/fs.h"
+#include "w32/testkit_cfg.h"
+#include "w32/testkit_fs.h"
+
+using namespace w32;
+using liveview_test::Eventually;
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A file of an ISO 9660 image, as isoinfo reads it.
+std::string ReadFromImage(const std::string& image, const std::string& name) {
+  std::string out;
+  const std::string command =
+      "/usr/bin/isoinfo -R -i '" + image + "' -x '/" + name + "' 2>/dev/null";
+  if (FILE* p = ::popen(command.c_str(), "r")) {
+    char buf[65536];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    ::pclose(p);
+  }
+  return out;
+}
+
+// Sets an environment variable for the life of the object.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* v = ::getenv(name)) old_ = v;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (old_)
+      ::setenv(name_, old_->c_str(), 1);
+    else
+      ::unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+class BackupWindowTest : public liveview_test::MainWindowTest {
+ protected:
+  // A registry that names no disc library, drive C: of the test's own, and
+  // the disc-writing library's own settings: no drive but the image recorder.
+  BackupWindowTest() : discConfig_("NVR_DISC_CONFIG", drive_.Path("disc.conf")) {
+    std::ofstream(drive_.Path("disc.conf")) << "scan = off\n";
+  }
+
+  // The settings sheet opened with SYSTEM CONFIG, its "Network Backup" page
+  // chosen in the page tree.
+  HWND OpenBackupPage() {
+    Click(IDC_SYSTEM_CONFIG);
+    sheet_ = desktop_->WaitFor("#32770", "System setting");
+    if (!sheet_) return 0;
+    SetWindowPos(sheet_, 0, 300, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    desktop_->WaitIdle();
+    const HWND tree = app_.p_SystemSheet->GetTreeControl()->m_hWnd;
+    // Every item of the tree, depth first.
+    std::vector<LPARAM> items;
+    for (LPARAM i = SendMessage(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0); i;
+         i = SendMessage(tree, TVM_GETNEXTITEM, TVGN_NEXT, i))
+      items.push_back(i);
+    for (std::size_t k = 0; k < items.size(); ++k)
+      for (LPARAM c = SendMessage(tree, TVM_GETNEXTITEM, TVGN_CHILD, items[k]); c;
+           c = SendMessage(tree, TVM_GETNEXTITEM, TVGN_NEXT, c))
+        items.push_back(c);
+    for (LPARAM i : items) {
+      char text[64] = {};
+      TVITEMA item{};
+      item.mask = TVIF_TEXT;
+      item.hItem = HTREEITEM(i);
+      item.pszText = text;
+      item.cchTextMax = sizeof text;
+      SendMessage(tree, TVM_GETITEMA, 0, LPARAM(&item));
+      if (std::string(text) == "Network Backup") SendMessage(tree, TVM_SELECTITEM, TVGN_CARET, i);
+    }
+    desktop_->WaitIdle();
+    const HWND page = HWND(SendMessage(sheet_, PSM_GETCURRENTPAGEHWND, 0, 0));
+    return page == app_.p_SystemSheet->m_DownloadFilePage.m_hWnd ? page : 0;
+  }
+  // The progress dialog (the page frame of the sheet carries the same caption).
+  HWND ProgressDialog() {
+    for (HWND h : desktop_->TopLevels())
+      if (desktop_->Text(h) == "DVR-Network Backup") return h;
+    return 0;
+  }
+
+  testkit::TempHome home_;
+  testkit::TempDrive drive_;
+  ScopedEnv discConfig_;
+  HWND sheet_ = 0;
+};
+
+}  // namespace
+
+// "Copy to CD" from the program folder as the build makes it: no disc
+// library named anywhere, the one beside the program is found; the "Image
+// Recorder" asks for its image file, and the image holds the download.
+TEST_F(BackupWindowTest, CopyToCdWritesTheDownloadIntoAnImageFile) {
+  for (const char* folder : {"prog", "rec", "out"})
+    std::filesystem::create_directories(drive_.Path(folder));
+  // The program folder: the client's, with its disc-writing library.
+  std::filesystem::copy_file(std::string(NVR_CLIENT_FOLDER) + "/NeroAPI.dll",
+                             drive_.Path("prog/NeroAPI.dll"));
+  emu::DeviceConfig cfg;
+  cfg.model = "626M";
+  cfg.backup_bytes = 96 * 1024;
+  liveview_test::Options o;
+  o.beforeWindow = [this](emu::Device&) {
+    app_.C_SettingINI.m_strProgramPath = "C:\\prog\\";
+    app_.C_SettingINI.m_strNetworkFileDirectory = "C:\\rec\\";
+  };
+  Start(cfg, o);
+  ASSERT_TRUE(Eventually([&] { return app_.f_VideoActive != 0; }));
+  const HWND page = OpenBackupPage();
+  ASSERT_NE(page, 0u);
+  SendMessage(desktop_->Child(page, 1195), CB_SETCURSEL, 0, 0);
+  desktop_->Click(desktop_->Child(page, 1505));  // Copy to CD
+  ASSERT_TRUE(desktop_->WaitIdle());
+  ASSERT_EQ(SendMessage(desktop_->Child(page, 1505), BM_GETCHECK, 0, 0), LRESULT(BST_CHECKED));
+  desktop_->Click(desktop_->Child(page, 1068));  // Start
+  const HWND setting = desktop_->WaitFor("#32770", "Write CD Setting");
+  ASSERT_NE(setting, 0u);
+  const HWND drives = desktop_->Child(setting, 1195);
+  ASSERT_EQ(SendMessage(drives, CB_GETCOUNT, 0, 0), 1);
+  EXPECT_EQ(desktop_->Text(drives), "Image Recorder");
+  ASSERT_TRUE(testkit::ClickButton(*desktop_, setting, "OK"));
+  // After the download the image recorder asks where its image goes.
+  const HWND open = desktop_->WaitFor("#32770", "Open", 60000);
+  ASSERT_NE(open, 0u);
+  const HWND name = desktop_->Child(open, kFileNameEdit);
+  EXPECT_EQ(desktop_->Text(name), "Image.nrg");
+  SetWindowText(name, "C:\\out\\backup.iso");
+  ASSERT_TRUE(testkit::ClickButton(*desktop_, open, "&Open"));
+  HWND dialog = 0;
+  ASSERT_TRUE(Eventually(
+      [&] {
+        dialog = ProgressDialog();
+        return dialog &&
+               desktop_->Text(desktop_->Child(dialog, 1448)) == "Download process is finished";
+      },
+      60));
+  const std::string downloaded = ReadFile(drive_.Path("rec/CH01_0001.dvr"));
+  ASSERT_EQ(downloaded.size(), 96u * 1024);
+  EXPECT_EQ(ReadFromImage(drive_.Path("out/backup.iso"), "CH01_0001.dvr"), downloaded);
+  for (const auto& text : boxes_.Texts()) ADD_FAILURE() << text;
+  ASSERT_TRUE(testkit::ClickButton(*desktop_, dialog, "Exit"));
+  ASSERT_TRUE(desktop_->WaitIdle());
+  Click(IDC_SYSTEM_CONFIG);  // the sheet goes
+}

@@ -1,0 +1,14 @@
+# The client program itself (<build>/nvr-client with its program folder),
+# run as a user runs it: on a private Xvfb server, logged in to the emulator
+# by XTEST key presses (xdotool), and ended by what ends a desktop program.
+nvr_add_test(core_client_program_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/client_program_test.cpp
+          ${CMAKE_SOURCE_DIR}/tests/platform/present/xvfb_server.cpp
+  LIBS nvr_core dvr_emulator_lib
+  LABELS program)
+if(TARGET core_client_program_test AND TARGET nvr-client)
+  add_dependencies(core_client_program_test nvr-client)
+  target_include_directories(core_client_program_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/platform/present)
+  target_compile_definitions(core_client_program_test PRIVATE
+    NVR_CLIENT_FOLDER="$<TARGET_FILE_DIR:nvr-client>")
+endif()

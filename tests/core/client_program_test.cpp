@@ -1,0 +1,462 @@
+// The client program run as a user runs it: a copy of its program folder,
+// a private Xvfb server, the emulator on loopback, the password typed by
+// XTEST key presses (xdotool). What is checked here is the process's own
+// fate: how it ends when its display goes away, when a signal asks it to
+// end, or when its start fails, and what it says about damaged files.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "archive/record_file.h"
+#include "emu/device.h"
+#include "emu/faults.h"
+#include "xvfb_server.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// Polls `done` for up to `seconds` of real time (a bound for a hang, not a
+// measure of speed).
+template <typename F>
+bool Eventually(F done, int seconds = 60) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(50ms);
+  }
+  return true;
+}
+
+// A clip as the player reads it: the header's frame count, the index
+// trailer's count behind the frames, and an index entry per frame that
+// points at a frame inside the file.
+struct Clip {
+  bool readable = false;
+  std::uint32_t frames = 0;
+  std::string why;
+};
+
+Clip ReadClip(const fs::path& p) {
+  Clip c;
+  const std::string bytes = ReadFile(p);
+  if (bytes.size() < CRecordFile::kFileHeaderBytes + 4) {
+    c.why = "shorter than its header";
+    return c;
+  }
+  RecordFileHeader h;
+  std::memcpy(&h, bytes.data(), sizeof h);
+  std::uint32_t trailer = 0;
+  std::memcpy(&trailer, bytes.data() + bytes.size() - 4, 4);
+  c.frames = h.dwFrameCount;
+  if (h.wMagic != CRecordFile::kMagic) {
+    c.why = "no magic";
+  } else if (h.dwFrameCount == 0) {
+    c.why = "frame count 0 (never finished)";
+  } else if (trailer != h.dwFrameCount) {
+    c.why = "index trailer count " + std::to_string(trailer) + " differs";
+  } else if (bytes.size() < CRecordFile::kFileHeaderBytes + 8ull * trailer + 4) {
+    c.why = "index cut";
+  } else {
+    const size_t index = bytes.size() - 4 - 8ull * trailer;
+    for (std::uint32_t k = 0; k < trailer; ++k) {
+      std::uint32_t offset = 0;
+      std::memcpy(&offset, bytes.data() + index + 8ull * k, 4);
+      if (offset < CRecordFile::kFileHeaderBytes || offset >= index) {
+        c.why = "index entry " + std::to_string(k) + " outside the frames";
+        return c;
+      }
+    }
+    c.readable = true;
+  }
+  return c;
+}
+
+class ClientProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(fs::exists(fs::path(NVR_CLIENT_FOLDER) / "nvr-client")) << NVR_CLIENT_FOLDER;
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (char& ch : name)
+      if (ch == '/') ch = '_';
+    root_ = fs::temp_directory_path() / ("nvr_program_" + std::to_string(getpid()) + "_" + name);
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "rec");
+    // The folder's files are copied (tests damage them); the program itself,
+    // large in a sanitizer build, is linked where the file system allows.
+    fs::create_directories(root_ / "prog");
+    for (const auto& e : fs::directory_iterator(NVR_CLIENT_FOLDER)) {
+      const fs::path to = root_ / "prog" / e.path().filename();
+      if (e.path().filename() == "Setting.ini") continue;
+      std::error_code linked;
+      if (e.path().filename() == "nvr-client") fs::create_hard_link(e.path(), to, linked);
+      if (e.path().filename() != "nvr-client" || linked)
+        fs::copy(e.path(), to, fs::copy_options::recursive);
+    }
+    xvfb_ = std::make_unique<XvfbServer>();
+    ASSERT_TRUE(xvfb_->Running()) << xvfb_->Error();
+  }
+  void TearDown() override {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (root_.empty()) return;
+    chmod((root_ / "prog").c_str(), 0755);
+    if (device_) device_->Stop();
+    xvfb_.reset();
+    if (!HasFailure()) fs::remove_all(root_);
+  }
+
+  // The device on a port the login dialog's four-digit field can hold.
+  void StartDevice(emu::DeviceConfig cfg) {
+    cfg.accounts = {{"admin", "admin", 30}};
+    std::mt19937 random(static_cast<unsigned>(getpid()));
+    for (int attempt = 0; attempt < 40 && !device_; ++attempt) {
+      cfg.web_port = static_cast<uint16_t>(2000 + random() % 8000);
+      auto d = std::make_unique<emu::Device>(cfg);
+      try {
+        d->Start();
+      } catch (...) {
+        continue;
+      }
+      if (d->Running()) device_ = std::move(d);
+    }
+    ASSERT_TRUE(device_) << "no free port for the device";
+  }
+
+  std::string SettingText() const {
+    std::ostringstream s;
+    s << "[Tolvane]\r\nServer Name=127.0.0.1\r\nServerPort=" << device_->WebPort()
+      << "\r\nUsername=admin\r\nImage Resolution=0\r\nRecord Path=Z:" << (root_ / "rec").string()
+      << "\r\n";
+    return s.str();
+  }
+  void WriteSettings() {
+    std::ofstream(root_ / "prog" / "Setting.ini", std::ios::binary) << SettingText();
+  }
+
+  // Starts the client from its folder on the test's display; with
+  // `readOnlyFolder` inside a mount namespace of its own in which the
+  // program folder is a read-only mount (write permissions do not hold for
+  // root).
+  void StartClient(bool readOnlyFolder = false) {
+    const std::string prog = (root_ / "prog").string();
+    std::ofstream script(root_ / "start.sh", std::ios::binary);
+    if (readOnlyFolder)
+      script << "mount --bind '" << prog << "' '" << prog << "' && mount -o remount,ro,bind '"
+             << prog << "' '" << prog << "' || exit 97\n";
+    script << "cd '" << prog << "' && exec ./nvr-client >'" << (root_ / "stdout.log").string()
+           << "' 2>'" << (root_ / "stderr.log").string() << "'\n";
+    script.close();
+    const std::string path = (root_ / "start.sh").string();
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+      if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.emplace_back(*e);
+    env.push_back("DISPLAY=" + xvfb_->Display());
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    if (readOnlyFolder) {
+      const char* argv[] = {"unshare", "-m", "/bin/sh", path.c_str(), nullptr};
+      ASSERT_EQ(
+          posix_spawnp(&pid_, "unshare", nullptr, nullptr, const_cast<char**>(argv), envp.data()),
+          0);
+    } else {
+      const char* argv[] = {"/bin/sh", path.c_str(), nullptr};
+      ASSERT_EQ(
+          posix_spawn(&pid_, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), envp.data()),
+          0);
+    }
+  }
+  std::string Stderr() const { return ReadFile(root_ / "stderr.log"); }
+
+  int Xdotool(const std::string& args) {
+    return std::system(
+        ("DISPLAY=" + xvfb_->Display() + " xdotool " + args + " >/dev/null 2>&1").c_str());
+  }
+  std::string XdotoolOutput(const std::string& args) {
+    std::string out;
+    FILE* p =
+        popen(("DISPLAY=" + xvfb_->Display() + " xdotool " + args + " 2>/dev/null").c_str(), "r");
+    if (!p) return out;
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    pclose(p);
+    return out;
+  }
+  // The X window of the client's window with this name.
+  std::string WindowNamed(const std::string& name) {
+    std::string id;
+    Eventually([&] {
+      std::istringstream lines(XdotoolOutput("search --onlyvisible --name '^" + name + "'"));
+      return static_cast<bool>(std::getline(lines, id)) && !id.empty();
+    });
+    return id;
+  }
+
+  // The login dialog takes the password; the main window follows.
+  void LogIn() {
+    ASSERT_TRUE(Eventually([&] { return Xdotool("search --onlyvisible --class NvrClient") == 0; }))
+        << Stderr();
+    std::this_thread::sleep_for(500ms);  // its first paint and focus
+    Xdotool("mousemove 512 384");
+    Xdotool("key Tab");
+    Xdotool("type --delay 30 admin");
+    Xdotool("key Return");
+  }
+  void WaitForPicture() {
+    ASSERT_TRUE(device_->WaitUntil([&] { return !device_->Streams().empty(); }, 60s)) << Stderr();
+    ASSERT_TRUE(device_->WaitForFrames(device_->FramesSent() + 5, 60s));
+  }
+
+  // The record button ("R") of the multi-channel 626M, then frames into the clip.
+  void StartClip() {
+    Xdotool("mousemove 674 46 click 1");
+    ASSERT_TRUE(Eventually([&] { return !Clips().empty() && fs::file_size(Clips()[0]) > 4096; }))
+        << "no clip grows in " << (root_ / "rec");
+    ASSERT_TRUE(device_->WaitForFrames(device_->FramesSent() + 10, 60s));
+  }
+  std::vector<fs::path> Clips() const {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::directory_iterator(root_ / "rec"))
+      if (e.path().extension() == ".qmk") out.push_back(e.path());
+    return out;
+  }
+
+  // Waits for the client's end; the wait status, or -1 when it runs on.
+  int WaitForEnd(int seconds = 60) {
+    int status = -1;
+    const bool ended = Eventually(
+        [&] {
+          const pid_t r = waitpid(pid_, &status, WNOHANG);
+          return r == pid_;
+        },
+        seconds);
+    if (!ended) return -1;
+    pid_ = -1;
+    return status;
+  }
+
+  void ExpectEndedLikeTheWindowManagersClose(int status) {
+    ASSERT_NE(status, -1) << "the client runs on\n" << Stderr();
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status << "\n" << Stderr();
+    EXPECT_EQ(WEXITSTATUS(status), 0) << Stderr();
+    const std::vector<fs::path> clips = Clips();
+    ASSERT_EQ(clips.size(), 1u);
+    const Clip clip = ReadClip(clips[0]);
+    EXPECT_TRUE(clip.readable) << clip.why;
+    EXPECT_GT(clip.frames, 5u);
+    // The settings are not saved on this road.
+    EXPECT_EQ(ReadFile(root_ / "prog" / "Setting.ini"), SettingText());
+    // A complete program folder: nothing to say about its skin.
+    EXPECT_EQ(Stderr().find("bitmaps:"), std::string::npos) << Stderr();
+  }
+
+  // A multi-channel 626M recording a manual clip.
+  void RunToAClip() {
+    emu::DeviceConfig cfg;
+    cfg.multich = true;
+    cfg.fps = 15;
+    StartDevice(cfg);
+    WriteSettings();
+    StartClient();
+    LogIn();
+    WaitForPicture();
+    StartClip();
+  }
+
+  fs::path root_;
+  std::unique_ptr<XvfbServer> xvfb_;
+  std::unique_ptr<emu::Device> device_;
+  pid_t pid_ = -1;
+};
+
+// ---- the end of the session: the display gone, a signal ----
+
+TEST_F(ClientProgramTest, TheDisplayGoingAwayEndsItWithTheClipFinished) {
+  RunToAClip();
+  if (HasFatalFailure()) return;
+  xvfb_->Kill();
+  ExpectEndedLikeTheWindowManagersClose(WaitForEnd());
+  EXPECT_NE(Stderr().find("the X server went away"), std::string::npos) << Stderr();
+}
+
+TEST_F(ClientProgramTest, ItsDisplayConnectionKilledEndsItWithTheClipFinished) {
+  RunToAClip();
+  if (HasFatalFailure()) return;
+  const std::string window = WindowNamed("Tolvane");
+  ASSERT_FALSE(window.empty());
+  Xdotool("windowkill " + window);  // closes the client's connection to the server
+  ExpectEndedLikeTheWindowManagersClose(WaitForEnd());
+}
+
+TEST_F(ClientProgramTest, ItsMainWindowDestroyedFromOutsideEndsItWithTheClipFinished) {
+  RunToAClip();
+  if (HasFatalFailure()) return;
+  const std::string window = WindowNamed("Tolvane");
+  ASSERT_FALSE(window.empty());
+  Xdotool("windowclose " + window);  // XDestroyWindow by another client
+  ExpectEndedLikeTheWindowManagersClose(WaitForEnd());
+}
+
+// ---- a start that fails ----
+
+// The device information refused (and the same with its reply dropped): the
+// box says so, and its OK closes the window in order and ends the program.
+TEST_F(ClientProgramTest, AFailedDeviceInformationStepEndsTheProgramAfterItsBox) {
+  emu::DeviceConfig cfg;
+  cfg.multich = true;
+  StartDevice(cfg);
+  WriteSettings();
+  for (const char* fault : {"deviceinfo-fail", "reply path=/Getdeviceinfo.cgi mode=drop"}) {
+    SCOPED_TRACE(fault);
+    device_->AddFault(fault);
+    const size_t before = device_->RequestCount();
+    StartClient();
+    LogIn();
+    ASSERT_TRUE(device_->WaitForPath("/Getdeviceinfo.cgi", 60s, before));
+    // The main window and the box over it.
+    ASSERT_TRUE(Eventually([&] {
+      std::istringstream lines(XdotoolOutput("search --onlyvisible --class NvrClient"));
+      int n = 0;
+      for (std::string l; std::getline(lines, l);) n += !l.empty();
+      return n >= 2;
+    }));
+    Xdotool("key Return");
+    const int status = WaitForEnd(30);
+    ASSERT_NE(status, -1) << "the program runs on\n" << Stderr();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << Stderr();
+  }
+}
+
+// ---- damaged program files ----
+
+// The skin folder missing, or one of its bitmaps cut short: one line on
+// standard error names it, however many windows then lack their skin.
+TEST_F(ClientProgramTest, AMissingOrDamagedSkinIsNamedOnceOnStandardError) {
+  emu::DeviceConfig cfg;
+  cfg.multich = true;
+  StartDevice(cfg);
+  WriteSettings();
+  const fs::path bmp = root_ / "prog" / "BMP";
+  const fs::path kept = root_ / "BMP.kept";
+  fs::rename(bmp, kept);
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+    std::string named;
+  } cases[] = {
+      {"folder removed", [] {}, "cannot read the folder \"" + bmp.string() + "\""},
+      {"bitmaps cut",
+       [&] {
+         fs::copy(kept, bmp, fs::copy_options::recursive);
+         for (const auto& e : fs::recursive_directory_iterator(bmp))
+           if (e.is_regular_file()) fs::resize_file(e.path(), 30);
+       },
+       "not a bitmap file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.damage();
+    StartClient();
+    LogIn();
+    WaitForPicture();
+    kill(pid_, SIGTERM);
+    ASSERT_NE(WaitForEnd(), -1);
+    const std::string err = Stderr();
+    EXPECT_NE(err.find(c.named), std::string::npos) << err;
+    size_t lines = 0;
+    for (size_t at = err.find("bitmaps:"); at != std::string::npos;
+         at = err.find("bitmaps:", at + 1))
+      ++lines;
+    EXPECT_EQ(lines, 1u) << err;
+  }
+}
+
+// A program folder the client cannot write: the close button's orderly end
+// cannot save "Setting.ini", and says so on standard error.
+TEST_F(ClientProgramTest, ARefusedSettingsFileIsSaidAtTheClose) {
+  emu::DeviceConfig cfg;
+  cfg.multich = true;
+  StartDevice(cfg);
+  WriteSettings();
+  const std::string prog = (root_ / "prog").string();
+  if (getuid() == 0) {
+    if (std::system(("unshare -m sh -c \"mount --bind '" + prog + "' '" + prog +
+                     "' && mount -o remount,ro,bind '" + prog + "' '" + prog + "'\" 2>/dev/null")
+                        .c_str()) != 0)
+      GTEST_SKIP() << "no read-only mount can be made here";
+    StartClient(true);
+  } else {
+    chmod(prog.c_str(), 0555);
+    StartClient();
+  }
+  LogIn();
+  WaitForPicture();
+  Xdotool("mousemove 703 14 click 1");  // the title bar's close button
+  const int status = WaitForEnd();
+  ASSERT_NE(status, -1) << Stderr();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << Stderr();
+  EXPECT_NE(Stderr().find("settings: \"" + prog + "/Setting.ini\" could not be saved"),
+            std::string::npos)
+      << Stderr();
+  EXPECT_EQ(ReadFile(root_ / "prog" / "Setting.ini"), SettingText());
+}
+
+class ClientSignalTest : public ClientProgramTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ClientSignalTest, EndsItInOrderWithTheClipFinished) {
+  RunToAClip();
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(kill(pid_, GetParam()), 0);
+  ExpectEndedLikeTheWindowManagersClose(WaitForEnd());
+}
+
+// Before the main window (the login dialog up) nothing is open that needs
+// finishing: the signal ends the program at once, with status 0.
+TEST_F(ClientProgramTest, ASignalAtTheLoginDialogEndsItAtOnce) {
+  emu::DeviceConfig cfg;
+  StartDevice(cfg);
+  WriteSettings();
+  StartClient();
+  ASSERT_TRUE(Eventually([&] { return Xdotool("search --onlyvisible --class NvrClient") == 0; }))
+      << Stderr();
+  ASSERT_EQ(kill(pid_, SIGTERM), 0);
+  const int status = WaitForEnd();
+  ASSERT_NE(status, -1) << "the client runs on\n" << Stderr();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << Stderr();
+  EXPECT_EQ(ReadFile(root_ / "prog" / "Setting.ini"), SettingText());
+}
+
+INSTANTIATE_TEST_SUITE_P(ShutDownLogoutAndCtrlC, ClientSignalTest,
+                         ::testing::Values(SIGTERM, SIGHUP, SIGINT));
+
+}  // namespace

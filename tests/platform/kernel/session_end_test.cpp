@@ -1,0 +1,88 @@
+// The end of the session: a signal becomes one request, handed to the
+// program's handler on the layer's signal thread.
+#include "w32/session_end.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using w32::kernel::SessionEndReason;
+
+struct Requests {
+  std::mutex lock;
+  std::condition_variable cv;
+  std::vector<std::pair<SessionEndReason, int>> seen;
+  std::thread::id thread;
+  void Add(SessionEndReason r, int sig) {
+    std::lock_guard g(lock);
+    seen.emplace_back(r, sig);
+    thread = std::this_thread::get_id();
+    cv.notify_all();
+  }
+  bool WaitFor(size_t n) {
+    std::unique_lock g(lock);
+    return cv.wait_for(g, std::chrono::seconds(30), [&] { return seen.size() >= n; });
+  }
+};
+
+class SessionEndTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    w32::kernel::ResetSessionEndForTesting();
+    w32::kernel::SetSessionEndHandler(
+        [this](SessionEndReason r, int sig) { requests_.Add(r, sig); });
+  }
+  void TearDown() override {
+    w32::kernel::SetSessionEndHandler(nullptr);
+    w32::kernel::ResetSessionEndForTesting();
+  }
+  Requests requests_;
+};
+
+TEST_F(SessionEndTest, EachSignalBecomesOneRequestOnTheLayersThread) {
+  w32::kernel::EndSessionOnSignals();
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(sig);
+    w32::kernel::ResetSessionEndForTesting();
+    const size_t before = requests_.seen.size();
+    ASSERT_EQ(kill(getpid(), sig), 0);  // caught: the process goes on
+    ASSERT_TRUE(requests_.WaitFor(before + 1));
+    std::lock_guard g(requests_.lock);
+    EXPECT_EQ(requests_.seen.back().first, SessionEndReason::Signal);
+    EXPECT_EQ(requests_.seen.back().second, sig);
+    EXPECT_NE(requests_.thread, std::this_thread::get_id());
+  }
+}
+
+TEST_F(SessionEndTest, OnlyTheFirstRequestReachesTheHandler) {
+  EXPECT_FALSE(w32::kernel::SessionEndRequested());
+  EXPECT_TRUE(w32::kernel::RequestSessionEnd(SessionEndReason::DisplayLost));
+  EXPECT_FALSE(w32::kernel::RequestSessionEnd(SessionEndReason::Signal, SIGTERM));
+  EXPECT_TRUE(w32::kernel::SessionEndRequested());
+  std::lock_guard g(requests_.lock);
+  ASSERT_EQ(requests_.seen.size(), 1u);
+  EXPECT_EQ(requests_.seen[0].first, SessionEndReason::DisplayLost);
+}
+
+TEST(SessionEndDeathTest, ASignalNobodyTakesOverEndsTheProcessAsUncaught) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        w32::kernel::SetSessionEndHandler(nullptr);
+        w32::kernel::ResetSessionEndForTesting();
+        w32::kernel::EndSessionOnSignals();
+        kill(getpid(), SIGTERM);
+        for (;;) pause();
+      },
+      ::testing::KilledBySignal(SIGTERM), "");
+}
+
+}  // namespace

@@ -32,6 +32,7 @@
 #include "resources/strings.h"
 #include "w32/fs.h"
 #include "w32/kernel.h"
+#include "w32/paint.h"
 #include "w32/testkit_dialogs.h"
 #include "w32/testkit_fs.h"
 #include "w32/testkit_media.h"
@@ -395,6 +396,49 @@ TEST_P(ChannelPagingTest, PagesAndChannelChangesLeaveNoStrayButtons) {
   ClickChannelAndCheckStrip(c.lastPageChannel);
   ClickArrow(8427);
   ExpectPage(c.pages[last - 1], last > 1, true);
+}
+
+// A channel without a control panel collapses the open panel and centres the
+// window; the bar's pages after that relayout show their buttons and arrows
+// and nothing else: the screen is what a full repaint draws.
+TEST_P(ChannelPagingTest, PagesAfterTheWindowCollapsesForACamera) {
+  const PagingCase& c = GetParam();
+  emu::DeviceConfig cfg;
+  cfg.model = "626M";
+  cfg.multich = true;
+  cfg.fps = 10;
+  Options o;
+  o.resolution = c.resolution;
+  Start(cfg, o);
+  Click(IDC_PANEL_EXPAND);
+  ASSERT_TRUE(Shown(IDC_PANEL_COLLAPSE));
+  Click(8413);  // channel 3: a plain camera
+  ASSERT_TRUE(Eventually([&] { return dlg_->m_ChannelButtons[3].m_wImageIndex == 0; }));
+  ASSERT_TRUE(Eventually([&] { return !Shown(IDC_PANEL_COLLAPSE); }));
+  ASSERT_TRUE(desktop_->WaitIdle());
+  // The pointer leaves the arrow it clicked for the picture, as an
+  // operator's would; then the strip is compared with a full repaint.
+  auto expectAsRepainted = [&] {
+    desktop_->MoveTo(hwnd_, {300, 300});
+    ASSERT_TRUE(desktop_->WaitIdle());
+    const std::vector<w32::COLORREF> shown = Strip();
+    w32::RedrawWindow(hwnd_, nullptr, 0, w32::RDW_INVALIDATE | w32::RDW_ERASE | w32::RDW_ALLCHILDREN);
+    ASSERT_TRUE(desktop_->WaitIdle());
+    const std::vector<w32::COLORREF> repainted = Strip();
+    int stray = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i) stray += shown[i] != repainted[i];
+    EXPECT_EQ(stray, 0) << "pixels a repaint does not draw";
+  };
+  const int last = static_cast<int>(c.pages.size()) - 1;
+  for (int p = 0; p <= last; ++p) {
+    SCOPED_TRACE("page " + std::to_string(p + 1));
+    ExpectPage(c.pages[p], p > 0, p < last);
+    expectAsRepainted();
+    if (p < last) ClickArrow(8428);
+  }
+  for (int p = last; p > 0; --p) ClickArrow(8427);
+  ExpectPage(c.pages[0], false, true);
+  expectAsRepainted();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -99,13 +99,6 @@ HDC MakeDC(Window* w, bool whole, HRGN extra, RECT* damage) {
   }
   HRGN vis = VisibleRegion(w, !whole, (w->style & WS_CLIPCHILDREN) != 0);
   if (extra) CombineRgn(vis, vis, extra, RGN_AND);
-  // A hidden child, or one inside a hidden parent, shows nothing: what is
-  // drawn through its context does not reach the surface.
-  for (const Window* cur = w; cur->parent; cur = cur->parent)
-    if (!(cur->style & WS_VISIBLE)) {
-      SetRectRgn(vis, 0, 0, 0, 0);
-      break;
-    }
   HDC hdc = gdi::CreateSurfaceDC(top->surface, bounds);
   if (hdc) gdi::SetSurfaceDCVisibleRegion(hdc, vis);
   RECT box{};

@@ -149,14 +149,12 @@ void CRtphParser::SwitchToAlarmChannel(const Events& ev) {
   // The channel of the frame's alarm, from the last event word present:
   // the lowest bit set (bit 0 = channel 1). A multi-channel recorder of the
   // first family names the channel in its motion and its alarm-input words;
-  // the 652M in its motion word (its alarm inputs are sources, not
-  // channels). Only channels of the bar are asked for.
+  // the other models do not switch (their alarm page offers no such
+  // setting). Only channels of the bar are asked for.
   int channels = 0;
   if (IsModel626MFamily() && IsMultiChannel() &&
       (ev.lastKind == kEventMotion || ev.lastKind == kEventAlarmInput))
     channels = app->C_ChannelBar.GetChannelCount();
-  else if (IsModel652M() && ev.lastKind == kEventMotion)
-    channels = 2;
   int channel = 1;
   while (!(ev.lastWord & (1u << (channel - 1)))) ++channel;
   if (channel <= channels) app->C_ChannelBar.SelectChannelOnAlarm(static_cast<BYTE>(channel));

@@ -255,9 +255,9 @@ TEST_F(MainWindowTest, EveryClickOnAnotherChannelAsksForIt) {
   EXPECT_EQ(app_.C_ChannelBar.m_bCurrentChannel, 0);
 }
 
-// "Alarm auto switch video": the picture goes to the alarm's channel: on a
-// multi-channel 626M for motion and for an alarm input, on the 652M for
-// motion; the setting off, it stays.
+// "Alarm auto switch video": the picture goes to the alarm's channel on a
+// multi-channel 626M, for motion and for an alarm input; the setting off, or
+// on a 652M (whose alarm page has no such setting), it stays.
 struct AlarmSwitchCase {
   const char* model;
   bool multich;
@@ -287,6 +287,10 @@ TEST_P(AlarmSwitchTest, ThePictureFollowsTheAlarm) {
   if (c.channel != 1) {
     ASSERT_TRUE(Eventually([&] { return device_->Streams().back().channel == c.channel; }));
     ASSERT_TRUE(Eventually([&] { return app_.C_ChannelBar.m_bCurrentChannel == c.channel; }));
+  } else {
+    // Ten more alarm frames: none of them asks for a channel.
+    ASSERT_TRUE(device_->WaitForFrames(device_->FramesSent() + 10, std::chrono::seconds(20)));
+    ASSERT_TRUE(desktop_->WaitIdle());
   }
   // The stream's channel is what the alarm recording records.
   EXPECT_EQ(app_.C_SettingINI.m_bSelectedChannel, c.channel);
@@ -304,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P(
     Alarms, AlarmSwitchTest,
     ::testing::Values(AlarmSwitchCase{"626M", true, "motion bits=0x4", true, 3},
                       AlarmSwitchCase{"626M", true, "alarm bits=0x4", true, 3},
-                      AlarmSwitchCase{"652M", false, "motion bits=0x2", true, 2},
+                      AlarmSwitchCase{"652M", false, "motion bits=0x2", true, 1},
                       AlarmSwitchCase{"626M", true, "alarm bits=0x4", false, 1}),
     [](const auto& info) { return std::to_string(info.index); });
 

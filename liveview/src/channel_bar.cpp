@@ -378,6 +378,7 @@ void CChannelBar::RunRequests() {
         // shows once until the operator closes it.
         m_dwFailedTick = w32::GetTickCount();
         m_dwFailed.fetch_or(bit);
+        ++m_dwRequestsFailed;
         if (g_lpApp && !m_fFailureBoxOpen.exchange(true) &&
             !PostWindowMessage(g_lpApp->h_MainDialogHandle, WM_CHANNELREQUESTFAILED,
                                kSendCommandTimeout, 0))

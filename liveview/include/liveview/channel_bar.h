@@ -110,6 +110,8 @@ class CChannelBar {
 
   // Requests sent so far (for tests and diagnostics).
   w32::DWORD RequestsSent() const { return m_dwRequestsSent.load(); }
+  // Requests that failed so far (counted once the failure is taken in).
+  w32::DWORD RequestsFailed() const { return m_dwRequestsFailed.load(); }
 
  private:
   static w32::DWORD RequestThread(w32::LPVOID self);
@@ -127,6 +129,7 @@ class CChannelBar {
   // A failure's box was posted to the window and is not closed yet.
   std::atomic<bool> m_fFailureBoxOpen{false};
   std::atomic<w32::DWORD> m_dwRequestsSent{0};
+  std::atomic<w32::DWORD> m_dwRequestsFailed{0};
   w32::HANDLE m_hThread = 0;
   w32::HANDLE m_hWake = 0;  // auto-reset: new requests are pending
   std::atomic<bool> m_fStop{false};

@@ -29,11 +29,16 @@ namespace {
 constexpr int kDrawBitmapWidth = 720;
 constexpr int kDrawBitmapHeight = 576;
 constexpr DWORD kRatePeriodMs = 2000;
-// Frames this far apart mean the picture stood still in between.
-constexpr DWORD kPictureStoppedMs = 5000;
 constexpr w32::UINT kSnapshotFailed = 4116;
 
 std::mutex g_rateTextLock;
+// The rate period's counters are restarted by the frame drawing and by the
+// window's rate timer; one at a time. The stream's start resets them from
+// the receive thread, so every access is atomic as well.
+std::mutex g_ratePeriodLock;
+volatile w32::LONG* FpsLastFrames(CAppState* app) {
+  return reinterpret_cast<volatile w32::LONG*>(&app->dw_FpsLastFrames);
+}
 CString g_strFrameRateText;
 CString g_strDataRateText;
 
@@ -439,18 +444,9 @@ int CVelmoranDlg::DrawVideoFrame() {
 
   // Texts: the alarm channel on every frame, the rates every two seconds.
   const DWORD now = w32::GetTickCount();
-  // A picture that comes back after a stop starts a new rate period with
-  // this frame: the rates never average over a stop (nor count frames of
-  // the time before it).
-  if (m_bFrameDrawn && now - m_dwLastFrameDrawnTick.load() >= kPictureStoppedMs) {
-    w32::InterlockedExchange(&app->dw_StatStartTick, static_cast<w32::LONG>(now));
-    w32::InterlockedExchange(&app->dw_StatBytes, 0);
-    app->dw_FpsLastFrames =
-        static_cast<DWORD>(w32::InterlockedCompareExchange(&app->dw_StatFrames, 0, 0));
-  }
   m_dwLastFrameDrawnTick = now;
-  m_bFrameDrawn = true;
-  const DWORD elapsed = now - static_cast<DWORD>(app->dw_StatStartTick);
+  const DWORD elapsed =
+      now - static_cast<DWORD>(w32::InterlockedCompareExchange(&app->dw_StatStartTick, 0, 0));
   CString alarmText;
   if (const w32::WORD alarm = app->C_RtphParser.AlarmData()) {
     int channel = 1;
@@ -465,16 +461,21 @@ int CVelmoranDlg::DrawVideoFrame() {
 
 void CVelmoranDlg::UpdateRateTexts(DWORD now, DWORD elapsed, bool videoLoss) {
   CAppState* app = g_lpApp;
-  const DWORD frames =
-      static_cast<DWORD>(w32::InterlockedCompareExchange(&app->dw_StatFrames, 0, 0));
-  const long long shown = std::llabs(static_cast<long long>(frames) - app->dw_FpsLastFrames);
+  long long shown;
+  unsigned long long bytes;
+  {
+    std::lock_guard<std::mutex> period(g_ratePeriodLock);
+    const DWORD frames =
+        static_cast<DWORD>(w32::InterlockedCompareExchange(&app->dw_StatFrames, 0, 0));
+    const DWORD last = static_cast<DWORD>(
+        w32::InterlockedExchange(FpsLastFrames(app), static_cast<w32::LONG>(frames)));
+    shown = std::llabs(static_cast<long long>(frames) - last);
+    app->dw_FpsFrames = frames;
+    // In 64 bits: a period's bytes times 1000 no longer wraps.
+    // Read and restarted in one exchange, so no received byte is lost.
+    bytes = static_cast<DWORD>(w32::InterlockedExchange(&app->dw_StatBytes, 0));
+  }
   const float rate = static_cast<float>(shown * 1000) / static_cast<float>(elapsed);
-  app->dw_FpsLastFrames = frames;
-  app->dw_FpsFrames = frames;
-  // In 64 bits: a period's bytes times 1000 no longer wraps.
-  // Read and restarted in one exchange, so no received byte is lost.
-  const unsigned long long bytes =
-      static_cast<DWORD>(w32::InterlockedExchange(&app->dw_StatBytes, 0));
   const unsigned long long kbps = ((bytes * 1000) / elapsed * 8) / 1024;
   CString frameText, dataText;
   frameText.Format("FR:%.2f fps ", rate);

@@ -557,32 +557,6 @@ TEST_F(PipelineTest, FrameIntervalsFromTheTimeStamps) {
   ExpectStreamGoesOn(10);
 }
 
-// A picture that stood still for a while and comes back starts a new rate
-// period: the frame rate is of the frames after the stop, not an average
-// over it.
-TEST_F(PipelineTest, TheRatesStartAgainWhenThePictureComesBack) {
-  w32::clock::UseManual();
-  emu::DeviceConfig cfg;
-  cfg.model = "652M";
-  cfg.fps = 0;
-  cfg.faults.push_back(emu::ParseFault("frame mode=gate at=20"));
-  cfg.faults.push_back(emu::ParseFault("frame mode=gate at=30"));
-  Start(cfg);
-  ASSERT_TRUE(dlg_->WaitDrawn(20));
-  // Six and a half seconds without a picture (the receiver waits up to 20 s
-  // for one); the window's rate timer takes its ticks before it comes back.
-  ASSERT_TRUE(w32::kernel::WaitUntilBlocked(app_.dw_GetJpegImageThreadId));
-  desktop_->Advance(6500);
-  device_->OpenStreamGate();
-  ASSERT_TRUE(dlg_->WaitDrawn(30));
-  // Frames 21-30 in the two seconds after frame 20 (the first after the stop).
-  desktop_->Advance(2000);
-  device_->OpenStreamGate();
-  ASSERT_TRUE(dlg_->WaitDrawn(31));
-  EXPECT_EQ(std::string(LastFrameRateText()), "FR:5.00 fps ");
-  EXPECT_EQ(dlg_->StatusText().Left(12), "FR:5.00 fps ");
-}
-
 // Motion switching to a channel the device does not switch to (it takes no
 // command any more): one request per back-off, not one per frame, and no
 // second box while the first is still open.

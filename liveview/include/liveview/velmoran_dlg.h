@@ -193,8 +193,6 @@ class CVelmoranDlg : public CDialog {
   static constexpr w32::UINT_PTR kRateTimerId = 0x4652;
   // The "RETR" value of the device information.
   w32::BYTE m_bRetrValue = 0;
-  // Whether a frame was drawn since the start (the frame drawing's own).
-  bool m_bFrameDrawn = false;
 
   // ---- remote keys, PTZ, picture settings, sensor toolbar, playback search ----
   // (handlers of the device-control issue; their bodies live in their own files)

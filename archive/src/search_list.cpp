@@ -81,6 +81,13 @@ CString HddName(int bit) {
   return buf;
 }
 
+HddList ReadHddList(const BYTE* reply) {
+  HddList list;
+  std::memcpy(list.map, reply, sizeof list.map);
+  list.extra = reply[sizeof list.map];
+  return list;
+}
+
 bool RequestHddMap(BYTE (&map)[32], BYTE& extra) {
   CCgiRequest request(kCgiGetHdd);
   const CString cookie = GetSessionCookie();
@@ -90,8 +97,9 @@ bool RequestHddMap(BYTE (&map)[32], BYTE& extra) {
   if (!IxtalSendCommand(kCgiGetHdd, request.GetBuffer(), nullptr, 0, nullptr, reply, sizeof reply,
                         &length, kTimeout, kTimeout))
     return false;
-  std::memcpy(map, reply, 32);
-  extra = reply[32];
+  const HddList disks = ReadHddList(reply);
+  std::memcpy(map, disks.map, sizeof map);
+  extra = disks.extra;
   return true;
 }
 

@@ -165,7 +165,7 @@ BOOL AlarmPropertyPage::OnInitDialog() {
   }
 
   if (IsModel626MFamily() && IsMultiChannel()) {
-    m_fAutoSwitch = g_lpApp ? g_lpApp->C_SettingINI.m_bAlarmAutoSwitchVideo : 0;
+    m_fAutoSwitch = g_lpApp ? g_lpApp->C_SettingINI.m_bAlarmAutoSwitchVideo.load() : 0;
     CheckDlgButton(IDC_AUTO_SWITCH, m_fAutoSwitch ? BST_CHECKED : BST_UNCHECKED);
   } else {
     ::w32::ShowWindow(::w32::GetDlgItem(m_hWnd, IDC_AUTO_SWITCH), SW_HIDE);

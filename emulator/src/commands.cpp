@@ -421,7 +421,7 @@ std::string Device::Impl::SearchPage(Session& s, const Request& req) {
       for (int k = 0; k < 6; ++k) e[8 + k] = static_cast<uint8_t>(f[k]);
       entries.push_back(e);
     }
-  } else if (hdd >= 0 && hdd < 32 && (config.disks >> hdd) & 1) {
+  } else if (HasDisk(hdd)) {
     static const uint8_t kCodes[] = {48, 16, 32, 0, 240, 17, 48, 2};
     const std::time_t now = std::time(nullptr) + time_offset_s;
     for (int i = 0; i < config.search_records; ++i) {
@@ -618,6 +618,8 @@ void Device::Impl::HandleRequest(int fd, Request& req, const std::string& leftov
   } else if (path == "/GetDvrHDD.cgi") {
     std::vector<uint8_t> hdd(33, 0);
     Put32(hdd, 0, config.disks);
+    for (int d : config.more_disks)
+      if (d >= 32 && d < 256) hdd[d / 8] |= static_cast<uint8_t>(1u << (d % 8));
     body.assign(hdd.begin(), hdd.end());
   } else if (path == "/PTZReset.cgi") {
     body = PtzReply();

@@ -194,6 +194,9 @@ void Device::Impl::AcceptLoop() {
       char buf[64];
       while (::read(wake_pipe[0], buf, sizeof buf) > 0) {
       }
+      std::lock_guard lock(mu);
+      ++accept_rounds;
+      Notify();
       continue;  // the listener set changed
     }
     for (size_t i = 2; i < fds.size(); ++i) {
@@ -537,6 +540,12 @@ std::vector<int> Device::Clock() const {
 void Device::OpenBackupGate() {
   std::lock_guard lock(impl_->mu);
   impl_->backup_gate_open = true;
+  impl_->Notify();
+}
+
+void Device::OpenStreamGate() {
+  std::lock_guard lock(impl_->mu);
+  impl_->stream_gate_open = true;
   impl_->Notify();
 }
 

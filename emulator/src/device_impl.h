@@ -113,12 +113,21 @@ struct Device::Impl {
   uint32_t video_loss = 0;
   int backups_running = 0;
   bool backup_gate_open = false;  // OpenBackupGate
+  bool stream_gate_open = false;  // OpenStreamGate
   int reboots = 0;
   bool rebooting = false;
   std::vector<HeldConnection> held;
   bool refusing = false;
   // While refusing: the web listeners, bound but not listening.
   std::vector<Listener> refused;
+  // Disk n (0-255) is present: in the bitmap or among the further disks.
+  bool HasDisk(int n) const {
+    if (n >= 0 && n < 32) return (config.disks >> n) & 1;
+    for (int d : config.more_disks)
+      if (d == n) return true;
+    return false;
+  }
+  uint64_t accept_rounds = 0;  // wake-ups of the accept loop
 
   // device.cpp
   void Start();

@@ -22,7 +22,7 @@ const KindName kKinds[] = {
      "oversize cut status drop stall body"},
     {Fault::Kind::kStream, "stream", "drop stall refuse fragment"},
     {Fault::Kind::kFrame, "frame",
-     "app0 bad-start zero-size bad-version oversize mid-start short-size"},
+     "app0 bad-start zero-size bad-version oversize mid-start short-size corrupt gate cut stamp"},
     {Fault::Kind::kEvent, "event", "motion alarm third video-loss backup"},
     {Fault::Kind::kBackup, "backup", "end6 stall unknown oversize nodata drop fragment hold gate"},
     {Fault::Kind::kUpload, "upload", "fail drop stall"},

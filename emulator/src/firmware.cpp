@@ -50,7 +50,7 @@ bool Device::WaitHeldClosed(size_t n, std::chrono::milliseconds timeout) const {
 }
 
 void Device::RefuseConnections(bool refuse) {
-  std::lock_guard lock(impl_->mu);
+  std::unique_lock lock(impl_->mu);
   Impl& d = *impl_;
   if (refuse == d.refusing || !d.running) return;
   d.refusing = refuse;
@@ -65,6 +65,11 @@ void Device::RefuseConnections(bool refuse) {
       }
     }
     d.listeners.clear();
+    if (d.wake_pipe[1] >= 0) (void)!::write(d.wake_pipe[1], "w", 1);
+    // The accept loop's poll still holds the listeners it no longer serves
+    // until it wakes: refusing starts once it has.
+    const uint64_t seen = d.accept_rounds;
+    d.changed.wait(lock, [&] { return d.accept_rounds != seen || d.stopping; });
   } else {
     for (auto& l : d.refused) {
       if (detail::ListenAgain(l.fd)) {

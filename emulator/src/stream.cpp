@@ -74,6 +74,12 @@ void Device::Impl::ServeStream(int fd, const Request& req, std::shared_ptr<Sessi
   std::array<int, 4> plain_key{-1, 0, 0, 0};  // channel, width, height, quality
   for (uint64_t frame = 0;; ++frame) {
     if (session->ended || stopping || Clock::now() >= session->expires) break;
+    for (const Fault& f : frame_faults) {
+      if (f.mode != "gate" || static_cast<uint64_t>(f.at) != frame) continue;
+      changed.wait(lock, [&] { return stream_gate_open || stopping || session->ended; });
+      stream_gate_open = false;  // each opening lets one gate pass
+    }
+    if (session->ended || stopping) break;
     if (has_stream_fault && frame == static_cast<uint64_t>(stream_fault.at)) {
       if (stream_fault.mode == "drop") break;
       if (stream_fault.mode == "stall") {
@@ -91,6 +97,9 @@ void Device::Impl::ServeStream(int fd, const Request& req, std::shared_ptr<Sessi
     st.resolution = session->resolution;
     st.stamp = static_cast<uint32_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count() / 5);
+    for (const Fault& f : frame_faults)
+      if (f.mode == "stamp" && static_cast<uint64_t>(f.at) == frame)
+        st.stamp = static_cast<uint32_t>(f.ms) / 5;
     int t[6];
     DeviceTime(t);
     st.date = detail::PackDate(t[0], t[1], t[2], t[3], t[4], t[5]);
@@ -165,6 +174,13 @@ void Device::Impl::ServeStream(int fd, const Request& req, std::shared_ptr<Sessi
       if (f.mode == "app0") jpeg.insert(jpeg.begin() + 2, std::begin(kApp0), std::end(kApp0));
       if (f.mode == "bad-start") jpeg.insert(jpeg.begin(), {'E', 'M', 'U', '!'});
       if (f.mode == "bad-version") st.version = 2;
+      if (f.mode == "corrupt") {
+        // A JPEG start and quantisation table, then bytes that decode to
+        // nothing: the image is taken and fails in the decoder.
+        const size_t keep = std::min<size_t>(jpeg.size(), 24);
+        for (size_t i = keep; i < jpeg.size(); ++i) jpeg[i] = static_cast<uint8_t>(0xA5 ^ i);
+        jpeg.resize(std::max<size_t>(jpeg.size() / 2, keep));
+      }
       if (f.mode == "oversize") jpeg.resize(new_layout ? 0xFFFF - 64 : 110000, 0);
       if (f.mode == "short-size") {
         // The single-camera unit counts its header in the size: one byte
@@ -189,6 +205,15 @@ void Device::Impl::ServeStream(int fd, const Request& req, std::shared_ptr<Sessi
     const auto header = new_layout ? detail::NewHeader(st) : detail::OldHeader(st);
     out.insert(out.end(), header.begin(), header.end());
     out.insert(out.end(), jpeg.begin(), jpeg.end());
+    bool cut = false;
+    for (const Fault& f : frame_faults)
+      cut |= f.mode == "cut" && static_cast<uint64_t>(f.at) == frame;
+    if (cut) {
+      // The stream ends in the middle of this frame's image.
+      detail::SendAll(fd, out.data(), out.size() - jpeg.size() / 2);
+      lock.lock();
+      break;
+    }
     // Header and image leave in one write, or in two when fragmenting.
     bool sent;
     if (has_stream_fault && stream_fault.mode == "fragment" && InRange(stream_fault, frame)) {
@@ -258,8 +283,7 @@ void Device::Impl::ServeBackup(int fd, const Request& req, std::shared_ptr<Sessi
   const bool faulty = TakeFault(Fault::Kind::kBackup, "", &fault);
   const int channel = ch + 1;
   const long megabytes = std::clamp(static_cast<long>(size), 1L, 500L);
-  const bool has_data =
-      disk >= 0 && disk < 32 && ((config.disks >> disk) & 1) && !(faulty && fault.mode == "nodata");
+  const bool has_data = HasDisk(disk) && !(faulty && fault.mode == "nodata");
   const size_t total = has_data ? std::min<size_t>(megabytes << 20, config.backup_bytes) : 0;
   session->cancel_backup = false;
   ++session->streams;

@@ -179,6 +179,8 @@ int CChannelBar::CreateButtons() {
   }
   m_bCurrentChannel = selected;
   m_dwAsked = 0;
+  m_dwFailed = 0;
+  m_fFailureBoxOpen = false;
   return 1;
 }
 
@@ -275,13 +277,23 @@ int CChannelBar::ShowButtons(int hide) {
   return 1;
 }
 
-int CChannelBar::SelectChannel(w32::BYTE c) {
+int CChannelBar::SelectChannel(w32::BYTE c) { return Request(c, false); }
+
+int CChannelBar::SelectChannelOnAlarm(w32::BYTE c) { return Request(c, true); }
+
+int CChannelBar::Request(w32::BYTE c, bool fromAlarm) {
   if (!((IsModel626MFamily() && IsMultiChannel()) || IsModel652M())) return 1;
   if (!m_bEnabled || c == m_bCurrentChannel || c > 31) return 1;
   const w32::DWORD bit = 1u << c;
-  // One request per switch: a channel already asked for waits for the
-  // stream to report a change.
-  if (m_dwAsked.fetch_or(bit) & bit) return 1;
+  const bool asked = (m_dwAsked.fetch_or(bit) & bit) != 0;
+  if (fromAlarm && asked) {
+    // One request per switch: a channel already asked for waits for the
+    // stream to report a change; a failed one for the back-off.
+    if (!(m_dwFailed.load() & bit) ||
+        w32::GetTickCount() - m_dwFailedTick.load() < kRetryAfterFailureMs)
+      return 1;
+  }
+  m_dwFailed.fetch_and(~bit);
   m_dwPending.fetch_or(bit);
   if (!EnsureThread()) {
     m_dwPending.fetch_and(~bit);
@@ -298,6 +310,7 @@ int CChannelBar::SetCurrentChannel(w32::BYTE c) {
   app->C_SettingINI.m_bSelectedChannel = c;
   m_bCurrentChannel = c;
   m_dwAsked = 0;  // a new switch may ask again
+  m_dwFailed = 0;
   if (IsModel652M()) {
     app->C_ControlD.MakeCurrent(UNIT_KIND_DVR, c == 1 ? 0 : 1);
   } else if (IsModel626MFamily() && IsMultiChannel()) {
@@ -336,6 +349,7 @@ void CChannelBar::StopRequests() {
   m_hThread = m_hWake = 0;
   m_dwPending = 0;
   m_dwAsked = 0;
+  m_dwFailed = 0;
 }
 
 w32::DWORD CChannelBar::RequestThread(w32::LPVOID self) {
@@ -360,9 +374,15 @@ void CChannelBar::RunRequests() {
       ++m_dwRequestsSent;
       if (!IxtalSendCommand(kSetChannelCommand, request.GetBuffer(), nullptr, 0, nullptr, nullptr,
                             0, nullptr, 15, 15)) {
-        m_dwAsked.fetch_and(~bit);  // may be asked again
-        if (g_lpApp)
-          PostWindowMessage(g_lpApp->h_MainDialogHandle, WM_SHOWMESSAGEID, kSendCommandTimeout, 0);
+        // An alarm asks again after the back-off, a click at once; the box
+        // shows once until the operator closes it.
+        m_dwFailedTick = w32::GetTickCount();
+        m_dwFailed.fetch_or(bit);
+        ++m_dwRequestsFailed;
+        if (g_lpApp && !m_fFailureBoxOpen.exchange(true) &&
+            !PostWindowMessage(g_lpApp->h_MainDialogHandle, WM_CHANNELREQUESTFAILED,
+                               kSendCommandTimeout, 0))
+          m_fFailureBoxOpen = false;
       }
     }
   }

@@ -39,7 +39,7 @@ int CDisplayLayoutMode::SetFrameSize(w32::WORD w, w32::WORD h) {
   m_wHeight = h;
   CAppState* app = g_lpApp;
   if (!app) return 1;
-  w32::BYTE& mode = app->b_SizeClass;
+  w32::BYTE mode = app->b_SizeClass;
   int layout = -1;
   if (IsModel652M() || IsModel351HFamily()) {
     if (w == 352)
@@ -67,6 +67,7 @@ int CDisplayLayoutMode::SetFrameSize(w32::WORD w, w32::WORD h) {
   } else {
     return 1;
   }
+  app->b_SizeClass = mode;
   if (mode == app->b_AppliedSizeClass) return 1;
   if (layout >= 0) app->w_LayoutIndex = static_cast<w32::WORD>(layout);
   app->b_AppliedSizeClass = mode;
@@ -75,4 +76,4 @@ int CDisplayLayoutMode::SetFrameSize(w32::WORD w, w32::WORD h) {
   return 1;
 }
 
-w32::BYTE CDisplayLayoutMode::GetMode() { return g_lpApp ? g_lpApp->b_SizeClass : 0; }
+w32::BYTE CDisplayLayoutMode::GetMode() { return g_lpApp ? g_lpApp->b_SizeClass.load() : 0; }

@@ -194,14 +194,17 @@ DWORD Jpeg_TCP_Get_Image_Data_Thread(w32::LPVOID) {
             &app->dw_StatBytes,
             static_cast<w32::LONG>(headerLength + SocketDescriptor(index)->dwFrameSize));
         break;
+      // A read error or time-out (-1), and the peer's close (0), while
+      // looking for a header or while reading an image.
       case CStreamCutter::Result::kReadFailed:
         sock.Close();
-        endWithTimeout("RtpRecvLength == SOCKET_ERROR");
+        endWithTimeout(cutter.FailedInImage() ? "RtpRecvLength == SOCKET_ERROR"
+                                              : "if (RtpRecvLength == SOCKET_ERROR)");
         return 0;
       case CStreamCutter::Result::kClosed:
         SetImageError(IMAGE_ERROR_NO_DATA);
         sock.Close();
-        endWithTimeout("RtpRecvLength <= 0 2");
+        endWithTimeout(cutter.FailedInImage() ? "RtpRecvLength <= 0 2" : "iReceiveLength <= 0");
         return 0;
     }
     app->w_SocketWriteIndex =

@@ -120,11 +120,10 @@ BOOL CPlaybackSearchDlg::OnInitDialog() {
   if (!IxtalSendCommand(kCgiGetDvrHdd, request.GetBuffer(), nullptr, 0, nullptr, reply, kReplySize,
                         &length, kTimeout, kTimeout))
     return TRUE;  // usable, but empty
-  m_dwDiskBits =
-      DWORD(reply[0]) | DWORD(reply[1]) << 8 | DWORD(reply[2]) << 16 | DWORD(reply[3]) << 24;
-  m_bDiskExtra = reply[4];
-  for (int b = 0; b < 32; ++b)
-    if (m_dwDiskBits & (1u << b)) m_pDisk->AddString(HddName(b));
+  // A 32-byte bitmap of up to 256 disks and the byte after it.
+  m_Disks = ReadHddList(reply);
+  for (int b = 0; b < 256; ++b)
+    if (m_Disks.Has(b)) m_pDisk->AddString(HddName(b));
   m_pDisk->AddString("ALL");
 
   const int channels = ChannelCount();

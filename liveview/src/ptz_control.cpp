@@ -334,7 +334,11 @@ LRESULT CVelmoranDlg::OnHotPointClick(WPARAM, LPARAM) {
   CAppState* app = g_lpApp;
   const auto& w = CurrentLayoutRow().w;
   const RECT picture{w[12], w[13], w[14], w[15]};
-  const RECT p = m_bFullScreen ? m_rcWorkArea : picture;
+  // In full screen the picture fills the window, which covers the work area:
+  // in the window's own coordinates, as the click's position is.
+  const RECT screen{0, 0, m_rcWorkArea.right - m_rcWorkArea.left,
+                    m_rcWorkArea.bottom - m_rcWorkArea.top};
+  const RECT p = m_bFullScreen ? screen : picture;
   const int cw = (p.right - p.left) / 16, ch = (p.bottom - p.top) / 12;
   const int x = app->w_HotPointClickX, y = app->w_HotPointClickY;
   const int margin = m_bFullScreen ? 8 : 0;

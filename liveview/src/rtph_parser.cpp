@@ -136,18 +136,28 @@ void CRtphParser::EventWord(bool present, WORD value, DWORD kind, Events& ev) {
   }
   m_wAlarmData.store(value, std::memory_order_relaxed);
   m_dwActiveEvent = kind;
+  ev.lastWord = value;
+  ev.lastKind = kind;
   const bool triggerRecord = app && app->C_SettingINI.m_bAlarmTriggerRecord;
   if (app && !app->f_AlarmAudioPlaying && triggerRecord) ev.startSound = true;
   if (value && triggerRecord) ev.alarmRecord = true;
-  if (kind == kEventMotion && app && IsModel626MFamily() && IsMultiChannel() &&
-      app->C_SettingINI.m_bAlarmAutoSwitchVideo) {
-    const WORD alarm = m_wAlarmData.load(std::memory_order_relaxed);
-    if (alarm) {
-      int channel = 1;
-      while (!(alarm & (1u << (channel - 1)))) ++channel;
-      app->C_ChannelBar.SelectChannel(static_cast<BYTE>(channel));
-    }
-  }
+}
+
+void CRtphParser::SwitchToAlarmChannel(const Events& ev) {
+  CAppState* app = g_lpApp;
+  if (!app || !app->C_SettingINI.m_bAlarmAutoSwitchVideo || !ev.lastWord) return;
+  // The channel of the frame's alarm, from the last event word present:
+  // the lowest bit set (bit 0 = channel 1). A multi-channel recorder of the
+  // first family names the channel in its motion and its alarm-input words;
+  // the other models do not switch (their alarm page offers no such
+  // setting). Only channels of the bar are asked for.
+  int channels = 0;
+  if (IsModel626MFamily() && IsMultiChannel() &&
+      (ev.lastKind == kEventMotion || ev.lastKind == kEventAlarmInput))
+    channels = app->C_ChannelBar.GetChannelCount();
+  int channel = 1;
+  while (!(ev.lastWord & (1u << (channel - 1)))) ++channel;
+  if (channel <= channels) app->C_ChannelBar.SelectChannelOnAlarm(static_cast<BYTE>(channel));
 }
 
 int CRtphParser::ParseNewHeader(const BYTE* bytes, int* headerLength,
@@ -189,6 +199,7 @@ int CRtphParser::ParseNewHeader(const BYTE* bytes, int* headerLength,
   EventWord(hasMotion, motion, kEventMotion, ev);
   EventWord(hasAlarm, alarm, kEventAlarmInput, ev);
   EventWord(hasThird, third, kEventThird, ev);
+  SwitchToAlarmChannel(ev);
   Finish(r.Consumed(), headerLength, slot, hasDate, date, backup, hasRetr, retr, hasSensor, sensor,
          ev, true);
   return 1;
@@ -227,6 +238,7 @@ int CRtphParser::ParseOldHeader(const BYTE* bytes, int* headerLength,
   EventWord(hasAlarm, alarm, kEventAlarmInput, ev);
   EventWord(hasMotion, motion, kEventMotion, ev);
   EventWord(hasThird, third, kEventThird, ev);
+  SwitchToAlarmChannel(ev);
   Finish(r.Consumed(), headerLength, slot, hasDate, date, backup, hasRetr, retr, false, 0, ev,
          false);
   return 1;

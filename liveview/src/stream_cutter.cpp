@@ -99,6 +99,7 @@ CStreamCutter::Result CStreamCutter::NextFrame(BYTE* slot, SocketBufferDescripto
         while (stored < size) {
           const DWORD want = size - stored < DWORD(kPacketSize) ? size - stored : kPacketSize;
           const int n = m_Source.Read(slot + stored, static_cast<int>(want));
+          m_fFailedInImage = n <= 0;
           if (n < 0) return Result::kReadFailed;
           if (n == 0) return Result::kClosed;
           stored += DWORD(n) < want ? DWORD(n) : want;
@@ -108,6 +109,7 @@ CStreamCutter::Result CStreamCutter::NextFrame(BYTE* slot, SocketBufferDescripto
       }
     }
     int n = 0;
+    m_fFailedInImage = false;
     if (!ReadMore(&n)) return n < 0 ? Result::kReadFailed : Result::kClosed;
   }
 }

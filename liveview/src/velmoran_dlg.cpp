@@ -32,7 +32,7 @@ constexpr int kReplySize = 1024;
 constexpr char kStartFailedText[] = "Send command to device is failed !!";
 
 const LayoutRow& Row() {
-  const int index = g_lpApp ? g_lpApp->w_LayoutIndex : 0;
+  const int index = g_lpApp ? g_lpApp->w_LayoutIndex.load() : 0;
   return LayoutTable[index >= 0 && index < kLayoutRowCount ? index : 0];
 }
 
@@ -148,6 +148,7 @@ ON_MESSAGE(WM_APPLYFULLSCREEN, &CVelmoranDlg::OnApplyFullScreen)
 ON_MESSAGE(WM_RELOGINDONE, &CVelmoranDlg::OnReloginDone)
 ON_MESSAGE(WM_BUTTONIMAGE, &CVelmoranDlg::OnButtonImage)
 ON_MESSAGE(WM_STARTFAILED, &CVelmoranDlg::OnStartFailed)
+ON_MESSAGE(WM_CHANNELREQUESTFAILED, &CVelmoranDlg::OnChannelRequestFailed)
 ON_MESSAGE(WM_RECORDINGENDED, &CVelmoranDlg::OnRecordingEnded)
 ON_MESSAGE(WM_CLEARALARMTEXT, &CVelmoranDlg::OnClearAlarmText)
 // BEGIN device-control message map entries
@@ -499,7 +500,9 @@ w32::BOOL CVelmoranDlg::OnInitDialog() {
   CreateTitleButtons();
 
   // 24. The model buttons, hidden until the panel shows them.
-  const ModelButtonBlock& block = table[units.GetCurrentType() % kDeviceTypeCount];
+  // A type the table does not know gets the empty block of type 0.
+  const int type = units.GetCurrentType();
+  const ModelButtonBlock& block = table[type < kDeviceTypeCount ? type : 0];
   const int mode = LayoutModeOf(app->w_LayoutIndex);
   const int rectMode = mode < 4 ? mode : (mode == 4 ? 1 : 3);
   for (int n = 0; n < kModelButtonCount; ++n) {

@@ -115,7 +115,7 @@ void CVelmoranDlg::CreateSensorToolBar() {
   CCmosToolBar& bar = g_lpApp->C_CmosToolBar;
   if (bar.m_hWnd || !bar.Create(this)) return;
   const auto& w =
-      LayoutTable[g_lpApp->w_LayoutIndex < kLayoutRowCount ? g_lpApp->w_LayoutIndex : 0].w;
+      LayoutTable[g_lpApp->w_LayoutIndex < kLayoutRowCount ? g_lpApp->w_LayoutIndex.load() : 0].w;
   const int workW = m_rcWorkArea.right - m_rcWorkArea.left;
   const int workH = m_rcWorkArea.bottom - m_rcWorkArea.top;
   const int x = (workW - (w[2] - w[0])) / 2 - 43;

@@ -13,19 +13,20 @@
 namespace {
 
 const LayoutRow& Row() {
-  const int index = g_lpApp ? g_lpApp->w_LayoutIndex : 0;
+  const int index = g_lpApp ? g_lpApp->w_LayoutIndex.load() : 0;
   return LayoutTable[index >= 0 && index < kLayoutRowCount ? index : 0];
 }
 
 // The rectangle set of a layout index: modes 4 and 5 use the small ones.
 int RectMode() {
-  const int m = LayoutModeOf(g_lpApp ? g_lpApp->w_LayoutIndex : 0);
+  const int m = LayoutModeOf(g_lpApp ? g_lpApp->w_LayoutIndex.load() : 0);
   return m < 4 ? m : (m == 4 ? 1 : 3);
 }
 
 const ModelButtonBlock& CurrentBlock() {
+  // A type the table does not know has no buttons, as the camera unit (type 0).
   const int type = g_lpApp ? g_lpApp->C_ControlD.GetCurrentType() : 0;
-  return ModelButtonTable()[type % kDeviceTypeCount];
+  return ModelButtonTable()[type < kDeviceTypeCount ? type : 0];
 }
 
 const UserLevelRow& Level() { return UserLevelTable[(g_lpApp ? g_lpApp->b_UserLevelRow : 2) & 3]; }
@@ -247,11 +248,14 @@ void CVelmoranDlg::LayoutModelButtons(bool panelRuleLevels) {
   const UserLevelRow& level = Level();
   const int userLevel = g_lpApp ? g_lpApp->w_UserLevel : 0;
   const int mode = RectMode();
+  // A multi-channel recorder has no PTZ control button, on every road that
+  // lays the panel out.
+  const bool multiChannel = g_lpApp && g_lpApp->b_MultiChannel;
   for (int n = 0; n < kModelButtonCount; ++n) {
     const ModelButtonEntry& e = block.entries[n];
     CVtxButton& b = m_ModelButtons[n];
     if (!b.m_hWnd) continue;
-    if (!(e.flags & kMbPresent)) {
+    if (!(e.flags & kMbPresent) || (multiChannel && e.id == IDC_PTZ_CONTROL)) {
       b.ShowWindow(w32::SW_HIDE);
       continue;
     }

@@ -32,6 +32,13 @@ constexpr DWORD kRatePeriodMs = 2000;
 constexpr w32::UINT kSnapshotFailed = 4116;
 
 std::mutex g_rateTextLock;
+// The rate period's counters are restarted by the frame drawing and by the
+// window's rate timer; one at a time. The stream's start resets them from
+// the receive thread, so every access is atomic as well.
+std::mutex g_ratePeriodLock;
+volatile w32::LONG* FpsLastFrames(CAppState* app) {
+  return reinterpret_cast<volatile w32::LONG*>(&app->dw_FpsLastFrames);
+}
 CString g_strFrameRateText;
 CString g_strDataRateText;
 
@@ -66,7 +73,7 @@ void DrawPackedRows(w32::HDC hdc, int x, int y, const BYTE* rows, int width, int
 
 // The layout row of w_LayoutIndex (row 0 without shared state or out of range).
 const LayoutRow& CurrentRow() {
-  const int index = g_lpApp ? g_lpApp->w_LayoutIndex : 0;
+  const int index = g_lpApp ? g_lpApp->w_LayoutIndex.load() : 0;
   return LayoutTable[index >= 0 && index < kLayoutRowCount ? index : 0];
 }
 
@@ -308,7 +315,7 @@ void CVelmoranDlg::OnPaint() {
     return;
   }
   const auto& w = CurrentRow().w;
-  const int mode = LayoutModeOf(g_lpApp ? g_lpApp->w_LayoutIndex : 0);
+  const int mode = LayoutModeOf(g_lpApp ? g_lpApp->w_LayoutIndex.load() : 0);
   if (m_bPanelExpanded)
     Blit(hdc, m_hBackgroundExpanded[mode], w[4], w[5], w[6] - w[4], w[7] - w[5]);
   else
@@ -404,6 +411,9 @@ void CVelmoranDlg::ReleaseVideoDC(w32::HDC hdc) {
 int CVelmoranDlg::DrawVideoFrame() {
   CAppState* app = g_lpApp;
   if (!app->f_VideoActive) return 0;
+  // The display buffer comes with a started window; without it the frame
+  // stays in the picture rectangle.
+  const bool fullScreen = m_bFullScreen && app->p_DisplayBuffer;
   w32::HDC hdc = GetVideoDC();
   int w = app->w_FrameWidth;
   int h = app->w_FrameHeight;
@@ -427,7 +437,7 @@ int CVelmoranDlg::DrawVideoFrame() {
   bool slotGiven = false;
   auto giveSlotUnlessRequested = [&] {
     if (src != app->p_ShowImage || w32::InterlockedCompareExchange(captureRequest, 0, 0) ||
-        app->f_SnapshotRequest)
+        app->f_SnapshotRequest.load())
       return;
     ReleaseShownImageSlot();
     slotGiven = true;
@@ -445,9 +455,7 @@ int CVelmoranDlg::DrawVideoFrame() {
     ReleaseShownImageSlot();
   }
 
-  // The display buffer comes with a started window; without it the frame
-  // stays in the picture rectangle.
-  if (m_bFullScreen && app->p_DisplayBuffer) {
+  if (fullScreen) {
     if (m_bFullScreenPending) {
       // Region, position and hidden controls are the window's own work.
       PostWindowMessage(m_hWnd, WM_APPLYFULLSCREEN, 0, 0);
@@ -462,13 +470,23 @@ int CVelmoranDlg::DrawVideoFrame() {
                                 imaging::InterpolationNearest);
     giveSlotUnlessRequested();
     const w32::BITMAPINFO bi = Dib24(W, H);
-    w32::StretchDIBits(hdc, 0, 0, W, H, 0, 0, W, H, app->p_DisplayBuffer, &bi, w32::DIB_RGB_COLORS,
-                       w32::SRCCOPY);
+    // Escape may have ended full screen while the frame was scaled: then the
+    // restored window keeps its skin and the next frame is drawn in it.
+    std::lock_guard<std::mutex> guard(m_csFullScreen);
+    if (m_bFullScreen)
+      w32::StretchDIBits(hdc, 0, 0, W, H, 0, 0, W, H, app->p_DisplayBuffer, &bi,
+                         w32::DIB_RGB_COLORS, w32::SRCCOPY);
   } else {
-    if (app->b_HotPointState == 2 && app->w_HotPointShowFrames > 0) {
-      DrawCrossMark(src, w, h, 0xFF0000, 0, app->w_HotPointRect[0], app->w_HotPointRect[1], 0, 0);
-      --app->w_HotPointShowFrames;
+    // The mark shows on the frames the hot-point click left it for; a new
+    // click may set the count meanwhile, so it is counted down only while
+    // above 0.
+    std::atomic<w32::WORD>& frames = app->w_HotPointShowFrames;
+    w32::WORD left = frames.load();
+    while (app->b_HotPointState == 2 && left > 0 &&
+           !frames.compare_exchange_weak(left, static_cast<w32::WORD>(left - 1))) {
     }
+    if (app->b_HotPointState == 2 && left > 0)
+      DrawCrossMark(src, w, h, 0xFF0000, 0, app->w_HotPointRect[0], app->w_HotPointRect[1], 0, 0);
     w32::SetStretchBltMode(hdc, w32::BLACKONWHITE);
     DrawPackedRows(app->h_DrawDC, 0, 0, src, w, h);
     giveSlotUnlessRequested();
@@ -485,17 +503,20 @@ int CVelmoranDlg::DrawVideoFrame() {
     w32::InterlockedExchange(captureRequest, 0);
     w32::ReleaseSemaphore(app->h_CaptureSemaphore, 1, nullptr);
   }
-  if (app->f_SnapshotRequest && !slotGiven) {
+  // The request is taken in one exchange: a click after this point is the
+  // next frame's snapshot, not lost.
+  if (!slotGiven && app->f_SnapshotRequest.exchange(0)) {
     CString folder = app->C_SettingINI.CompleteSnapshotPath();  // the setting is shared
     if (!SaveSnapshot(folder, src, w, h, SNAPSHOT_JPEG))
       PostWindowMessage(m_hWnd, WM_SHOWMESSAGEID, kSnapshotFailed, 0);
-    app->f_SnapshotRequest = 0;
   }
   ReleaseShownImageSlot();  // the frame's pixels are no longer read
 
   // Texts: the alarm channel on every frame, the rates every two seconds.
   const DWORD now = w32::GetTickCount();
-  const DWORD elapsed = now - static_cast<DWORD>(app->dw_StatStartTick);
+  m_dwLastFrameDrawnTick = now;
+  const DWORD elapsed =
+      now - static_cast<DWORD>(w32::InterlockedCompareExchange(&app->dw_StatStartTick, 0, 0));
   CString alarmText;
   if (const w32::WORD alarm = app->C_RtphParser.AlarmData()) {
     int channel = 1;
@@ -503,7 +524,6 @@ int CVelmoranDlg::DrawVideoFrame() {
     alarmText.Format("%d", channel);
   }
   SetAlarmText(alarmText);
-  m_dwLastFrameDrawnTick = now;
   if (elapsed >= kRatePeriodMs && elapsed < 0x80000000u) UpdateRateTexts(now, elapsed, videoLoss);
   w32::SetEvent(app->h_FinishShowImageJobEvent);
   return 1;
@@ -511,16 +531,21 @@ int CVelmoranDlg::DrawVideoFrame() {
 
 void CVelmoranDlg::UpdateRateTexts(DWORD now, DWORD elapsed, bool videoLoss) {
   CAppState* app = g_lpApp;
-  const DWORD frames =
-      static_cast<DWORD>(w32::InterlockedCompareExchange(&app->dw_StatFrames, 0, 0));
-  const long long shown = std::llabs(static_cast<long long>(frames) - app->dw_FpsLastFrames);
+  long long shown;
+  unsigned long long bytes;
+  {
+    std::lock_guard<std::mutex> period(g_ratePeriodLock);
+    const DWORD frames =
+        static_cast<DWORD>(w32::InterlockedCompareExchange(&app->dw_StatFrames, 0, 0));
+    const DWORD last = static_cast<DWORD>(
+        w32::InterlockedExchange(FpsLastFrames(app), static_cast<w32::LONG>(frames)));
+    shown = std::llabs(static_cast<long long>(frames) - last);
+    app->dw_FpsFrames = frames;
+    // In 64 bits: a period's bytes times 1000 no longer wraps.
+    // Read and restarted in one exchange, so no received byte is lost.
+    bytes = static_cast<DWORD>(w32::InterlockedExchange(&app->dw_StatBytes, 0));
+  }
   const float rate = static_cast<float>(shown * 1000) / static_cast<float>(elapsed);
-  app->dw_FpsLastFrames = frames;
-  app->dw_FpsFrames = frames;
-  // In 64 bits: a period's bytes times 1000 no longer wraps.
-  // Read and restarted in one exchange, so no received byte is lost.
-  const unsigned long long bytes =
-      static_cast<DWORD>(w32::InterlockedExchange(&app->dw_StatBytes, 0));
   const unsigned long long kbps = ((bytes * 1000) / elapsed * 8) / 1024;
   CString frameText, dataText;
   frameText.Format("FR:%.2f fps ", rate);

@@ -37,7 +37,7 @@ void CloseAndClear(w32::HANDLE& h) {
 std::atomic<w32::HWND> g_RecorderReportWindow{0};
 
 const LayoutRow& Row() {
-  const int index = g_lpApp ? g_lpApp->w_LayoutIndex : 0;
+  const int index = g_lpApp ? g_lpApp->w_LayoutIndex.load() : 0;
   return LayoutTable[index >= 0 && index < kLayoutRowCount ? index : 0];
 }
 
@@ -313,6 +313,12 @@ w32::LRESULT CVelmoranDlg::OnRetrStateChanged(w32::WPARAM, w32::LPARAM lParam) {
   return 0;
 }
 
+w32::LRESULT CVelmoranDlg::OnChannelRequestFailed(w32::WPARAM wParam, w32::LPARAM) {
+  AfxMessageBox(static_cast<w32::UINT>(wParam));
+  if (g_lpApp) g_lpApp->C_ChannelBar.FailureBoxClosed();
+  return 0;
+}
+
 w32::LRESULT CVelmoranDlg::OnChannelChanged(w32::WPARAM wParam, w32::LPARAM) {
   CAppState* app = g_lpApp;
   if (!app) return 0;
@@ -329,25 +335,26 @@ w32::LRESULT CVelmoranDlg::OnChannelChanged(w32::WPARAM wParam, w32::LPARAM) {
 w32::LRESULT CVelmoranDlg::OnSizeClassChanged(w32::WPARAM wParam, w32::LPARAM) {
   CAppState* app = g_lpApp;
   if (!app) return 0;
-  UpdateControlButtons();
   if (IsModel626MFamily()) app->C_ChannelBar.LayoutButtons();
+  UpdateControlButtons();
+  // Only the four picture sizes of the layout rows re-skin the window (the
+  // single-camera unit only its two); the quarter sizes keep the layout and
+  // the skin they have.
+  const bool singleCamera = IsModel830T();
   switch (wParam) {
     case 0:
       ApplySkinNtscVga();
       break;
     case 1:
-    case 4:
       ApplySkinNtscQvga();
       break;
     case 2:
-      ApplySkinPalVga();
+      if (!singleCamera) ApplySkinPalVga();
       break;
     case 3:
-    case 5:
-      ApplySkinPalQvga();
+      if (!singleCamera) ApplySkinPalQvga();
       break;
     default:
-      ApplyLayout();
       break;
   }
   return 0;
@@ -358,6 +365,7 @@ w32::BOOL CVelmoranDlg::DestroyWindow() {
   if (app) {
     app->C_AlarmRecord.ExitRecord();
     app->C_UserRecord.StopRecord();
+    app->C_SchRecord.StopRecord();
     StopSoundThread();
     if (!ExitLoginResource()) return w32::FALSE;
     if (!ExitProcessResource()) return w32::FALSE;

@@ -12,13 +12,14 @@
 namespace {
 
 const LayoutRow& Row() {
-  const int index = g_lpApp ? g_lpApp->w_LayoutIndex : 0;
+  const int index = g_lpApp ? g_lpApp->w_LayoutIndex.load() : 0;
   return LayoutTable[index >= 0 && index < kLayoutRowCount ? index : 0];
 }
 
 const ModelButtonBlock& CurrentBlock() {
+  // A type the table does not know has no buttons, as the camera unit (type 0).
   const int type = g_lpApp ? g_lpApp->C_ControlD.GetCurrentType() : 0;
-  return ModelButtonTable()[type % kDeviceTypeCount];
+  return ModelButtonTable()[type < kDeviceTypeCount ? type : 0];
 }
 
 const UserLevelRow& Level() { return UserLevelTable[(g_lpApp ? g_lpApp->b_UserLevelRow : 2) & 3]; }
@@ -43,8 +44,10 @@ void CVelmoranDlg::OnAppInfoButton() {}
 
 w32::LRESULT CVelmoranDlg::OnApplyFullScreen(w32::WPARAM, w32::LPARAM) {
   if (!m_bFullScreen) return 0;  // left again before this arrived
+  // The window covers the work area; its region is measured from its own
+  // corner, so it is the whole window.
   const w32::RECT& a = m_rcWorkArea;
-  SetWindowRgn(w32::CreateRectRgn(a.left, a.top, a.right, a.bottom), w32::TRUE);
+  SetWindowRgn(w32::CreateRectRgn(0, 0, a.right - a.left, a.bottom - a.top), w32::TRUE);
   w32::SetWindowPos(m_hWnd, w32::HWND_TOP, a.left, a.top, a.right - a.left, a.bottom - a.top, 0);
   for (int i = 0; i < 3; ++i) Show(m_TitleButtons[i], false);
   if (g_lpApp) g_lpApp->C_ChannelBar.ShowButtons(1);
@@ -57,8 +60,13 @@ w32::LRESULT CVelmoranDlg::OnApplyFullScreen(w32::WPARAM, w32::LPARAM) {
 }
 
 void CVelmoranDlg::LeaveFullScreen(bool showChannels) {
-  m_bFullScreen = 0;
-  m_bFullScreenPending = 0;
+  {
+    // A full-screen frame being put on the window finishes first; the
+    // frames after it are drawn into the restored window.
+    std::lock_guard<std::mutex> guard(m_csFullScreen);
+    m_bFullScreen = 0;
+    m_bFullScreenPending = 0;
+  }
   ForgetShownAreas();  // the picture covered them
   for (int i = 0; i < 3; ++i) Show(m_TitleButtons[i], true);
   if (showChannels && g_lpApp) g_lpApp->C_ChannelBar.ShowButtons(0);
@@ -145,12 +153,12 @@ void CVelmoranDlg::OnMouseMove(w32::UINT flags, CPoint point) {
 void CVelmoranDlg::OnLButtonDown(w32::UINT flags, CPoint point) {
   CAppState* app = g_lpApp;
   if (app) app->pt_MousePosition = point;
-  if (!m_bFullScreen) {
-    // A captionless window is dragged from any point.
+  // A captionless window is dragged from any point, except in full screen.
+  if (!m_bFullScreen)
     PostMessage(w32::WM_NCLBUTTONDOWN, static_cast<w32::WPARAM>(w32::HTCAPTION),
                 w32::MAKELPARAM(point.x, point.y));
-    if (app && app->b_HotPointState == 2 && app->f_VideoActive) PostMessage(WM_PTZHOTPOINTCLICK);
-  }
+  // The hot point takes clicks on the picture in both modes.
+  if (app && app->b_HotPointState == 2 && app->f_VideoActive) PostMessage(WM_PTZHOTPOINTCLICK);
   CDialog::OnLButtonDown(flags, point);
 }
 

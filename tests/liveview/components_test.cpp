@@ -288,8 +288,15 @@ TEST_F(DrawingTest, RateTextsAlarmChannelVideoLossAndHeaderText) {
   app_.dw_StatFrames = 50;
   app_.dw_StatBytes = 1000000;
   w32::clock::Advance(1999);
+  // Below two seconds no rate is computed: neither the kept rate text nor
+  // the status text changes.
+  const CString rateBefore = LastFrameRateText();
+  const CString statusBefore = dlg_->StatusText();
   Draw();
-  EXPECT_TRUE(LastFrameRateText().IsEmpty() || dlg_->m_strStatusText.IsEmpty());
+  EXPECT_EQ(LastFrameRateText(), rateBefore);
+  EXPECT_EQ(dlg_->StatusText(), statusBefore);
+  EXPECT_NE(dlg_->StatusText().Left(2), "FR");
+  EXPECT_EQ(app_.dw_StatBytes, 1000000);  // the period goes on
   w32::clock::Advance(1);
   // The parser's alarm word 0x0006 names channel 2; the header text shows.
   app_.f_NewFrameHeader = 1;

@@ -693,6 +693,7 @@ TEST_F(DriveTest, ColourDialogShowsShiftedValuesAppliesAndCloses) {
 TEST_F(DriveTest, PlaybackSearchDiskListAndRequests) {
   emu::DeviceConfig config;
   config.disks = 0x11;
+  config.more_disks = {40};  // beyond the first 32 bits of the 32-byte bitmap
   Start("614M", config);
   auto open = [&] {
     ClickLater(8319);
@@ -718,7 +719,7 @@ TEST_F(DriveTest, PlaybackSearchDiskListAndRequests) {
   HWND dlg = open();
   ASSERT_NE(dlg, 0u);
   const HWND disk = GetDlgItem(dlg, 1514), channel = GetDlgItem(dlg, 1515);
-  EXPECT_EQ(items(disk), (std::vector<std::string>{"ALL", "EXT-01", "MASTER1"}));
+  EXPECT_EQ(items(disk), (std::vector<std::string>{"ALL", "EXT-01", "EXT-37", "MASTER1"}));
   EXPECT_EQ(SendMessage(disk, CB_GETCURSEL, 0, 0), 0);
   EXPECT_EQ(items(channel), (std::vector<std::string>{"1", "2", "3", "4"}));
   EXPECT_EQ(items(GetDlgItem(dlg, 1511)),
@@ -742,7 +743,7 @@ TEST_F(DriveTest, PlaybackSearchDiskListAndRequests) {
             "Cookie=c0ffee&searchType=event&channelNum=2&eventType=0&year=9&month=3&day=7&"
             "hour=14&min=5&sec=9&hddNum=4");
 
-  // A time search on MASTER1: its bit number, no channel or event; stays open.
+  // A time search on EXT-37 (disk 40): no channel or event; stays open.
   dlg = open();
   ASSERT_NE(dlg, 0u);
   const HWND type = GetDlgItem(dlg, 1511);
@@ -757,7 +758,7 @@ TEST_F(DriveTest, PlaybackSearchDiskListAndRequests) {
   ASSERT_TRUE(desk_.WaitIdle());
   const std::string q = Query(Last("/SearchPlayBack.cgi"));
   EXPECT_NE(q.find("searchType=time&year="), std::string::npos) << q;
-  EXPECT_NE(q.find("&hddNum=0"), std::string::npos) << q;
+  EXPECT_NE(q.find("&hddNum=40"), std::string::npos) << q;
   EXPECT_TRUE(IsWindow(dlg));
   desk_.Click(GetDlgItem(dlg, IDCANCEL));
   EXPECT_TRUE(closed(dlg));

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -53,6 +54,12 @@ struct Options {
   // Reads the control file beside the test program before the login, as the
   // application does at its start (the test needs the file as its key file).
   bool loadCtrlFile = false;
+  // The stored "Selected Channel".
+  int selectedChannel = 0;
+  // The desktop's work area, when it is not the whole screen.
+  std::optional<w32::RECT> workArea;
+  // Makes the window (a subclass that watches its drawing, for instance).
+  std::function<std::unique_ptr<CVelmoranDlg>()> makeWindow;
 };
 
 class MainWindowTest : public ::testing::Test {
@@ -76,7 +83,7 @@ class MainWindowTest : public ::testing::Test {
     s.m_strUsername = o.user;
     s.m_strPassword = o.user;
     s.m_nImageResolution = o.resolution;
-    s.m_bSelectedChannel = 0;
+    s.m_bSelectedChannel = static_cast<w32::BYTE>(o.selectedChannel);
     ASSERT_EQ(AllocateSystemBuffer(), 1);
     InitialSemaphore();
     ASSERT_EQ(InitProcessResource(), 1);
@@ -86,9 +93,10 @@ class MainWindowTest : public ::testing::Test {
     ASSERT_EQ(PerformLoginExchange(login), LoginOutcome::kSuccess);
     ASSERT_EQ(InitLoginResource(), 1);
     desktop_ = std::make_unique<w32::testkit::Desktop>(1280, 1024);
+    if (o.workArea) desktop_->SetWorkArea(*o.workArea);
     device_->ClearRequestLog();
-    ui_ = std::make_unique<w32::testkit::UiThread>([this] {
-      dlg_ = std::make_unique<CVelmoranDlg>();
+    ui_ = std::make_unique<w32::testkit::UiThread>([this, make = o.makeWindow] {
+      dlg_ = make ? make() : std::make_unique<CVelmoranDlg>();
       return dlg_->DoModal();
     });
     hwnd_ = desktop_->WaitFor("#32770", "Tolvane : 127.0.0.1");

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -16,11 +17,14 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "archive/record_file.h"
 #include "core/app_state.h"
+#include "core/cgi_request.h"
 #include "core/login_exchange.h"
 #include "core/process_threads.h"
+#include "core/transport.h"
 #include "emu/device.h"
 #include "liveview/velmoran_dlg.h"
 #include "liveview/window_messages.h"
@@ -28,6 +32,7 @@
 #include "resources/strings.h"
 #include "w32/fs.h"
 #include "w32/kernel.h"
+#include "w32/paint.h"
 #include "w32/testkit_dialogs.h"
 #include "w32/testkit_fs.h"
 #include "w32/testkit_media.h"
@@ -227,6 +232,228 @@ TEST_F(MainWindowTest, ChannelBarPagesOnA626MAndAsksForAChannel) {
   EXPECT_EQ(dlg_->m_ChannelButtons[0].m_wImageIndex, 1);
 }
 
+// Every click on a channel other than the one shown asks for it, also when
+// the stream has not shown the channel of the click before.
+TEST_F(MainWindowTest, EveryClickOnAnotherChannelAsksForIt) {
+  emu::DeviceConfig cfg;
+  cfg.model = "626M";
+  cfg.multich = true;
+  cfg.fps = 10;
+  cfg.faults.push_back(emu::ParseFault("stream mode=stall at=2"));  // no channel change shows
+  Start(cfg);
+  device_->ClearRequestLog();
+  auto requests = [&] {
+    int n = 0;
+    for (const emu::Request& r : device_->RequestLog())
+      n += r.path == "/SetChannel.cgi" && r.Param("CH") == "3";
+    return n;
+  };
+  Click(8413);
+  ASSERT_TRUE(Eventually([&] { return requests() == 1; }));
+  ClickOffCentre(8413);
+  EXPECT_TRUE(Eventually([&] { return requests() == 2; }));
+  EXPECT_EQ(app_.C_ChannelBar.m_bCurrentChannel, 0);
+}
+
+// "Alarm auto switch video": the picture goes to the alarm's channel on a
+// multi-channel 626M, for motion and for an alarm input; the setting off, or
+// on a 652M (whose alarm page has no such setting), it stays.
+struct AlarmSwitchCase {
+  const char* model;
+  bool multich;
+  const char* event;
+  bool autoSwitch;
+  int channel;  // shown afterwards
+};
+void PrintTo(const AlarmSwitchCase& c, std::ostream* os) { *os << c.model << " " << c.event; }
+
+class AlarmSwitchTest : public MainWindowTest,
+                        public ::testing::WithParamInterface<AlarmSwitchCase> {};
+
+TEST_P(AlarmSwitchTest, ThePictureFollowsTheAlarm) {
+  const AlarmSwitchCase& c = GetParam();
+  emu::DeviceConfig cfg;
+  cfg.model = c.model;
+  cfg.multich = c.multich;
+  cfg.fps = 10;
+  cfg.faults.push_back(
+      emu::ParseFault(std::string("event mode=") + c.event + " at=5 frames=100000000"));
+  Options o;
+  o.selectedChannel = 1;
+  o.beforeWindow = [&](emu::Device&) { app_.C_SettingINI.m_bAlarmAutoSwitchVideo = c.autoSwitch; };
+  Start(cfg, o);
+  const std::string expected = std::to_string(c.channel);
+  ASSERT_TRUE(Eventually([&] { return !dlg_->AlarmText().IsEmpty(); }));
+  if (c.channel != 1) {
+    ASSERT_TRUE(Eventually([&] { return device_->Streams().back().channel == c.channel; }));
+    ASSERT_TRUE(Eventually([&] { return app_.C_ChannelBar.m_bCurrentChannel == c.channel; }));
+  } else {
+    // Ten more alarm frames: none of them asks for a channel.
+    ASSERT_TRUE(device_->WaitForFrames(device_->FramesSent() + 10, std::chrono::seconds(20)));
+    ASSERT_TRUE(desktop_->WaitIdle());
+  }
+  // The stream's channel is what the alarm recording records.
+  EXPECT_EQ(app_.C_SettingINI.m_bSelectedChannel, c.channel);
+  EXPECT_EQ(device_->Streams().back().channel, c.channel);
+  int requests = 0;
+  for (const emu::Request& r : device_->RequestLog()) {
+    if (r.path != "/SetChannel.cgi") continue;
+    ++requests;
+    EXPECT_EQ(r.Param("CH"), expected);
+  }
+  EXPECT_EQ(requests, c.channel != 1 ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Alarms, AlarmSwitchTest,
+    ::testing::Values(AlarmSwitchCase{"626M", true, "motion bits=0x4", true, 3},
+                      AlarmSwitchCase{"626M", true, "alarm bits=0x4", true, 3},
+                      AlarmSwitchCase{"652M", false, "motion bits=0x2", true, 1},
+                      AlarmSwitchCase{"626M", true, "alarm bits=0x4", false, 1}),
+    [](const auto& info) { return std::to_string(info.index); });
+
+// Paging in the wide and the narrow layout, and what a channel change leaves
+// on the screen: the stream's new channel changes the image of every bar
+// button, also of those the page hides, and none of those may show up.
+struct PagingCase {
+  int resolution;
+  std::vector<std::vector<int>> pages;  // the channel rows each page shows
+  int lastPageChannel;                  // a channel clicked on the last page
+};
+void PrintTo(const PagingCase& c, std::ostream* os) { *os << "resolution " << c.resolution; }
+
+class ChannelPagingTest : public MainWindowTest, public ::testing::WithParamInterface<PagingCase> {
+ protected:
+  // The bar's strip of the window, as the screen shows it.
+  std::vector<w32::COLORREF> Strip() {
+    std::vector<w32::COLORREF> pixels;
+    for (int y = 32; y < 61; ++y)
+      for (int x = 0; x < StripWidth(); ++x) pixels.push_back(desktop_->Pixel(hwnd_, x, y));
+    return pixels;
+  }
+  int StripWidth() { return std::min(430, static_cast<int>(Size().cx)); }
+  // Whether (x, y) lies on a bar button that is shown.
+  bool OnShownButton(int x, int y) {
+    const w32::RECT window = desktop_->WindowRect(hwnd_);
+    for (int id = 8410; id <= 8428; ++id) {
+      if (!Shown(id)) continue;
+      const w32::RECT r = desktop_->WindowRect(Child(id));
+      const int cx = x + window.left, cy = y + window.top;
+      if (cx >= r.left && cx < r.right && cy >= r.top && cy < r.bottom) return true;
+    }
+    return false;
+  }
+  // Clicks a channel of the page and waits until the stream shows it; then
+  // nothing but the shown buttons may have changed in the bar's strip.
+  void ClickChannelAndCheckStrip(int channel) {
+    const std::vector<w32::COLORREF> before = Strip();
+    Click(8410 + channel);
+    ASSERT_TRUE(Eventually([&] { return dlg_->m_ChannelButtons[channel].m_wImageIndex == 0; }));
+    ASSERT_TRUE(desktop_->WaitIdle());
+    const std::vector<w32::COLORREF> after = Strip();
+    int stray = 0;
+    for (int y = 32, i = 0; y < 61; ++y)
+      for (int x = 0; x < StripWidth(); ++x, ++i)
+        if (after[i] != before[i] && !OnShownButton(x, y)) ++stray;
+    EXPECT_EQ(stray, 0) << "pixels of hidden buttons after the change to channel " << channel;
+  }
+  // Clicks an arrow at one of two points, so that two clicks in a row are
+  // two clicks and not a double click.
+  void ClickArrow(int id) {
+    const w32::HWND h = Child(id);
+    ASSERT_NE(h, 0u);
+    desktop_->Click(h, flip_ ? w32::POINT{2, 3} : w32::POINT{6, 12});
+    flip_ = !flip_;
+    ASSERT_TRUE(desktop_->WaitIdle());
+  }
+  void ExpectPage(const std::vector<int>& rows, bool left, bool right) {
+    for (int row = 0; row <= 16; ++row) {
+      const bool on = std::find(rows.begin(), rows.end(), row) != rows.end();
+      EXPECT_EQ(Shown(8410 + row), on) << "row " << row;
+    }
+    EXPECT_EQ(Shown(8427), left);
+    EXPECT_EQ(Shown(8428), right);
+  }
+  bool flip_ = false;
+};
+
+TEST_P(ChannelPagingTest, PagesAndChannelChangesLeaveNoStrayButtons) {
+  const PagingCase& c = GetParam();
+  emu::DeviceConfig cfg;
+  cfg.model = "626M";
+  cfg.multich = true;
+  cfg.fps = 10;
+  Options o;
+  o.resolution = c.resolution;
+  Start(cfg, o);
+  const int last = static_cast<int>(c.pages.size()) - 1;
+  for (int p = 0; p <= last; ++p) {
+    SCOPED_TRACE("page " + std::to_string(p + 1));
+    ExpectPage(c.pages[p], p > 0, p < last);
+    if (p < last) ClickArrow(8428);
+  }
+  for (int p = last; p > 0; --p) ClickArrow(8427);
+  ExpectPage(c.pages[0], false, true);
+  ClickChannelAndCheckStrip(1);
+  for (int p = 0; p < last; ++p) ClickArrow(8428);
+  ExpectPage(c.pages[last], true, false);
+  ClickChannelAndCheckStrip(c.lastPageChannel);
+  ClickArrow(8427);
+  ExpectPage(c.pages[last - 1], last > 1, true);
+}
+
+// A channel without a control panel collapses the open panel and centres the
+// window; the bar's pages after that relayout show their buttons and arrows
+// and nothing else: the screen is what a full repaint draws.
+TEST_P(ChannelPagingTest, PagesAfterTheWindowCollapsesForACamera) {
+  const PagingCase& c = GetParam();
+  emu::DeviceConfig cfg;
+  cfg.model = "626M";
+  cfg.multich = true;
+  cfg.fps = 10;
+  Options o;
+  o.resolution = c.resolution;
+  Start(cfg, o);
+  Click(IDC_PANEL_EXPAND);
+  ASSERT_TRUE(Shown(IDC_PANEL_COLLAPSE));
+  Click(8413);  // channel 3: a plain camera
+  ASSERT_TRUE(Eventually([&] { return dlg_->m_ChannelButtons[3].m_wImageIndex == 0; }));
+  ASSERT_TRUE(Eventually([&] { return !Shown(IDC_PANEL_COLLAPSE); }));
+  ASSERT_TRUE(desktop_->WaitIdle());
+  // The pointer leaves the arrow it clicked for the picture, as an
+  // operator's would; then the strip is compared with a full repaint.
+  auto expectAsRepainted = [&] {
+    desktop_->MoveTo(hwnd_, {300, 300});
+    ASSERT_TRUE(desktop_->WaitIdle());
+    const std::vector<w32::COLORREF> shown = Strip();
+    w32::RedrawWindow(hwnd_, nullptr, 0, w32::RDW_INVALIDATE | w32::RDW_ERASE | w32::RDW_ALLCHILDREN);
+    ASSERT_TRUE(desktop_->WaitIdle());
+    const std::vector<w32::COLORREF> repainted = Strip();
+    int stray = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i) stray += shown[i] != repainted[i];
+    EXPECT_EQ(stray, 0) << "pixels a repaint does not draw";
+  };
+  const int last = static_cast<int>(c.pages.size()) - 1;
+  for (int p = 0; p <= last; ++p) {
+    SCOPED_TRACE("page " + std::to_string(p + 1));
+    ExpectPage(c.pages[p], p > 0, p < last);
+    expectAsRepainted();
+    if (p < last) ClickArrow(8428);
+  }
+  for (int p = last; p > 0; --p) ClickArrow(8427);
+  ExpectPage(c.pages[0], false, true);
+  expectAsRepainted();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, ChannelPagingTest,
+    ::testing::Values(
+        // Wide: "DVR" and channels 1-8, then channels 9-16.
+        PagingCase{0, {{0, 1, 2, 3, 4, 5, 6, 7, 8}, {9, 10, 11, 12, 13, 14, 15, 16}}, 9},
+        // Narrow: pages of four rows from rows 0, 4, 8, 12 and 16.
+        PagingCase{1, {{0, 1, 2, 3}, {4, 5, 6, 7}, {8, 9, 10, 11}, {12, 13, 14, 15}, {16}}, 16}),
+    [](const auto& info) { return info.param.resolution == 0 ? "Wide" : "Narrow"; });
+
 TEST_F(MainWindowTest, The652MHasTwoChannelButtons) {
   emu::DeviceConfig cfg;
   cfg.model = "652M";
@@ -330,6 +557,248 @@ TEST_F(MainWindowTest, StatusAreaAndInformationBoxArePaintedOnlyWhenTheyChange) 
   }
   clock();
   EXPECT_GT(desktop_->DamageCount(), damage) << "a new second not painted";
+}
+
+// Whether a pixel is the plain picture's colour (within the JPEG's rounding).
+bool NearColour(w32::COLORREF pixel, emu::Rgb c) {
+  auto near = [](int a, int b) { return a - b < 12 && b - a < 12; };
+  return near(pixel & 0xFF, c.r) && near((pixel >> 8) & 0xFF, c.g) &&
+         near((pixel >> 16) & 0xFF, c.b);
+}
+
+// A desktop with a dock on the left and a bar at the top: the work area
+// starts at (64, 32). Full screen covers all of it, from its corner, and the
+// hot point takes clicks there, in the window's own coordinates.
+TEST_F(MainWindowTest, FullScreenOnAnOffsetWorkAreaAndItsHotPoint) {
+  emu::DeviceConfig cfg;
+  cfg.model = "626M";
+  cfg.multich = true;
+  cfg.plain_picture = true;
+  cfg.fps = 15;
+  Options o;
+  o.workArea = w32::RECT{64, 32, 1280, 1024};
+  o.selectedChannel = 1;  // a PTZ unit: the hot point is on
+  Start(cfg, o);
+  ASSERT_EQ(app_.b_HotPointState, 2);
+  ASSERT_TRUE(device_->WaitForFrames(3, std::chrono::seconds(20)));
+  Click(IDC_TITLE_FULLSCREEN);
+  const emu::Rgb colour = emu::PlainColour(1);
+  // The next frames fill the window from its corner to the work area's end.
+  ASSERT_TRUE(Eventually([&] {
+    const w32::RECT r = desktop_->WindowRect(hwnd_);
+    return r.left == 64 && r.top == 32 && r.right == 1280 && r.bottom == 1024 &&
+           NearColour(desktop_->ScreenPixel(66, 34), colour) &&
+           NearColour(desktop_->ScreenPixel(1277, 1021), colour) &&
+           NearColour(desktop_->ScreenPixel(640, 500), colour);
+  })) << std::hex
+      << desktop_->ScreenPixel(66, 34) << " " << desktop_->ScreenPixel(1277, 1021) << " "
+      << desktop_->ScreenPixel(640, 500);
+  ASSERT_TRUE(desktop_->WaitIdle());
+
+  // The picture is 1216 x 992: cells of 76 x 82. (400, 300) is column 5,
+  // row 3, and marks the layout picture's pixel (210, 137).
+  device_->ClearRequestLog();
+  desktop_->Click(hwnd_, w32::POINT{400, 300});
+  ASSERT_TRUE(desktop_->WaitIdle());
+  const emu::Request hot = LastRequest("/RS485Cmd.cgi");
+  ASSERT_EQ(hot.body.size(), 10u);
+  EXPECT_EQ(static_cast<unsigned char>(hot.body[5]), 0x35);
+  EXPECT_EQ(app_.w_HotPointRect[0], 210);
+  EXPECT_EQ(app_.w_HotPointRect[1], 137);
+  EXPECT_EQ(desktop_->WindowRect(hwnd_).left, 64);  // a click in full screen drags nothing
+  // Closer than 8 pixels to the edge: nothing is sent.
+  device_->ClearRequestLog();
+  desktop_->Click(hwnd_, w32::POINT{5, 300});
+  ASSERT_TRUE(desktop_->WaitIdle());
+  EXPECT_TRUE(LastRequest("/RS485Cmd.cgi").path.empty());
+
+  desktop_->Press(w32::VK_ESCAPE);
+  ASSERT_TRUE(desktop_->WaitIdle());
+  EXPECT_EQ(Size().cx, 722);
+  EXPECT_EQ(Size().cy, 608);
+}
+
+// A window that can hold a frame's drawing at its start, after the drawing
+// took its mode, until the test lets it go on.
+class HeldDrawingDlg : public CVelmoranDlg {
+ public:
+  HeldDrawingDlg()
+      : held_(w32::CreateEvent(nullptr, w32::TRUE, w32::FALSE, nullptr)),
+        release_(w32::CreateEvent(nullptr, w32::TRUE, w32::FALSE, nullptr)) {}
+  ~HeldDrawingDlg() override {
+    w32::CloseHandle(held_);
+    w32::CloseHandle(release_);
+  }
+  w32::HDC GetVideoDC() override {
+    if (hold_.exchange(false)) {
+      w32::SetEvent(held_);
+      w32::WaitForSingleObject(release_, 30000);
+    }
+    return CVelmoranDlg::GetVideoDC();
+  }
+  void ReleaseVideoDC(w32::HDC hdc) override {
+    CVelmoranDlg::ReleaseVideoDC(hdc);
+    ++drawn_;
+  }
+  std::atomic<bool> hold_{false};
+  std::atomic<int> drawn_{0};
+  w32::HANDLE held_, release_;
+};
+
+// Escape while a full-screen frame is being drawn: the restored window keeps
+// its skin; that frame does not cover it.
+TEST_F(MainWindowTest, AFullScreenFrameDrawnAcrossEscapeLeavesTheWindowAlone) {
+  emu::DeviceConfig cfg;
+  cfg.model = "652M";
+  cfg.plain_picture = true;
+  cfg.fps = 15;
+  Options o;
+  HeldDrawingDlg* window = nullptr;
+  o.makeWindow = [&window] {
+    auto w = std::make_unique<HeldDrawingDlg>();
+    window = w.get();
+    return std::unique_ptr<CVelmoranDlg>(std::move(w));
+  };
+  Start(cfg, o);
+  ASSERT_TRUE(device_->WaitForFrames(3, std::chrono::seconds(20)));
+  ASSERT_TRUE(desktop_->WaitIdle());
+  const w32::COLORREF skin = desktop_->Pixel(hwnd_, 700, 590);  // below the picture
+  Click(IDC_TITLE_FULLSCREEN);
+  ASSERT_TRUE(Eventually([&] { return Size().cx == 1280 && !Shown(IDC_TITLE_CLOSE); }));
+  window->hold_ = true;
+  ASSERT_EQ(w32::WaitForSingleObject(window->held_, 20000), w32::WAIT_OBJECT_0);
+  desktop_->Press(w32::VK_ESCAPE);
+  ASSERT_TRUE(desktop_->WaitIdle());
+  ASSERT_EQ(Size().cx, 722);
+  const int drawn = window->drawn_;
+  w32::SetEvent(window->release_);
+  ASSERT_TRUE(Eventually([&] { return window->drawn_ > drawn; }));
+  ASSERT_TRUE(desktop_->WaitIdle());
+  EXPECT_EQ(desktop_->Pixel(hwnd_, 700, 590), skin);
+  EXPECT_FALSE(NearColour(desktop_->Pixel(hwnd_, 700, 590), emu::PlainColour(1)));
+}
+
+// A multi-channel recorder never shows the PTZ control button, whichever
+// road lays its panel out: a re-login, a new picture size, the end of full
+// screen.
+TEST_F(MainWindowTest, AMultiChannelRecorderNeverShowsThePtzControlButton) {
+  emu::DeviceConfig cfg;
+  cfg.model = "626M";
+  cfg.multich = true;
+  cfg.fps = 10;
+  cfg.faults.push_back(emu::ParseFault("stream mode=drop at=5"));
+  Start(cfg);
+  Click(IDC_PANEL_EXPAND);
+  ASSERT_NE(Child(IDC_PTZ_CONTROL), 0u);  // the recorder's unit has the entry
+  EXPECT_TRUE(Shown(IDC_RETR));
+  EXPECT_FALSE(Shown(IDC_PTZ_CONTROL));
+  auto received = [&](w32::UINT message) {
+    for (const auto& m : dlg_->ReceivedMessages())
+      if (m.first == message) return true;
+    return false;
+  };
+  // The dropped stream: the re-login builds the picture again.
+  ASSERT_TRUE(Eventually([&] { return received(WM_RELOGINDONE); }, 30));
+  ASSERT_TRUE(desktop_->WaitIdle());
+  EXPECT_TRUE(Shown(IDC_RETR));
+  EXPECT_FALSE(Shown(IDC_PTZ_CONTROL)) << "after the re-login";
+  // Half size.
+  ASSERT_TRUE(Eventually([&] { return app_.f_VideoActive != 0; }, 30));
+  Click(IDC_RESOLUTION);
+  ASSERT_TRUE(Eventually([&] { return received(WM_SIZECLASSCHANGED); }, 30));
+  ASSERT_TRUE(desktop_->WaitIdle());
+  EXPECT_EQ(Size().cx, 370);
+  EXPECT_TRUE(Shown(IDC_RETR));
+  EXPECT_FALSE(Shown(IDC_PTZ_CONTROL)) << "after the size change";
+  // Full screen and back.
+  Click(IDC_TITLE_FULLSCREEN);
+  ASSERT_TRUE(Eventually([&] { return Size().cx == 1280; }));
+  desktop_->Press(w32::VK_ESCAPE);
+  ASSERT_TRUE(desktop_->WaitIdle());
+  EXPECT_TRUE(Shown(IDC_RETR));
+  EXPECT_FALSE(Shown(IDC_PTZ_CONTROL)) << "after full screen";
+}
+
+// The single-camera unit's quarter-size pictures keep its layout and its
+// panel's skin: only the two layout sizes re-skin it.
+TEST_F(MainWindowTest, QuarterSizePicturesKeepTheSingleCameraPanel) {
+  emu::DeviceConfig cfg;
+  cfg.model = "830T";
+  cfg.fps = 10;
+  Start(cfg);
+  Click(IDC_PANEL_EXPAND);
+  ASSERT_EQ(Size().cy, 680);
+  desktop_->MoveTo(w32::POINT{1200, 1000});  // no key under the pointer
+  ASSERT_TRUE(device_->WaitForFrames(3, std::chrono::seconds(20)));
+  ASSERT_TRUE(desktop_->WaitIdle());
+  auto panel = [&] {
+    std::vector<w32::COLORREF> pixels;
+    for (int y = 570; y < 680; y += 2)
+      for (int x = 0; x < 722; x += 2) pixels.push_back(desktop_->Pixel(hwnd_, x, y));
+    return pixels;
+  };
+  const std::vector<w32::COLORREF> before = panel();
+  // The device sends 160 x 120 pictures from now on.
+  CCgiRequest request(3);
+  request.AddParam("Cookie", GetSessionCookie());
+  request.AddIntParam("RES", 2);
+  ASSERT_EQ(
+      IxtalSendCommand(3, request.GetBuffer(), nullptr, 0, nullptr, nullptr, 0, nullptr, 15, 15),
+      1);
+  ASSERT_TRUE(Eventually([&] { return app_.w_FrameWidth == 160 && app_.b_SizeClass == 4; }));
+  ASSERT_TRUE(Eventually([&] {
+    for (const auto& m : dlg_->ReceivedMessages())
+      if (m.first == WM_SIZECLASSCHANGED) return true;
+    return false;
+  }));
+  ASSERT_TRUE(desktop_->WaitIdle());
+  EXPECT_EQ(app_.w_LayoutIndex, 12);
+  EXPECT_EQ(Size().cy, 680);
+  EXPECT_TRUE(panel() == before);
+}
+
+// Units without a control panel: a camera channel of a multi-channel
+// recorder collapses an open panel and centres the window; a unit type the
+// tables do not know is such a unit too, not another type's panel.
+TEST_F(MainWindowTest, UnitsWithoutAPanel) {
+  {
+    emu::DeviceConfig cfg;
+    cfg.model = "626M";
+    cfg.multich = true;
+    cfg.fps = 10;
+    Start(cfg);
+    Click(IDC_PANEL_EXPAND);
+    ASSERT_EQ(Size().cy, 680);
+    Click(8413);  // channel 3: a plain camera
+    ASSERT_TRUE(Eventually([&] { return app_.C_ChannelBar.m_bCurrentChannel == 3; }));
+    ASSERT_TRUE(Eventually([&] { return Size().cy == 608; }));
+    ASSERT_TRUE(desktop_->WaitIdle());
+    const w32::RECT r = desktop_->WindowRect(hwnd_);
+    const w32::RECT work = dlg_->m_rcWorkArea;
+    EXPECT_EQ(r.left, (work.right - work.left - 722) / 2);
+    EXPECT_EQ(r.top, (work.bottom - work.top - 608) / 2);
+    EXPECT_FALSE(Shown(IDC_PANEL_EXPAND));
+    EXPECT_FALSE(Shown(IDC_PANEL_COLLAPSE));
+    for (const CVtxButton& b : dlg_->m_ModelButtons) EXPECT_FALSE(desktop_->Visible(b.m_hWnd));
+    TearDown();
+    ui_.reset();
+    hwnd_ = 0;
+    app_.~CAppState();
+    new (&app_) CAppState;
+  }
+  emu::DeviceConfig cfg;
+  cfg.model = "652M";
+  cfg.fps = 0;
+  emu::Fault reply;
+  reply.kind = emu::Fault::Kind::kReply;
+  reply.path = "/Getdeviceinfo.cgi";
+  reply.mode = "body";
+  reply.body = "LIFETIME=-1;LINKDEVICE=30;USERLEVEL=30;";
+  cfg.faults = {reply};
+  Start(cfg);
+  EXPECT_EQ(app_.C_ControlD.GetCurrentType(), 30);
+  EXPECT_FALSE(Shown(IDC_PANEL_EXPAND));
+  for (const CVtxButton& b : dlg_->m_ModelButtons) EXPECT_FALSE(desktop_->Visible(b.m_hWnd));
 }
 
 TEST_F(MainWindowTest, DraggedFromAnyPointOfThePicture) {

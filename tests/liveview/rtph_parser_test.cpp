@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "core/app_state.h"
+#include "liveview/stream_cutter.h"
 #include "liveview/velmoran_dlg.h"
 #include "liveview/window_messages.h"
 #include "w32/testkit_cfg.h"
@@ -295,6 +297,57 @@ TEST_F(ParserTest, StepSelectorAndSyncPattern) {
   EXPECT_EQ(pos, 1);
   const w32::BYTE none[] = {0x00, 0x00, 0xE0, 0x02, 0x00, 0x00, 0x00, 0x00};
   EXPECT_EQ(app_.C_RtphParser.FindSyncPattern(none, sizeof none, &pos), 0);
+}
+
+// ---- the stream cutter's ends ----
+
+// A source that hands out its bytes in the given pieces, then answers `end`
+// (0: the peer closed; -1: an error or time-out).
+class PieceSource : public StreamSource {
+ public:
+  PieceSource(std::vector<Bytes> pieces, int end) : pieces_(std::move(pieces)), end_(end) {}
+  int Read(w32::BYTE* into, int max) override {
+    if (next_ == pieces_.size()) return end_;
+    const Bytes& p = pieces_[next_++];
+    const int n = std::min(max, int(p.size()));
+    std::memcpy(into, p.data(), std::size_t(n));
+    return n;
+  }
+
+ private:
+  std::vector<Bytes> pieces_;
+  std::size_t next_ = 0;
+  int end_;
+};
+
+// Where the stream ends decides the receiver's error code and trace line:
+// while looking for a header, or inside an accepted frame's image.
+TEST_F(ParserTest, CutterTellsAnEndInAHeaderFromOneInAnImage) {
+  app_.f_NewFrameHeader = 0;
+  // Old layout: flag word with a size field, then a 20-byte image.
+  const Bytes header = Builder().U32(0x0001).U32(20).b;
+  Bytes image = {0xFF, 0xD8, 0xFF, 0xDB};
+  image.resize(20, 0x11);
+  struct Case {
+    std::vector<Bytes> pieces;
+    int end;
+    CStreamCutter::Result result;
+    bool inImage;
+  };
+  const Bytes half(image.begin(), image.begin() + 10);
+  const Bytes firstHeaderBytes(header.begin(), header.begin() + 3);
+  for (const Case& c : {Case{{}, 0, CStreamCutter::Result::kClosed, false},
+                        Case{{firstHeaderBytes}, -1, CStreamCutter::Result::kReadFailed, false},
+                        Case{{header, half}, 0, CStreamCutter::Result::kClosed, true},
+                        Case{{header, half}, -1, CStreamCutter::Result::kReadFailed, true}}) {
+    PieceSource source(c.pieces, c.end);
+    CStreamCutter cutter(source, false, app_.C_RtphParser, SOCKET_BUFFER_SIZE);
+    std::vector<w32::BYTE> slot(SOCKET_BUFFER_SIZE);
+    SocketBufferDescriptor d{};
+    int length = 0;
+    EXPECT_EQ(cutter.NextFrame(slot.data(), &d, &length), c.result);
+    EXPECT_EQ(cutter.FailedInImage(), c.inImage) << c.pieces.size() << " " << c.end;
+  }
 }
 
 }  // namespace

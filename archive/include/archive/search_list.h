@@ -25,6 +25,17 @@ using RecordListEntry = std::array<w32::BYTE, 16>;
 // "MASTER1", "SLAVE1", "MASTER2", "SLAVE2", then "EXT-%.2d" of bit - 3.
 CString HddName(int bit);
 
+// The disk list of a "/GetDvrHDD.cgi" reply: a 32-byte presence bitmap
+// (disk n when bit n mod 8 of byte n / 8 is set, n = 0..255) and the byte
+// after it.
+struct HddList {
+  w32::BYTE map[32] = {};
+  w32::BYTE extra = 0;
+  bool Has(int disk) const { return disk >= 0 && disk < 256 && (map[disk / 8] >> (disk % 8) & 1); }
+};
+// Reads the list from a reply buffer of at least 33 bytes.
+HddList ReadHddList(const w32::BYTE* reply);
+
 // Asks the device for its disk list ("/GetDvrHDD.cgi", with the cookie when
 // one is held): the 32-byte disk-presence bitmap goes to `map`, the byte
 // after it to `extra`. False, both left alone, when the request failed.

@@ -119,8 +119,10 @@ class CAppState {
   w32::WORD w_HotPointClickX = 0;
   w32::WORD w_HotPointClickY = 0;
   w32::POINT pt_MousePosition;
-  w32::WORD w_HotPointRect[4] = {50, 50, 50, 50};
-  w32::WORD w_HotPointShowFrames = 0;
+  // The mark position (first two words) and the frames that still show it:
+  // set on the window's thread, read and counted down by the frame drawing.
+  std::atomic<w32::WORD> w_HotPointRect[4] = {50, 50, 50, 50};
+  std::atomic<w32::WORD> w_HotPointShowFrames{0};
   w32::BOOL f_MmxSupported = 0;
   w32::BOOL f_VideoActive = 0;
   w32::BYTE b_VideoStandard = 0;
@@ -158,8 +160,9 @@ class CAppState {
   // ---- display and live-view state ----
   w32::BYTE b_UserLevelRow = 0;
   w32::BYTE b_VideoMode = 0;  // 0 NTSC, 1 PAL
-  w32::BYTE b_SizeClass = 0;
-  w32::BYTE b_AppliedSizeClass = 0;
+  // Written by the decode thread, read by the window's thread.
+  std::atomic<w32::BYTE> b_SizeClass{0};
+  std::atomic<w32::BYTE> b_AppliedSizeClass{0};
   w32::WORD w_CaptureWidth = 0;
   w32::WORD w_CaptureHeight = 0;
   w32::BYTE* p_CaptureBuffer = nullptr;  // IMAGE_BUFFER_SIZE
@@ -175,8 +178,11 @@ class CAppState {
   w32::LONG dw_StatBytes = 0;
   w32::LONG dw_StatReceived = 0;
   w32::LONG dw_StatFrames = 0;
-  w32::WORD w_LayoutIndex = 0;
-  w32::BOOL f_SnapshotRequest = 0;
+  // The layout row: set by the decode thread on a size change, read by the
+  // window's thread and the frame drawing.
+  std::atomic<w32::WORD> w_LayoutIndex{0};
+  // Set by SNAPSHOT on the window's thread, taken (exchanged) by the frame drawing.
+  std::atomic<w32::BOOL> f_SnapshotRequest{0};
 
   // ---- login facts, versions and windows ----
   w32::WORD w_LoginResult = 0;  // 100 failed, 102 device busy, 30 success

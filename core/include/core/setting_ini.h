@@ -66,7 +66,8 @@ class CSettingINI {
   w32::WORD m_wControlBitRateType;
   w32::BYTE m_bResolutionType;
   w32::BYTE m_bImageQuility;
-  w32::BYTE m_bAlarmAutoSwitchVideo;
+  // Read by the receive thread's frame-header parser while APPLY writes it.
+  std::atomic<w32::BYTE> m_bAlarmAutoSwitchVideo;
   w32::WORD m_wSearchListHDD;
   w32::BYTE m_bSearchListType;
   w32::WORD m_wSearchListMaxNumber;

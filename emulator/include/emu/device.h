@@ -90,7 +90,8 @@ struct DeviceConfig {
   std::vector<SearchEntry> search_entries;  // the lists of every disk (replaces search_records)
   int search_page = 16;                     // entries in one "/GetSearchList.cgi" reply
   int search_size_extra = 0;  // added to the size a search reply claims (beyond what is sent)
-  uint32_t disks = 0x1;       // disk bitmap of "/GetDvrHDD.cgi"
+  uint32_t disks = 0x1;       // disk bitmap of "/GetDvrHDD.cgi" (disks 0-31)
+  std::vector<int> more_disks;         // further disks, 32-255
   uint32_t backup_bytes = 256 * 1024;  // recorded data a backup can deliver
   size_t log_limit = 0;  // keep only the newest n requests and uploads (0 = all of them)
   std::vector<Fault> faults;
@@ -207,6 +208,9 @@ class Device {
   void RefuseConnections(bool refuse);
   // Lets backups held by a "backup mode=gate" fault go on (before block `at`).
   void OpenBackupGate();
+  // Lets the next stream gate of a "frame mode=gate" fault pass (each call one
+  // gate; a call before the stream reaches its gate lets that gate pass).
+  void OpenStreamGate();
 
   struct Impl;
 

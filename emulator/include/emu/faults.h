@@ -51,7 +51,11 @@ struct Fault {
   //         in place of the reply text).
   // kFrame: app0 | bad-start | zero-size | bad-version | oversize | mid-start |
   //         short-size (a header whose size field is too small to be an image, the
-  //         single-camera unit's below its own header length, before the frame).
+  //         single-camera unit's below its own header length, before the frame) |
+  //         corrupt (an image that starts FF D8 FF DB and cannot be decoded) |
+  //         cut (the header and half the image, then the stream is closed) |
+  //         stamp (the frame's time stamp is `ms` milliseconds) |
+  //         gate (the stream pauses before frame `at` until Device::OpenStreamGate).
   // kEvent: motion | alarm | third | video-loss | backup.
   std::string mode;
   std::string path;    // kReply: the command path it applies to ("" = all but the login)

@@ -4,10 +4,13 @@
 // A channel request is never sent on the caller's thread: the frame-header
 // parser asks for motion channels from the receive thread, which must not
 // block. Requests go to the bar's own request thread, at most one pending
-// per channel, and a channel already asked for is not asked again until the
-// stream reports a change (or the request failed). The buttons are the main
-// window's (m_ChannelButtons); the bar creates, skins, pages and places them
-// on the window's thread.
+// per channel. The operator's requests (a channel button, the detection
+// page) are sent on every click. Alarm switching asks for a channel once
+// per switch: not again until the stream reports a change, and after a
+// failed request only once a back-off has passed. A failure says "Send
+// command timeout" in a message box, never in a second one while the first
+// is still open. The buttons are the main window's (m_ChannelButtons); the
+// bar creates, skins, pages and places them on the window's thread.
 #pragma once
 
 #include <atomic>
@@ -74,9 +77,18 @@ class CChannelBar {
   // Hides every button (nonzero) or shows them again. Nothing while disabled. 1.
   int ShowButtons(int hide);
   // Asks the device for channel c ("/SetChannel.cgi"), when the model has a
-  // bar, the bar is enabled and c is not the current channel. Returns 1 at
-  // once; a failed request posts "Send command timeout" to the main window.
+  // bar, the bar is enabled and c is not the current channel: the
+  // operator's request, sent for every call. Returns 1 at once; a failed
+  // request posts WM_CHANNELREQUESTFAILED to the main window (unless its box
+  // is still open).
   int SelectChannel(w32::BYTE channel);
+  // The same request from the alarm switching of the frame-header parser:
+  // sent once per switch, and after a failure again only when
+  // kRetryAfterFailureMs have passed. Returns 1.
+  int SelectChannelOnAlarm(w32::BYTE channel);
+  // The window's "Send command timeout" box of a failed request was closed.
+  void FailureBoxClosed() { m_fFailureBoxOpen = false; }
+  static constexpr w32::DWORD kRetryAfterFailureMs = 5000;
   // Takes over a channel the stream reports: the setting, the current unit
   // of the linked-unit list, and WM_CHANNELCHANGED to the main window.
   // Nothing while disabled or for the current channel. Returns 1.
@@ -86,7 +98,8 @@ class CChannelBar {
   // Ends the request thread (pending requests are dropped).
   void StopRequests();
 
-  w32::BYTE m_bCurrentChannel = 0;
+  // Written by the decode thread; read by the receive thread and the window's.
+  std::atomic<w32::BYTE> m_bCurrentChannel{0};
   w32::BOOL m_bEnabled = 0;
   w32::BYTE m_bCount = 0;
   w32::BYTE m_bFirstShown = 0;
@@ -97,17 +110,26 @@ class CChannelBar {
 
   // Requests sent so far (for tests and diagnostics).
   w32::DWORD RequestsSent() const { return m_dwRequestsSent.load(); }
+  // Requests that failed so far (counted once the failure is taken in).
+  w32::DWORD RequestsFailed() const { return m_dwRequestsFailed.load(); }
 
  private:
   static w32::DWORD RequestThread(w32::LPVOID self);
   void RunRequests();
   bool EnsureThread();
+  int Request(w32::BYTE channel, bool fromAlarm);
 
   // Bit c: a request for channel c waits for the request thread.
   std::atomic<w32::DWORD> m_dwPending{0};
   // Bit c: channel c was asked for since the current channel last changed.
   std::atomic<w32::DWORD> m_dwAsked{0};
+  // Bit c: the last request for channel c failed, at m_dwFailedTick.
+  std::atomic<w32::DWORD> m_dwFailed{0};
+  std::atomic<w32::DWORD> m_dwFailedTick{0};
+  // A failure's box was posted to the window and is not closed yet.
+  std::atomic<bool> m_fFailureBoxOpen{false};
   std::atomic<w32::DWORD> m_dwRequestsSent{0};
+  std::atomic<w32::DWORD> m_dwRequestsFailed{0};
   w32::HANDLE m_hThread = 0;
   w32::HANDLE m_hWake = 0;  // auto-reset: new requests are pending
   std::atomic<bool> m_fStop{false};

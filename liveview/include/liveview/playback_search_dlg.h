@@ -3,6 +3,7 @@
 #pragma once
 
 #include "afx/afxcmn.h"
+#include "archive/search_list.h"
 
 class CPlaybackSearchDlg : public CDialog {
  public:
@@ -10,9 +11,8 @@ class CPlaybackSearchDlg : public CDialog {
   explicit CPlaybackSearchDlg(CWnd* parent = nullptr);
   ~CPlaybackSearchDlg() override;
 
-  // From "/GetDvrHDD.cgi": bit b set when disk b is present, and the byte after.
-  w32::DWORD m_dwDiskBits = 0;
-  w32::BYTE m_bDiskExtra = 0;
+  // From "/GetDvrHDD.cgi": the disk-presence bitmap and the byte after it.
+  HddList m_Disks;
 
  protected:
   w32::BOOL OnInitDialog() override;

@@ -98,8 +98,13 @@ class CRtphParser {
     bool startSound = false;
     bool eventEnded = false;
     bool alarmRecord = false;
+    // The last event word present in the frame, and its kind.
+    w32::WORD lastWord = 0;
+    w32::DWORD lastKind = 0;
   };
   void EventWord(bool present, w32::WORD value, w32::DWORD kind, Events& ev);
+  // "Alarm auto switch video": asks for the channel of the frame's alarm.
+  void SwitchToAlarmChannel(const Events& ev);
   void Finish(int length, int* headerLength, SocketBufferDescriptor* slot, bool hasDate,
               w32::DWORD packedDate, bool backup, bool hasRetr, w32::BYTE retr, bool hasSensor,
               w32::BYTE sensor, const Events& ev, bool newLayout);

@@ -34,6 +34,9 @@ class CStreamCutter {
 
   // Frames dropped as malformed so far.
   w32::DWORD Malformed() const { return m_dwMalformed; }
+  // Whether the read that failed (kReadFailed, kClosed) was reading an
+  // accepted frame's image, rather than looking for a header.
+  bool FailedInImage() const { return m_fFailedInImage; }
 
  private:
   bool ReadMore(int* result);
@@ -50,4 +53,5 @@ class CStreamCutter {
   bool m_fResync = false;
   w32::DWORD m_dwSkip = 0;  // bytes of a dropped frame still to pass over
   w32::DWORD m_dwMalformed = 0;
+  bool m_fFailedInImage = false;
 };

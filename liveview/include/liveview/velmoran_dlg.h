@@ -179,6 +179,9 @@ class CVelmoranDlg : public CDialog {
   w32::BOOL m_bPanelExpanded = 0;
   std::atomic<w32::BOOL> m_bFullScreen{0};
   std::atomic<w32::BOOL> m_bFullScreenPending{0};
+  // Held by the frame drawing while it puts a full-screen frame on the
+  // window and by the window's thread while it ends full screen.
+  std::mutex m_csFullScreen;
   std::mutex m_csSkin;  // held while a PTZ panel skin is reloaded
   CString m_strStatusText;
   CString m_strHeaderText;
@@ -362,6 +365,7 @@ class CVelmoranDlg : public CDialog {
   afx_msg w32::LRESULT OnReloginDone(w32::WPARAM wParam, w32::LPARAM lParam);
   afx_msg w32::LRESULT OnButtonImage(w32::WPARAM wParam, w32::LPARAM lParam);
   afx_msg w32::LRESULT OnStartFailed(w32::WPARAM wParam, w32::LPARAM lParam);
+  afx_msg w32::LRESULT OnChannelRequestFailed(w32::WPARAM wParam, w32::LPARAM lParam);
   afx_msg w32::LRESULT OnRecordingEnded(w32::WPARAM recorder, w32::LPARAM writeFailed);
   afx_msg w32::LRESULT OnClearAlarmText(w32::WPARAM wParam, w32::LPARAM lParam);
   DECLARE_MESSAGE_MAP()

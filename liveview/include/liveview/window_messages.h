@@ -56,6 +56,9 @@ constexpr w32::UINT WM_RELOGINDONE = kWindowMessageUserBase + 64;
 constexpr w32::UINT WM_BUTTONIMAGE = kWindowMessageUserBase + 65;
 // The window's start stopped early (both parameters 0): it says so.
 constexpr w32::UINT WM_STARTFAILED = kWindowMessageUserBase + 66;
+// A channel request failed (wParam the string id of the text, lParam 0):
+// the window says so in a box and tells the channel bar when it is closed.
+constexpr w32::UINT WM_CHANNELREQUESTFAILED = kWindowMessageUserBase + 67;
 // A local recording has ended (wParam 0 the manual recorder, 1 the alarm
 // recorder; lParam 1 when a write to its file failed): the window says so
 // in its status bar and shows the record button as the manual recorder

@@ -127,6 +127,9 @@ TEST_F(FlatButtonTest, ImageWithoutCaptionIsCentred) {
   ReleaseDC(0, screen);
   ASSERT_EQ(button_.SetBitmapPair(red, RGB(0, 255, 0)), CFlatButton::kOk);
   DeleteObject(red);
+  // The button repaints on its own thread: let it finish before the next
+  // set-up change.
+  ASSERT_TRUE(desk_.WaitIdle());
   ASSERT_EQ(button_.SetContentAlign(CFlatButton::kAlignVert), CFlatButton::kOk);
   // 40 x 30: the image at (16, 12) .. (24, 18).
   EXPECT_EQ(At(16, 12), kOut);  // its transparent corner

@@ -48,17 +48,7 @@ bool SharedPixelsWork(Display* dpy) {
   XShmSegmentInfo info{};
   info.shmid = probe->Id();
   info.shmaddr = probe->Address();
-  info.readOnly = True;
-  XSync(dpy, False);
-  TakeXError(dpy);
-  bool ok = XShmAttach(dpy, &info);
-  XSync(dpy, False);
-  if (TakeXError(dpy)) ok = false;
-  if (ok) {
-    XShmDetach(dpy, &info);
-    XSync(dpy, False);
-  }
-  return ok;
+  return ServerAttaches(dpy, info);
 }
 
 }  // namespace w32::present

@@ -84,6 +84,20 @@ bool TakeXError(Display* dpy) {
   return true;
 }
 
+bool ServerAttaches(Display* dpy, XShmSegmentInfo& info) {
+  info.readOnly = True;
+  XSync(dpy, False);
+  TakeXError(dpy);
+  bool ok = XShmAttach(dpy, &info);
+  XSync(dpy, False);
+  if (TakeXError(dpy)) ok = false;
+  if (ok) {
+    XShmDetach(dpy, &info);
+    XSync(dpy, False);
+  }
+  return ok;
+}
+
 bool ProbeSharedMemory(Display* dpy) {
   int major = 0, minor = 0;
   Bool pixmaps = False;
@@ -96,16 +110,7 @@ bool ProbeSharedMemory(Display* dpy) {
     shmctl(info.shmid, IPC_RMID, nullptr);
     return false;
   }
-  info.readOnly = True;
-  XSync(dpy, False);
-  TakeXError(dpy);
-  bool ok = XShmAttach(dpy, &info);
-  XSync(dpy, False);
-  if (TakeXError(dpy)) ok = false;
-  if (ok) {
-    XShmDetach(dpy, &info);
-    XSync(dpy, False);
-  }
+  const bool ok = ServerAttaches(dpy, info);
   shmdt(info.shmaddr);
   shmctl(info.shmid, IPC_RMID, nullptr);
   return ok;

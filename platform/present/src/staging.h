@@ -60,6 +60,9 @@ class StagingImage {
 // Whether MIT-SHM works with this server: the extension answers and a
 // segment can be attached (a server on another machine cannot attach one).
 bool ProbeSharedMemory(Display* dpy);
+// Whether the server can attach this segment (attached read-only, then
+// detached again at once).
+bool ServerAttaches(Display* dpy, XShmSegmentInfo& info);
 
 // Whether an X error was reported for this display since the last call
 // (errors are otherwise ignored: windows may go away at any time).

@@ -347,8 +347,8 @@ class X11Presenter::Impl {
   void ReadEvents();
   void HandleEvent(XEvent& ev);
   void HandleKey(XKeyEvent& ev, bool down);
-  // Pointer input of a window no longer known here (placed by position).
-  void PointerInput(const XEvent& ev);
+  // A pointer motion or button of `hwnd` (0: a window already forgotten).
+  void PointerInput(const XEvent& ev, HWND hwnd = 0);
   void ReleaseHeldKeys();
   void AddAction(const Action& a);
   void DeliverActions();
@@ -857,30 +857,12 @@ void X11Presenter::Impl::HandleEvent(XEvent& ev) {
       HandleKey(ev.xkey, ev.type == KeyPress);
       break;
     case ButtonPress:
-    case ButtonRelease: {
+    case ButtonRelease:
       if (ev.type == ButtonPress) userTime_ = ev.xbutton.time;
-      a.pt = POINT{ev.xbutton.x_root, ev.xbutton.y_root};
-      a.down = ev.type == ButtonPress;
-      const unsigned int b = ev.xbutton.button;
-      if (b == Button4 || b == Button5) {
-        if (!a.down) break;
-        a.kind = Action::Wheel;
-        a.value = b == Button4 ? 120 : -120;
-      } else if (b == Button1 || b == Button2 || b == Button3) {
-        a.kind = Action::Button;
-        a.value = b == Button1   ? static_cast<int>(user::MouseButton::Left)
-                  : b == Button2 ? static_cast<int>(user::MouseButton::Middle)
-                                 : static_cast<int>(user::MouseButton::Right);
-      } else {
-        break;
-      }
-      AddAction(a);
+      PointerInput(ev, w->hwnd);
       break;
-    }
     case MotionNotify:
-      a.kind = Action::Move;
-      a.pt = POINT{ev.xmotion.x_root, ev.xmotion.y_root};
-      AddAction(a);
+      PointerInput(ev, w->hwnd);
       break;
     case EnterNotify:
     case LeaveNotify:
@@ -930,8 +912,9 @@ void X11Presenter::Impl::HandleEvent(XEvent& ev) {
   }
 }
 
-void X11Presenter::Impl::PointerInput(const XEvent& ev) {
+void X11Presenter::Impl::PointerInput(const XEvent& ev, HWND hwnd) {
   Action a{};
+  a.hwnd = hwnd;
   if (ev.type == MotionNotify) {
     a.kind = Action::Move;
     a.pt = POINT{ev.xmotion.x_root, ev.xmotion.y_root};

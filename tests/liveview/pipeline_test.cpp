@@ -393,7 +393,8 @@ TEST_F(PipelineTest, StalledStreamTimesOutAfterTwentySeconds) {
   }
   ASSERT_TRUE(device_->WaitUntil([&] { return !device_->Streams().at(0).open; },
                                  std::chrono::seconds(180)));
-  EXPECT_GE(advanced, 10000u);
+  // The receive time-out is 20 s of the clock, not less.
+  EXPECT_GE(advanced, 20000u);
   EXPECT_LE(advanced, 20200u);
   // A read that failed while looking for a header: no error code.
   EXPECT_EQ(GetImageError(), 0u);

@@ -355,14 +355,23 @@ TEST_F(PlayerTest, PlayStartsTheConversionASecondLater) {
   // The page waits a second on its own thread before it asks for the start:
   // the clock moves in steps until the player is there.
   PostMessage(d, WM_COMMAND, MAKEWPARAM(1068, BN_CLICKED), LPARAM(GetDlgItem(d, 1068)));
-  // Each step waits until the page's thread is blocked again, so the clock
-  // never runs ahead of it; the player, a process of its own, may start at
-  // any step after the second and is then waited for.
+  // The clock moves only to the end of a timed wait the page's thread is
+  // blocked in (its second, or a timer of its windows): a thread woken by the
+  // click but not yet running still counts as blocked in its message wait,
+  // which has no time-out, so nothing moves until it has taken the click.
+  // The player, a process of its own, is waited for meanwhile.
   std::uint64_t advanced = 0;
-  while (Lines("args").empty() && advanced < 3000) {
-    ASSERT_TRUE(kernel::WaitUntilBlocked(ui_->Id()));
-    clock::Advance(100);
-    advanced += 100;
+  const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(3);  // hang guard
+  while (Lines("args").empty()) {
+    ASSERT_LT(std::chrono::steady_clock::now(), guard) << "the player never started";
+    const std::uint64_t due = kernel::BlockedDeadline(ui_->Id(), 100);
+    const std::uint64_t now = clock::NowMs();
+    if (due != 0 && due != UINT64_MAX && due > now) {
+      clock::Advance(due - now);
+      advanced += due - now;
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
   }
   ASSERT_TRUE(WaitLine("args", 1, false));
   ASSERT_EQ(Lines("args").size(), 1u);

@@ -74,6 +74,10 @@ class ThreadObject : public Waitable, public std::enable_shared_from_this<Thread
   int blocked = 0;  // inside one of the layer's waits
   // The deadline of the innermost wait (clock time; no deadline: the maximum).
   std::uint64_t blockDeadline = std::numeric_limits<std::uint64_t>::max();
+  // Wakes by an object the thread waits on (signalled, released, ended),
+  // and how many of them the thread has taken in: while they differ the
+  // thread is about to run, not blocked (tests ask, see WaitUntilBlocked).
+  std::uint64_t wakes = 0, wakesSeen = 0;
   int priority = THREAD_PRIORITY_NORMAL;
   pid_t tid = 0;    // the system's id once the thread runs
   int wakeFd = -1;  // eventfd that wakes the thread in WaitFd
@@ -149,6 +153,9 @@ inline bool MustNotBlock(const ThreadObject& self) {
 // `count` objects of `objects` (whose state ready() reads), by its own
 // termination or resumption and by moves of the clock; a ready() that reads
 // other state needs whoever changes it to wake the thread.
+// The thread has taken in every wake so far (kernel lock held).
+void NoteWakesTaken(ThreadObject& self);
+
 template <class Ready>
 bool BlockUntil(std::unique_lock<std::mutex>& lk, ThreadObject& self, std::uint64_t deadline,
                 Ready ready, Waitable* const* objects = nullptr, DWORD count = 0);
@@ -197,6 +204,9 @@ class WaitRegistration {
   DWORD count_;
 };
 
+// The thread has taken in every wake so far (kernel lock held).
+void NoteWakesTaken(ThreadObject& self);
+
 template <class Ready>
 bool BlockUntil(std::unique_lock<std::mutex>& lk, ThreadObject& self, std::uint64_t deadline,
                 Ready ready, Waitable* const* objects, DWORD count) {
@@ -214,6 +224,7 @@ bool BlockUntil(std::unique_lock<std::mutex>& lk, ThreadObject& self, std::uint6
     ThrowIfMarked(self);
     if (ready()) return true;
     if (MustNotBlock(self) || clock::NowMs() >= deadline) return false;
+    NoteWakesTaken(self);  // another thread took what woke it: blocked again
   }
 }
 

@@ -69,8 +69,18 @@ void ThrowIfMarked(ThreadObject& self) {
 void NoteBlocked(ThreadObject& self, int delta, std::uint64_t deadline) {
   KernelState& st = State();
   self.blocked += delta;
-  if (delta > 0) self.blockDeadline = deadline;
+  if (delta > 0) {
+    self.blockDeadline = deadline;
+    self.wakesSeen = self.wakes;
+  }
   if (delta > 0 && st.blockWatchers > 0) st.blockedCv.notify_all();
+}
+
+void NoteWakesTaken(ThreadObject& self) {
+  if (self.wakesSeen == self.wakes) return;
+  self.wakesSeen = self.wakes;
+  KernelState& st = State();
+  if (st.blockWatchers > 0) st.blockedCv.notify_all();
 }
 
 void WaitOnCv(std::unique_lock<std::mutex>& lk, ThreadObject& self, std::uint64_t deadline) {
@@ -101,11 +111,15 @@ void EraseOne(std::vector<ThreadObject*>& list, ThreadObject* t) {
 }  // namespace
 
 void Waitable::WakeWaiters() {
-  for (ThreadObject* t : waiters) t->cv.notify_all();
+  for (ThreadObject* t : waiters) {
+    ++t->wakes;
+    t->cv.notify_all();
+  }
 }
 
 void LaterWakes::Add(const Waitable& w) {
   for (ThreadObject* t : w.waiters) {
+    ++t->wakes;
     if (count_ < kInline) {
       inline_[count_++] = t->weak_from_this();
     } else {
@@ -638,7 +652,9 @@ bool WaitUntilBlocked(DWORD threadId, DWORD realTimeoutMs) {
     if (!t || t->ended) return -1;
     // A wait whose deadline has passed is about to return: the thread
     // counts as running until it waits again.
-    return t->blocked > 0 && t->blockDeadline > clock::NowMs() ? 1 : 0;
+    // Nor does a thread that an object it waits on has woken and that has
+    // not yet run.
+    return t->blocked > 0 && t->wakes == t->wakesSeen && t->blockDeadline > clock::NowMs() ? 1 : 0;
   };
   st.blockedCv.wait_for(lk, std::chrono::milliseconds(realTimeoutMs), [&] { return state() != 0; });
   return state() == 1;

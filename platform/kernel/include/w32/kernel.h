@@ -198,8 +198,9 @@ void AddThreadEndHook(void (*hook)());
 // the given id is blocked in one of the layer's waits whose deadline has not
 // passed (its deadline then is fixed, so advancing the manual clock is
 // deterministic; right after an advance, a thread whose wait has run out
-// counts as running until it waits again). False on time-out or for an
-// unknown or ended thread.
+// counts as running until it waits again, and so does a thread that an
+// object it waits on has woken). False on time-out or for an unknown or
+// ended thread.
 bool WaitUntilBlocked(DWORD threadId, DWORD realTimeoutMs = 10000);
 // For tests: as WaitUntilBlocked, then the deadline (clock milliseconds) of
 // the wait the thread is blocked in: UINT64_MAX for a wait without a

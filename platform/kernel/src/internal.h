@@ -153,9 +153,6 @@ inline bool MustNotBlock(const ThreadObject& self) {
 // `count` objects of `objects` (whose state ready() reads), by its own
 // termination or resumption and by moves of the clock; a ready() that reads
 // other state needs whoever changes it to wake the thread.
-// The thread has taken in every wake so far (kernel lock held).
-void NoteWakesTaken(ThreadObject& self);
-
 template <class Ready>
 bool BlockUntil(std::unique_lock<std::mutex>& lk, ThreadObject& self, std::uint64_t deadline,
                 Ready ready, Waitable* const* objects = nullptr, DWORD count = 0);

@@ -406,6 +406,7 @@ TEST_F(PipelineTest, StalledStreamTimesOutAfterTwentySeconds) {
                        std::chrono::milliseconds(2));
   }
   EXPECT_EQ(device_->Streams().size(), 2u);
+  TearDown();  // the threads that write the trace end first
   TraceLogClose();
 }
 
@@ -448,8 +449,8 @@ TEST_F(PipelineTest, ConnectFailureAndClosedStreamsSayWhy) {
     }
     EXPECT_TRUE(Eventually([&] { return TraceHas(drive, c.trace); })) << drive.Read("trace.log");
     EXPECT_EQ(GetImageError(), c.error);
+    TearDown();  // the threads that write the trace end first
     TraceLogClose();
-    TearDown();
     device_.reset();
     app_.~CAppState();
     new (&app_) CAppState;
@@ -497,8 +498,8 @@ TEST_F(PipelineTest, ReceiverWaitingForAFreeSlot) {
       return TraceHas(drive, timeOut ? "dwResult == WAIT_TIMEOUT Get_Image_TimeOut_Message"
                                      : "dwResult == (WAIT_OBJECT_0 + 1) Get_Image_TimeOut_Message");
     }));
+    TearDown();  // the threads that write the trace end first
     TraceLogClose();
-    TearDown();
     device_.reset();
     app_.~CAppState();
     new (&app_) CAppState;
@@ -527,6 +528,7 @@ TEST_F(PipelineTest, AResetRequestEndsTheReceiverQuietly) {
   EXPECT_EQ(device_->Streams().size(), 1u);
   EXPECT_EQ(drive.Read("trace.log").find("Get_Image_TimeOut_Message"), std::string::npos);
   EXPECT_EQ(drive.Read("trace.log").find("RtpRecvLength"), std::string::npos);
+  TearDown();  // the threads that write the trace end first
   TraceLogClose();
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -22,9 +23,19 @@ using namespace w32;
 constexpr int kId = 8585;
 constexpr COLORREF kOut = RGB(10, 20, 30), kIn = RGB(40, 50, 60);
 
-// The owner: counts the button's clicks and the commands it receives.
+constexpr UINT kRunOnUi = WM_APP + 1;
+
+// The owner: counts the button's clicks and the commands it receives, and
+// runs the test's set-up calls on its own thread (the button paints there).
 class Host : public CWnd {
  public:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == kRunOnUi) {
+      (*reinterpret_cast<std::function<void()>*>(wParam))();
+      return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
     if (LOWORD(wParam) == kId && HIWORD(wParam) == BN_CLICKED) ++clicks;
     if (lParam == 0) commands.push_back(LOWORD(wParam));
@@ -63,6 +74,10 @@ class FlatButtonTest : public ::testing::Test {
     if (host_.m_hWnd) PostMessage(host_.m_hWnd, WM_CLOSE, 0, 0);
     ui_->Join();
   }
+  // Runs `fn` on the button's thread and returns when it is done.
+  void OnUi(std::function<void()> fn) {
+    SendMessage(host_.m_hWnd, kRunOnUi, reinterpret_cast<WPARAM>(&fn), 0);
+  }
   COLORREF At(int x, int y) {
     desk_.WaitIdle();
     return desk_.Pixel(button_.m_hWnd, x, y);
@@ -80,20 +95,21 @@ TEST_F(FlatButtonTest, BorderByLookAndHover) {
   const COLORREF light = GetSysColor(COLOR_BTNHILIGHT) & 0xFFFFFF;
   EXPECT_EQ(button_.GetStyle() & 0x1F, static_cast<DWORD>(BS_OWNERDRAW));
   desk_.MoveTo(Outside());
-  button_.Invalidate();
+  OnUi([&] { button_.Invalidate(); });
   EXPECT_EQ(At(0, 0), kOut);  // flat: no border at rest
   desk_.MoveTo(Inside());
   EXPECT_EQ(At(0, 0), light);
   EXPECT_EQ(At(10, 10), kIn);
-  button_.SetBorderShown(FALSE);
+  OnUi([&] { button_.SetBorderShown(FALSE); });
   EXPECT_EQ(At(0, 0), kIn);
   desk_.MoveTo(Outside());
-  button_.SetFlatLook(FALSE);
+  OnUi([&] { button_.SetFlatLook(FALSE); });
   EXPECT_EQ(At(0, 0), light);  // not flat: always
   EXPECT_EQ(At(10, 10), kOut);
 }
 
 TEST_F(FlatButtonTest, StateColoursAndSetUpResults) {
+  OnUi([&] {
   button_.SetStateColor(CFlatButton::kBkFocus, RGB(200, 100, 50));
   EXPECT_EQ(button_.ShadeStateColor(CFlatButton::kBkFocus, 100), CFlatButton::kOk);
   COLORREF c = 0;
@@ -110,6 +126,7 @@ TEST_F(FlatButtonTest, StateColoursAndSetUpResults) {
   EXPECT_EQ(button_.SetBackgroundFrom(0), CFlatButton::kBadParam);
   EXPECT_EQ(button_.SetPressShift(2), CFlatButton::kInvalidPressedStyle);
   EXPECT_EQ(button_.AttachMenu(999, &host_), CFlatButton::kInvalidResource);
+  });
 }
 
 TEST_F(FlatButtonTest, ImageWithoutCaptionIsCentred) {
@@ -125,12 +142,14 @@ TEST_F(FlatButtonTest, ImageWithoutCaptionIsCentred) {
   DeleteObject(brush);
   DeleteDC(mem);
   ReleaseDC(0, screen);
-  ASSERT_EQ(button_.SetBitmapPair(red, RGB(0, 255, 0)), CFlatButton::kOk);
+  int pair = -1, align = -1;
+  OnUi([&] {
+    pair = button_.SetBitmapPair(red, RGB(0, 255, 0));
+    align = button_.SetContentAlign(CFlatButton::kAlignVert);
+  });
   DeleteObject(red);
-  // The button repaints on its own thread: let it finish before the next
-  // set-up change.
-  ASSERT_TRUE(desk_.WaitIdle());
-  ASSERT_EQ(button_.SetContentAlign(CFlatButton::kAlignVert), CFlatButton::kOk);
+  ASSERT_EQ(pair, CFlatButton::kOk);
+  ASSERT_EQ(align, CFlatButton::kOk);
   // 40 x 30: the image at (16, 12) .. (24, 18).
   EXPECT_EQ(At(16, 12), kOut);  // its transparent corner
   EXPECT_EQ(At(17, 12), RGB(255, 0, 0));
@@ -152,7 +171,9 @@ TEST_F(FlatButtonTest, MenuCommandReachesTheOwner) {
                                {{"First", 501, MF_STRING, {}},
                                 {"", 0, MF_SEPARATOR, {}},
                                 {"Second", 502, MF_STRING, {}}}}});
-  ASSERT_EQ(button_.AttachMenu(9001, &host_), CFlatButton::kOk);
+  int attached = -1;
+  OnUi([&] { attached = button_.AttachMenu(9001, &host_); });
+  ASSERT_EQ(attached, CFlatButton::kOk);
   desk_.Click(button_.m_hWnd);
   HWND popup = desk_.WaitFor("#32768");
   ASSERT_NE(popup, 0u);
@@ -173,7 +194,7 @@ TEST_F(FlatButtonTest, LinkIsOpenedByTheShell) {
     opened.push_back(target);
     return true;
   });
-  button_.SetLinkTarget(("http://example.com/" + std::string(300, 'x')).c_str());
+  OnUi([&] { button_.SetLinkTarget(("http://example.com/" + std::string(300, 'x')).c_str()); });
   desk_.Click(button_.m_hWnd);
   desk_.WaitIdle();
   proc::SetShellOpenHandler(previous);
@@ -186,7 +207,7 @@ TEST_F(FlatButtonTest, LinkIsOpenedByTheShell) {
 // A button that is not flat and has the focus: the black frame outside, the
 // raised border inside it.
 TEST_F(FlatButtonTest, FocusFrameAroundTheBorder) {
-  button_.SetFlatLook(FALSE);
+  OnUi([&] { button_.SetFlatLook(FALSE); });
   desk_.Click(button_.m_hWnd, {10, 10});
   desk_.MoveTo(Outside());
   ASSERT_EQ(GetFocus(), button_.m_hWnd);

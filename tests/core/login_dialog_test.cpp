@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -98,6 +99,21 @@ std::unique_ptr<emu::Device> StartDeviceBelow10000() {
   return nullptr;
 }
 
+constexpr UINT kRunOnUi = WM_APP + 1;
+
+// The login dialog that also runs the test's reads of its state on its own
+// thread, where its handlers write that state.
+class TestLoginDialog : public LoginDialog {
+ public:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == kRunOnUi) {
+      (*reinterpret_cast<std::function<void()>*>(wParam))();
+      return 0;
+    }
+    return LoginDialog::WindowProc(message, wParam, lParam);
+  }
+};
+
 class LoginDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -115,7 +131,7 @@ class LoginDialogTest : public ::testing::Test {
   // Runs the dialog modally on a thread of its own, preset like start-up.
   std::unique_ptr<testkit::UiThread> Run(const std::string& port) {
     auto ui = std::make_unique<testkit::UiThread>([this, port]() -> INT_PTR {
-      LoginDialog dialog;
+      TestLoginDialog dialog;
       dialog.m_strAddress = "127.0.0.1";
       dialog.m_strUserName = "admin";
       dialog.m_strPort = port.c_str();
@@ -139,6 +155,18 @@ class LoginDialogTest : public ::testing::Test {
     return ui;
   }
   std::string Port() const { return std::to_string(device_->WebPort()); }
+  // Runs `fn` on the dialog's thread and returns when it is done (at once
+  // when the dialog has gone).
+  void OnUi(std::function<void()> fn) {
+    SendMessage(hwnd_, kRunOnUi, reinterpret_cast<WPARAM>(&fn), 0);
+  }
+  // Whether the dialog shows a result text: read on its thread, as the
+  // login thread's result reaches it there at a moment of its own.
+  bool MessageShown() {
+    bool shown = false;
+    OnUi([&] { shown = dialog_ && dialog_->m_bShowMessage; });
+    return shown;
+  }
   HWND Edit(int id) const { return GetDlgItem(hwnd_, id); }
   void TypeInto(int id, const std::string& text) {
     desk_.Click(Edit(id));
@@ -313,7 +341,7 @@ TEST_F(LoginDialogTest, BusyAndUnsupportedDevicesShowTheirText) {
     desk_.Type("admin");
     desk_.Press(VK_RETURN);
     ASSERT_TRUE(device_->WaitForPath("/Login.cgi", std::chrono::seconds(10)));
-    for (int i = 0; i < 200 && !(dialog_ && dialog_->m_bShowMessage); ++i) desk_.WaitIdle(100);
+    for (int i = 0; i < 200 && !MessageShown(); ++i) desk_.WaitIdle(100);
     desk_.Press(VK_ESCAPE);
     EXPECT_EQ(ui->Join(), 2);
     EXPECT_EQ(message_, c.text);
@@ -340,10 +368,10 @@ TEST_F(LoginDialogTest, RefusedLoginShowsItsTextAndNoProgressBar) {
   desk_.Press(VK_TAB);
   desk_.Type("wrong");  // the device refuses this password
   for (int attempt = 0; attempt < 3; ++attempt) {
-    dialog_->m_bShowMessage = 0;
+    OnUi([&] { dialog_->m_bShowMessage = 0; });
     desk_.Press(VK_RETURN);
-    for (int i = 0; i < 200 && !dialog_->m_bShowMessage; ++i) desk_.WaitIdle(100);
-    ASSERT_TRUE(dialog_->m_bShowMessage);
+    for (int i = 0; i < 200 && !MessageShown(); ++i) desk_.WaitIdle(100);
+    ASSERT_TRUE(MessageShown());
     EXPECT_EQ(std::string(dialog_->m_strMessage), "Login procedure failed");
     desk_.WaitIdle();
     EXPECT_TRUE(textWithoutBar()) << "attempt " << attempt;

@@ -3,7 +3,6 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <net/if.h>
 #include <netinet/in.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -15,8 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
+#include "../core/network_namespace.h"
 #include "emu/device.h"
 #include "raw_client.h"
 
@@ -560,29 +559,9 @@ TEST(EmulatorCommands, ArgumentsNoFieldCanMeanAreRefusedAndChangeNothing) {
   }
 }
 
-// Discovery needs broadcasts, so it runs inside network (and, where the
+// Discovery needs broadcasts, so its test runs inside network (and, where the
 // system allows them, user) namespaces of its own, never on the machine's
-// real interfaces: the test program runs itself again under "unshare" with
-// kNetnsEnv set, and that child builds a veth pair in its fresh namespace and
-// does the exchange. The namespace ends with the child, whatever happens.
-constexpr char kNetnsEnv[] = "EMUTEST_IN_NETNS";
-
-// Runs the current test in a child inside new namespaces. Returns the child's
-// exit status, or -1 when namespaces (or the "ip" tool) are not available.
-int RunCurrentTestInNamespace() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  for (const char* flags : {"--user --map-root-user --net", "--net"}) {
-    const std::string probe =
-        std::string("unshare ") + flags + " ip link add v0 type veth peer name v1 >/dev/null 2>&1";
-    if (std::system(probe.c_str()) != 0) continue;
-    const std::string run = std::string(kNetnsEnv) + "=1 unshare " + flags + " '" + self +
-                            "' --gtest_filter=" + info->test_suite_name() + "." + info->name();
-    const int rc = std::system(run.c_str());
-    return WIFEXITED(rc) ? WEXITSTATUS(rc) : 128;
-  }
-  return -1;
-}
+// real interfaces (network_namespace.h).
 
 int UdpSocket(const char* address, uint16_t port) {
   const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
@@ -654,24 +633,7 @@ TEST(EmulatorDiscovery, PacketsOfEveryLengthAreReadWithinTheDatagram) {
 }
 
 TEST(EmulatorDiscovery, SearchSetAddressAndScriptedAnswersInANamespace) {
-  if (!std::getenv(kNetnsEnv)) {
-    const int rc = RunCurrentTestInNamespace();
-    if (rc < 0)
-      GTEST_SKIP() << "skipped: cannot create a network namespace here (needs user namespaces "
-                      "or root, and the ip tool); discovery is never tried on real interfaces";
-    EXPECT_EQ(rc, 0) << "the exchange inside the namespace failed (its output is above)";
-    return;
-  }
-  // Only in a namespace of our own: a fresh one holds nothing but "lo".
-  struct if_nameindex* names = ::if_nameindex();
-  ASSERT_NE(names, nullptr);
-  const bool fresh = names[0].if_name && std::string(names[0].if_name) == "lo" && !names[1].if_name;
-  ::if_freenameindex(names);
-  ASSERT_TRUE(fresh) << kNetnsEnv << " is set outside a new network namespace";
-  ASSERT_EQ(
-      std::system("ip link set lo up && ip link add v0 type veth peer name v1 && "
-                  "ip addr add 10.77.0.1/24 dev v0 && ip link set v1 up && ip link set v0 up"),
-      0);
+  NVR_RUN_IN_NETWORK_NAMESPACE();
   auto cfg = Config("614M");
   cfg.discovery = true;  // the real ports 7777 and 3332: the namespace is ours alone
   cfg.discovery_delay_ms = 20;

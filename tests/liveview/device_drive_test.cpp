@@ -146,6 +146,9 @@ class DriveTest : public ::testing::Test {
     });
     EXPECT_EQ(WaitForSingleObject(ready, 180000), WAIT_OBJECT_0);
     CloseHandle(ready);
+    // The window's first paint runs on its own thread and reads the members
+    // the tests set next: it ends before the test goes on.
+    EXPECT_TRUE(desk_.WaitIdle());
   }
   // A recorder unit as the current unit, with PTZ units behind it.
   void Units(BYTE dvrType, BYTE dvrId, std::vector<std::pair<BYTE, BYTE>> externals = {}) {

@@ -16,6 +16,8 @@
 #include "w32/testkit_dialogs.h"
 #include "w32/testkit_user.h"
 
+#include "../window_thread_calls.h"
+
 namespace {
 
 using namespace w32;
@@ -23,19 +25,10 @@ using namespace w32;
 constexpr int kId = 8585;
 constexpr COLORREF kOut = RGB(10, 20, 30), kIn = RGB(40, 50, 60);
 
-constexpr UINT kRunOnUi = WM_APP + 1;
-
 // The owner: counts the button's clicks and the commands it receives, and
-// runs the test's set-up calls on its own thread (the button paints there).
-class Host : public CWnd {
+// makes the test's set-up calls on its own thread (the button paints there).
+class Host : public testsupport::RunsCallsOnItsThread<CWnd> {
  public:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == kRunOnUi) {
-      (*reinterpret_cast<std::function<void()>*>(wParam))();
-      return 0;
-    }
-    return CWnd::WindowProc(message, wParam, lParam);
-  }
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
     if (LOWORD(wParam) == kId && HIWORD(wParam) == BN_CLICKED) ++clicks;
     if (lParam == 0) commands.push_back(LOWORD(wParam));
@@ -76,7 +69,7 @@ class FlatButtonTest : public ::testing::Test {
   }
   // Runs `fn` on the button's thread and returns when it is done.
   void OnUi(std::function<void()> fn) {
-    SendMessage(host_.m_hWnd, kRunOnUi, reinterpret_cast<WPARAM>(&fn), 0);
+    testsupport::CallOnWindowThread(host_.m_hWnd, std::move(fn));
   }
   COLORREF At(int x, int y) {
     desk_.WaitIdle();

@@ -32,6 +32,8 @@
 #include "w32/testkit_msgbox.h"
 #include "w32/testkit_user.h"
 
+#include "../window_thread_calls.h"
+
 namespace {
 
 using namespace w32;
@@ -99,20 +101,9 @@ std::unique_ptr<emu::Device> StartDeviceBelow10000() {
   return nullptr;
 }
 
-constexpr UINT kRunOnUi = WM_APP + 1;
-
 // The login dialog that also runs the test's reads of its state on its own
 // thread, where its handlers write that state.
-class TestLoginDialog : public LoginDialog {
- public:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == kRunOnUi) {
-      (*reinterpret_cast<std::function<void()>*>(wParam))();
-      return 0;
-    }
-    return LoginDialog::WindowProc(message, wParam, lParam);
-  }
-};
+using TestLoginDialog = testsupport::RunsCallsOnItsThread<LoginDialog>;
 
 class LoginDialogTest : public ::testing::Test {
  protected:
@@ -158,7 +149,7 @@ class LoginDialogTest : public ::testing::Test {
   // Runs `fn` on the dialog's thread and returns when it is done (at once
   // when the dialog has gone).
   void OnUi(std::function<void()> fn) {
-    SendMessage(hwnd_, kRunOnUi, reinterpret_cast<WPARAM>(&fn), 0);
+    testsupport::CallOnWindowThread(hwnd_, std::move(fn));
   }
   // Whether the dialog shows a result text: read on its thread, as the
   // login thread's result reaches it there at a moment of its own.

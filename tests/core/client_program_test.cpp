@@ -349,8 +349,15 @@ TEST_F(ClientProgramTest, AFailedDeviceInformationStepEndsTheProgramAfterItsBox)
       for (std::string l; std::getline(lines, l);) n += !l.empty();
       return n >= 2;
     }));
-    Xdotool("key Return");
-    const int status = WaitForEnd(30);
+    // Return answers the box once it has the keyboard. The second window
+    // seen may be the main window's information tip, and a Return pressed
+    // before the box is active reaches the main window, which ignores it:
+    // it is pressed again until the program ends.
+    int status = -1;
+    for (int i = 0; i < 20 && status == -1; ++i) {
+      Xdotool("key Return");
+      status = WaitForEnd(3);
+    }
     ASSERT_NE(status, -1) << "the program runs on\n" << Stderr();
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0) << Stderr();

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -221,11 +222,21 @@ class ClientProgramTest : public ::testing::Test {
     return id;
   }
 
+  // The shown window of the client that has the keyboard; empty while none
+  // has it (without a window manager the client gives it to its active
+  // window once that is mapped).
+  std::string FocusedWindow() {
+    std::string focus = XdotoolOutput("getwindowfocus");
+    while (!focus.empty() && std::isspace(static_cast<unsigned char>(focus.back()))) focus.pop_back();
+    std::istringstream lines(XdotoolOutput("search --onlyvisible --class NvrClient"));
+    for (std::string l; std::getline(lines, l);)
+      if (!focus.empty() && l == focus) return l;
+    return {};
+  }
+
   // The login dialog takes the password; the main window follows.
   void LogIn() {
-    ASSERT_TRUE(Eventually([&] { return Xdotool("search --onlyvisible --class NvrClient") == 0; }))
-        << Stderr();
-    std::this_thread::sleep_for(500ms);  // its first paint and focus
+    ASSERT_TRUE(Eventually([&] { return !FocusedWindow().empty(); })) << Stderr();
     Xdotool("mousemove 512 384");
     Xdotool("key Tab");
     Xdotool("type --delay 30 admin");
@@ -342,22 +353,15 @@ TEST_F(ClientProgramTest, AFailedDeviceInformationStepEndsTheProgramAfterItsBox)
     StartClient();
     LogIn();
     ASSERT_TRUE(device_->WaitForPath("/Getdeviceinfo.cgi", 60s, before));
-    // The main window and the box over it.
+    // The main window, and the box over it with the keyboard.
+    const std::string main = WindowNamed("Tolvane : ");
+    ASSERT_FALSE(main.empty()) << Stderr();
     ASSERT_TRUE(Eventually([&] {
-      std::istringstream lines(XdotoolOutput("search --onlyvisible --class NvrClient"));
-      int n = 0;
-      for (std::string l; std::getline(lines, l);) n += !l.empty();
-      return n >= 2;
-    }));
-    // Return answers the box once it has the keyboard. The second window
-    // seen may be the main window's information tip, and a Return pressed
-    // before the box is active reaches the main window, which ignores it:
-    // it is pressed again until the program ends.
-    int status = -1;
-    for (int i = 0; i < 20 && status == -1; ++i) {
-      Xdotool("key Return");
-      status = WaitForEnd(3);
-    }
+      const std::string focus = FocusedWindow();
+      return !focus.empty() && focus != main;
+    })) << Stderr();
+    Xdotool("key Return");
+    const int status = WaitForEnd(30);
     ASSERT_NE(status, -1) << "the program runs on\n" << Stderr();
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0) << Stderr();

@@ -290,7 +290,9 @@ TEST_F(BackupTest, AStalledBackupIsCancelledAndLeavesNoPartialFile) {
     for (int x = 0; x < c.right - c.left; ++x)
       if ((desk_.Pixel(cancel, x, y) & 0xFFFFFF) == 0) ++dark;
   EXPECT_GT(dark, 10);
-  ASSERT_TRUE(testkit::ClickButton(desk_, d, "Cancel"));
+  // The Cancel button by its id: a status that arrives meanwhile renames it "Exit".
+  ASSERT_NE(desk_.Child(d, IDCANCEL), 0u);
+  desk_.Click(desk_.Child(d, IDCANCEL));
   desk_.WaitIdle();
   EXPECT_EQ(desk_.Find("#32770", "DVR-Network Backup"), 0u);
   EXPECT_FALSE(Exists("CH01_0001.dvr"));
@@ -361,7 +363,9 @@ TEST_F(BackupTest, CancelReachesTheDeviceFrom1043) {
     while (env_.Drive().Read("rec/CH01_0001.dvr").size() < 2048 &&
            std::chrono::steady_clock::now() < end)
       std::this_thread::yield();
-    ASSERT_TRUE(testkit::ClickButton(desk_, d, "Cancel"));
+    // The Cancel button by its id: a status that arrives meanwhile renames it "Exit".
+    ASSERT_NE(desk_.Child(d, IDCANCEL), 0u);
+    desk_.Click(desk_.Child(d, IDCANCEL));
     desk_.WaitIdle();
     bool cancelled = false;
     for (const auto& r : device_->RequestLog()) cancelled |= r.path == "/CancelNB.cgi";

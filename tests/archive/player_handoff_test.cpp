@@ -284,7 +284,9 @@ TEST_F(PlayerTest, CancelWhileTheDataFlowsEndsTheDownloadWithoutAnError) {
   ASSERT_TRUE(Until([&] { return Ready(); }));
   device_->OpenBackupGate();
   ASSERT_TRUE(Until([&] { return env_.Drive().Read("rec/CH01_0001.dvr").size() >= 4096; }));
-  ASSERT_TRUE(testkit::ClickButton(desk_, d, "Cancel"));
+  // The Cancel button by its id: a status that arrives meanwhile renames it "Exit".
+  ASSERT_NE(desk_.Child(d, IDCANCEL), 0u);
+  desk_.Click(desk_.Child(d, IDCANCEL));
   desk_.WaitIdle();
   EXPECT_EQ(desk_.Find("#32770", "DVR-Network Backup"), 0u);
   ASSERT_TRUE(WaitLine("notice end"));

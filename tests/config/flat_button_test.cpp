@@ -11,12 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "../window_thread_calls.h"
 #include "w32/controls.h"
 #include "w32/shell.h"
 #include "w32/testkit_dialogs.h"
 #include "w32/testkit_user.h"
-
-#include "../window_thread_calls.h"
 
 namespace {
 
@@ -103,22 +102,22 @@ TEST_F(FlatButtonTest, BorderByLookAndHover) {
 
 TEST_F(FlatButtonTest, StateColoursAndSetUpResults) {
   OnUi([&] {
-  button_.SetStateColor(CFlatButton::kBkFocus, RGB(200, 100, 50));
-  EXPECT_EQ(button_.ShadeStateColor(CFlatButton::kBkFocus, 100), CFlatButton::kOk);
-  COLORREF c = 0;
-  button_.GetStateColor(CFlatButton::kBkFocus, &c);
-  EXPECT_EQ(c, RGB(255, 155, 105));
-  button_.ShadeStateColor(CFlatButton::kBkFocus, -255);
-  button_.GetStateColor(CFlatButton::kBkFocus, &c);
-  EXPECT_EQ(c, RGB(150, 50, 0));
-  EXPECT_EQ(button_.SetBitmapPair(HBITMAP(0x7fff1234), 0), CFlatButton::kInvalidResource);
-  EXPECT_EQ(button_.SetIconPair(HICON(0x7fff1234)), CFlatButton::kInvalidResource);
-  EXPECT_EQ(button_.SetStateColor(6, 0), CFlatButton::kInvalidIndex);
-  EXPECT_EQ(button_.SetContentAlign(4), CFlatButton::kInvalidAlign);
-  EXPECT_EQ(button_.ShadeStateColor(0, 256), CFlatButton::kBadParam);
-  EXPECT_EQ(button_.SetBackgroundFrom(0), CFlatButton::kBadParam);
-  EXPECT_EQ(button_.SetPressShift(2), CFlatButton::kInvalidPressedStyle);
-  EXPECT_EQ(button_.AttachMenu(999, &host_), CFlatButton::kInvalidResource);
+    button_.SetStateColor(CFlatButton::kBkFocus, RGB(200, 100, 50));
+    EXPECT_EQ(button_.ShadeStateColor(CFlatButton::kBkFocus, 100), CFlatButton::kOk);
+    COLORREF c = 0;
+    button_.GetStateColor(CFlatButton::kBkFocus, &c);
+    EXPECT_EQ(c, RGB(255, 155, 105));
+    button_.ShadeStateColor(CFlatButton::kBkFocus, -255);
+    button_.GetStateColor(CFlatButton::kBkFocus, &c);
+    EXPECT_EQ(c, RGB(150, 50, 0));
+    EXPECT_EQ(button_.SetBitmapPair(HBITMAP(0x7fff1234), 0), CFlatButton::kInvalidResource);
+    EXPECT_EQ(button_.SetIconPair(HICON(0x7fff1234)), CFlatButton::kInvalidResource);
+    EXPECT_EQ(button_.SetStateColor(6, 0), CFlatButton::kInvalidIndex);
+    EXPECT_EQ(button_.SetContentAlign(4), CFlatButton::kInvalidAlign);
+    EXPECT_EQ(button_.ShadeStateColor(0, 256), CFlatButton::kBadParam);
+    EXPECT_EQ(button_.SetBackgroundFrom(0), CFlatButton::kBadParam);
+    EXPECT_EQ(button_.SetPressShift(2), CFlatButton::kInvalidPressedStyle);
+    EXPECT_EQ(button_.AttachMenu(999, &host_), CFlatButton::kInvalidResource);
   });
 }
 

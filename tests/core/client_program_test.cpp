@@ -227,7 +227,8 @@ class ClientProgramTest : public ::testing::Test {
   // window once that is mapped).
   std::string FocusedWindow() {
     std::string focus = XdotoolOutput("getwindowfocus");
-    while (!focus.empty() && std::isspace(static_cast<unsigned char>(focus.back()))) focus.pop_back();
+    while (!focus.empty() && std::isspace(static_cast<unsigned char>(focus.back())))
+      focus.pop_back();
     std::istringstream lines(XdotoolOutput("search --onlyvisible --class NvrClient"));
     for (std::string l; std::getline(lines, l);)
       if (!focus.empty() && l == focus) return l;

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "../window_thread_calls.h"
 #include "core/app_state.h"
 #include "core/login_exchange.h"
 #include "core/unreferenced_dialogs.h"
@@ -31,8 +32,6 @@
 #include "w32/testkit_fs.h"
 #include "w32/testkit_msgbox.h"
 #include "w32/testkit_user.h"
-
-#include "../window_thread_calls.h"
 
 namespace {
 
@@ -148,9 +147,7 @@ class LoginDialogTest : public ::testing::Test {
   std::string Port() const { return std::to_string(device_->WebPort()); }
   // Runs `fn` on the dialog's thread and returns when it is done (at once
   // when the dialog has gone).
-  void OnUi(std::function<void()> fn) {
-    testsupport::CallOnWindowThread(hwnd_, std::move(fn));
-  }
+  void OnUi(std::function<void()> fn) { testsupport::CallOnWindowThread(hwnd_, std::move(fn)); }
   // Whether the dialog shows a result text: read on its thread, as the
   // login thread's result reaches it there at a moment of its own.
   bool MessageShown() {

@@ -193,6 +193,7 @@ ON_MESSAGE(WM_LOGINRESULT, &LoginDialog::OnLoginResult)
 ON_MESSAGE(WM_LOGINANIMATE, &LoginDialog::OnAnimate)
 ON_MESSAGE(WM_STARTCONNECT, &LoginDialog::OnStartConnect)
 ON_MESSAGE(WM_LOGINDONE, &LoginDialog::OnLoginSucceeded)
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 LoginDialog::LoginDialog(CWnd* parent)
@@ -207,6 +208,14 @@ LoginDialog::LoginDialog(CWnd* parent)
 void LoginDialog::StopWorkers() {
   EndWorker(m_hLoginThread);
   EndWorker(m_hAnimateThread);
+}
+
+// The login and animation threads read the dialog's window handle, which
+// the window's end clears: they end before the window does.
+void LoginDialog::OnDestroy() {
+  if (m_hStopEvent) w32::SetEvent(m_hStopEvent);
+  StopWorkers();
+  CDialog::OnDestroy();
 }
 
 LoginDialog::~LoginDialog() {

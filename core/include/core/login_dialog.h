@@ -89,6 +89,7 @@ class LoginDialog : public CDialog {
   afx_msg void OnLButtonDown(w32::UINT flags, CPoint point);
   afx_msg void OnMouseMove(w32::UINT flags, CPoint point);
   afx_msg void OnPaint();
+  afx_msg void OnDestroy();
   afx_msg void OnAddressBookButton();
   afx_msg void OnSearchButton();
   afx_msg void OnPlayerButton();

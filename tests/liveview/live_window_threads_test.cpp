@@ -48,6 +48,11 @@ TEST_F(MainWindowTest, HotPointSnapshotsAndResolutionWhileFramesArrive) {
   ASSERT_TRUE(Eventually([&] { return app_.f_VideoActive != 0; }));
   device_->ClearRequestLog();
 
+  auto WidthOf = [](int resolution) { return resolution == 0 ? 722 : 370; };
+  auto WindowWidth = [&] {
+    desktop_->WaitIdle();
+    return desktop_->WindowRect(hwnd_).right - desktop_->WindowRect(hwnd_).left;
+  };
   constexpr int kRounds = 4;
   int resolution = app_.C_SettingINI.m_nImageResolution;
   for (int round = 0; round < kRounds; ++round) {
@@ -73,13 +78,12 @@ TEST_F(MainWindowTest, HotPointSnapshotsAndResolutionWhileFramesArrive) {
       Click(IDC_RESOLUTION);
     resolution = 1 - resolution;
     ASSERT_TRUE(Eventually([&] { return app_.f_SnapshotRequest == 0; }));
+    // The new size reaches the window before the next round clicks keys that
+    // the new layout moves.
+    ASSERT_TRUE(Eventually([&] { return WindowWidth() == WidthOf(resolution); }));
   }
-  // The last size reaches the window.
-  const int width = resolution == 0 ? 722 : 370;
-  ASSERT_TRUE(Eventually([&] {
-    desktop_->WaitIdle();
-    return desktop_->WindowRect(hwnd_).right - desktop_->WindowRect(hwnd_).left == width;
-  }));
+  // The last size stays.
+  ASSERT_EQ(WindowWidth(), WidthOf(resolution));
   EXPECT_EQ(app_.w_LayoutIndex, resolution);
   EXPECT_EQ(app_.b_SizeClass, resolution);
   int snapshots = 0;

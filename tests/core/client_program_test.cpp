@@ -235,6 +235,16 @@ class ClientProgramTest : public ::testing::Test {
     return {};
   }
 
+  // The client's shown windows and the one with the keyboard, for a failure's message.
+  std::string DescribeWindows() {
+    std::ostringstream out;
+    out << "focus " << XdotoolOutput("getwindowfocus");
+    std::istringstream lines(XdotoolOutput("search --onlyvisible --class NvrClient"));
+    for (std::string l; std::getline(lines, l);)
+      out << "shown " << l << " \"" << XdotoolOutput("getwindowname " + l) << "\"\n";
+    return out.str();
+  }
+
   // The login dialog takes the password; the main window follows.
   void LogIn() {
     ASSERT_TRUE(Eventually([&] { return !FocusedWindow().empty(); })) << Stderr();
@@ -360,7 +370,7 @@ TEST_F(ClientProgramTest, AFailedDeviceInformationStepEndsTheProgramAfterItsBox)
     ASSERT_TRUE(Eventually([&] {
       const std::string focus = FocusedWindow();
       return !focus.empty() && focus != main;
-    })) << Stderr();
+    })) << "main " << main << "\n" << DescribeWindows() << Stderr();
     Xdotool("key Return");
     const int status = WaitForEnd(30);
     ASSERT_NE(status, -1) << "the program runs on\n" << Stderr();

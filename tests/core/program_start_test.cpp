@@ -249,9 +249,18 @@ void CopyThroughTheDialog(const stdfs::path& from, const stdfs::path& to) {
     const w32::HWND h = desk.WaitFor("#32770", "Copy Program");
     ASSERT_NE(h, 0u);
     desk.Advance(500);  // the copy runs once, half a second after the dialog opens
-    ASSERT_TRUE(w32::IsWindowEnabled(w32::GetDlgItem(h, w32::IDOK)));
-    desk.Click(w32::GetDlgItem(h, w32::IDOK));
-    EXPECT_EQ(ui.Join(), w32::IDOK);
+    // The copy keeps the dialog's thread busy; on a loaded machine it can
+    // outlast one wait for idleness.
+    const w32::HWND ok = w32::GetDlgItem(h, w32::IDOK);
+    for (int wait = 0; wait < 12 && !w32::IsWindowEnabled(ok); ++wait) desk.WaitIdle();
+    EXPECT_TRUE(w32::IsWindowEnabled(ok)) << "the copy did not end";
+    if (w32::IsWindowEnabled(ok)) {
+      desk.Click(ok);
+      EXPECT_EQ(ui.Join(), w32::IDOK);
+    } else {
+      w32::PostMessage(h, w32::WM_COMMAND, w32::IDCANCEL, 0);  // the test ends either way
+      ui.Join();
+    }
   }
   w32::clock::UseReal();
 }

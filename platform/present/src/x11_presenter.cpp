@@ -1065,6 +1065,10 @@ void X11Presenter::Impl::Apply(Inbox& in) {
   // The window to activate is known before windows are mapped: a window
   // shown without activation is mapped so that the manager leaves it be.
   if (in.active) {
+    // Without a manager the keyboard moves only at our asking: a focus event
+    // from before this activation reports an earlier choice (the window a
+    // modal box has just replaced) and must not take the activation back.
+    if (!facts.windowManager && *in.active != activeWanted_) activeSerial_ = NextRequest(dpy_);
     activeWanted_ = *in.active;
     activeAsk_ = activeWanted_ != 0;
   }

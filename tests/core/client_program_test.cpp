@@ -370,7 +370,9 @@ TEST_F(ClientProgramTest, AFailedDeviceInformationStepEndsTheProgramAfterItsBox)
     ASSERT_TRUE(Eventually([&] {
       const std::string focus = FocusedWindow();
       return !focus.empty() && focus != main;
-    })) << "main " << main << "\n" << DescribeWindows() << Stderr();
+    })) << "main "
+        << main << "\n"
+        << DescribeWindows() << Stderr();
     Xdotool("key Return");
     const int status = WaitForEnd(30);
     ASSERT_NE(status, -1) << "the program runs on\n" << Stderr();

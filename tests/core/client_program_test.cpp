@@ -240,8 +240,11 @@ class ClientProgramTest : public ::testing::Test {
     std::ostringstream out;
     out << "focus " << XdotoolOutput("getwindowfocus");
     std::istringstream lines(XdotoolOutput("search --onlyvisible --class NvrClient"));
-    for (std::string l; std::getline(lines, l);)
-      out << "shown " << l << " \"" << XdotoolOutput("getwindowname " + l) << "\"\n";
+    for (std::string l; std::getline(lines, l);) {
+      std::string name = XdotoolOutput("getwindowname " + l);
+      if (!name.empty() && name.back() == '\n') name.pop_back();
+      out << "shown " << l << " \"" << name << "\"\n";
+    }
     return out.str();
   }
 

@@ -205,7 +205,9 @@ LoginDialog::LoginDialog(CWnd* parent)
   std::memcpy(m_rcFrame, frame, sizeof(frame));
 }
 
+// Signals the stop event and ends the login and animation threads.
 void LoginDialog::StopWorkers() {
+  if (m_hStopEvent) w32::SetEvent(m_hStopEvent);
   EndWorker(m_hLoginThread);
   EndWorker(m_hAnimateThread);
 }
@@ -213,13 +215,11 @@ void LoginDialog::StopWorkers() {
 // The login and animation threads read the dialog's window handle, which
 // the window's end clears: they end before the window does.
 void LoginDialog::OnDestroy() {
-  if (m_hStopEvent) w32::SetEvent(m_hStopEvent);
   StopWorkers();
   CDialog::OnDestroy();
 }
 
 LoginDialog::~LoginDialog() {
-  if (m_hStopEvent) w32::SetEvent(m_hStopEvent);
   StopWorkers();
   if (m_hStopEvent) w32::CloseHandle(m_hStopEvent);
   m_hStopEvent = 0;
@@ -388,7 +388,6 @@ void LoginDialog::OnConnectButton() {
   m_bShowMessage = 0;
   m_bAnimating = 0;
   m_byFrame = 0;
-  w32::SetEvent(m_hStopEvent);
   StopWorkers();
   w32::CloseHandle(m_hStopEvent);
   m_hStopEvent = w32::CreateEvent(nullptr, w32::FALSE, w32::FALSE, nullptr);

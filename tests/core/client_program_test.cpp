@@ -10,7 +10,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -212,6 +211,13 @@ class ClientProgramTest : public ::testing::Test {
     pclose(p);
     return out;
   }
+  // The first line of xdotool's answer, without its line end.
+  std::string XdotoolLine(const std::string& args) {
+    std::string line;
+    std::istringstream lines(XdotoolOutput(args));
+    std::getline(lines, line);
+    return line;
+  }
   // The X window of the client's window with this name.
   std::string WindowNamed(const std::string& name) {
     std::string id;
@@ -226,9 +232,7 @@ class ClientProgramTest : public ::testing::Test {
   // has it (without a window manager the client gives it to its active
   // window once that is mapped).
   std::string FocusedWindow() {
-    std::string focus = XdotoolOutput("getwindowfocus");
-    while (!focus.empty() && std::isspace(static_cast<unsigned char>(focus.back())))
-      focus.pop_back();
+    const std::string focus = XdotoolLine("getwindowfocus");
     std::istringstream lines(XdotoolOutput("search --onlyvisible --class NvrClient"));
     for (std::string l; std::getline(lines, l);)
       if (!focus.empty() && l == focus) return l;
@@ -238,13 +242,10 @@ class ClientProgramTest : public ::testing::Test {
   // The client's shown windows and the one with the keyboard, for a failure's message.
   std::string DescribeWindows() {
     std::ostringstream out;
-    out << "focus " << XdotoolOutput("getwindowfocus");
+    out << "focus " << XdotoolLine("getwindowfocus") << "\n";
     std::istringstream lines(XdotoolOutput("search --onlyvisible --class NvrClient"));
-    for (std::string l; std::getline(lines, l);) {
-      std::string name = XdotoolOutput("getwindowname " + l);
-      if (!name.empty() && name.back() == '\n') name.pop_back();
-      out << "shown " << l << " \"" << name << "\"\n";
-    }
+    for (std::string l; std::getline(lines, l);)
+      out << "shown " << l << " \"" << XdotoolLine("getwindowname " + l) << "\"\n";
     return out.str();
   }
 

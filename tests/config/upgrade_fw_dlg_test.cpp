@@ -688,6 +688,40 @@ TEST_F(UpgradeFwDlgTest, Packages) {
   EXPECT_TRUE(dev_->HeldConnections().empty());
 }
 
+// A package without a single data byte would send nothing and report a
+// flash: it is refused before anything goes to the device.
+TEST_F(UpgradeFwDlgTest, PackagesWithoutDataAreRefused) {
+  struct Case {
+    const char* model;
+    const char* fw;
+    const char* box;
+  } cases[] = {
+      {"652M", "1013", "Read Firmware file is failed"},
+      {"626M", "1070", "The directory is not contain any firmware file.Check your path again."},
+  };
+  drive_.Write("fw/KERNEL.BIN", fwtest::ImageFile({{1, 0}, {0, 0}}));
+  drive_.Write("dvr/KERNEL16.BIN", "");
+  drive_.Write("dvr/PLAYER.BIN", "");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    const size_t before = boxes_.Count();
+    StartDevice(c.model, c.fw);
+    HWND h = Open();
+    desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
+    ASSERT_TRUE(BoxShown(before + 1));
+    EXPECT_EQ(boxes_.At(before).text, c.box);
+    desk_.WaitIdle();
+    EXPECT_TRUE(desk_.Enabled(GetDlgItem(h, IDC_FW_UPGRADE)));
+    EXPECT_FALSE(desk_.Visible(GetDlgItem(h, IDC_FW_PROGRESS)));
+    EXPECT_TRUE(dev_->HeldConnections().empty());
+    for (const auto& r : dev_->RequestLog()) EXPECT_EQ(r.path, "/GetVersion.cgi");
+    desk_.Click(GetDlgItem(h, IDC_FW_CANCEL));
+    ASSERT_TRUE(Ended());
+    ui_.reset();
+    dev_->Stop();
+  }
+}
+
 TEST_F(UpgradeFwDlgTest, FolderChoiceAndEmptyFolder) {
   clock::UseManual();
   StartDevice("626M", "1070");

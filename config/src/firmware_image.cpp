@@ -1,5 +1,7 @@
 #include "config/firmware_image.h"
 
+#include <algorithm>
+
 #include "w32/fs.h"
 #include "w32/kernel.h"
 #include "w32/msgbox.h"
@@ -90,6 +92,10 @@ int LoadFirmwareImage(const CString& path, FirmwareImageSet& set) {
   const DWORD size = GetFileSize(file, nullptr);
   std::vector<Section> sections;
   bool ok = size != INVALID_FILE_SIZE && WalkSections(file, size, sections) && !sections.empty();
+  // An image of empty sections only would send nothing and still report a
+  // flash: it is no firmware.
+  ok = ok && std::any_of(sections.begin(), sections.end(),
+                         [](const Section& s) { return s.length != 0; });
   if (ok) {
     set.dwFileSize = size;
     set.dwSectionLength.reserve(sections.size());
@@ -160,7 +166,9 @@ int LoadComponentFolder(const CString& folder, FirmwareComponentRow* table, BYTE
   }
   if (loadedFiles) *loadedFiles = count;
   if (totalBytes) *totalBytes = total;
-  if (count == 0) {
+  // Files of no bytes alone would send nothing and still report a flash:
+  // the folder holds no firmware.
+  if (count == 0 || total == 0) {
     AfxMessageBox(IDS_NO_FW_FILE, MB_OK);
     return 0;
   }

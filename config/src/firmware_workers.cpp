@@ -170,9 +170,11 @@ Outcome SendUnitByCommand(const Unit& unit, DWORD chunkSize, const DialogLink& l
     const int ok = IxtalSendCommand(CGI_UPGRADE_FW, request.GetBuffer(), unit.data + offset, size,
                                     &status, nullptr, 0, nullptr, 15, 15);
     if (!ok) {
-      // Only a last chunk lost without any answer counts as sent: the
-      // device may drop the connection once it has the whole unit.
-      if (k + 1 < chunks || status.dwHttpStatus != 0) return Outcome::kFailed;
+      // Only the chunk that asks for the reboot counts as sent when it is
+      // lost without any answer: the device may go down to flash before it
+      // answers. Any other chunk lost so was not stored.
+      const bool asksReboot = unit.last && k > 0 && k + 1 == chunks;
+      if (!asksReboot || status.dwHttpStatus != 0) return Outcome::kFailed;
       remaining = size;
     }
     remaining -= size;
@@ -183,12 +185,13 @@ Outcome SendUnitByCommand(const Unit& unit, DWORD chunkSize, const DialogLink& l
   return Outcome::kSent;
 }
 
-// Whether the device's answer to a raw unit lets the upload go on: an
-// answer with a status other than 200 is a refusal (an expired session, a
-// unit the device does not take). No answer at all, or none that can be
-// read, counts as taken: a device may close once it has the unit, as after
-// the one that asks for the reboot.
-bool RawUnitTaken(CBlockingSocket& socket) {
+// Whether the device's answer to a raw unit lets the upload go on: a
+// status of 200 takes the unit, any other is a refusal (a unit the device
+// does not take). No answer at all, or none that can be read, counts as
+// taken only for the unit that asks for the reboot, as the device may go
+// down to flash before it answers; any other unit was not stored (a device
+// that dropped the session closes without a word).
+bool RawUnitTaken(CBlockingSocket& socket, bool asksReboot) {
   char answer[512];
   int have = 0;
   while (have < static_cast<int>(sizeof answer) - 1 &&
@@ -199,15 +202,15 @@ bool RawUnitTaken(CBlockingSocket& socket) {
   }
   answer[have] = '\0';
   int status = 0;
-  if (std::strncmp(answer, "HTTP/", 5) != 0) return true;
+  if (std::strncmp(answer, "HTTP/", 5) != 0) return asksReboot;
   const char* code = std::strchr(answer, ' ');
-  if (code == nullptr || std::sscanf(code, " %3d", &status) != 1) return true;
+  if (code == nullptr || std::sscanf(code, " %3d", &status) != 1) return asksReboot;
   return status == 200;
 }
 
 // Sends one unit raw on a connection of its own; raises CBlockingSocketException.
 // kStopped when the folder worker's stop event ended it between chunks,
-// kFailed when the device refused the unit.
+// kFailed when the device refused the unit or did not take it.
 Outcome SendUnitRaw(const Unit& unit, int writeSeconds, DWORD pauseAfterHead,
                     const DialogLink& link, Progress& progress) {
   const DWORD length = unit.length;
@@ -232,7 +235,7 @@ Outcome SendUnitRaw(const Unit& unit, int writeSeconds, DWORD pauseAfterHead,
     offset += size;
     progress.Add(link, size);
   }
-  const bool taken = RawUnitTaken(socket);
+  const bool taken = RawUnitTaken(socket, unit.last);
   socket.Close();
   return taken ? Outcome::kSent : Outcome::kFailed;
 }

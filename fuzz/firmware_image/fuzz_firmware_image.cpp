@@ -60,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       p += set.dwSectionLength[i];
     }
     FUZZ_CHECK(p == size, "sections cover the file");
+    FUZZ_CHECK(p > 4 * set.pSectionData.size(), "a data byte");
     set.Release();
     set.CloseFile();
   } else {
@@ -69,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   BYTE count = 0;
   DWORD total = 0;
   const int loaded = LoadComponentFolder("C:\\fw", FirmwareComponents626M, &count, &total);
-  FUZZ_CHECK(loaded == 1 && count == 2 && total == size + size / 2,
+  // Files without a byte hold no firmware: the folder is then refused.
+  FUZZ_CHECK(loaded == (size > 0 ? 1 : 0) && count == 2 && total == size + size / 2,
              "folder: " + std::to_string(loaded) + " " + std::to_string(count) + " " +
                  std::to_string(total));
   FUZZ_CHECK(std::string(FirmwareComponents626M[1].pData.begin(),

@@ -18,6 +18,7 @@
 #include "config/dlg_get_path.h"
 #include "config/firmware_workers.h"
 #include "core/app_state.h"
+#include "core/blocking_socket.h"
 #include "core/cgi_request.h"
 #include "core/transport.h"
 #include "emu/device.h"
@@ -93,18 +94,36 @@ class UpgradeFwDlgTest : public ::testing::Test {
     }
     app_.str_ProductID = model.c_str();
     app_.str_FWVersion = fw.c_str();
-    if (cookies) {
-      char reply[1024] = {};
-      LONG length = 0;
-      ASSERT_EQ(IxtalSendCommand(CGI_LOGIN, "/Login.cgi?Username=admin&Password=admin", nullptr, 0,
-                                 nullptr, reply, sizeof reply - 1, &length, 15, 15),
-                1);
-      const std::string text = reply;
-      const size_t at = text.find("Session-ID=") + 11;
-      cookie_ = text.substr(at, text.find(';', at) - at);
-      SetSessionCookie(cookie_.data(), cookie_.size());
-    }
+    if (cookies) LogIn();
     dev_->ClearRequestLog();
+  }
+
+  // Logs in to the device; the new session's cookie becomes the program's.
+  void LogIn() {
+    char reply[1024] = {};
+    LONG length = 0;
+    ASSERT_EQ(IxtalSendCommand(CGI_LOGIN, "/Login.cgi?Username=admin&Password=admin", nullptr, 0,
+                               nullptr, reply, sizeof reply - 1, &length, 15, 15),
+              1);
+    const std::string text = reply;
+    const size_t at = text.find("Session-ID=") + 11;
+    cookie_ = text.substr(at, text.find(';', at) - at);
+    SetSessionCookie(cookie_.data(), cookie_.size());
+  }
+
+  // Reads a live stream of the program's session until the device closes
+  // it, which it does once the session expired.
+  void WaitForTheSessionToExpire() {
+    CBlockingSocket stream;
+    stream.Create(SOCK_STREAM);
+    stream.Connect(CSocketAddress("127.0.0.1", dev_->WebPort()));
+    const CString head =
+        BuildRawRequest("Getvideo.cgi", CString("Cookie=") + cookie_.c_str(), "127.0.0.1");
+    stream.Write(head, head.GetLength(), 10);
+    char bytes[4096];
+    while (stream.Receive(bytes, sizeof bytes, 30) > 0) {
+    }
+    stream.Close();
   }
 
   HWND Open() {
@@ -361,23 +380,28 @@ TEST_F(UpgradeFwDlgTest, RawFolderUploadPausesAfterEachHead) {
   EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{kFlashNow});
 }
 
+// A chunk the device leaves unanswered counts as sent only when it is the
+// one that asks for the reboot: the device may go down to flash before it
+// answers. Any other unanswered chunk is an error.
 TEST_F(UpgradeFwDlgTest, CommandUploadFailures) {
   clock::UseManual();
   struct Case {
     const char* name;
+    std::vector<fwtest::SectionSpec> image;
     const char* fault;
     bool error;
     size_t requests;
   } cases[] = {
-      {"last chunk dropped", "upload mode=drop", false, 4},
-      {"last chunk answered 404", "upload mode=fail at=2 status=404", true, 3},
-      {"middle chunk dropped", "upload mode=drop at=1", true, 2},
+      {"first unit's last chunk dropped", {{1, 2000}, {0, 100}}, "upload mode=drop", true, 3},
+      {"reboot chunk dropped", {{0, 100}, {1, 2000}}, "upload mode=drop at=2", false, 4},
+      {"last chunk 404", {{1, 2000}, {0, 100}}, "upload mode=fail at=2 status=404", true, 3},
+      {"middle chunk dropped", {{1, 2000}, {0, 100}}, "upload mode=drop at=1", true, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const size_t before = boxes_.Count();
     StartDevice("830T", "1001");
-    drive_.Write("fw/KERNEL.BIN", fwtest::ImageFile({{1, 2000}, {0, 100}}));
+    drive_.Write("fw/KERNEL.BIN", fwtest::ImageFile(c.image));
     dev_->AddFault(c.fault);
     HWND h = Open();
     desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
@@ -395,8 +419,9 @@ TEST_F(UpgradeFwDlgTest, CommandUploadFailures) {
 }
 
 // The raw workers read the device's answer to each unit: a refusal (the
-// session, or a unit) ends the upload with the error and nothing more is
-// sent; no answer at all after the last unit stays a success.
+// session, or a unit) or no answer at all ends the upload with the error
+// and nothing more is sent; no answer after the last unit, which asks for
+// the reboot, stays a success.
 TEST_F(UpgradeFwDlgTest, RawUploadsStopAtARefusedUnit) {
   clock::UseManual();
   struct Case {
@@ -409,9 +434,11 @@ TEST_F(UpgradeFwDlgTest, RawUploadsStopAtARefusedUnit) {
   const Case cases[] = {
       {"image, session refused", false, "upload mode=fail at=0 status=401", 1, 0, true},
       {"image, second unit refused", false, "upload mode=fail at=1", 2, 1, true},
+      {"image, first unit unanswered", false, "upload mode=drop at=0", 1, 1, true},
       {"image, last unit unanswered", false, "upload mode=drop at=2", 3, 3, false},
       {"folder, session refused", true, "upload mode=fail at=0 status=401", 1, 0, true},
       {"folder, second unit refused", true, "upload mode=fail at=1", 2, 1, true},
+      {"folder, first unit unanswered", true, "upload mode=drop at=0", 1, 1, true},
       {"folder, last unit unanswered", true, "upload mode=drop at=2", 3, 3, false},
   };
   for (const Case& c : cases) {
@@ -439,6 +466,47 @@ TEST_F(UpgradeFwDlgTest, RawUploadsStopAtARefusedUnit) {
     for (const auto& head : heads)
       EXPECT_EQ(head.find("REBOOT=1") != std::string::npos, !c.error && &head == &heads.back());
     EXPECT_EQ(dev_->Uploads().size(), c.kept);
+    if (!ui_->Done()) PostMessage(h, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(Ended());
+    ui_.reset();
+    TerminateThread(app_.h_UpgradeFirmwareThread, 31);
+    CloseHandle(app_.h_UpgradeFirmwareThread);
+    app_.h_UpgradeFirmwareThread = 0;
+    dev_->Stop();
+  }
+}
+
+// A device that dropped the session closes each raw unit's connection
+// without a word: nothing was stored, so the upload ends with the error.
+TEST_F(UpgradeFwDlgTest, RawUploadAfterTheSessionExpiredShowsTheError) {
+  clock::UseManual();
+  struct Case {
+    const char* model;
+    const char* fw;
+    bool folder;
+  } cases[] = {{"652M", "1013", false}, {"626M", "1070", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    const size_t before = boxes_.Count();
+    StartDevice(c.model, c.fw);
+    if (c.folder) {
+      drive_.Write("dvr/BOOT.BIN", fwtest::UnitBytes(600, 3));
+      drive_.Write("dvr/PLAYER.BIN", fwtest::UnitBytes(500, 4));
+    } else {
+      drive_.Write("fw/KERNEL.BIN", fwtest::ImageFile({{1, 600}, {4, 500}}));
+    }
+    // The dialog opens (the folder's reads the device's version); then the
+    // program's session is one that the device ends soon after its login.
+    HWND h = Open();
+    dev_->AddFault("expire ms=100");
+    LogIn();
+    WaitForTheSessionToExpire();
+    desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
+    ASSERT_TRUE(BoxShown(before + 1));
+    EXPECT_EQ(boxes_.At(before).text, kUpgradeError);
+    ASSERT_TRUE(Until([&] { return ui_->Done() || desk_.Enabled(GetDlgItem(h, IDC_FW_UPGRADE)); }));
+    EXPECT_TRUE(dev_->Uploads().empty());
+    EXPECT_EQ(dev_->Reboots(), 0);
     if (!ui_->Done()) PostMessage(h, WM_COMMAND, IDCANCEL, 0);
     ASSERT_TRUE(Ended());
     ui_.reset();
@@ -618,6 +686,40 @@ TEST_F(UpgradeFwDlgTest, Packages) {
   EXPECT_EQ(boxes_.At(1).text, "Read Firmware file is failed");
   EXPECT_TRUE(Targets("/UpgradeFW.cgi").empty());
   EXPECT_TRUE(dev_->HeldConnections().empty());
+}
+
+// A package without a single data byte would send nothing and report a
+// flash: it is refused before anything goes to the device.
+TEST_F(UpgradeFwDlgTest, PackagesWithoutDataAreRefused) {
+  struct Case {
+    const char* model;
+    const char* fw;
+    const char* box;
+  } cases[] = {
+      {"652M", "1013", "Read Firmware file is failed"},
+      {"626M", "1070", "The directory is not contain any firmware file.Check your path again."},
+  };
+  drive_.Write("fw/KERNEL.BIN", fwtest::ImageFile({{1, 0}, {0, 0}}));
+  drive_.Write("dvr/KERNEL16.BIN", "");
+  drive_.Write("dvr/PLAYER.BIN", "");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    const size_t before = boxes_.Count();
+    StartDevice(c.model, c.fw);
+    HWND h = Open();
+    desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
+    ASSERT_TRUE(BoxShown(before + 1));
+    EXPECT_EQ(boxes_.At(before).text, c.box);
+    desk_.WaitIdle();
+    EXPECT_TRUE(desk_.Enabled(GetDlgItem(h, IDC_FW_UPGRADE)));
+    EXPECT_FALSE(desk_.Visible(GetDlgItem(h, IDC_FW_PROGRESS)));
+    EXPECT_TRUE(dev_->HeldConnections().empty());
+    for (const auto& r : dev_->RequestLog()) EXPECT_EQ(r.path, "/GetVersion.cgi");
+    desk_.Click(GetDlgItem(h, IDC_FW_CANCEL));
+    ASSERT_TRUE(Ended());
+    ui_.reset();
+    dev_->Stop();
+  }
 }
 
 TEST_F(UpgradeFwDlgTest, FolderChoiceAndEmptyFolder) {

@@ -38,7 +38,8 @@ constexpr int kMaxFirmwareSections = 255;
 // Opens and reads the image file into `set` (its previous sections released
 // first). 1 on success; else 0 after the box "Open firmware file is failed"
 // (4047) or "Read Firmware file is failed" (4057): a read error, no section,
-// more than 255 sections or a section longer than the bytes left in the file.
+// no section with data, more than 255 sections or a section longer than the
+// bytes left in the file.
 int LoadFirmwareImage(const CString& path, FirmwareImageSet& set);
 
 // One component file of the 626M family; the row index is its "Type".
@@ -62,6 +63,7 @@ FirmwareComponentRow* ComponentTableOf(const CString& productId);
 void ResetComponentTable(FirmwareComponentRow* table);
 // Reads every named file of the table found in `folder` (unreadable files
 // are skipped). 1 with the count and total out; 0 after the box "The
-// directory is not contain any firmware file.Check your path again." (4111).
+// directory is not contain any firmware file.Check your path again." (4111)
+// when no file, or none with a byte, was read.
 int LoadComponentFolder(const CString& folder, FirmwareComponentRow* table, w32::BYTE* loadedFiles,
                         w32::DWORD* totalBytes);

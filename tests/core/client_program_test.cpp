@@ -356,6 +356,57 @@ TEST_F(ClientProgramTest, ItsMainWindowDestroyedFromOutsideEndsItWithTheClipFini
   ExpectEndedLikeTheWindowManagersClose(WaitForEnd());
 }
 
+// ---- the end of the session during a start that waits for the device ----
+
+// The device stalls one request of the main window's start (its reply never
+// comes); a signal or the display going away meanwhile ends the program at
+// once, with status 0 and the settings not saved, as it does once the
+// window has started.
+struct StalledStart {
+  const char* path;
+  bool displayLost;  // else SIGTERM
+};
+
+void PrintTo(const StalledStart& s, std::ostream* out) {
+  *out << s.path << (s.displayLost ? " stalled, display lost" : " stalled, SIGTERM");
+}
+
+class ClientStalledStartTest : public ClientProgramTest,
+                               public ::testing::WithParamInterface<StalledStart> {};
+
+TEST_P(ClientStalledStartTest, EndsAtOnce) {
+  StartDevice(emu::DeviceConfig{});
+  if (HasFatalFailure()) return;
+  WriteSettings();
+  device_->AddFault(std::string("reply path=") + GetParam().path + " mode=stall");
+  const size_t before = device_->RequestCount();
+  StartClient();
+  LogIn();
+  ASSERT_TRUE(device_->WaitForPath(GetParam().path, 60s, before)) << Stderr();
+  if (GetParam().displayLost) {
+    xvfb_->Kill();
+  } else {
+    ASSERT_EQ(kill(pid_, SIGTERM), 0);
+  }
+  // The request's own time-out is 15 s or more: an end bound to it takes
+  // longer than this bound on a hang.
+  const int status = WaitForEnd(10);
+  ASSERT_NE(status, -1) << "the client still waits for the device\n" << Stderr();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << Stderr();
+  EXPECT_EQ(ReadFile(root_ / "prog" / "Setting.ini"), SettingText());
+}
+
+INSTANTIATE_TEST_SUITE_P(SettingsOrInformationStalled, ClientStalledStartTest,
+                         ::testing::Values(StalledStart{"/GetSysCfg.cgi", false},
+                                           StalledStart{"/Getdeviceinfo.cgi", false},
+                                           StalledStart{"/GetSysCfg.cgi", true},
+                                           StalledStart{"/Getdeviceinfo.cgi", true}),
+                         [](const ::testing::TestParamInfo<StalledStart>& info) {
+                           std::string name = info.param.path + 1;
+                           name.resize(name.find('.'));
+                           return name + (info.param.displayLost ? "_DisplayLost" : "_Sigterm");
+                         });
+
 // ---- no display ----
 
 // A display number that no X server serves while the object lives: the lock

@@ -2,7 +2,8 @@
 // a private Xvfb server, the emulator on loopback, the password typed by
 // XTEST key presses (xdotool). What is checked here is the process's own
 // fate: how it ends when its display goes away, when a signal asks it to
-// end, or when its start fails, and what it says about damaged files.
+// end (also while its start waits for the device), when its start fails or
+// when it has no display, and what it says about damaged files.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>

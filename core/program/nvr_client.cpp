@@ -21,5 +21,6 @@ int main(int argc, char** argv) {
   std::string arguments;
   for (int i = 1; i < argc; ++i) arguments += (i > 1 ? " " : "") + std::string(argv[i]);
   auto presenter = w32::present::StartPresenter();
+  if (!presenter) return 1;  // no display, and no headless run asked for
   return RunVelmoranApp(arguments.c_str());
 }

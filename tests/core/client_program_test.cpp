@@ -2,7 +2,9 @@
 // a private Xvfb server, the emulator on loopback, the password typed by
 // XTEST key presses (xdotool). What is checked here is the process's own
 // fate: how it ends when its display goes away, when a signal asks it to
-// end, or when its start fails, and what it says about damaged files.
+// end (also while its start waits for the device), when its start fails or
+// when it has no display, and what it says about damaged files.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -18,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -162,11 +165,11 @@ class ClientProgramTest : public ::testing::Test {
     std::ofstream(root_ / "prog" / "Setting.ini", std::ios::binary) << SettingText();
   }
 
-  // Starts the client from its folder on the test's display; with
-  // `readOnlyFolder` inside a mount namespace of its own in which the
-  // program folder is a read-only mount (write permissions do not hold for
-  // root).
-  void StartClient(bool readOnlyFolder = false) {
+  // Starts the client from its folder on the test's display (or on
+  // `display`; an empty one leaves DISPLAY unset); with `readOnlyFolder`
+  // inside a mount namespace of its own in which the program folder is a
+  // read-only mount (write permissions do not hold for root).
+  void StartClient(bool readOnlyFolder = false, std::optional<std::string> display = {}) {
     const std::string prog = (root_ / "prog").string();
     std::ofstream script(root_ / "start.sh", std::ios::binary);
     if (readOnlyFolder)
@@ -178,8 +181,10 @@ class ClientProgramTest : public ::testing::Test {
     const std::string path = (root_ / "start.sh").string();
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
-      if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.emplace_back(*e);
-    env.push_back("DISPLAY=" + xvfb_->Display());
+      if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "NVR_HEADLESS=", 13) != 0)
+        env.emplace_back(*e);
+    if (!display) display = xvfb_->Display();
+    if (!display->empty()) env.push_back("DISPLAY=" + *display);
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -350,6 +355,112 @@ TEST_F(ClientProgramTest, ItsMainWindowDestroyedFromOutsideEndsItWithTheClipFini
   ASSERT_FALSE(window.empty());
   Xdotool("windowclose " + window);  // XDestroyWindow by another client
   ExpectEndedLikeTheWindowManagersClose(WaitForEnd());
+}
+
+// ---- the end of the session during a start that waits for the device ----
+
+// The device stalls one request of the main window's start (its reply never
+// comes); a signal or the display going away meanwhile ends the program at
+// once, with status 0 and the settings not saved, as it does once the
+// window has started.
+struct StalledStart {
+  const char* path;
+  bool displayLost;  // else SIGTERM
+};
+
+void PrintTo(const StalledStart& s, std::ostream* out) {
+  *out << s.path << (s.displayLost ? " stalled, display lost" : " stalled, SIGTERM");
+}
+
+class ClientStalledStartTest : public ClientProgramTest,
+                               public ::testing::WithParamInterface<StalledStart> {};
+
+TEST_P(ClientStalledStartTest, EndsAtOnce) {
+  StartDevice(emu::DeviceConfig{});
+  if (HasFatalFailure()) return;
+  WriteSettings();
+  device_->AddFault(std::string("reply path=") + GetParam().path + " mode=stall");
+  const size_t before = device_->RequestCount();
+  StartClient();
+  LogIn();
+  ASSERT_TRUE(device_->WaitForPath(GetParam().path, 60s, before)) << Stderr();
+  if (GetParam().displayLost) {
+    xvfb_->Kill();
+  } else {
+    ASSERT_EQ(kill(pid_, SIGTERM), 0);
+  }
+  // The request's own time-out is 15 s or more: an end bound to it takes
+  // longer than this bound on a hang.
+  const int status = WaitForEnd(10);
+  ASSERT_NE(status, -1) << "the client still waits for the device\n" << Stderr();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << Stderr();
+  EXPECT_EQ(ReadFile(root_ / "prog" / "Setting.ini"), SettingText());
+}
+
+INSTANTIATE_TEST_SUITE_P(SettingsOrInformationStalled, ClientStalledStartTest,
+                         ::testing::Values(StalledStart{"/GetSysCfg.cgi", false},
+                                           StalledStart{"/Getdeviceinfo.cgi", false},
+                                           StalledStart{"/GetSysCfg.cgi", true},
+                                           StalledStart{"/Getdeviceinfo.cgi", true}),
+                         [](const ::testing::TestParamInfo<StalledStart>& info) {
+                           std::string name = info.param.path + 1;
+                           name.resize(name.find('.'));
+                           return name + (info.param.displayLost ? "_DisplayLost" : "_Sigterm");
+                         });
+
+// ---- no display ----
+
+// A display number that no X server serves while the object lives: the lock
+// file that a server takes for its number is taken by this process.
+class UnservedDisplay {
+ public:
+  UnservedDisplay() {
+    std::mt19937 random(static_cast<unsigned>(getpid()));
+    for (int attempt = 0; attempt < 100 && name_.empty(); ++attempt) {
+      const int n = 500 + static_cast<int>(random() % 400);
+      const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+      const int fd = ::open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0444);
+      if (fd < 0) continue;
+      char pid[16];
+      std::snprintf(pid, sizeof pid, "%10d\n", static_cast<int>(getpid()));
+      const bool written = ::write(fd, pid, 11) == 11;
+      ::close(fd);
+      if (written && !fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) {
+        lock_ = lock;
+        name_ = ":" + std::to_string(n);
+      } else {
+        fs::remove(lock);
+      }
+    }
+  }
+  ~UnservedDisplay() {
+    if (!lock_.empty()) fs::remove(lock_);
+  }
+  const std::string& Name() const { return name_; }
+
+ private:
+  std::string lock_, name_;
+};
+
+// As X programs do, the program says that it cannot open the display and
+// ends with a status that says it failed.
+TEST_F(ClientProgramTest, WithoutADisplayItSaysSoAndEnds) {
+  const UnservedDisplay unserved;
+  ASSERT_FALSE(unserved.Name().empty());
+  const struct {
+    std::string display, said;
+  } cases[] = {
+      {"", "display: cannot open display: DISPLAY is not set"},
+      {unserved.Name(), "display: cannot open display \"" + unserved.Name() + "\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("DISPLAY=" + c.display);
+    StartClient(false, c.display);
+    const int status = WaitForEnd(10);
+    ASSERT_NE(status, -1) << "the client runs on unseen\n" << Stderr();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << status;
+    EXPECT_NE(Stderr().find(c.said), std::string::npos) << Stderr();
+  }
 }
 
 // ---- a start that fails ----

@@ -27,12 +27,19 @@ HWND MainWindowHandle() {
 
 // The session ended (the display went away, or a signal asked the process
 // to end): the main window is closed as the window manager's close closes
-// it, whatever modal loop runs over it. Before there is a main window (or
-// after it went) nothing is open that needs finishing: the process ends.
+// it, whatever modal loop runs over it. Its thread may be waiting for a
+// device that does not answer (the window's start asks the device for its
+// information and settings, each with a time-out of many seconds): its
+// socket calls fail from now on, so it gets back to a message loop and takes
+// the close at once. Before there is a main window (or after it went)
+// nothing is open that needs finishing: the process ends.
 void EndSessionThroughMainWindow(kernel::SessionEndReason, int) {
   CWnd* main = AfxGetMainWnd();
   const HWND hwnd = main != nullptr ? main->m_hWnd : 0;
-  if (hwnd != 0 && PostMessage(hwnd, WM_CLOSE, 0, 0)) return;
+  if (hwnd != 0 && PostMessage(hwnd, WM_CLOSE, 0, 0)) {
+    kernel::InterruptFileWaits(GetWindowThreadProcessId(hwnd, nullptr));
+    return;
+  }
   std::fflush(nullptr);
   std::_Exit(0);
 }

@@ -66,6 +66,8 @@ class ThreadObject : public Waitable, public std::enable_shared_from_this<Thread
   std::atomic<DWORD> terminateCode{0};
   // Only the thread itself touches this: set once ThreadTerminated was thrown.
   bool unwinding = false;
+  // Written by InterruptFileWaits: every WaitFd of the thread answers at once.
+  std::atomic<bool> fileWaitsInterrupted{false};
 
   // Guarded by the kernel lock.
   bool ended = false;

@@ -49,6 +49,13 @@ void SignalThread() {
   }
 }
 
+// The signal does what it does uncaught (sent to the process: the layer's
+// signal thread blocks every signal).
+void EndAsUncaught(int signal) {
+  ::signal(signal, SIG_DFL);
+  ::kill(::getpid(), signal);
+}
+
 }  // namespace
 
 SessionEndHandler SetSessionEndHandler(SessionEndHandler handler) {
@@ -59,7 +66,12 @@ SessionEndHandler SetSessionEndHandler(SessionEndHandler handler) {
 }
 
 bool RequestSessionEnd(SessionEndReason reason, int signal) {
-  if (g_requested.exchange(true)) return false;
+  if (g_requested.exchange(true)) {
+    // Ctrl+C again while the end is under way: the user will not wait for
+    // it, and the process ends as an uncaught Ctrl+C ends it.
+    if (reason == SessionEndReason::Signal && signal == SIGINT) EndAsUncaught(signal);
+    return false;
+  }
   SessionEndHandler handler;
   {
     std::lock_guard lock(g_lock);
@@ -69,9 +81,7 @@ bool RequestSessionEnd(SessionEndReason reason, int signal) {
     handler(reason, signal);
   } else if (reason == SessionEndReason::Signal && signal > 0) {
     // Nobody takes the end over: the signal does what it does uncaught.
-    // (To the process: the layer's signal thread blocks every signal.)
-    ::signal(signal, SIG_DFL);
-    ::kill(::getpid(), signal);
+    EndAsUncaught(signal);
   }
   return true;
 }

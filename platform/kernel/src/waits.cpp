@@ -602,9 +602,13 @@ int WaitFd(int fd, short events, DWORD timeoutMs) {
     }
   } unregister{st, self};
   for (;;) {
-    // Checked after registering: TerminateThread either saw the wake fd or
-    // marked the thread before this check.
+    // Checked after registering: TerminateThread and InterruptFileWaits
+    // either saw the wake fd or marked the thread before these checks.
     detail::ThrowIfMarked(self);
+    if (self.fileWaitsInterrupted.load()) {
+      errno = EINTR;
+      return -1;
+    }
     const std::uint64_t now = clock::NowMs();
     const bool last = detail::MustNotBlock(self) || now >= deadline;
     int timeout;
@@ -634,6 +638,21 @@ int WaitFd(int fd, short events, DWORD timeoutMs) {
     }
     if (last) return 0;
   }
+}
+
+bool InterruptFileWaits(DWORD threadId) {
+  KernelState& st = State();
+  std::shared_ptr<ThreadObject> t;  // let go of after the lock
+  std::lock_guard<std::mutex> g(st.lock);
+  if (const auto found = st.threads.find(threadId); found != st.threads.end())
+    t = found->second.lock();
+  if (!t || t->ended) return false;
+  t->fileWaitsInterrupted = true;
+  if (t->wakeFd >= 0) {
+    std::uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = ::write(t->wakeFd, &one, sizeof one);
+  }
+  return true;
 }
 
 bool WaitUntilBlocked(DWORD threadId, DWORD realTimeoutMs) {

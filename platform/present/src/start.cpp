@@ -48,12 +48,14 @@ class Headless final : public PresenterChoice {
 
 std::unique_ptr<PresenterChoice> StartPresenter() {
   const char* headless = std::getenv("NVR_HEADLESS");
+  if (headless && *headless) {
+    std::fprintf(stderr, "display: headless, windows are not shown (NVR_HEADLESS is set)\n");
+    return std::make_unique<Headless>();
+  }
   const char* display = std::getenv("DISPLAY");
   std::string why;
-  if (headless && *headless) {
-    why = "NVR_HEADLESS is set";
-  } else if (!display || !*display) {
-    why = "DISPLAY is not set";
+  if (!display || !*display) {
+    why = "cannot open display: DISPLAY is not set";
   } else {
     X11Presenter::Options options;
     options.display = display;
@@ -63,8 +65,10 @@ std::unique_ptr<PresenterChoice> StartPresenter() {
       return std::make_unique<OnX11>(std::move(x11));
     }
   }
-  std::fprintf(stderr, "display: headless, windows are not shown (%s)\n", why.c_str());
-  return std::make_unique<Headless>();
+  // A program of windows that nobody can see or reach would only run on
+  // unnoticed: as X programs do, it says so and does not start.
+  std::fprintf(stderr, "display: %s\n", why.c_str());
+  return nullptr;
 }
 
 }  // namespace w32::present

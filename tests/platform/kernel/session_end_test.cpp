@@ -85,4 +85,21 @@ TEST(SessionEndDeathTest, ASignalNobodyTakesOverEndsTheProcessAsUncaught) {
       ::testing::KilledBySignal(SIGTERM), "");
 }
 
+// Ctrl+C pressed again while the end is under way (the program takes its
+// time over it): the second one ends the process as Ctrl+C does uncaught.
+TEST(SessionEndDeathTest, CtrlCAgainWhileTheEndIsUnderWayEndsTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        w32::kernel::SetSessionEndHandler([](SessionEndReason, int) {});
+        w32::kernel::ResetSessionEndForTesting();
+        w32::kernel::EndSessionOnSignals();
+        alarm(10);  // a process that ignores the second one ends by SIGALRM
+        kill(getpid(), SIGINT);
+        kill(getpid(), SIGINT);
+        for (;;) pause();
+      },
+      ::testing::KilledBySignal(SIGINT), "");
+}
+
 }  // namespace

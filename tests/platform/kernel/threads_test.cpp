@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <stdexcept>
 #include <thread>
 
@@ -215,6 +216,50 @@ TEST(KernelTermination, EndsAThreadBlockedInEveryKindOfWait) {
     ::close(pipeFds[0]);
     ::close(pipeFds[1]);
   }
+}
+
+struct FileWaiter {
+  int fd;
+  HANDLE reached, event;
+  int first = 0, firstErrno = 0, later = 0;
+  DWORD eventWait = 0;
+};
+
+DWORD WaitOnAFileThenOnAnEvent(LPVOID p) {
+  auto* w = static_cast<FileWaiter*>(p);
+  w->first = kernel::WaitFd(w->fd, POLLIN, INFINITE);
+  w->firstErrno = errno;
+  w->later = kernel::WaitFd(w->fd, POLLIN, INFINITE);
+  SetEvent(w->reached);
+  w->eventWait = WaitForSingleObject(w->event, INFINITE);
+  return 0;
+}
+
+// The thread's wait on a file under way ends as interrupted, and so does
+// each later one at once; its other waits go on as before.
+TEST(KernelInterruptFileWaits, EndsTheWaitUnderWayAndEveryLaterOne) {
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  FileWaiter w{pipeFds[0], CreateEvent(nullptr, TRUE, FALSE, nullptr),
+               CreateEvent(nullptr, TRUE, FALSE, nullptr)};
+  DWORD id = 0;
+  HANDLE t = CreateThread(nullptr, kTinyStack, WaitOnAFileThenOnAnEvent, &w, 0, &id);
+  ASSERT_NE(t, 0u);
+  ASSERT_TRUE(kernel::WaitUntilBlocked(id));
+  EXPECT_TRUE(kernel::InterruptFileWaits(id));
+  ASSERT_EQ(WaitForSingleObject(w.reached, INFINITE), WAIT_OBJECT_0);
+  ASSERT_TRUE(kernel::WaitUntilBlocked(id));
+  EXPECT_EQ(WaitForSingleObject(t, 0), WAIT_TIMEOUT);  // blocked on the event
+  SetEvent(w.event);
+  ASSERT_EQ(WaitForSingleObject(t, INFINITE), WAIT_OBJECT_0);
+  EXPECT_EQ(w.first, -1);
+  EXPECT_EQ(w.firstErrno, EINTR);
+  EXPECT_EQ(w.later, -1);
+  EXPECT_EQ(w.eventWait, WAIT_OBJECT_0);
+  EXPECT_FALSE(kernel::InterruptFileWaits(id));  // ended
+  for (HANDLE h : {t, w.reached, w.event}) CloseHandle(h);
+  ::close(pipeFds[0]);
+  ::close(pipeFds[1]);
 }
 
 DWORD MustNotRun(LPVOID p) {

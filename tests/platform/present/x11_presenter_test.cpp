@@ -1083,21 +1083,25 @@ TEST(X11PresenterLostTest, ServerGoingAwayStopsShowingWithoutHarm) {
 
 // ---- the choice at start ----
 
-TEST(StartPresenterTest, ShowsOnAnAnsweringServerElseHeadless) {
+// Headless only when asked for; without a display nothing is chosen.
+TEST(StartPresenterTest, ShowsOnAnAnsweringServerHeadlessWhenAskedElseNothing) {
   XvfbServer server;
   ASSERT_TRUE(server.Running()) << server.Error();
   const char* saved = std::getenv("DISPLAY");
   const std::string savedDisplay = saved ? saved : "";
+  enum Choice { kNone, kHeadless, kOnDisplay };
   struct Case {
     const char* display;
     const char* headless;
-    bool onDisplay;
+    Choice choice;
     const char* says;
   } cases[] = {
-      {server.Display().c_str(), nullptr, true, "showing windows on X server"},
-      {server.Display().c_str(), "1", false, "NVR_HEADLESS"},
-      {"", nullptr, false, "DISPLAY is not set"},
-      {"/nonexistent/x11-socket:0", nullptr, false, "cannot open display"},
+      {server.Display().c_str(), nullptr, kOnDisplay, "showing windows on X server"},
+      {server.Display().c_str(), "1", kHeadless, "NVR_HEADLESS"},
+      {"", "1", kHeadless, "NVR_HEADLESS"},
+      {"", nullptr, kNone, "cannot open display: DISPLAY is not set"},
+      {"/nonexistent/x11-socket:0", nullptr, kNone,
+       "cannot open display \"/nonexistent/x11-socket:0\""},
   };
   for (const Case& c : cases) {
     setenv("DISPLAY", c.display, 1);
@@ -1109,8 +1113,8 @@ TEST(StartPresenterTest, ShowsOnAnAnsweringServerElseHeadless) {
     testing::internal::CaptureStderr();
     auto choice = present::StartPresenter();
     const std::string said = testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(choice);
-    EXPECT_EQ(choice->OnDisplay(), c.onDisplay) << c.display;
+    const Choice made = !choice ? kNone : choice->OnDisplay() ? kOnDisplay : kHeadless;
+    EXPECT_EQ(made, c.choice) << c.display;
     EXPECT_NE(said.find(c.says), std::string::npos) << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
   }

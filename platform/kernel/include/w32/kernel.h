@@ -176,6 +176,13 @@ void CheckTermination();
 // POLLERR/POLLHUP), 0 on time-out, -1 on a poll error (errno kept, EBADF for
 // a closed fd); throws ThreadTerminated when the thread is terminated meanwhile.
 int WaitFd(int fd, short events, DWORD timeoutMs);
+// Ends the waits on files of the thread with this id for good: the WaitFd
+// under way and every later one answer -1 with errno EINTR at once, so the
+// thread's socket calls and host look-ups fail as interrupted; its other
+// waits and its message loops go on as before. The end of the session uses
+// it on the thread of the main window, which has to get back to its message
+// loop however long a device takes to answer. False for an unknown or ended thread.
+bool InterruptFileWaits(DWORD threadId);
 
 // WaitForMultipleObjects with an absolute deadline on the layer's clock
 // (clock::NowMs() time; kForever: none), so a caller that computed the

@@ -8,7 +8,8 @@
 // Signals are caught async-signal-safely: the handler only writes the
 // signal's number into a pipe, which a thread of the layer reads and turns
 // into the request. Only the first request reaches the handler; later ones
-// (a second signal while the end is under way) change nothing.
+// change nothing, but for a second Ctrl+C: SIGINT while the end is under way
+// ends the process at once, as it does uncaught.
 #pragma once
 
 #include <functional>
@@ -26,7 +27,8 @@ SessionEndHandler SetSessionEndHandler(SessionEndHandler handler);
 
 // Asks for the end of the session from any thread (not from a signal
 // handler). The first request calls the handler on the calling thread;
-// returns true when this call was that first one.
+// returns true when this call was that first one. A later request by
+// SIGINT ends the process.
 bool RequestSessionEnd(SessionEndReason reason, int signal = 0);
 
 // True once a request was made.

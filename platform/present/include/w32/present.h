@@ -4,7 +4,7 @@
 //                   surface's damaged rectangles copied to the server, X input
 //                   fed back as the window system's raw input
 //   StartPresenter  the choice made at start: the X11 presenter when DISPLAY
-//                   names a server that answers, else headless
+//                   names a server that answers, headless when asked for
 //
 // The presenter runs a thread of its own. The window system's calls only
 // record what changed and wake that thread; it puts window surfaces that
@@ -102,9 +102,11 @@ class PresenterChoice {
   virtual bool OnDisplay() const = 0;  // true: the X11 presenter
 };
 
-// Installs the X11 presenter when $DISPLAY names a server that answers and
-// NVR_HEADLESS is unset or empty; otherwise a headless presenter that keeps
-// the windows in memory only. Writes one line to standard error saying which.
+// With NVR_HEADLESS set (not empty), installs a headless presenter that
+// keeps the windows in memory only; otherwise the X11 presenter when
+// $DISPLAY names a server that answers. Writes one line to standard error
+// saying which; without a display it says that the display cannot be opened
+// and answers null (the program then ends).
 std::unique_ptr<PresenterChoice> StartPresenter();
 
 }  // namespace w32::present

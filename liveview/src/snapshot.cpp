@@ -64,6 +64,7 @@ int SaveSnapshot(CString& folder, const w32::BYTE* pixels, int width, int height
     std::memset(&p, 0, sizeof p);
     if (w32::JpegInit(&p) != w32::JPEG_OK) {
       w32::JpegFree(&p);
+      w32::DeleteFile(path);  // the name claimed, still empty
       return 0;
     }
     p.DIBBytes = const_cast<w32::BYTE*>(pixels);

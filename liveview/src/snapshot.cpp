@@ -2,10 +2,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "w32/clock.h"
 #include "w32/fs.h"
 #include "w32/jpeg.h"
+#include "w32/kernel.h"
 
 namespace {
 
@@ -16,6 +18,27 @@ void Put16(unsigned char* p, unsigned v) {
 void Put32(unsigned char* p, unsigned long v) {
   Put16(p, v & 0xFFFF);
   Put16(p + 2, (v >> 16) & 0xFFFF);
+}
+
+// Takes the first free name of the snapshot, "name.jpg", "name_2.jpg",
+// "name_3.jpg" ...: a snapshot taken within the same second as an earlier
+// one keeps both pictures. The file is created empty, so the name is held
+// until the picture is written into it. Empty when no name can be had.
+CString ClaimSnapshotPath(const CString& folder, const CString& name) {
+  const CString stem = folder + name.Left(name.GetLength() - 4);
+  const CString extension = name.Right(4);
+  CString path = folder + name;
+  for (int n = 2; n <= 1000; ++n) {
+    const w32::HANDLE f = w32::CreateFile(path, w32::GENERIC_WRITE, 0, nullptr, w32::CREATE_NEW,
+                                          w32::FILE_ATTRIBUTE_NORMAL, 0);
+    if (f != w32::INVALID_HANDLE_VALUE) {
+      w32::CloseHandle(f);
+      return path;
+    }
+    if (w32::GetLastError() != w32::ERROR_FILE_EXISTS) break;
+    path = stem + "_" + CString(std::to_string(n).c_str()) + extension;
+  }
+  return CString();
 }
 
 }  // namespace
@@ -33,13 +56,15 @@ int SaveSnapshot(CString& folder, const w32::BYTE* pixels, int width, int height
   w32::GetLocalTime(&now);
   const CString name = SnapshotFileName(now, form);
   if (folder.IsEmpty() || folder[folder.GetLength() - 1] != '\\') folder += "\\";
-  const CString path = folder + name;
+  const CString path = ClaimSnapshotPath(folder, name);
+  if (path.IsEmpty()) return 0;
 
   if (form == SNAPSHOT_JPEG) {
     w32::JpegProperties p;
     std::memset(&p, 0, sizeof p);
     if (w32::JpegInit(&p) != w32::JPEG_OK) {
       w32::JpegFree(&p);
+      w32::DeleteFile(path);  // the name claimed, still empty
       return 0;
     }
     p.DIBBytes = const_cast<w32::BYTE*>(pixels);

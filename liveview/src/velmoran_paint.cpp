@@ -236,9 +236,23 @@ CString CVelmoranDlg::HeaderText() {
 }
 
 int CVelmoranDlg::SetStatusText(const char* text) {
+  return PutStatusText(text, StatusKind::kPlain);
+}
+
+int CVelmoranDlg::SetFailureText(const char* text) {
+  return PutStatusText(text, StatusKind::kFailure);
+}
+
+int CVelmoranDlg::PutStatusText(const char* text, StatusKind kind) {
   if (m_bFullScreen) return 1;
   TextLock lock;
   if (!lock.held()) return 0;  // the thread is being ended
+  const DWORD now = w32::GetTickCount();
+  if (kind == StatusKind::kRate && m_bFailureTextShown &&
+      now - m_dwFailureTextTick < kFailureTextHoldMs)
+    return 1;
+  m_bFailureTextShown = kind == StatusKind::kFailure;
+  m_dwFailureTextTick = now;
   m_strStatusText = text;
   // The area was last painted whole with these very texts and online users:
   // painting it again would draw the same pixels.
@@ -559,10 +573,7 @@ void CVelmoranDlg::UpdateRateTexts(DWORD now, DWORD elapsed, bool videoLoss) {
   if (IsModel626MFamily()) PostWindowMessage(m_hWnd, WM_UPDATETIMETEXT, 0, 0);
   const CString text = app->C_RtphParser.FrameText();
   SetHeaderText(text.IsEmpty() ? CString() : CString("HU: ") + text);
-  if (videoLoss)
-    SetStatusText("Video Loss!");
-  else
-    SetStatusText(frameText + dataText);
+  PutStatusText(videoLoss ? CString("Video Loss!") : frameText + dataText, StatusKind::kRate);
 }
 
 void CVelmoranDlg::OnTimer(w32::UINT_PTR id) {

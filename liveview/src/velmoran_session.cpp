@@ -216,7 +216,7 @@ void CVelmoranDlg::InstallRecorderHooks() {
 }
 
 w32::LRESULT CVelmoranDlg::OnRecordingEnded(w32::WPARAM recorder, w32::LPARAM writeFailed) {
-  if (writeFailed) SetStatusText(CRecorderResources::kWriteFailedText);
+  if (writeFailed) SetFailureText(CRecorderResources::kWriteFailedText);
   if (recorder == CRecorderResources::kManualRecorder) ShowRecordButtonState();
   return 0;
 }
@@ -361,6 +361,7 @@ w32::LRESULT CVelmoranDlg::OnSizeClassChanged(w32::WPARAM wParam, w32::LPARAM) {
 }
 
 w32::BOOL CVelmoranDlg::DestroyWindow() {
+  if (m_bClosing) return w32::FALSE;  // the close is asking the operator
   CAppState* app = g_lpApp;
   if (app) {
     app->C_AlarmRecord.ExitRecord();
@@ -370,9 +371,13 @@ w32::BOOL CVelmoranDlg::DestroyWindow() {
     if (!ExitLoginResource()) return w32::FALSE;
     if (!ExitProcessResource()) return w32::FALSE;
     if (!app->C_SettingINI.SaveSetting() && m_hWnd) {
-      // Said on standard error too; the window still shows it while it goes.
+      // Said on standard error too. The operator learns that the settings
+      // are lost from a box over the window, answered before it goes.
       SetStatusText(kSettingsNotSavedText);
       UpdateWindow();
+      m_bClosing = true;
+      MessageBox(kSettingsNotSavedText);
+      m_bClosing = false;
     }
     if (app->h_EndofShowImageEvent) w32::SetEvent(app->h_EndofShowImageEvent);
     w32::Sleep(100);

@@ -541,7 +541,8 @@ TEST_F(ClientProgramTest, AMissingOrDamagedSkinIsNamedOnceOnStandardError) {
 }
 
 // A program folder the client cannot write: the close button's orderly end
-// cannot save "Setting.ini", and says so on standard error.
+// cannot save "Setting.ini", and says so on standard error and in a box over
+// the main window, which stays until the box is answered.
 TEST_F(ClientProgramTest, ARefusedSettingsFileIsSaidAtTheClose) {
   emu::DeviceConfig cfg;
   cfg.multich = true;
@@ -560,7 +561,18 @@ TEST_F(ClientProgramTest, ARefusedSettingsFileIsSaidAtTheClose) {
   }
   LogIn();
   WaitForPicture();
+  const std::string main = WindowNamed("Tolvane : ");
+  ASSERT_FALSE(main.empty()) << Stderr();
   Xdotool("mousemove 703 14 click 1");  // the title bar's close button
+  ASSERT_TRUE(Eventually([&] {
+    const std::string focus = FocusedWindow();
+    return !focus.empty() && focus != main;
+  })) << "main "
+      << main << "\n"
+      << DescribeWindows() << Stderr();
+  EXPECT_EQ(WindowNamed("Tolvane : "), main);
+  EXPECT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << "the program ended under its box";
+  Xdotool("key Return");
   const int status = WaitForEnd();
   ASSERT_NE(status, -1) << Stderr();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << Stderr();

@@ -26,10 +26,12 @@
 #include "core/process_threads.h"
 #include "core/transport.h"
 #include "emu/device.h"
+#include "liveview/snapshot.h"
 #include "liveview/velmoran_dlg.h"
 #include "liveview/window_messages.h"
 #include "main_window_fixture.h"
 #include "resources/strings.h"
+#include "w32/clock.h"
 #include "w32/fs.h"
 #include "w32/kernel.h"
 #include "w32/paint.h"
@@ -1008,17 +1010,135 @@ TEST_F(MainWindowTest, AStalledStreamShowsAFrameRateOfZero) {
   EXPECT_EQ(std::string(LastFrameRateText()), "FR:0.00 fps ");
 }
 
+// The layer's clock stands still for a test (every press of a key falls in
+// the same second) and runs again before its window's orderly end, whose
+// stop steps wait real milliseconds.
+struct ManualClockForTheTest {
+  ManualClockForTheTest() { w32::clock::UseManual(); }
+  ~ManualClockForTheTest() { w32::clock::UseReal(); }
+};
+
+// The window of a 652M streaming at 15 fps, whose drawn frames the test
+// counts, recording into C:\rec and taking snapshots into C:\snap.
+class CountedFramesTest : public MainWindowTest {
+ protected:
+  void StartWindow() {
+    for (const char* folder : {"C:\\rec", "C:\\snap"})
+      std::filesystem::create_directories(w32::fs::ResolvePath(folder));
+    emu::DeviceConfig cfg;
+    cfg.model = "652M";
+    cfg.fps = 15;
+    Options o;
+    o.makeWindow = [this] {
+      auto w = std::make_unique<HeldDrawingDlg>();
+      window_ = w.get();
+      return std::unique_ptr<CVelmoranDlg>(std::move(w));
+    };
+    o.beforeWindow = [this](emu::Device&) {
+      app_.C_SettingINI.m_strRecordPath = "C:\\rec";
+      app_.C_SettingINI.m_strSnapshotPath = "C:\\snap";
+    };
+    Start(cfg, o);
+    ASSERT_TRUE(Eventually([&] { return app_.f_VideoActive != 0; }));
+  }
+  // Returns once a frame that began after the call has been drawn whole:
+  // its snapshot and its rate texts are done.
+  void WaitForAWholeFrame() {
+    const int drawn = window_->drawn_;
+    ASSERT_TRUE(Eventually([&] { return window_->drawn_ >= drawn + 2; }));
+  }
+  std::string Status() { return std::string(dlg_->StatusText()); }
+
+  w32::testkit::TempDrive drive_;
+  HeldDrawingDlg* window_ = nullptr;
+};
+
+// Five presses of SNAPSHOT within one second keep five pictures: the first
+// has the second's name, the others "_2" to "_5" before ".jpg".
+TEST_F(CountedFramesTest, SnapshotsOfOneSecondKeepEveryPicture) {
+  ManualClockForTheTest clock;
+  StartWindow();
+  for (int i = 0; i < 5; ++i) {
+    if (i % 2)
+      ClickOffCentre(IDC_SNAPSHOT);
+    else
+      Click(IDC_SNAPSHOT);
+    ASSERT_TRUE(Eventually([&] { return app_.f_SnapshotRequest == 0; }));
+    WaitForAWholeFrame();
+  }
+  w32::SYSTEMTIME now;
+  w32::GetLocalTime(&now);
+  const std::string stem = std::string(SnapshotFileName(now, SNAPSHOT_JPEG)).substr(0, 13);
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(w32::fs::ResolvePath("C:\\snap"))) {
+    names.push_back(e.path().filename().string());
+    std::ifstream in(e.path(), std::ios::binary);
+    const std::string jpeg((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GT(jpeg.size(), 100u) << names.back();
+    EXPECT_EQ(jpeg.substr(0, 2), "\xFF\xD8") << names.back();
+    EXPECT_EQ(jpeg.substr(jpeg.size() - 2), "\xFF\xD9") << names.back();
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{stem + ".jpg", stem + "_2.jpg", stem + "_3.jpg",
+                                             stem + "_4.jpg", stem + "_5.jpg"}));
+  EXPECT_TRUE(boxes_.Texts().empty());
+}
+
+// A recording stopped by a full disk says so on the status area, and the
+// frame-rate texts of the frames that go on arriving leave it there for ten
+// seconds of the layer's clock; then they show again.
+TEST_F(CountedFramesTest, AFailureTextStaysOnTheStatusAreaForTenSeconds) {
+  ManualClockForTheTest clock;
+  StartWindow();
+  const std::string failed = "Write record file is failed.Recording is stopped";
+  Click(IDC_RECORD);
+  ASSERT_TRUE(app_.C_UserRecord.RecordFileOpen());
+  ASSERT_TRUE(device_->WaitForFrames(device_->FramesSent() + 5, std::chrono::seconds(20)));
+  {
+    w32::testkit::DiskFull full(0);
+    ASSERT_TRUE(Eventually([&] { return !app_.C_UserRecord.RecordFileOpen(); }));
+    ASSERT_TRUE(Eventually([&] { return Status() == failed; })) << Status();
+  }
+  // A rate period ends with every step: the frame drawing (and the rate
+  // timer) would show its rate.
+  for (const std::uint64_t step : {2500, 2500, 2500, 2400}) {
+    desktop_->Advance(step);
+    WaitForAWholeFrame();
+    ASSERT_TRUE(desktop_->WaitIdle());
+    EXPECT_EQ(Status(), failed);
+  }
+  desktop_->Advance(2100);  // 12 s after the failure
+  WaitForAWholeFrame();
+  EXPECT_TRUE(Eventually([&] { return Status().rfind("FR:", 0) == 0; })) << Status();
+}
+
 // The close button's orderly end cannot write "Setting.ini" (its folder is
-// gone, or read-only): the window says so before it goes.
+// gone, or read-only): a box over the window says so before it goes, and
+// the window ends once the operator has answered it.
 TEST_F(MainWindowTest, CloseButtonSaysWhenTheSettingsCannotBeSaved) {
   w32::testkit::TempDrive drive;
   emu::DeviceConfig cfg;
   cfg.model = "652M";
   Start(cfg);
+  boxes_.LetBoxesShow(true);  // the box stays until the operator answers it
   app_.C_SettingINI.m_strProgramPath = "C:\\no such folder\\";
   Click(IDC_TITLE_CLOSE);
+  ASSERT_TRUE(boxes_.WaitForCount(1, 60000));
+  EXPECT_EQ(boxes_.At(0).text, "Setting.ini could not be saved!!");
+  EXPECT_EQ(boxes_.At(0).owner, hwnd_);
+  ASSERT_TRUE(desktop_->WaitIdle());
+  // The window is still there under its box.
+  EXPECT_TRUE(w32::IsWindow(hwnd_));
+  EXPECT_TRUE(desktop_->Visible(hwnd_));
+  const w32::HWND box = desktop_->TopLevels().at(0);
+  ASSERT_NE(box, hwnd_);
+  EXPECT_EQ(w32::GetWindow(box, w32::GW_OWNER), hwnd_);
+  const w32::HWND ok = w32::testkit::ChildByText(box, "OK");
+  ASSERT_NE(ok, 0u);
+  desktop_->Click(ok);
   EXPECT_EQ(ui_->Join(30000), -1);
   EXPECT_FALSE(w32::IsWindow(hwnd_));
+  EXPECT_EQ(boxes_.Count(), 1u);
   EXPECT_EQ(std::string(dlg_->m_strStatusText), "Setting.ini could not be saved!!");
 }
 

@@ -1,5 +1,7 @@
 // Snapshot files: one drawn frame written as "YYMMDDThhmmss.jpg" (or ".bmp")
-// into a folder, named by the local time when it is written.
+// into a folder, named by the local time when it is written; a name already
+// taken (a snapshot of the same second) gets "_2", "_3" ... before its
+// extension, so no snapshot replaces another.
 #pragma once
 
 #include "afx/cstring.h"

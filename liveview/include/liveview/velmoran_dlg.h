@@ -117,6 +117,13 @@ class CVelmoranDlg : public CDialog {
   // status bar; nothing in full screen. Any thread. 1 (0 when the wait for
   // the lock was interrupted).
   int SetStatusText(const char* text);
+  // A failure text (a recording stopped by a failed write): set as
+  // SetStatusText sets a text, and kept for kFailureTextHoldMs of the
+  // layer's clock against the frame-rate texts, which would replace it
+  // within two seconds, before it could be read. Any other text replaces it
+  // at once. Any thread.
+  int SetFailureText(const char* text);
+  static constexpr w32::DWORD kFailureTextHoldMs = 10000;
   // The texts and online users that the status area shows (texts' lock held).
   CString StatusAreaKey() const;
   // What the status area and the information box show is no longer known
@@ -184,6 +191,10 @@ class CVelmoranDlg : public CDialog {
   std::mutex m_csFullScreen;
   std::mutex m_csSkin;  // held while a PTZ panel skin is reloaded
   CString m_strStatusText;
+  // Set while the status text is a failure text; the tick count it was set
+  // at (both under the texts' lock).
+  bool m_bFailureTextShown = false;
+  w32::DWORD m_dwFailureTextTick = 0;
   CString m_strHeaderText;
   CString m_strAlarmText;
   // What the status area showed when it was last painted whole (under the
@@ -197,6 +208,9 @@ class CVelmoranDlg : public CDialog {
   w32::BOOL m_bAlarmAudioRequested = 0;
   // 1 after a start that went through every step.
   std::atomic<w32::BOOL> m_bStarted{0};
+  // Set while the close's settings box is up: a close request that arrives
+  // meanwhile is not a second close.
+  bool m_bClosing = false;
   // Tick count of the last frame drawn (the rate timer's check for a stall).
   std::atomic<w32::DWORD> m_dwLastFrameDrawnTick{0};
   // The one-second timer that keeps the frame rate true while no frame comes.
@@ -401,6 +415,12 @@ class CVelmoranDlg : public CDialog {
   // or as given.
   void ShowRecordButtonState();
   void ShowRecordButton(bool recording);
+  // How a status text stands to a failure text shown: a failure text
+  // replaces every text and is kept against the rate texts for a while; a
+  // rate text ("FR:..." or "Video Loss!") waits until then; any other text
+  // replaces every text.
+  enum class StatusKind { kPlain, kFailure, kRate };
+  int PutStatusText(const char* text, StatusKind kind);
 
   std::shared_ptr<w32::gdi::Surface> m_Surface;
   std::mutex m_MessageLock;

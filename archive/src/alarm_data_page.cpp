@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include "archive/system_config.h"
 #include "core/app_state.h"
@@ -10,6 +11,7 @@
 #include "core/process_threads.h"
 #include "w32/controls.h"
 #include "w32/fs.h"
+#include "w32/msgbox.h"
 #include "w32/proc.h"
 #include "w32/resources.h"
 
@@ -90,7 +92,21 @@ void StartPlayer(HWND owner, const CString& path) {
   if (!StartPlayerProgram(
           path, nullptr,
           CREATE_DEFAULT_ERROR_MODE | CREATE_NEW_PROCESS_GROUP | NORMAL_PRIORITY_CLASS))
-    MessageBox(owner, "Execuate player is failed", "", MB_OK);
+    // Titled as the program's other boxes of a player that did not start.
+    MessageBox(owner, "Execuate player is failed", GetMessageBoxAppName().c_str(), MB_OK);
+}
+
+// Renames the file at `path` (".dat") to "<name>-damaged.dat", or
+// "<name>-damaged_2.dat", "_3", ... when that is taken: an earlier file moved
+// aside is never replaced. A file that cannot be moved stays where it is.
+void MoveAside(const CString& path) {
+  const CString stem = path.Left(path.GetLength() - 4) + "-damaged";
+  for (int n = 1; n < 1000; ++n) {
+    const CString to =
+        n == 1 ? stem + ".dat" : stem + "_" + CString(std::to_string(n).c_str()) + ".dat";
+    if (MoveFile(path, to)) return;
+    if (GetLastError() != ERROR_ALREADY_EXISTS) return;
+  }
 }
 
 void Columns(CListCtrl& list) {
@@ -165,9 +181,12 @@ int AlarmDataPage::LoadAlarmList() {
   }
   g_SystemConfig.m_Header = header;
   if (header.wMagic != kAlarmDbMagic) {
+    // Not an alarm list (damaged, or of another program): it may still be
+    // the only index of the alarm recordings, so it is moved aside whole
+    // and the next alarm starts a new list.
     g_SystemConfig.AlarmDB_FreeBuffer();
     CloseHandle(f);
-    DeleteFile(path);
+    MoveAside(path);
     return 0;
   }
   if (header.wCount == 0) {

@@ -192,9 +192,14 @@ void CAlarmRecord::Finish() {
     m_File.CloseFile();
   }
   AddEntry(m_File.m_dwClosedFrames);
-  if (m_File.WriteFailed()) ReportEnd(kAlarmRecorder, true);
+  const bool writeFailed = m_File.WriteFailed();
+  if (writeFailed) ReportEnd(kAlarmRecorder, true);
   StoreHandle(m_hRecordFile, 0);
-  w32::InterlockedExchange(&m_fTriggered, 0);
+  // A recording ended by a failed write (a full disk) stays triggered until
+  // its alarm ends, as one whose file could not be created: the same alarm
+  // starts no new file, which would stay empty and be listed with 0 frames.
+  // The parser's stop at the alarm's end makes the recorder ready again.
+  if (!writeFailed) w32::InterlockedExchange(&m_fTriggered, 0);
   SetRecording(0);
   m_bInfoPending = 0xFF;
 }

@@ -310,6 +310,8 @@ DWORD DownloadFileThread(LPVOID param) {
   }
   conn.Close();
   if (total == 0) {
+    // Nothing recorded there: no empty file is left to pass for a download.
+    DiscardFile(path);
     status(4);
     PlayerNoticeEnd(1);
     dlg->m_bFinished = 1;

@@ -31,6 +31,11 @@ constexpr auto Item = DialogItem;
 DialogTemplate Frame(int id, const char* caption, int cx, int cy) {
   return SansSerifFrame(id, caption, kSansDialogStyle, cx, cy);
 }
+// The viewers open centred on the settings sheet they are run from, moved
+// onto the work area where that would put them past an edge.
+DialogTemplate CentredFrame(int id, const char* caption, int cx, int cy) {
+  return SansSerifFrame(id, caption, kSansDialogStyle | DS_CENTER, cx, cy);
+}
 
 using Filter = CServerLogViewer::FilterBox;
 
@@ -53,7 +58,7 @@ const DWORD kListStyle = WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_
 void RegisterTemplates() {
   static std::once_flag once;
   std::call_once(once, [] {
-    DialogTemplate dvr = Frame(CDvrServerLogDlg::IDD, "Server Log", 420, 260);
+    DialogTemplate dvr = CentredFrame(CDvrServerLogDlg::IDD, "Server Log", 420, 260);
     dvr.items.push_back(Item(WC_LISTVIEW, kList, "", 7, 7, 300, 246, kListStyle));
     for (int i = 0; i < 14; ++i)
       dvr.items.push_back(Item("Button", kDvrFilters[i].id, kDvrFilters[i].caption, 315, 7 + i * 15,
@@ -61,7 +66,7 @@ void RegisterTemplates() {
     dvr.items.push_back(Item("Button", IDOK, "OK", 330, 236, 70, 16, kVisible | BS_DEFPUSHBUTTON));
     RegisterDialogTemplate(dvr);
 
-    DialogTemplate other = Frame(CServerLogDialog::IDD, "Server Log", 420, 230);
+    DialogTemplate other = CentredFrame(CServerLogDialog::IDD, "Server Log", 420, 230);
     other.items.push_back(Item(WC_LISTVIEW, kList, "", 7, 7, 300, 216, kListStyle));
     for (int i = 0; i < 11; ++i) {
       // The success boxes of mail and FTP are in the template without the visible style.

@@ -36,6 +36,8 @@ enum : int {
 // How long a cancelled fetch gets to end by itself before it is terminated.
 constexpr DWORD kStopGrace = 110;
 
+const char kLogFetchFailed[] = "The server log could not be fetched from the device.";
+
 void RegisterTemplate() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -209,8 +211,12 @@ LRESULT ToolBoxPropertyPage::OnServerLogFetched(WPARAM wParam, LPARAM) {
       viewer.DoModal();
     }
     EndFetch();
-  } else if (wParam == 2 || wParam == 4) {
+  } else if (wParam == 2) {
+    EndFetch();  // the device holds no records: nothing to show
+  } else if (wParam == 4) {
+    // A failed fetch must not look like an empty log.
     EndFetch();
+    MessageBox(kLogFetchFailed);
   }
   return 0;
 }

@@ -1,8 +1,8 @@
 // The network backup's stream read by its download thread from a loopback
 // peer that answers with the input. A complete download's ".dvr" file holds
 // exactly the payloads of the data frames before the first end frame; one
-// cut short or ended by the device leaves no file; and the thread always
-// reports the status the stream calls for.
+// cut short, ended by the device or without data leaves no file; and the
+// thread always reports the status the stream calls for.
 
 #include <cstring>
 #include <filesystem>
@@ -106,10 +106,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string expected;
   unsigned expectedStatus = 0;
   Expect(data, size, &expected, &expectedStatus);
-  // A download cut short (3) or ended by the device (7) leaves no file that
-  // could pass for a whole one; a complete one is exactly the payloads.
+  // A download cut short (3), without data (4) or ended by the device (7)
+  // leaves no file that could pass for a whole one; a complete one is
+  // exactly the payloads.
   const std::string file = home.Root() + "/fuzz.dvr";
-  if (expectedStatus == 3 || expectedStatus == 7) {
+  if (expectedStatus == 3 || expectedStatus == 4 || expectedStatus == 7) {
     FUZZ_CHECK(!std::filesystem::exists(file), "an unfinished download left its file");
   } else {
     FUZZ_CHECK(fuzz::ReadFile(file) == expected, "file is not the payloads");

@@ -1,5 +1,6 @@
-// The "Alarm List" page hosted in a property sheet of the test's own, on
-// "AlarmData.dat" files written here.
+// The "Alarm List" page on "AlarmData.dat" files written here: hosted in a
+// property sheet of the test's own, and in the program's settings sheet
+// logged in to the emulated device.
 #include "archive/alarm_data_page.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "../config/sheet_fixture.h"
 #include "archive/system_config.h"
 #include "archive_test_util.h"
 #include "w32/controls.h"
@@ -110,6 +112,50 @@ class AlarmPageTest : public ::testing::Test {
   HWND sheet_hwnd_ = 0, page_hwnd_ = 0, lv_ = 0;
 };
 
+// SYSTEM CONFIG's sheet against a 652M, its program folder C:\prog.
+class AlarmListSheetTest : public config_test::SheetFixture {
+ protected:
+  void SetUp() override {
+    SheetFixture::SetUp();
+    app_.C_SettingINI.m_strProgramPath = "C:\\prog\\";
+    drive_.Write("prog/.keep", "");
+  }
+  void TearDown() override {
+    SheetFixture::TearDown();
+    g_SystemConfig.AlarmDB_FreeBuffer();
+    g_SystemConfig.m_fDirty = 0;
+    SetMessageBoxAppName("");
+  }
+  // Opens the sheet and chooses "Alarm List" in its page tree; the page.
+  HWND OpenAlarmList() {
+    Open();
+    const HWND tree = Sheet()->GetTreeControl()->m_hWnd;
+    std::vector<LPARAM> items;
+    for (LPARAM i = SendMessage(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0); i;
+         i = SendMessage(tree, TVM_GETNEXTITEM, TVGN_NEXT, i))
+      items.push_back(i);
+    for (std::size_t k = 0; k < items.size(); ++k)
+      for (LPARAM c = SendMessage(tree, TVM_GETNEXTITEM, TVGN_CHILD, items[k]); c;
+           c = SendMessage(tree, TVM_GETNEXTITEM, TVGN_NEXT, c))
+        items.push_back(c);
+    for (LPARAM i : items) {
+      char text[64] = {};
+      TVITEMA item{};
+      item.mask = TVIF_TEXT;
+      item.hItem = HTREEITEM(i);
+      item.pszText = text;
+      item.cchTextMax = sizeof text;
+      SendMessage(tree, TVM_GETITEMA, 0, LPARAM(&item));
+      if (std::string(text) == "Alarm List") SendMessage(tree, TVM_SELECTITEM, TVGN_CARET, i);
+    }
+    desk_.WaitIdle();
+    return HWND(SendMessage(sheet_, PSM_GETCURRENTPAGEHWND, 0, 0));
+  }
+
+  testkit::TempDrive drive_;
+  testkit::MessageBoxRecorder boxes_;
+};
+
 }  // namespace
 
 TEST_F(AlarmPageTest, MissingFileBecomesAnEmptyList) {
@@ -189,30 +235,15 @@ TEST_F(AlarmPageTest, AListThatCannotBeRewrittenIsKeptAndTheOperatorTold) {
   EXPECT_EQ(boxes_.Count(), 2u);
 }
 
-TEST_F(AlarmPageTest, AListOfAnotherFormatOrWithoutAWholeHeaderIsDeleted) {
-  struct Case {
-    std::string bytes;
-    std::size_t boxes;
-  };
-  const Case cases[] = {
-      {Db(5, {"C:\\rec\\a1.qmk"}).replace(0, 2, "\x12\x34"), 0},  // wrong magic: silently
-      {std::string("\x87", 1), 1},                                // the header cannot be read
-  };
-  for (const Case& c : cases) {
-    env_.Drive().Write("prog/AlarmData.dat", c.bytes);
-    const std::size_t before = boxes_.Count();
-    Open();
-    EXPECT_EQ(Rows(), 0);
-    EXPECT_FALSE(std::filesystem::exists(env_.Drive().Path("prog/AlarmData.dat")));
-    ASSERT_EQ(boxes_.Count(), before + c.boxes);
-    if (c.boxes) {
-      EXPECT_EQ(boxes_.At(before).text, "Read alarm database file is failed");
-    }
-    Press(1068);  // nothing to delete
-    EXPECT_EQ(boxes_.Texts().back(), "No item could be deleted");
-    TearDown();
-    ui_.reset();
-  }
+TEST_F(AlarmPageTest, AListWithoutAWholeHeaderIsDeleted) {
+  env_.Drive().Write("prog/AlarmData.dat", std::string("\x87", 1));
+  Open();
+  EXPECT_EQ(Rows(), 0);
+  EXPECT_FALSE(std::filesystem::exists(env_.Drive().Path("prog/AlarmData.dat")));
+  ASSERT_EQ(boxes_.Count(), 1u);
+  EXPECT_EQ(boxes_.At(0).text, "Read alarm database file is failed");
+  Press(1068);  // nothing to delete
+  EXPECT_EQ(boxes_.Texts().back(), "No item could be deleted");
 }
 
 // Play and a double click start the player program on the selected
@@ -252,4 +283,55 @@ TEST_F(AlarmPageTest, PlayAndDoubleClickStartThePlayerOnTheRecording) {
   EXPECT_EQ(boxes_.Count(), 0u);
   ::unsetenv("NVR_STUB_LOG");
   ::unsetenv("NVR_STUB_SCRIPT");
+}
+
+// A list that does not start with its marker may still be the only index of
+// the alarm recordings: opening the page moves it aside byte for byte, never
+// over a list moved aside before, and the page starts an empty list.
+TEST_F(AlarmListSheetTest, AListWithoutItsMarkerIsMovedAsideWhole) {
+  Connect("652M");
+  const std::string first = Db(5, {"C:\\rec\\a1.qmk"}).replace(0, 2, "\x12\x34");
+  const std::string second("\x99\x87\x01\x00\xff\x00junk", 10);
+  drive_.Write("prog/AlarmData.dat", first);
+  const HWND page = OpenAlarmList();
+  ASSERT_NE(page, 0u);
+  ASSERT_EQ(page, Sheet()->m_AlarmDataPage.m_hWnd);
+  EXPECT_EQ(RowCount(Item(page, 1364)), 0);
+  EXPECT_FALSE(drive_.Exists("prog/AlarmData.dat"));
+  EXPECT_EQ(drive_.Read("prog/AlarmData-damaged.dat"), first);
+
+  drive_.Write("prog/AlarmData.dat", second);
+  desk_.Click(Item(page, 1311));  // Refresh
+  desk_.WaitIdle();
+  EXPECT_EQ(RowCount(Item(page, 1364)), 0);
+  EXPECT_FALSE(drive_.Exists("prog/AlarmData.dat"));
+  EXPECT_EQ(drive_.Read("prog/AlarmData-damaged.dat"), first);
+  EXPECT_EQ(drive_.Read("prog/AlarmData-damaged_2.dat"), second);
+
+  // With no list left, Refresh starts the new one.
+  desk_.Click(Item(page, 1311));
+  desk_.WaitIdle();
+  EXPECT_EQ(drive_.Read("prog/AlarmData.dat"), std::string("\x87\x99\x00\x00", 4));
+  EXPECT_EQ(boxes_.Count(), 0u);
+}
+
+// Play with no player program in the program folder: the box that says so
+// carries the program's name as its title, as its other boxes do.
+TEST_F(AlarmListSheetTest, APlayerThatCannotStartIsReportedUnderTheProgramsTitle) {
+  SetMessageBoxAppName("nvr-client");  // as the application object names its boxes
+  Connect("652M");
+  drive_.Write("rec/a1.qmk", "x");
+  drive_.Write("prog/AlarmData.dat", Db(1, {"C:\\rec\\a1.qmk"}));
+  const HWND page = OpenAlarmList();
+  ASSERT_NE(page, 0u);
+  ASSERT_EQ(Text(page, 1040), "C:\\rec\\a1.qmk");
+  boxes_.LetBoxesShow(true);
+  desk_.Click(Item(page, 1367));  // Play
+  const HWND box = desk_.WaitFor("#32770", "nvr-client");
+  ASSERT_NE(box, 0u);
+  ASSERT_EQ(boxes_.Count(), 1u);
+  EXPECT_EQ(boxes_.At(0).text, "Execuate player is failed");
+  ASSERT_TRUE(testkit::ClickButton(desk_, box, "OK"));
+  desk_.WaitIdle();
+  EXPECT_EQ(desk_.Find("#32770", "nvr-client"), 0u);
 }

@@ -175,3 +175,39 @@ TEST_F(BackupWindowTest, CopyToCdWritesTheDownloadIntoAnImageFile) {
   ASSERT_TRUE(desktop_->WaitIdle());
   Click(IDC_SYSTEM_CONFIG);  // the sheet goes
 }
+
+// A backup of a stretch the device holds no data for: the dialog says so,
+// and no empty ".dvr" is left to pass for a download; the page offers the
+// same name again.
+TEST_F(BackupWindowTest, ABackupWithoutDataSaysSoAndLeavesNoFile) {
+  std::filesystem::create_directories(drive_.Path("rec"));
+  emu::DeviceConfig cfg;
+  cfg.model = "626M";
+  cfg.faults.push_back(emu::ParseFault("backup mode=nodata"));
+  liveview_test::Options o;
+  o.beforeWindow = [this](emu::Device&) {
+    app_.C_SettingINI.m_strNetworkFileDirectory = "C:\\rec\\";
+  };
+  Start(cfg, o);
+  ASSERT_TRUE(Eventually([&] { return app_.f_VideoActive != 0; }));
+  const HWND page = OpenBackupPage();
+  ASSERT_NE(page, 0u);
+  EXPECT_EQ(desktop_->Text(desktop_->Child(page, 1042)), "C:\\rec\\CH01_0001.dvr");
+  SendMessage(desktop_->Child(page, 1195), CB_SETCURSEL, 0, 0);
+  desktop_->Click(desktop_->Child(page, 1068));  // Start
+  HWND dialog = 0;
+  ASSERT_TRUE(Eventually(
+      [&] {
+        dialog = ProgressDialog();
+        return dialog && desktop_->Text(desktop_->Child(dialog, IDCANCEL)) == "Exit";
+      },
+      60));
+  EXPECT_EQ(desktop_->Text(desktop_->Child(dialog, 1448)), "DVR doesn't contain the record data.");
+  EXPECT_FALSE(std::filesystem::exists(drive_.Path("rec/CH01_0001.dvr")));
+  ASSERT_TRUE(testkit::ClickButton(*desktop_, dialog, "Exit"));
+  ASSERT_TRUE(desktop_->WaitIdle());
+  EXPECT_EQ(desktop_->Text(desktop_->Child(page, 1042)), "C:\\rec\\CH01_0001.dvr");
+  EXPECT_TRUE(std::filesystem::is_empty(drive_.Path("rec")));
+  for (const auto& text : boxes_.Texts()) ADD_FAILURE() << text;
+  Click(IDC_SYSTEM_CONFIG);  // the sheet goes
+}

@@ -230,10 +230,10 @@ TEST_F(BackupTest, StreamEndsAndFailures) {
     const char* status;
     size_t bytes;
   };
-  // A download that did not complete leaves no file that could pass for a
-  // whole one: its name is free again for the next download.
+  // A download that did not complete, or brought no data, leaves no file
+  // that could pass for a whole one: its name is free again for the next.
   const Case cases[] = {
-      {"backup mode=nodata", "DVR doesn't contain the record data.", 0},
+      {"backup mode=nodata", "DVR doesn't contain the record data.", size_t(-1)},
       {"backup mode=drop at=1", "Download file is failed!", size_t(-1)},
       {"backup mode=end6 at=2", "Wait a monent and retry again.", size_t(-1)},
       {"backup mode=unknown at=1", "Download process is finished", 8192},

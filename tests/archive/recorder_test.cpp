@@ -276,6 +276,9 @@ TEST_F(RecorderTest, AFullDiskStopsTheRecordingWithACompleteFile) {
     EXPECT_EQ(f.trailerCount, 3u);
     EXPECT_EQ(f.values, Range(0, 3));
     if (alarmRecording) {
+      // The alarm stays triggered until it ends: it starts no new file.
+      EXPECT_EQ(alarm().m_fTriggered, 1);
+      EXPECT_EQ(alarm().StopRecord(), 1);
       EXPECT_EQ(alarm().m_fTriggered, 0);
       ASSERT_EQ(AlarmList().size(), 1u);
       EXPECT_EQ(AlarmList()[0].dwFrames, 3u);

@@ -4,15 +4,19 @@
 // receive thread, new folders applied through the settings sheet.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "../liveview/main_window_fixture.h"
 #include "archive/recorder_resources.h"
+#include "archive/system_config.h"
 #include "config/system_sheet.h"
 #include "core/utilities.h"
 #include "w32/clock.h"
+#include "w32/controls.h"
 #include "w32/fs.h"
 #include "w32/testkit_fs.h"
 #include "w32/testkit_media.h"
@@ -81,11 +85,116 @@ class RecorderWindowTest : public liveview_test::MainWindowTest {
     return shown == image ? image : -1;
   }
 
+  // The entries of the alarm list in the program folder C:\prog.
+  std::vector<AlarmDbRecord> AlarmList() {
+    const std::string b = drive_.Read("prog/AlarmData.dat");
+    std::vector<AlarmDbRecord> items;
+    if (b.size() < sizeof(AlarmDbHeader)) return items;
+    const std::size_t count = std::uint8_t(b[2]) | std::size_t(std::uint8_t(b[3])) << 8;
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::size_t at = sizeof(AlarmDbHeader) + k * sizeof(AlarmDbRecord);
+      if (at + sizeof(AlarmDbRecord) > b.size()) break;
+      items.emplace_back();
+      std::memcpy(&items.back(), b.data() + at, sizeof(AlarmDbRecord));
+    }
+    return items;
+  }
+  // The settings sheet's "Alarm List" page, opened with SYSTEM CONFIG.
+  w32::HWND OpenAlarmList() {
+    Click(IDC_SYSTEM_CONFIG);
+    const w32::HWND sheet = desktop_->WaitFor("#32770", "System setting");
+    if (!sheet) return 0;
+    const w32::HWND tree = app_.p_SystemSheet->GetTreeControl()->m_hWnd;
+    std::vector<w32::LPARAM> items;
+    for (w32::LPARAM i = w32::SendMessage(tree, w32::TVM_GETNEXTITEM, w32::TVGN_ROOT, 0); i;
+         i = w32::SendMessage(tree, w32::TVM_GETNEXTITEM, w32::TVGN_NEXT, i))
+      items.push_back(i);
+    for (std::size_t k = 0; k < items.size(); ++k)
+      for (w32::LPARAM c = w32::SendMessage(tree, w32::TVM_GETNEXTITEM, w32::TVGN_CHILD, items[k]);
+           c; c = w32::SendMessage(tree, w32::TVM_GETNEXTITEM, w32::TVGN_NEXT, c))
+        items.push_back(c);
+    for (w32::LPARAM i : items) {
+      char text[64] = {};
+      w32::TVITEMA item{};
+      item.mask = w32::TVIF_TEXT;
+      item.hItem = w32::HTREEITEM(i);
+      item.pszText = text;
+      item.cchTextMax = sizeof text;
+      w32::SendMessage(tree, w32::TVM_GETITEMA, 0, w32::LPARAM(&item));
+      if (std::string(text) == "Alarm List")
+        w32::SendMessage(tree, w32::TVM_SELECTITEM, w32::TVGN_CARET, i);
+    }
+    desktop_->WaitIdle();
+    return w32::HWND(w32::SendMessage(sheet, w32::PSM_GETCURRENTPAGEHWND, 0, 0));
+  }
+
   w32::testkit::TempDrive drive_;
   w32::testkit::AudioCapture sound_;
 };
 
 }  // namespace
+
+// A disk that fills during an alarm: the recording stops with its file
+// complete and listed, and says so; the rest of that alarm starts no new
+// file (which would stay empty and be listed with 0 frames); the next alarm
+// records again. The Alarm List page shows the two recordings.
+TEST_F(RecorderWindowTest, AFullDiskEndsTheAlarmsRecordingAndTheRestOfTheAlarmWritesNothing) {
+  w32::clock::UseManual();  // the status text stays put
+  drive_.Write("prog/.keep", "");
+  app_.C_SettingINI.m_strProgramPath = "C:\\prog\\";
+  emu::DeviceConfig cfg;
+  cfg.fps = 0;
+  cfg.faults = {emu::ParseFault("event mode=alarm bits=0x1 frames=200 at=20"),
+                emu::ParseFault("frame mode=gate at=60"),
+                emu::ParseFault("event mode=alarm bits=0x1 frames=20 at=300")};
+  StartWindow(cfg);
+  // The stream waits before frame 60: the first alarm's file has its frames.
+  ASSERT_TRUE(device_->WaitForFrames(60, std::chrono::seconds(60)));
+  ASSERT_TRUE(Eventually([&] {
+    const auto files = FilesIn("C:\\rec", "ALARM_MJPEG_");
+    return files.size() == 1 && std::filesystem::file_size(files[0]) > 1000;
+  }));
+  {
+    // Room for the file's index trailer and its list entry (and, were it
+    // tried, a new file's header), not for another picture.
+    w32::testkit::DiskFull full(1500);
+    device_->OpenStreamGate();
+    ASSERT_TRUE(Eventually([&] { return !AlarmList().empty(); }));
+    ASSERT_TRUE(Eventually([&] {
+      return std::string(dlg_->StatusText()) == "Write record file is failed.Recording is stopped";
+    }));
+    // The alarm goes on for another 160 frames.
+    ASSERT_TRUE(device_->WaitForFrames(240, std::chrono::seconds(60)));
+  }
+  // The second alarm, on a disk with room again.
+  ASSERT_TRUE(device_->WaitForFrames(400, std::chrono::seconds(60)));
+  ASSERT_TRUE(Eventually([&] {
+    return AlarmList().size() >= 2 &&
+           !w32::InterlockedCompareExchange(&app_.C_AlarmRecord.m_fRecording, 0, 0);
+  }));
+  const auto files = FilesIn("C:\\rec", "ALARM_MJPEG_");
+  EXPECT_EQ(files.size(), 2u);
+  const auto list = AlarmList();
+  ASSERT_EQ(list.size(), 2u);
+  for (const AlarmDbRecord& r : list) EXPECT_GT(r.dwFrames, 0u) << r.szPath;
+  EXPECT_STRNE(list[0].szPath, list[1].szPath);
+
+  const w32::HWND page = OpenAlarmList();
+  ASSERT_NE(page, 0u);
+  const w32::HWND rows = desktop_->Child(page, 1364);
+  ASSERT_EQ(w32::SendMessage(rows, w32::LVM_GETITEMCOUNT, 0, 0), 2);
+  for (int row = 0; row < 2; ++row) {
+    char frames[32] = {};
+    w32::LVITEMA cell{};
+    cell.iSubItem = 3;
+    cell.pszText = frames;
+    cell.cchTextMax = sizeof frames;
+    w32::SendMessage(rows, w32::LVM_GETITEMTEXTA, w32::WPARAM(row), w32::LPARAM(&cell));
+    EXPECT_EQ(std::to_string(list[row].dwFrames), frames) << row;
+  }
+  Click(IDC_SYSTEM_CONFIG);  // the sheet goes
+  for (const auto& t : boxes_.Texts()) ADD_FAILURE() << t;
+}
 
 // A manual recording stopped by a full disk says so in the status bar and
 // puts the record button back to idle; the next click starts a new file.

@@ -1,11 +1,13 @@
 // The "General" page against the emulated device: versions and MAC, what
 // each model and firmware shows, the title and name lengths, the record
-// limit, and the event-log fetch with its cancel and its viewer.
+// limit, and the event-log fetch with its cancel, its failure and its viewer.
 #include "config/general_page.h"
 
+#include <chrono>
 #include <cstring>
 
 #include "sheet_fixture.h"
+#include "w32/msgbox.h"
 
 namespace {
 
@@ -121,6 +123,89 @@ TEST_F(GeneralPageTest, ServerLogFetchesCancelsAndStopsWithTheSheet) {
   desk_.Click(GetDlgItem(viewer, 1069));
   desk_.WaitIdle();
   EXPECT_EQ(Text(page, 1068), "Server Log");
+}
+
+// A fetch the device refuses says so in a box over the sheet; an empty log
+// only gives the button back.
+TEST_F(GeneralPageTest, AFailedServerLogFetchIsReported) {
+  SetMessageBoxAppName("nvr-client");  // as the application object names its boxes
+  testkit::MessageBoxRecorder boxes;
+  boxes.LetBoxesShow(true);
+  Connect("652M", "1010");
+  Open();
+  HWND page = ShowPage(ToolBoxPropertyPage::IDD);
+  ASSERT_NE(page, 0u);
+  device_->AddFault("reply path=/Getlog.cgi mode=status status=500");
+  desk_.Click(Item(page, 1068));
+  const HWND box = desk_.WaitFor("#32770", "nvr-client");
+  ASSERT_NE(box, 0u);
+  EXPECT_EQ(GetWindow(box, GW_OWNER), sheet_);
+  ASSERT_EQ(boxes.Count(), 1u);
+  EXPECT_EQ(boxes.At(0).text, "The server log could not be fetched from the device.");
+  EXPECT_EQ(Text(page, 1068), "Server Log");
+  ASSERT_TRUE(testkit::ClickButton(desk_, box, "OK"));
+  desk_.WaitIdle();
+  EXPECT_EQ(desk_.Find("#32770", "nvr-client"), 0u);
+
+  ReplyWith("/Getlog.cgi", "COUNT=0;");
+  device_->ClearRequestLog();
+  desk_.Click(Item(page, 1068));
+  ASSERT_TRUE(device_->WaitForPath("/Getlog.cgi", std::chrono::seconds(5)));
+  ASSERT_TRUE(Until([&] { return Text(page, 1068) == "Server Log"; }));
+  desk_.WaitIdle();
+  EXPECT_EQ(boxes.Count(), 1u);
+  EXPECT_EQ(desk_.Find("#32770", "Server Log"), 0u);
+  SetMessageBoxAppName("");
+}
+
+// Each family's viewer opens centred on the sheet, and is moved onto the
+// work area where centring would put it past an edge.
+TEST_F(GeneralPageTest, TheServerLogViewerIsCentredOnTheSheetAndKeptOnTheWorkArea) {
+  RECT work{};
+  SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+  struct Family {
+    const char* model;
+    int close;  // OK, or EXIT
+  };
+  for (const Family& f : {Family{"626M", IDOK}, Family{"652M", 1069}}) {
+    SCOPED_TRACE(f.model);
+    Connect(f.model);
+    Open();
+    const HWND page = ShowPage(ToolBoxPropertyPage::IDD);
+    ASSERT_NE(page, 0u);
+    const RECT s0 = desk_.WindowRect(sheet_);
+    const int sw = s0.right - s0.left, sh = s0.bottom - s0.top;
+    // The sheet inside the work area, then half past its right and bottom
+    // edges, then half past its left and top edges.
+    const POINT places[] = {{(work.left + work.right - sw) / 2, (work.top + work.bottom - sh) / 2},
+                            {work.right - sw / 2, work.bottom - sh / 2},
+                            {work.left - sw / 2, work.top - sh / 2}};
+    for (int k = 0; k < 3; ++k) {
+      SCOPED_TRACE(k);
+      SetWindowPos(sheet_, 0, places[k].x, places[k].y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+      desk_.WaitIdle();
+      desk_.Click(Item(page, 1068));
+      const HWND viewer = desk_.WaitFor("#32770", "Server Log");
+      ASSERT_NE(viewer, 0u);
+      desk_.WaitIdle();
+      const RECT s = desk_.WindowRect(sheet_), v = desk_.WindowRect(viewer);
+      const int vw = v.right - v.left, vh = v.bottom - v.top;
+      if (k == 0) {
+        EXPECT_NEAR(v.left + vw / 2, s.left + sw / 2, 1);
+        EXPECT_NEAR(v.top + vh / 2, s.top + sh / 2, 1);
+      } else if (k == 1) {
+        EXPECT_EQ(v.right, work.right);
+        EXPECT_EQ(v.bottom, work.bottom);
+      } else {
+        EXPECT_EQ(v.left, work.left);
+        EXPECT_EQ(v.top, work.top);
+      }
+      desk_.Click(GetDlgItem(viewer, f.close));
+      desk_.WaitIdle();
+      ASSERT_EQ(desk_.Find("#32770", "Server Log"), 0u);
+    }
+    Close();
+  }
 }
 
 TEST_F(GeneralPageTest, TurboStepKeptWhenThePageIsNotShown) {

@@ -50,9 +50,11 @@ class CAlarmRecord : public CFileRecorder {
 
   // 0xFF: the next pooled frame stamps the start time of the alarm-list entry.
   w32::BYTE m_bInfoPending = 0xFF;
-  volatile w32::LONG m_fTriggered = 0;  // set by StartRecord, cleared once closed
-  volatile w32::LONG m_fExit = 0;       // the thread ends after the current recording
-  w32::WORD m_wPooledFrames = 0;        // frames pooled since the thread started, up to 21
+  // Set by StartRecord; cleared once closed, or after a failed write by the
+  // stop at the alarm's end.
+  volatile w32::LONG m_fTriggered = 0;
+  volatile w32::LONG m_fExit = 0;  // the thread ends after the current recording
+  w32::WORD m_wPooledFrames = 0;   // frames pooled since the thread started, up to 21
 
  private:
   void Record(w32::HANDLE endEvent);

@@ -31,7 +31,6 @@ using namespace w32;
 
 namespace {
 
-constexpr BYTE kCgiCancelBackup = 25;
 constexpr WORD kTimeout = 15;
 constexpr int kSendSeconds = 10, kReceiveSeconds = 10;
 constexpr DWORD kBlock = 2048;
@@ -423,11 +422,11 @@ void CNetworkBackupDlg::OnCancel() {
   }
   if (!m_bFinished && IsModel626MFamily() && g_lpApp &&
       CompareFWVersion("1043", g_lpApp->str_FWVersion) != 2) {
-    CCgiRequest request(kCgiCancelBackup);
+    CCgiRequest request(CGI_CANCEL_NB);
     const CString cookie = GetSessionCookie();
     if (!cookie.IsEmpty()) request.AddParam("Cookie", cookie);
-    IxtalSendCommand(kCgiCancelBackup, request.GetBuffer(), nullptr, 0, nullptr, nullptr, 0,
-                     nullptr, kTimeout, kTimeout);
+    IxtalSendCommand(CGI_CANCEL_NB, request.GetBuffer(), nullptr, 0, nullptr, nullptr, 0, nullptr,
+                     kTimeout, kTimeout);
   }
   EndDialog(0);
 }

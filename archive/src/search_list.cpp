@@ -20,8 +20,6 @@ BYTE g_PlaybackRequest[12] = {};
 
 namespace {
 
-constexpr BYTE kCgiGetHdd = 17;
-constexpr BYTE kCgiGetSearchList = 23;
 constexpr WORD kTimeout = 15;
 constexpr DWORD kReplySize = 2048;
 constexpr UINT kMaxList = 2048;
@@ -89,13 +87,13 @@ HddList ReadHddList(const BYTE* reply) {
 }
 
 bool RequestHddMap(BYTE (&map)[32], BYTE& extra) {
-  CCgiRequest request(kCgiGetHdd);
+  CCgiRequest request(CGI_GET_DVR_HDD);
   const CString cookie = GetSessionCookie();
   if (!cookie.IsEmpty()) request.AddParam("Cookie", cookie);
   BYTE reply[1024] = {};
   LONG length = 0;
-  if (!IxtalSendCommand(kCgiGetHdd, request.GetBuffer(), nullptr, 0, nullptr, reply, sizeof reply,
-                        &length, kTimeout, kTimeout))
+  if (!IxtalSendCommand(CGI_GET_DVR_HDD, request.GetBuffer(), nullptr, 0, nullptr, reply,
+                        sizeof reply, &length, kTimeout, kTimeout))
     return false;
   const HddList disks = ReadHddList(reply);
   std::memcpy(map, disks.map, sizeof map);
@@ -389,7 +387,7 @@ void CEventPage::OnDownloadHddList() {
   const char* state = "LAST";
   auto reply = std::make_unique<BYTE[]>(kReplySize);
   while (m_arrEntries.size() < m_uMaxListNumber) {
-    CCgiRequest request(kCgiGetSearchList);
+    CCgiRequest request(CGI_GET_SEARCH_LIST);
     const CString cookie = GetSessionCookie();
     if (!cookie.IsEmpty()) request.AddParam("Cookie", cookie);
     request.AddParam("STATE", state);
@@ -398,8 +396,8 @@ void CEventPage::OnDownloadHddList() {
     state = "PREV";
     std::memset(reply.get(), 0, kReplySize);
     LONG length = 0;
-    if (!IxtalSendCommand(kCgiGetSearchList, request.GetBuffer(), nullptr, 0, nullptr, reply.get(),
-                          kReplySize, &length, kTimeout, kTimeout)) {
+    if (!IxtalSendCommand(CGI_GET_SEARCH_LIST, request.GetBuffer(), nullptr, 0, nullptr,
+                          reply.get(), kReplySize, &length, kTimeout, kTimeout)) {
       SendProgressRequest(kProgressHide);
       Box(m_hWnd, "Send command to device is failed !!");
       return;

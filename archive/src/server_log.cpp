@@ -18,8 +18,6 @@ using namespace w32;
 
 namespace {
 
-constexpr BYTE kCgiGetLog = 15;
-constexpr BYTE kCgiClearLog = 32;
 constexpr WORD kTimeout = 15;
 constexpr int kList = 1435;
 constexpr DWORD kShortPage = 30;
@@ -96,11 +94,11 @@ void RegisterTemplates() {
 bool Cancelled(HANDLE ev) { return WaitForSingleObject(ev, 0) == WAIT_OBJECT_0; }
 
 int SendLogRequest(const char* state, void* reply, DWORD capacity, LONG* length) {
-  CCgiRequest request(kCgiGetLog);
+  CCgiRequest request(CGI_GET_LOG);
   const CString cookie = GetSessionCookie();
   if (!cookie.IsEmpty()) request.AddParam("Cookie", cookie);
   request.AddParam("STATE", state);
-  return IxtalSendCommand(kCgiGetLog, request.GetBuffer(), nullptr, 0, nullptr, reply, capacity,
+  return IxtalSendCommand(CGI_GET_LOG, request.GetBuffer(), nullptr, 0, nullptr, reply, capacity,
                           length, kTimeout, kTimeout);
 }
 
@@ -383,10 +381,10 @@ void CServerLogDialog::SetRecordCells(int row, const DvrLogRecord& r) {
 
 void CServerLogDialog::OnClearServerLog() {
   if (MessageBox("Clear server log ?", nullptr, MB_YESNO | MB_ICONSTOP) != IDYES) return;
-  CCgiRequest request(kCgiClearLog);
+  CCgiRequest request(CGI_CLEAR_LOG);
   const CString cookie = GetSessionCookie();
   if (!cookie.IsEmpty()) request.AddParam("Cookie", cookie);
-  if (IxtalSendCommand(kCgiClearLog, request.GetBuffer(), nullptr, 0, nullptr, nullptr, 0, nullptr,
+  if (IxtalSendCommand(CGI_CLEAR_LOG, request.GetBuffer(), nullptr, 0, nullptr, nullptr, 0, nullptr,
                        kTimeout, kTimeout))
     EndDialog(0);
 }

@@ -26,8 +26,6 @@ using namespace w32;
 
 namespace {
 
-constexpr BYTE CGI_SET_DVR_DATE = 34;
-constexpr BYTE CGI_SET_RECORD_SETTING = 36;
 constexpr WORD kSendTimeout = 15;
 constexpr UINT kChangeFailed = 4012;  // "Change System Config is failed"
 constexpr const char* kAccountsFailed = "Set the system config is failed\n";

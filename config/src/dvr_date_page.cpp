@@ -18,7 +18,6 @@ using namespace w32;
 
 namespace {
 
-constexpr BYTE kGetDvrDate = 33;
 constexpr WORD kTimeout = 15;
 constexpr int kReplySize = 1024;
 
@@ -230,14 +229,14 @@ BOOL DVRDatePage::OnInitDialog() {
 }
 
 int DVRDatePage::GetDvrDate() {
-  CCgiRequest request(kGetDvrDate);
+  CCgiRequest request(CGI_GET_DVR_DATE);
   const CString cookie = GetSessionCookie();
   if (!cookie.IsEmpty()) request.AddParam("Cookie", cookie);
   // Read as text: the transport may fill all but the last byte, so the text
   // always ends within the buffer, and a longer reply is a failed read.
   char reply[kReplySize] = {};
   LONG length = 0;
-  if (!IxtalSendCommand(kGetDvrDate, request.GetBuffer(), nullptr, 0, nullptr, reply,
+  if (!IxtalSendCommand(CGI_GET_DVR_DATE, request.GetBuffer(), nullptr, 0, nullptr, reply,
                         kReplySize - 1, &length, kTimeout, kTimeout))
     return 0;
   DvrDateSetting& r = m_DvrDate_Struct;

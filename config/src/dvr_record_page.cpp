@@ -28,7 +28,6 @@ const WORD g_RecordIpsTable[3][2][3][4] = {
 
 namespace {
 
-constexpr BYTE kGetRecordSetting = 35;
 constexpr WORD kTimeout = 15;
 constexpr int kReplySize = 1024;
 
@@ -189,12 +188,12 @@ BOOL DVRRecordPage::OnInitDialog() {
 }
 
 int DVRRecordPage::GetRecordSetting() {
-  CCgiRequest request(kGetRecordSetting);
+  CCgiRequest request(CGI_GET_RECORD_SETTING);
   const CString cookie = GetSessionCookie();
   if (!cookie.IsEmpty()) request.AddParam("Cookie", cookie);
   char reply[kReplySize] = {};  // the transport fills all but the last byte
   LONG length = 0;
-  if (!IxtalSendCommand(kGetRecordSetting, request.GetBuffer(), nullptr, 0, nullptr, reply,
+  if (!IxtalSendCommand(CGI_GET_RECORD_SETTING, request.GetBuffer(), nullptr, 0, nullptr, reply,
                         kReplySize - 1, &length, kTimeout, kTimeout))
     return 0;
   DvrRecordSetting& r = m_RecordSetting_Struct;

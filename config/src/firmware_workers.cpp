@@ -21,7 +21,6 @@ using namespace w32;
 
 namespace {
 
-constexpr BYTE CGI_UPGRADE_FW = 9;
 constexpr DWORD kCommandChunk = 900;
 constexpr DWORD kRawChunk = 1300;
 constexpr UINT IDS_UPGRADE_ERROR = 4077;

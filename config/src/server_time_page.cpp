@@ -18,7 +18,6 @@ using namespace w32;
 
 namespace {
 
-constexpr BYTE kSyncTimeCommand = 22;
 constexpr WORD kTimeout = 15;
 constexpr int kSntpControls[] = {CSNTPPage::kGmtLabel,  CSNTPPage::kServerLabel,
                                  CSNTPPage::kAutomatic, CSNTPPage::kGivenServer,
@@ -177,7 +176,7 @@ void CSNTPPage::OnRadio1453() {
 }
 
 void CSNTPPage::OnSyncTime() {
-  CCgiRequest request(kSyncTimeCommand);
+  CCgiRequest request(CGI_SYNC_TIME);
   const CString cookie = GetSessionCookie();
   if (!cookie.IsEmpty()) request.AddParam("Cookie", cookie);
   if (!UpdateData(TRUE)) return;
@@ -219,7 +218,7 @@ void CSNTPPage::OnSyncTime() {
   }
   ::w32::PostMessage(::w32::GetParent(m_hWnd), WM_APPLYSNTP, 0, 0);
   // Nothing of the reply is used: a 200 is the answer, however long its body.
-  if (!IxtalSendCommand(kSyncTimeCommand, request.GetBuffer(), nullptr, 0, nullptr, nullptr, 0,
+  if (!IxtalSendCommand(CGI_SYNC_TIME, request.GetBuffer(), nullptr, 0, nullptr, nullptr, 0,
                         nullptr, kTimeout, kTimeout))
     AfxMessageBox(4064);
 }

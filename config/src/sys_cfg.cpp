@@ -22,8 +22,6 @@ const w32::WORD g_SysCfgBlockSizes[SYSCFG_OPTION_COUNT] = {44, 24,  196, 12,  44
                                                            12, 124, 24,  240, 772, 20,  132, 16, 0};
 
 namespace {
-constexpr BYTE CGI_GET_SYS_CFG = 6;
-constexpr BYTE CGI_SET_SYS_CFG = 8;
 constexpr w32::WORD kSetTimeoutSeconds = 15;
 
 // The 652M, 351H and 830T families end their "ALL" reply with PERI.

@@ -20,9 +20,6 @@ using namespace w32;
 
 namespace {
 
-constexpr BYTE CGI_UPGRADE_FW = 9;
-constexpr BYTE CGI_GET_VERSION = 24;
-constexpr BYTE CGI_CANCEL_UPFW = 37;
 constexpr UINT IDS_UPGRADE_ERROR = 4077;
 constexpr DWORD kWorkerExitCode = 31;
 // The version reply is shown up to this many characters.

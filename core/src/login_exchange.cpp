@@ -20,7 +20,6 @@ using w32::WORD;
 namespace {
 
 constexpr WORD kTimeoutSeconds = 15;
-constexpr BYTE CGI_GET_DEVICE_INFO = 14;
 
 // The dotted address that the transport put in place of the host-name copy
 // at the last login by name (guarded by SessionTextLock).

@@ -23,7 +23,6 @@ constexpr int IDC_MULTI_CH = 1468, IDC_LONG_BUZZER = 1068, IDC_SHORT_BUZZER = 10
 constexpr int IDC_BIT_RATE = 1041, IDC_GOP = 1266, IDC_WIDTH = 1267, IDC_HEIGHT = 1268;
 constexpr int IDC_ADDRESS_LIST = 1470;
 constexpr UINT kDetectIcon = 157;
-constexpr BYTE CGI_SET_BUZZER = 38;
 
 constexpr auto Item = ShownItem;
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 namespace emu {
 namespace {
@@ -12,22 +13,29 @@ struct KindName {
   const char* name;
   // The modes the kind knows, blank-separated; nullptr for a kind without modes.
   const char* modes;
+  // The keys it reads besides mode and count, as the help shows them.
+  const char* keys;
 };
 const KindName kKinds[] = {
-    {Fault::Kind::kLoginBusy, "login-busy", nullptr},
-    {Fault::Kind::kLoginRefuse, "login-refuse", nullptr},
-    {Fault::Kind::kDeviceInfoFail, "deviceinfo-fail", nullptr},
+    {Fault::Kind::kLoginBusy, "login-busy", nullptr, ""},
+    {Fault::Kind::kLoginRefuse, "login-refuse", nullptr, ""},
+    {Fault::Kind::kDeviceInfoFail, "deviceinfo-fail", nullptr, "[status=N]"},
     {Fault::Kind::kReply, "reply",
      "delay fragment no-length length-no-blank lower-case-length short-length no-reason truncate "
-     "oversize cut status drop stall body"},
-    {Fault::Kind::kStream, "stream", "drop stall refuse fragment"},
+     "oversize cut status drop stall body",
+     "[path=P] [option=OPT] [ms=N] [status=N] [body=TEXT] [bytes=N]"},
+    {Fault::Kind::kStream, "stream", "drop stall refuse fragment", "at=FRAME [frames=N] [ms=N]"},
     {Fault::Kind::kFrame, "frame",
-     "app0 bad-start zero-size bad-version oversize mid-start short-size corrupt gate cut stamp"},
-    {Fault::Kind::kEvent, "event", "motion alarm third video-loss backup"},
-    {Fault::Kind::kBackup, "backup", "end6 stall unknown oversize nodata drop fragment hold gate"},
-    {Fault::Kind::kUpload, "upload", "fail drop stall"},
-    {Fault::Kind::kExpire, "expire", nullptr},
-    {Fault::Kind::kDiscovery, "discovery", "silent duplicate status"},
+     "app0 bad-start zero-size bad-version oversize mid-start short-size corrupt gate cut stamp",
+     "at=FRAME [ms=N]"},
+    {Fault::Kind::kEvent, "event", "motion alarm third video-loss backup",
+     "bits=N at=FRAME frames=N"},
+    {Fault::Kind::kBackup, "backup", "end6 stall unknown oversize nodata drop fragment hold gate",
+     "at=BLOCK"},
+    {Fault::Kind::kUpload, "upload", "fail drop stall",
+     "at=CHUNK|RAW-UNIT|BYTES [status=N] [ms=N]"},
+    {Fault::Kind::kExpire, "expire", nullptr, "ms=N"},
+    {Fault::Kind::kDiscovery, "discovery", "silent duplicate status", "[status=N]"},
 };
 
 bool KnownMode(const char* modes, const std::string& mode) {
@@ -95,6 +103,44 @@ Fault ParseFault(std::string_view text) {
   if (!kind->modes && !f.mode.empty())
     throw std::invalid_argument("fault: " + std::string(kind->name) + " takes no mode");
   return f;
+}
+
+std::string FaultUsage() {
+  constexpr size_t kIndent = 23, kWidth = 79;
+  std::string out;
+  for (const auto& k : kKinds) {
+    // The kind, "mode=" with its modes joined by '|', then the keys. A line
+    // that grows too long goes on further indented, broken after a '|' or
+    // at a blank.
+    struct Word {
+      const char* gap;
+      std::string text;
+    };
+    std::vector<Word> words{{"", k.name}};
+    std::istringstream modes{std::string(k.modes ? k.modes : "")};
+    for (std::string m; modes >> m;) {
+      if (words.size() == 1) {
+        words.push_back({" ", "mode=" + m});
+      } else {
+        words.back().text += '|';
+        words.push_back({"", m});
+      }
+    }
+    std::istringstream keys{std::string(k.keys)};
+    for (std::string key; keys >> key;) words.push_back({" ", key});
+    std::string line(kIndent, ' ');
+    for (const Word& w : words) {
+      if (line.size() > kIndent && line.size() + 1 + w.text.size() > kWidth) {
+        out += line + "\n";
+        line.assign(kIndent + 6, ' ');
+      } else {
+        line += w.gap;
+      }
+      line += w.text;
+    }
+    out += line + "\n";
+  }
+  return out;
 }
 
 std::string FormatFault(const Fault& f) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "emu/device.h"
+#include "emu/faults.h"
 
 namespace {
 
@@ -41,22 +42,9 @@ const char kUsage[] =
     "  --reboot-ms N      how long a reboot keeps the device away (default 5000)\n"
     "  --flash-delay-ms N grace before units of a closed firmware upload flash (default 1000)\n"
     "  --session-idle-ms N  idle sessions retire after this (default 60000)\n"
-    "  --fault TEXT       add a fault, e.g. \"login-busy count=2\" (repeatable):\n"
-    "                       login-busy | login-refuse | deviceinfo-fail [status=N]\n"
-    "                       reply path=P mode=delay|fragment|no-length|length-no-blank|\n"
-    "                             lower-case-length|short-length|no-reason|truncate|\n"
-    "                             oversize|cut|status|drop|stall|body\n"
-    "                             [ms=N] [status=N] [body=TEXT] [option=OPT] [bytes=N]\n"
-    "                       stream mode=drop|stall|refuse at=FRAME\n"
-    "                       frame mode=app0|bad-start|zero-size|bad-version|oversize|\n"
-    "                             mid-start at=FRAME\n"
-    "                       event mode=motion|alarm|third|video-loss|backup bits=N\n"
-    "                             at=FRAME frames=N\n"
-    "                       backup mode=end6|stall|unknown|oversize|nodata at=BLOCK\n"
-    "                       upload mode=fail at=CHUNK|RAW-UNIT [status=N] | mode=drop |\n"
-    "                             mode=stall at=BYTES ms=N (raw upload stops reading)\n"
-    "                       expire ms=N\n"
-    "                       discovery mode=silent|duplicate|status [status=N]\n"
+    "  --fault TEXT       add a fault, e.g. \"login-busy count=2\" (repeatable):\n";
+// Then the fault kinds and modes (from the parser's table), then:
+const char kUsageEnd[] =
     "                     every fault takes count=N (default 1, -1 = forever)\n"
     "  --help             this text\n";
 
@@ -96,6 +84,8 @@ int main(int argc, char** argv) {
       };
       if (opt == "--help" || opt == "-h") {
         std::fputs(kUsage, stdout);
+        std::fputs(emu::FaultUsage().c_str(), stdout);
+        std::fputs(kUsageEnd, stdout);
         return 0;
       } else if (opt == "--model")
         cfg.model = value();

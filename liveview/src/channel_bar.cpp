@@ -14,7 +14,6 @@
 
 namespace {
 constexpr w32::UINT kSendCommandTimeout = 4064;  // "Send command timeout"
-constexpr w32::BYTE kSetChannelCommand = 2;
 std::mutex g_threadLock;  // guards the start and the stop of the request thread
 
 constexpr const char* kChannelPaths[17][4] = {
@@ -367,13 +366,13 @@ void CChannelBar::RunRequests() {
       if (!(pending & bit)) continue;
       pending &= ~bit;
       if (m_fStop) return;
-      CCgiRequest request(kSetChannelCommand);
+      CCgiRequest request(CGI_SET_CHANNEL);
       const CString cookie = GetSessionCookie();
       if (!cookie.IsEmpty()) request.AddParam("Cookie", cookie);
       request.AddIntParam("CH", c);
       ++m_dwRequestsSent;
-      if (!IxtalSendCommand(kSetChannelCommand, request.GetBuffer(), nullptr, 0, nullptr, nullptr,
-                            0, nullptr, 15, 15)) {
+      if (!IxtalSendCommand(CGI_SET_CHANNEL, request.GetBuffer(), nullptr, 0, nullptr, nullptr, 0,
+                            nullptr, 15, 15)) {
         // An alarm asks again after the back-off, a click at once; the box
         // shows once until the operator closes it.
         m_dwFailedTick = w32::GetTickCount();

@@ -16,8 +16,6 @@ using namespace w32;
 
 namespace {
 
-constexpr BYTE kCgiZoom = 30;
-constexpr BYTE kCgiRotate = 31;
 constexpr WORD kTimeout = 15;
 constexpr UINT kSendTimeout = 4064;
 constexpr int kWidth = 45, kHeight = 300;
@@ -142,12 +140,12 @@ void CCmosToolBar::OnPaint() {
 void CCmosToolBar::SendZoomMode(int mode) {
   // The pictures keep the mode the device last reported until it reports the new one.
   ShowFramingButtons();
-  CCgiRequest request(kCgiZoom);
+  CCgiRequest request(CGI_OV9653_ZOOM);
   const CString cookie = GetSessionCookie();
   if (!cookie.IsEmpty()) request.AddParam("Cookie", cookie);
   request.AddIntParam("MODE", mode);
-  if (!IxtalSendCommand(kCgiZoom, request.GetBuffer(), nullptr, 0, nullptr, nullptr, 0, nullptr,
-                        kTimeout, kTimeout))
+  if (!IxtalSendCommand(CGI_OV9653_ZOOM, request.GetBuffer(), nullptr, 0, nullptr, nullptr, 0,
+                        nullptr, kTimeout, kTimeout))
     AfxMessageBox(kSendTimeout);
 }
 
@@ -159,13 +157,13 @@ void CCmosToolBar::OnQFrameRB() { SendZoomMode(4); }
 void CCmosToolBar::OnQFrameCN() { SendZoomMode(5); }
 
 void CCmosToolBar::SendRotate(bool horizontalFirst, int first, int second) {
-  CCgiRequest request(kCgiRotate);
+  CCgiRequest request(CGI_OV9653_ROTATE);
   const CString cookie = GetSessionCookie();
   if (!cookie.IsEmpty()) request.AddParam("Cookie", cookie);
   request.AddIntParam(horizontalFirst ? "HR" : "VR", first);
   request.AddIntParam(horizontalFirst ? "VR" : "HR", second);
-  if (!IxtalSendCommand(kCgiRotate, request.GetBuffer(), nullptr, 0, nullptr, nullptr, 0, nullptr,
-                        kTimeout, kTimeout))
+  if (!IxtalSendCommand(CGI_OV9653_ROTATE, request.GetBuffer(), nullptr, 0, nullptr, nullptr, 0,
+                        nullptr, kTimeout, kTimeout))
     AfxMessageBox(kSendTimeout);
 }
 

@@ -20,10 +20,6 @@ using namespace w32;
 
 namespace {
 
-constexpr BYTE kCgiSetResolution = 3;
-constexpr BYTE kCgiSetQuality = 4;
-constexpr BYTE kCgiGetColor = 20;
-constexpr BYTE kCgiSetColor = 21;
 constexpr WORD kTimeout = 15;
 constexpr int kResolutionButton = 1007;
 constexpr int kQualityButton = 1008;
@@ -126,7 +122,7 @@ void CVelmoranDlg::OnResol() {
   const int old = setting;
   if (old == 0 || old == 1) {
     setting = old == 0 ? 1 : 0;
-    if (!SendSimple(kCgiSetResolution, "RES", setting)) {
+    if (!SendSimple(CGI_SET_RESOLUTION, "RES", setting)) {
       setting = old;
       SetDriveButtonImage(kResolutionButton, setting);
       AfxMessageBox("Send the change resolution command is failed");
@@ -140,7 +136,7 @@ void CVelmoranDlg::OnQuility() {
   const int old = setting;
   if (old >= 0 && old <= 2) {
     setting = (old + 1) % 3;
-    if (!SendSimple(kCgiSetQuality, "QUA", setting)) {
+    if (!SendSimple(CGI_SET_QUALITY, "QUA", setting)) {
       setting = old;
       SetDriveButtonImage(kQualityButton, setting);
       AfxMessageBox("change image quality is failed !!");
@@ -154,13 +150,13 @@ void CVelmoranDlg::OnColorAdjust() {
     AfxMessageBox(kConnectFirst);
     return;
   }
-  CCgiRequest request(kCgiGetColor);
+  CCgiRequest request(CGI_GET_COLOR);
   const CString cookie = GetSessionCookie();
   if (!cookie.IsEmpty()) request.AddParam("Cookie", cookie);
   char reply[257] = {};
   LONG length = 0;
-  if (!IxtalSendCommand(kCgiGetColor, request.GetBuffer(), nullptr, 0, nullptr, reply, 256, &length,
-                        kTimeout, kTimeout)) {
+  if (!IxtalSendCommand(CGI_GET_COLOR, request.GetBuffer(), nullptr, 0, nullptr, reply, 256,
+                        &length, kTimeout, kTimeout)) {
     AfxMessageBox(kSendTimeout);
     return;
   }
@@ -306,14 +302,14 @@ void CColorAdjustDialog::OnOK() {
   m_nDeviceBrightness = brightness;
   m_nDeviceContrast = m_nEditContrast;
   m_nDeviceHue = hue;
-  CCgiRequest request(kCgiSetColor);
+  CCgiRequest request(CGI_SET_COLOR);
   const CString cookie = GetSessionCookie();
   if (!cookie.IsEmpty()) request.AddParam("Cookie", cookie);
   request.AddIntParam("CON", m_nDeviceContrast);
   request.AddIntParam("BRI", m_nDeviceBrightness);
   request.AddIntParam("HUE", m_nDeviceHue);
-  if (!IxtalSendCommand(kCgiSetColor, request.GetBuffer(), nullptr, 0, nullptr, nullptr, 0, nullptr,
-                        kTimeout, kTimeout))
+  if (!IxtalSendCommand(CGI_SET_COLOR, request.GetBuffer(), nullptr, 0, nullptr, nullptr, 0,
+                        nullptr, kTimeout, kTimeout))
     AfxMessageBox(kSendTimeout);
 }
 

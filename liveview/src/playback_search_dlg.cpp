@@ -18,8 +18,6 @@ using namespace w32;
 
 namespace {
 
-constexpr BYTE kCgiGetDvrHdd = 17;
-constexpr BYTE kCgiSearchPlayback = 39;
 constexpr WORD kTimeout = 15;
 constexpr DWORD kReplySize = 1024;
 constexpr int kSearchType = 1511, kDisk = 1514, kChannel = 1515, kEventType = 1519, kDate = 1521,
@@ -112,13 +110,13 @@ BOOL CPlaybackSearchDlg::OnInitDialog() {
   m_pDate->SetFormat("yyyy / MM / dd");
   m_pTime->SetFormat("HH : mm : ss");
 
-  CCgiRequest request(kCgiGetDvrHdd);
+  CCgiRequest request(CGI_GET_DVR_HDD);
   const CString cookie = GetSessionCookie();
   if (!cookie.IsEmpty()) request.AddParam("Cookie", cookie);
   BYTE reply[kReplySize] = {};
   LONG length = 0;
-  if (!IxtalSendCommand(kCgiGetDvrHdd, request.GetBuffer(), nullptr, 0, nullptr, reply, kReplySize,
-                        &length, kTimeout, kTimeout))
+  if (!IxtalSendCommand(CGI_GET_DVR_HDD, request.GetBuffer(), nullptr, 0, nullptr, reply,
+                        kReplySize, &length, kTimeout, kTimeout))
     return TRUE;  // usable, but empty
   // A 32-byte bitmap of up to 256 disks and the byte after it.
   m_Disks = ReadHddList(reply);
@@ -151,7 +149,7 @@ void CPlaybackSearchDlg::OnOK() {
   const CString type = SelectedText(m_pSearchType);
   const bool event = type == "EVENT SEARCH";
 
-  CCgiRequest request(kCgiSearchPlayback);
+  CCgiRequest request(CGI_SEARCH_PLAYBACK);
   const CString cookie = GetSessionCookie();
   if (!cookie.IsEmpty()) request.AddParam("Cookie", cookie);
   if (event) {
@@ -170,7 +168,7 @@ void CPlaybackSearchDlg::OnOK() {
   request.AddParam("hddNum", PlaybackDiskValue(SelectedText(m_pDisk)));
   BYTE reply[kReplySize] = {};
   LONG length = 0;
-  const int sent = IxtalSendCommand(kCgiSearchPlayback, request.GetBuffer(), nullptr, 0, nullptr,
+  const int sent = IxtalSendCommand(CGI_SEARCH_PLAYBACK, request.GetBuffer(), nullptr, 0, nullptr,
                                     reply, kReplySize, &length, kTimeout, kTimeout);
   if (event && sent) EndDialog(IDOK);
 }

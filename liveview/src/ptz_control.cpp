@@ -26,7 +26,6 @@ using namespace w32;
 
 namespace {
 
-constexpr BYTE kCgiPtzReset = 19;
 constexpr WORD kTimeout = 15;
 constexpr UINT kPtzCaptions = 8312;
 constexpr UINT kTurboCaptions = 8310;
@@ -62,12 +61,12 @@ void RegisterTemplate() {
 
 // "/PTZReset.cgi"; the reply text in `reply`. 1 answered, 0 failed.
 int RequestPtzReset(std::string* reply) {
-  CCgiRequest request(kCgiPtzReset);
+  CCgiRequest request(CGI_PTZ_RESET);
   const CString cookie = GetSessionCookie();
   if (!cookie.IsEmpty()) request.AddParam("Cookie", cookie);
   std::vector<char> buffer(8192, 0);
   LONG length = 0;
-  if (!IxtalSendCommand(kCgiPtzReset, request.GetBuffer(), nullptr, 0, nullptr, buffer.data(),
+  if (!IxtalSendCommand(CGI_PTZ_RESET, request.GetBuffer(), nullptr, 0, nullptr, buffer.data(),
                         DWORD(buffer.size() - 1), &length, kTimeout, kTimeout))
     return 0;
   if (reply) *reply = buffer.data();

@@ -27,7 +27,6 @@ using w32::DWORD;
 
 namespace {
 
-constexpr BYTE kCgiGetDeviceInfo = 14;
 constexpr int kReplySize = 1024;
 constexpr char kStartFailedText[] = "Send command to device is failed !!";
 
@@ -404,7 +403,7 @@ w32::BOOL CVelmoranDlg::OnInitDialog() {
   }
 
   // 4-5. The device information.
-  CCgiRequest request(kCgiGetDeviceInfo);
+  CCgiRequest request(CGI_GET_DEVICE_INFO);
   const CString cookie = GetSessionCookie();
   if (!cookie.IsEmpty()) request.AddParam("Cookie", cookie);
   request.AddIntParam("RES", app->C_SettingINI.m_nImageResolution);
@@ -416,7 +415,7 @@ w32::BOOL CVelmoranDlg::OnInitDialog() {
   app->f_NewFrameHeader = newHeader ? 1 : 0;
   char reply[kReplySize + 1] = {};
   w32::LONG length = 0;
-  if (!IxtalSendCommand(kCgiGetDeviceInfo, request.GetBuffer(), nullptr, 0, nullptr, reply,
+  if (!IxtalSendCommand(CGI_GET_DEVICE_INFO, request.GetBuffer(), nullptr, 0, nullptr, reply,
                         kReplySize, &length, 15, 15) ||
       reply[0] == 0) {
     ShowStartFailure();

@@ -22,7 +22,6 @@ using w32::BYTE;
 
 namespace {
 
-constexpr BYTE kCgiSetRetr = 16;
 constexpr w32::WORD kTimeout = 15;
 constexpr w32::UINT kActionPresetCaptions = 8356;
 constexpr int kActionPresetButton = 8356;
@@ -147,11 +146,11 @@ void CVelmoranDlg::OnPower() {
 
 void CVelmoranDlg::OnRetr() {
   // The button follows the state the frame headers report, not the click.
-  CCgiRequest request(kCgiSetRetr);
+  CCgiRequest request(CGI_SET_RETR);
   const CString cookie = GetSessionCookie();
   if (!cookie.IsEmpty()) request.AddParam("Cookie", cookie);
   request.AddParam("SET", g_lpApp->C_ControlD.GetRetrState() ? "0" : "1");
-  if (!IxtalSendCommand(kCgiSetRetr, request.GetBuffer(), nullptr, 0, nullptr, nullptr, 0, nullptr,
+  if (!IxtalSendCommand(CGI_SET_RETR, request.GetBuffer(), nullptr, 0, nullptr, nullptr, 0, nullptr,
                         kTimeout, kTimeout))
     AfxMessageBox("Send command to device is failed !!");
 }

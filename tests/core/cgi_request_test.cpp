@@ -51,6 +51,50 @@ TEST(CgiTable, FortyRowsNumberedByRow) {
   }
 }
 
+// Each command the client sends is named once; the name and the row's path
+// must stay the same command.
+TEST(CgiTable, EachNamedCommandIsTheRowOfItsPath) {
+  const struct {
+    w32::BYTE command;
+    const char* path;
+  } named[] = {
+      {CGI_LOGIN, "/Login.cgi"},
+      {CGI_SET_CHANNEL, "/SetChannel.cgi"},
+      {CGI_SET_RESOLUTION, "/Setresolution.cgi"},
+      {CGI_SET_QUALITY, "/Setquality.cgi"},
+      {CGI_GET_SYS_CFG, "/GetSysCfg.cgi"},
+      {CGI_SET_SYS_CFG, "/SetSysCfg.cgi"},
+      {CGI_UPGRADE_FW, "/UpgradeFW.cgi"},
+      {CGI_RS485_COMMAND, "/RS485Cmd.cgi"},
+      {CGI_REBOOT, "/Reboot.cgi"},
+      {CGI_GET_DEVICE_INFO, "/Getdeviceinfo.cgi"},
+      {CGI_GET_LOG, "/Getlog.cgi"},
+      {CGI_SET_RETR, "/SetRetr.cgi"},
+      {CGI_GET_DVR_HDD, "/GetDvrHDD.cgi"},
+      {CGI_PTZ_RESET, "/PTZReset.cgi"},
+      {CGI_GET_COLOR, "/GetColor.cgi"},
+      {CGI_SET_COLOR, "/SetColor.cgi"},
+      {CGI_SYNC_TIME, "/SyncTime.cgi"},
+      {CGI_GET_SEARCH_LIST, "/GetSearchList.cgi"},
+      {CGI_GET_VERSION, "/GetVersion.cgi"},
+      {CGI_CANCEL_NB, "/CancelNB.cgi"},
+      {CGI_OV9653_ZOOM, "/OV9653Zoom.cgi"},
+      {CGI_OV9653_ROTATE, "/OV9653Rotate.cgi"},
+      {CGI_CLEAR_LOG, "/ClearLog.cgi"},
+      {CGI_GET_DVR_DATE, "/GetDvrDate.cgi"},
+      {CGI_SET_DVR_DATE, "/SetDvrDate.cgi"},
+      {CGI_GET_RECORD_SETTING, "/GetRecordSetting.cgi"},
+      {CGI_SET_RECORD_SETTING, "/SetRecordSetting.cgi"},
+      {CGI_CANCEL_UPFW, "/CancelUPFW.cgi"},
+      {CGI_SET_BUZZER, "/SetBuzzer.cgi"},
+      {CGI_SEARCH_PLAYBACK, "/SearchPlayBack.cgi"},
+  };
+  for (const auto& n : named) {
+    ASSERT_LT(n.command, kCgiCommandCount) << n.path;
+    EXPECT_STREQ(g_CgiTable[n.command].szPath, n.path);
+  }
+}
+
 TEST(CgiRequest, BuildsPathAndQuery) {
   struct Case {
     const char* name;

@@ -14,6 +14,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
+#include <sstream>
+#include <stdexcept>
 
 #include "../core/network_namespace.h"
 #include "emu/device.h"
@@ -765,6 +768,60 @@ TEST(EmulatorProgram, PrintsItsAddressAndServes) {
   reap.Stop();
   EXPECT_TRUE(WIFEXITED(reap.rc) && WEXITSTATUS(reap.rc) == 0) << reap.rc;
   ::close(out[0]);
+}
+
+// The help names every mode the fault parser takes, each under its kind.
+TEST(EmulatorProgram, HelpNamesEveryFaultModeTheParserTakes) {
+  const std::string help_cmd = std::string("'") + DVR_EMULATOR_PROGRAM + "' --help";
+  FILE* help = ::popen(help_cmd.c_str(), "r");
+  ASSERT_NE(help, nullptr);
+  std::string text;
+  char buf[512];
+  while (size_t n = std::fread(buf, 1, sizeof buf, help)) text.append(buf, n);
+  EXPECT_EQ(::pclose(help), 0);
+  // The help's words for each kind: its line (indented 23) and the lines
+  // after it that are indented further.
+  auto words_of = [&](const std::string& kind) {
+    const std::string indent(23, ' ');
+    std::istringstream lines(text);
+    std::string entry;
+    bool in = false;
+    for (std::string line; std::getline(lines, line);) {
+      if (in && line.rfind(indent + " ", 0) == 0)
+        entry += " " + line;
+      else
+        in = line.rfind(indent + kind + " ", 0) == 0;
+      if (in && entry.empty()) entry = line;
+    }
+    std::set<std::string> words;
+    std::string word;
+    for (const char c : entry + " ") {
+      if (std::strchr(" |=[]()", c)) {
+        if (!word.empty()) words.insert(word);
+        word.clear();
+      } else {
+        word += c;
+      }
+    }
+    return words;
+  };
+  for (const char* kind : {"reply", "stream", "frame", "event", "backup", "upload", "discovery"}) {
+    // The parser's own list: what it says a fault of this kind may use.
+    std::string known;
+    try {
+      emu::ParseFault(std::string(kind) + " mode=?");
+    } catch (const std::invalid_argument& e) {
+      known = e.what();
+    }
+    const size_t list = known.find("one of: ");
+    ASSERT_NE(list, std::string::npos) << kind << ": " << known;
+    std::istringstream modes(known.substr(list + 8));
+    const std::set<std::string> shown = words_of(kind);
+    int count = 0;
+    for (std::string mode; modes >> mode; ++count)
+      EXPECT_TRUE(shown.count(mode)) << kind << " mode=" << mode << " is not in the help";
+    EXPECT_GT(count, 0) << kind;
+  }
 }
 #endif
 

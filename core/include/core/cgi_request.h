@@ -11,9 +11,39 @@ struct CgiCommand {
 };
 
 constexpr int kCgiCommandCount = 40;
-// Command numbers the transport treats specially.
+// The rows the client sends, named after their paths. The transport treats
+// two specially: after a login it records the device's host name, and it
+// reads no reply to a reboot.
 constexpr w32::BYTE CGI_LOGIN = 0;
+constexpr w32::BYTE CGI_SET_CHANNEL = 2;
+constexpr w32::BYTE CGI_SET_RESOLUTION = 3;
+constexpr w32::BYTE CGI_SET_QUALITY = 4;
+constexpr w32::BYTE CGI_GET_SYS_CFG = 6;
+constexpr w32::BYTE CGI_SET_SYS_CFG = 8;
+constexpr w32::BYTE CGI_UPGRADE_FW = 9;
+constexpr w32::BYTE CGI_RS485_COMMAND = 11;
 constexpr w32::BYTE CGI_REBOOT = 13;
+constexpr w32::BYTE CGI_GET_DEVICE_INFO = 14;
+constexpr w32::BYTE CGI_GET_LOG = 15;
+constexpr w32::BYTE CGI_SET_RETR = 16;
+constexpr w32::BYTE CGI_GET_DVR_HDD = 17;
+constexpr w32::BYTE CGI_PTZ_RESET = 19;
+constexpr w32::BYTE CGI_GET_COLOR = 20;
+constexpr w32::BYTE CGI_SET_COLOR = 21;
+constexpr w32::BYTE CGI_SYNC_TIME = 22;
+constexpr w32::BYTE CGI_GET_SEARCH_LIST = 23;
+constexpr w32::BYTE CGI_GET_VERSION = 24;
+constexpr w32::BYTE CGI_CANCEL_NB = 25;
+constexpr w32::BYTE CGI_OV9653_ZOOM = 30;
+constexpr w32::BYTE CGI_OV9653_ROTATE = 31;
+constexpr w32::BYTE CGI_CLEAR_LOG = 32;
+constexpr w32::BYTE CGI_GET_DVR_DATE = 33;
+constexpr w32::BYTE CGI_SET_DVR_DATE = 34;
+constexpr w32::BYTE CGI_GET_RECORD_SETTING = 35;
+constexpr w32::BYTE CGI_SET_RECORD_SETTING = 36;
+constexpr w32::BYTE CGI_CANCEL_UPFW = 37;
+constexpr w32::BYTE CGI_SET_BUZZER = 38;
+constexpr w32::BYTE CGI_SEARCH_PLAYBACK = 39;
 
 extern const CgiCommand g_CgiTable[kCgiCommandCount];
 

@@ -74,6 +74,10 @@ struct Fault {
 // naming the offending word (also for a mode the kind does not know).
 Fault ParseFault(std::string_view text);
 
+// The help's lines of the text form: each kind with every mode the parser
+// takes and the keys it reads, indented to sit under --fault.
+std::string FaultUsage();
+
 // The text form of a fault (ParseFault(FormatFault(f)) gives f back).
 std::string FormatFault(const Fault& fault);
 

@@ -11,7 +11,6 @@
 // repeat count and repeat interval.
 constexpr int RS485_BODY_SIZE = 64;
 constexpr w32::BYTE RS485_REPEAT_INTERVAL = 0x32;
-constexpr w32::BYTE CGI_RS485_COMMAND = 11;
 // Options of a key send: leave out the Pelco parameters.
 constexpr w32::WORD RS485_NO_PELCO = 0x200;
 

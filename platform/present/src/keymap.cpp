@@ -5,44 +5,20 @@
 #include <cstring>
 
 #include "w32/input.h"
+#include "w32/presenter.h"
 
 namespace w32::present {
 
-namespace {
-
-struct OemKey {
-  unsigned long plain;
-  unsigned long shifted;
-  int vk;
-};
-
-// The punctuation keys of the US layout: both symbols of each key.
-constexpr OemKey kOemKeys[] = {
-    {XK_semicolon, XK_colon, VK_OEM_1},     {XK_equal, XK_plus, VK_OEM_PLUS},
-    {XK_comma, XK_less, VK_OEM_COMMA},      {XK_minus, XK_underscore, VK_OEM_MINUS},
-    {XK_period, XK_greater, VK_OEM_PERIOD}, {XK_slash, XK_question, VK_OEM_2},
-    {XK_grave, XK_asciitilde, VK_OEM_3},    {XK_bracketleft, XK_braceleft, VK_OEM_4},
-    {XK_backslash, XK_bar, VK_OEM_5},       {XK_bracketright, XK_braceright, VK_OEM_6},
-    {XK_apostrophe, XK_quotedbl, VK_OEM_7},
-};
-
-// The symbols above the digits 0 to 9.
-constexpr char kShiftedDigits[] = ")!@#$%^&*(";
-
-}  // namespace
-
 int VirtualKeyFromKeysym(unsigned long ks) {
-  if (ks >= XK_a && ks <= XK_z) return static_cast<int>('A' + (ks - XK_a));
-  if (ks >= XK_A && ks <= XK_Z) return static_cast<int>('A' + (ks - XK_A));
-  if (ks >= XK_0 && ks <= XK_9) return static_cast<int>('0' + (ks - XK_0));
+  // A printable ASCII symbol is its character: the key the window system's
+  // layout types it with.
+  if (ks >= XK_space && ks <= XK_asciitilde) {
+    int vk = 0;
+    bool shift = false;
+    return user::KeyTypingCharacter(static_cast<unsigned char>(ks), &vk, &shift) ? vk : 0;
+  }
   if (ks >= XK_F1 && ks <= XK_F24) return static_cast<int>(VK_F1 + (ks - XK_F1));
   if (ks >= XK_KP_0 && ks <= XK_KP_9) return static_cast<int>(VK_NUMPAD0 + (ks - XK_KP_0));
-  for (int d = 0; d < 10; ++d) {
-    if (ks == static_cast<unsigned char>(kShiftedDigits[d])) return '0' + d;
-  }
-  for (const OemKey& k : kOemKeys) {
-    if (ks == k.plain || ks == k.shifted) return k.vk;
-  }
   switch (ks) {
     case XK_Return:
     case XK_KP_Enter:
@@ -86,7 +62,6 @@ int VirtualKeyFromKeysym(unsigned long ks) {
       return VK_DOWN;
     case XK_KP_Begin:
       return VK_CLEAR;
-    case XK_space:
     case XK_KP_Space:
       return VK_SPACE;
     case XK_Shift_L:
@@ -121,42 +96,6 @@ int VirtualKeyFromKeysym(unsigned long ks) {
   }
 }
 
-unsigned char CharacterOfKey(int vk, bool shift) {
-  if (vk >= 'A' && vk <= 'Z') return static_cast<unsigned char>(shift ? vk : vk - 'A' + 'a');
-  if (vk >= '0' && vk <= '9') {
-    return static_cast<unsigned char>(shift ? kShiftedDigits[vk - '0'] : vk);
-  }
-  if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9)
-    return static_cast<unsigned char>('0' + vk - VK_NUMPAD0);
-  for (const OemKey& k : kOemKeys) {
-    if (vk == k.vk) return static_cast<unsigned char>(shift ? k.shifted : k.plain);
-  }
-  switch (vk) {
-    case VK_SPACE:
-      return ' ';
-    case VK_RETURN:
-      return '\r';
-    case VK_TAB:
-      return '\t';
-    case VK_BACK:
-      return '\b';
-    case VK_ESCAPE:
-      return 0x1B;
-    case VK_MULTIPLY:
-      return '*';
-    case VK_ADD:
-      return '+';
-    case VK_SUBTRACT:
-      return '-';
-    case VK_DECIMAL:
-      return '.';
-    case VK_DIVIDE:
-      return '/';
-    default:
-      return 0;
-  }
-}
-
 KeyInput TranslateKeyPress(unsigned long keysym, const char* text, int textLength, bool shift,
                            bool controlOrAlt) {
   KeyInput out;
@@ -169,7 +108,7 @@ KeyInput TranslateKeyPress(unsigned long keysym, const char* text, int textLengt
     if (c < 0x80 || c >= 0xA0) typed = c;
   }
   if (vk != 0 && (controlOrAlt || typed == 0 || typed < 0x20 || typed == 0x7F ||
-                  typed == CharacterOfKey(vk, shift))) {
+                  typed == user::CharacterOfKey(vk, shift, false))) {
     out.vk = vk;
     return out;
   }

@@ -9,10 +9,6 @@ namespace w32::present {
 // The virtual-key code of an X key symbol; 0 when the key has none.
 int VirtualKeyFromKeysym(unsigned long keysym);
 
-// The character the window system's TranslateMessage makes of a virtual key
-// (the US layout, Caps Lock not counted): 0 when the key makes none.
-unsigned char CharacterOfKey(int vk, bool shift);
-
 // What one X key press becomes.
 struct KeyInput {
   int vk = 0;            // inject this key (down now, up on release); 0: none

@@ -230,53 +230,11 @@ void Desktop::Wheel(POINT screen, int notches) {
 
 namespace {
 
-// The key and Shift state that type an ASCII character on a US layout.
+// The key and Shift state that type an ASCII character: the window system's
+// layout for the printable ones, and a line feed is the Enter key.
 bool KeyFor(char c, int* vk, bool* shift) {
   *shift = false;
-  if (c >= 'a' && c <= 'z') {
-    *vk = c - 'a' + 'A';
-    return true;
-  }
-  if (c >= 'A' && c <= 'Z') {
-    *vk = c;
-    *shift = true;
-    return true;
-  }
-  if (c >= '0' && c <= '9') {
-    *vk = c;
-    return true;
-  }
-  static const char* shifted = ")!@#$%^&*(";
-  for (int i = 0; i < 10; ++i)
-    if (shifted[i] == c) {
-      *vk = '0' + i;
-      *shift = true;
-      return true;
-    }
-  struct K {
-    char plain, shifted;
-    int vk;
-  };
-  static const K keys[] = {
-      {';', ':', VK_OEM_1},     {'=', '+', VK_OEM_PLUS},   {',', '<', VK_OEM_COMMA},
-      {'-', '_', VK_OEM_MINUS}, {'.', '>', VK_OEM_PERIOD}, {'/', '?', VK_OEM_2},
-      {'`', '~', VK_OEM_3},     {'[', '{', VK_OEM_4},      {'\\', '|', VK_OEM_5},
-      {']', '}', VK_OEM_6},     {'\'', '"', VK_OEM_7}};
-  for (const auto& k : keys) {
-    if (c == k.plain) {
-      *vk = k.vk;
-      return true;
-    }
-    if (c == k.shifted) {
-      *vk = k.vk;
-      *shift = true;
-      return true;
-    }
-  }
   switch (c) {
-    case ' ':
-      *vk = VK_SPACE;
-      return true;
     case '\n':
       *vk = VK_RETURN;
       return true;
@@ -287,7 +245,7 @@ bool KeyFor(char c, int* vk, bool* shift) {
       *vk = VK_BACK;
       return true;
   }
-  return false;
+  return user::KeyTypingCharacter(static_cast<unsigned char>(c), vk, shift);
 }
 
 }  // namespace

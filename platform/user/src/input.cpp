@@ -6,6 +6,7 @@
 
 #include "internal.h"
 #include "w32/kernel.h"
+#include "w32/presenter.h"
 
 namespace w32 {
 
@@ -100,61 +101,6 @@ void Candidates(Window* w, POINT pt, std::vector<HWND>& out) {
 }
 
 UINT ClientToNc(UINT msg) { return msg - WM_MOUSEMOVE + WM_NCMOUSEMOVE; }
-
-char VkToChar(int vk, bool shift, bool ctrl) {
-  if (vk >= 'A' && vk <= 'Z') {
-    if (ctrl) return static_cast<char>(vk - 'A' + 1);
-    return static_cast<char>(shift ? vk : vk - 'A' + 'a');
-  }
-  if (ctrl) return 0;
-  if (vk >= '0' && vk <= '9') return shift ? ")!@#$%^&*("[vk - '0'] : static_cast<char>(vk);
-  if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9) return static_cast<char>('0' + vk - VK_NUMPAD0);
-  switch (vk) {
-    case VK_SPACE:
-      return ' ';
-    case VK_RETURN:
-      return '\r';
-    case VK_BACK:
-      return '\b';
-    case VK_TAB:
-      return '\t';
-    case VK_ESCAPE:
-      return 27;
-    case VK_OEM_1:
-      return shift ? ':' : ';';
-    case VK_OEM_PLUS:
-      return shift ? '+' : '=';
-    case VK_OEM_COMMA:
-      return shift ? '<' : ',';
-    case VK_OEM_MINUS:
-      return shift ? '_' : '-';
-    case VK_OEM_PERIOD:
-      return shift ? '>' : '.';
-    case VK_OEM_2:
-      return shift ? '?' : '/';
-    case VK_OEM_3:
-      return shift ? '~' : '`';
-    case VK_OEM_4:
-      return shift ? '{' : '[';
-    case VK_OEM_5:
-      return shift ? '|' : '\\';
-    case VK_OEM_6:
-      return shift ? '}' : ']';
-    case VK_OEM_7:
-      return shift ? '"' : '\'';
-    case VK_MULTIPLY:
-      return '*';
-    case VK_ADD:
-      return '+';
-    case VK_SUBTRACT:
-      return '-';
-    case VK_DECIMAL:
-      return '.';
-    case VK_DIVIDE:
-      return '/';
-  }
-  return 0;
-}
 
 }  // namespace
 
@@ -610,10 +556,9 @@ BOOL TranslateMessage(const MSG* msg) {
     shift = KeyDown(S().syncKeys, VK_SHIFT);
     ctrl = KeyDown(S().syncKeys, VK_CONTROL);
   }
-  char c = VkToChar(static_cast<int>(msg->wParam), shift, ctrl);
+  const unsigned char c = user::CharacterOfKey(static_cast<int>(msg->wParam), shift, ctrl);
   if (!c) return FALSE;
-  PostMessage(msg->hwnd, msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR,
-              static_cast<unsigned char>(c), msg->lParam);
+  PostMessage(msg->hwnd, msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR, c, msg->lParam);
   return TRUE;
 }
 
@@ -729,6 +674,80 @@ unsigned long user::MessageBeepCount() { return g_beeps.load(); }
 namespace w32::user {
 
 using namespace detail;
+
+// ---- the keyboard layout ----
+
+unsigned char CharacterOfKey(int vk, bool shift, bool ctrl) {
+  if (vk >= 'A' && vk <= 'Z') {
+    if (ctrl) return static_cast<unsigned char>(vk - 'A' + 1);
+    return static_cast<unsigned char>(shift ? vk : vk - 'A' + 'a');
+  }
+  if (ctrl) return 0;
+  if (vk >= '0' && vk <= '9')
+    return static_cast<unsigned char>(shift ? ")!@#$%^&*("[vk - '0'] : vk);
+  if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9)
+    return static_cast<unsigned char>('0' + vk - VK_NUMPAD0);
+  switch (vk) {
+    case VK_SPACE:
+      return ' ';
+    case VK_RETURN:
+      return '\r';
+    case VK_BACK:
+      return '\b';
+    case VK_TAB:
+      return '\t';
+    case VK_ESCAPE:
+      return 27;
+    case VK_OEM_1:
+      return shift ? ':' : ';';
+    case VK_OEM_PLUS:
+      return shift ? '+' : '=';
+    case VK_OEM_COMMA:
+      return shift ? '<' : ',';
+    case VK_OEM_MINUS:
+      return shift ? '_' : '-';
+    case VK_OEM_PERIOD:
+      return shift ? '>' : '.';
+    case VK_OEM_2:
+      return shift ? '?' : '/';
+    case VK_OEM_3:
+      return shift ? '~' : '`';
+    case VK_OEM_4:
+      return shift ? '{' : '[';
+    case VK_OEM_5:
+      return shift ? '|' : '\\';
+    case VK_OEM_6:
+      return shift ? '}' : ']';
+    case VK_OEM_7:
+      return shift ? '"' : '\'';
+    case VK_MULTIPLY:
+      return '*';
+    case VK_ADD:
+      return '+';
+    case VK_SUBTRACT:
+      return '-';
+    case VK_DECIMAL:
+      return '.';
+    case VK_DIVIDE:
+      return '/';
+  }
+  return 0;
+}
+
+bool KeyTypingCharacter(unsigned char c, int* vk, bool* shift) {
+  if (c < 0x20 || c > 0x7E) return false;
+  for (int k = 1; k < 256; ++k) {
+    if (k >= VK_NUMPAD0 && k <= VK_DIVIDE) continue;  // the keypad types what the main keys do
+    for (const bool s : {false, true}) {
+      if (CharacterOfKey(k, s, false) == c) {
+        *vk = k;
+        *shift = s;
+        return true;
+      }
+    }
+  }
+  return false;
+}
 
 void InjectMouseMove(POINT pt) {
   auto& s = S();

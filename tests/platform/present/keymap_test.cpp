@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "w32/input.h"
+#include "w32/testkit_user.h"
+#include "w32/user.h"
 
 namespace w32::present {
 namespace {
@@ -50,6 +54,73 @@ TEST(KeymapTest, KeyPressesBecomeKeysOrCharacters) {
     EXPECT_EQ(k.vk, c.vk) << std::hex << c.keysym;
     EXPECT_EQ(k.ch, c.ch) << std::hex << c.keysym;
   }
+}
+
+std::string g_typed;
+
+LRESULT TypingProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_CHAR) {
+    g_typed += static_cast<char>(wp);
+    return 0;
+  }
+  return DefWindowProc(hwnd, msg, wp, lp);
+}
+
+// What a key press becomes goes through the window system as a user's key
+// would: a key sent as a virtual key is typed by TranslateMessage, so it
+// must type what the display typed, once; anything else comes as that
+// character alone. Every printable character, the keypad and the control
+// keys, with Shift held and without (a display may type either way).
+TEST(KeymapTest, EveryKeyTypesWhatTheDisplayTypedOnce) {
+  testkit::Desktop desk(400, 300);
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = TypingProc;
+  wc.lpszClassName = "KeymapTyping";
+  RegisterClass(&wc);
+  HWND w = CreateWindowEx(0, "KeymapTyping", "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, 0, 0, 0,
+                          nullptr);
+  ASSERT_NE(w, 0u);
+  SetFocus(w);
+  desk.WaitIdle();
+
+  struct Key {
+    unsigned long keysym;
+    char text;
+  };
+  std::vector<Key> keys;
+  for (int c = 0x20; c <= 0x7E; ++c) keys.push_back({static_cast<unsigned long>(c), char(c)});
+  for (int d = 0; d <= 9; ++d)
+    keys.push_back({XK_KP_0 + static_cast<unsigned long>(d), char('0' + d)});
+  keys.insert(keys.end(), {{XK_KP_Multiply, '*'},
+                           {XK_KP_Add, '+'},
+                           {XK_KP_Subtract, '-'},
+                           {XK_KP_Decimal, '.'},
+                           {XK_KP_Divide, '/'},
+                           {XK_KP_Space, ' '},
+                           {XK_Return, '\r'},
+                           {XK_KP_Enter, '\r'},
+                           {XK_Tab, '\t'},
+                           {XK_BackSpace, '\b'},
+                           {XK_Escape, '\x1b'}});
+  for (const Key& key : keys) {
+    for (const bool shift : {false, true}) {
+      g_typed.clear();
+      const KeyInput k = TranslateKeyPress(key.keysym, &key.text, 1, shift, false);
+      if (k.vk != 0) {
+        if (shift) desk.KeyDown(VK_SHIFT);
+        desk.KeyDown(k.vk);
+        desk.KeyUp(k.vk);
+        if (shift) desk.KeyUp(VK_SHIFT);
+      } else if (k.ch != 0) {
+        user::InjectChar(k.ch);
+        desk.WaitIdle();
+      }
+      EXPECT_EQ(g_typed, std::string(1, key.text))
+          << "keysym 0x" << std::hex << key.keysym << (shift ? " with Shift" : "");
+    }
+  }
+  DestroyWindow(w);
+  desk.WaitIdle();
 }
 
 }  // namespace

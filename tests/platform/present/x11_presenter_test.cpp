@@ -488,6 +488,35 @@ TEST_F(X11PresenterTest, KeysAndClicksFromTheServerReachTheRightControl) {
   EXPECT_EQ(g_log[p.right].wheel, -WHEEL_DELTA);
 }
 
+// Every printable key of the server's layout, pressed as a user presses it
+// (Shift where its symbol needs it), types its character into an edit once.
+TEST_F(X11PresenterTest, EveryPrintableKeyTypesItsCharacterOnceIntoAnEdit) {
+  Panel p = Show();
+  InitCommonControls();
+  HWND edit = CreateWindowEx(0, WC_EDIT, "", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, 10,
+                             100, kPanelW - 20, 24, p.top, 77, 0, nullptr);
+  ASSERT_NE(edit, 0u);
+  Settle();
+  RECT rc;
+  GetWindowRect(edit, &rc);
+  probe_->Click(rc.left + 4, (rc.top + rc.bottom) / 2);
+  ASSERT_TRUE(PumpUntil([&] { return GetFocus() == edit; }));
+  std::string expected;
+  for (unsigned long c = 0x20; c <= 0x7E; ++c) {
+    probe_->Type(c);
+    expected += static_cast<char>(c);
+  }
+  char text[256] = {};
+  const bool typed = PumpUntil([&] {
+    GetWindowText(edit, text, sizeof text);
+    return std::string(text).size() >= expected.size();
+  });
+  EXPECT_TRUE(typed) << text;
+  EXPECT_TRUE(WaitIdle());
+  GetWindowText(edit, text, sizeof text);
+  EXPECT_EQ(std::string(text), expected);
+}
+
 TEST_F(X11PresenterTest, CaptureKeepsThePointerWhenItLeavesTheWindow) {
   Panel p = Show();
   SetCapture(p.right);

@@ -1,5 +1,6 @@
 #include "x_probe.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -202,6 +203,11 @@ void XProbe::Key(unsigned long keysym, bool shift) {
   XTestFakeKeyEvent(dpy_, code, False, CurrentTime);
   if (shift) XTestFakeKeyEvent(dpy_, shiftCode, False, CurrentTime);
   XSync(dpy_, False);
+}
+
+void XProbe::Type(unsigned long keysym) {
+  const KeyCode code = XKeysymToKeycode(dpy_, keysym);
+  Key(keysym, code != 0 && XkbKeycodeToKeysym(dpy_, code, 0, 0) != keysym);
 }
 
 void XProbe::AltKey(unsigned long keysym) {

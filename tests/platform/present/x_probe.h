@@ -46,6 +46,9 @@ class XProbe {
   void Click(int x, int y, int button = 1);
   // Presses and releases the key of a key symbol, with Shift around it when asked.
   void Key(unsigned long keysym, bool shift = false);
+  // Types a key symbol as a user does: its key, with Shift when the symbol
+  // is the shifted one of that key.
+  void Type(unsigned long keysym);
   // The key of a key symbol with Alt held (Alt+F4).
   void AltKey(unsigned long keysym);
 

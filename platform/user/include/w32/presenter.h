@@ -93,6 +93,15 @@ void InjectMouseWheel(int delta, POINT screen);
 void InjectKey(int vk, bool down);
 // A character with no key behind it (composed text): WM_CHAR to the focus window.
 void InjectChar(unsigned char cp1252);
+// The keyboard layout (US, Caps Lock not counted), one for the whole
+// window system: what TranslateMessage types, and so what a presenter or
+// the test kit sends a key for.
+// The character a key makes with or without Shift and Control (a letter
+// with Control its control code); 0 when it makes none.
+unsigned char CharacterOfKey(int vk, bool shift, bool control);
+// The key outside the keypad that types the printable character `c`
+// (0x20-0x7E), and whether with Shift; false when no key types it.
+bool KeyTypingCharacter(unsigned char c, int* vk, bool* shift);
 // A window-manager request from the display (its close box, iconify,
 // restore): posts WM_SYSCOMMAND (SC_CLOSE, SC_MINIMIZE, SC_RESTORE) to the window.
 void InjectSysCommand(HWND top, WPARAM command);

@@ -68,17 +68,15 @@ inline std::string ShowsOneOf(const w32::testkit::Desktop& desk, w32::HWND hwnd,
   if (!hwnd || !desk.Visible(hwnd)) return "not shown";
   const w32::RECT client = desk.ClientRect(hwnd);
   const int width = client.right - client.left, height = client.bottom - client.top;
-  std::string why;
+  std::string compared;
   for (const SkinPicture* p : pictures) {
-    if (p->width != width || p->height != height) {
-      why += p->name + " has another size; ";
-      continue;
-    }
-    const std::string differs = ShowsPart(desk, hwnd, *p, 0, 0, width, height);
-    if (differs.empty()) return "";
-    why += differs + "; ";
+    if (p->width != width || p->height != height) continue;
+    if (ShowsPart(desk, hwnd, *p, 0, 0, width, height).empty()) return "";
+    compared += " " + p->name;
   }
-  return why;
+  if (compared.empty())
+    return "no image is " + std::to_string(width) + " by " + std::to_string(height);
+  return "shows none of" + compared;
 }
 
 // "" when the main window shows its skin, the files under "BMP\" of

@@ -106,7 +106,7 @@ void BackUpOntoTheDisc(CopyToCdFixture& f, emu::Device& device, testkit::Desktop
   const std::string downloaded((std::istreambuf_iterator<char>(in)),
                                std::istreambuf_iterator<char>());
   EXPECT_EQ(downloaded.size(), 64u * 1024);
-  EXPECT_EQ(ReadBack(f.Image(), "CH01_0001.dvr"), downloaded);
+  EXPECT_TRUE(ReadBack(f.Image(), "CH01_0001.dvr") == downloaded) << "the disc lacks the download";
   std::string shown;
   for (const std::string& text : f.boxes.Texts()) shown += "\"" + text + "\" ";
   EXPECT_EQ(shown, "");

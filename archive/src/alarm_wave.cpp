@@ -5,6 +5,7 @@
 #include <new>
 
 #include "core/app_state.h"
+#include "core/program_folder.h"
 #include "w32/fs.h"
 #include "w32/kernel.h"
 
@@ -105,11 +106,7 @@ int CAlarmWave::LoadWaveFile(const char* path) {
   FreeBlock();
 
   m_hFile = OpenClip(m_strPath);
-  if (m_hFile == w32::INVALID_HANDLE_VALUE) {
-    CString folder = g_lpApp ? g_lpApp->C_SettingINI.m_strProgramPath : CString();
-    if (folder.IsEmpty() || folder[folder.GetLength() - 1] != '\\') folder += "\\";
-    m_hFile = OpenClip(folder + "alarm.wav");
-  }
+  if (m_hFile == w32::INVALID_HANDLE_VALUE) m_hFile = OpenClip(ProgramFolderFile("alarm.wav"));
   if (m_hFile == w32::INVALID_HANDLE_VALUE) {
     m_hFile = 0;
     return 0;

@@ -8,6 +8,7 @@
 
 #include "archive/iso_track_adapters.h"
 #include "core/app_state.h"
+#include "core/program_folder.h"
 #include "w32/cfg.h"
 #include "w32/dl.h"
 #include "w32/fs.h"
@@ -85,18 +86,9 @@ void CopyValues(std::uint8_t* dst, const Layout& to, const std::uint8_t* src, co
   Put32(dst + to.value7, Get32(src + from.value7));
 }
 
-// The program's own folder, without a trailing "\": the settings' program
-// folder, or the folder of the running program.
+// The program's own folder, without a trailing "\".
 std::string ProgramFolder() {
-  std::string folder;
-  if (CAppState* app = g_lpApp) {
-    folder = static_cast<const char*>(app->C_SettingINI.m_strProgramPath);
-  } else {
-    char module[MAX_PATH] = {};
-    GetModuleFileName(0, module, sizeof module);
-    folder = module;
-    folder.erase(folder.find_last_of('\\') == std::string::npos ? 0 : folder.find_last_of('\\'));
-  }
+  std::string folder = ProgramFolderFile("").str();
   while (!folder.empty() && folder.back() == '\\') folder.pop_back();
   return folder;
 }

@@ -13,6 +13,7 @@
 #include "config/file_open_dialog.h"
 #include "config/progress_request.h"
 #include "core/app_state.h"
+#include "core/program_folder.h"
 #include "w32/fs.h"
 #include "w32/msgbox.h"
 
@@ -63,7 +64,7 @@ void FreeItemTexts(IsoItem* item) {
   }
 }
 
-CString ProgramFolder() { return g_lpApp ? g_lpApp->C_SettingINI.m_strProgramPath : CString(); }
+CString ProgramFolder() { return ProgramFolderFile(""); }
 
 bool AppendPlayer() { return g_lpApp && g_lpApp->C_SettingINI.m_dwAppendPlayer; }
 

@@ -7,6 +7,7 @@
 
 #include "core/app_state.h"
 #include "core/process_threads.h"
+#include "core/program_folder.h"
 #include "w32/fs.h"
 #include "w32/ipc.h"
 #include "w32/kernel.h"
@@ -53,11 +54,7 @@ bool StartDynamicPlayer(const CString& path, PROCESS_INFORMATION* info) {
   const int n = std::snprintf(commandLine, sizeof commandLine, "%s DYNAMICLOAD=1",
                               static_cast<const char*>(path));
   if (n < 0 || std::size_t(n) >= sizeof commandLine) return false;
-  // The program folder ends with a backslash: the doubled one that follows
-  // is folded by the path rules.
-  CString program = g_lpApp->C_SettingINI.m_strProgramPath;
-  program += "\\";
-  program += PLAYER_PROGRAM;
+  const CString program = ProgramFolderFile(PLAYER_PROGRAM);
   std::string native = fs::ResolvePath(static_cast<const char*>(path));
   if (native.empty()) native = static_cast<const char*>(path);
   return proc::CreateProcessArgs(

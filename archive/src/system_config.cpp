@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/app_state.h"
+#include "core/program_folder.h"
 #include "w32/fs.h"
 #include "w32/kernel.h"
 
@@ -62,19 +63,7 @@ SystemConfig::~SystemConfig() {
 void SystemConfig::Lock() { w32::WaitForSingleObject(m_hSemaphore, w32::INFINITE); }
 void SystemConfig::Unlock() { w32::ReleaseSemaphore(m_hSemaphore, 1, nullptr); }
 
-CString SystemConfig::AlarmDB_DefaultPath() {
-  CString folder;
-  if (g_lpApp) {
-    folder = g_lpApp->C_SettingINI.m_strProgramPath;
-  } else {
-    char module[w32::MAX_PATH] = {};
-    w32::GetModuleFileName(0, module, sizeof module);
-    folder = module;
-    folder = folder.Left(folder.ReverseFind('\\') + 1);
-  }
-  if (folder.IsEmpty() || folder[folder.GetLength() - 1] != '\\') folder += '\\';
-  return folder + "AlarmData.dat";
-}
+CString SystemConfig::AlarmDB_DefaultPath() { return ProgramFolderFile("AlarmData.dat"); }
 
 int SystemConfig::AlarmDB_BeginItem(const char* path) {
   Lock();

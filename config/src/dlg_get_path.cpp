@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/program_folder.h"
 #include "w32/fs.h"
 #include "w32/kernel.h"
 #include "w32/resources.h"
@@ -80,14 +81,8 @@ void RegisterTemplate() {
 
 HBITMAP LoadFolderPickerImages() {
   // The skin generator draws the strip beside the program.
-  char module[1024] = {};
-  const DWORD n = GetModuleFileName(0, module, sizeof module);
-  if (n == 0 || n >= sizeof module - 1) return 0;
-  std::string path(module);
-  const size_t slash = path.rfind('\\');
-  path.erase(slash == std::string::npos ? 0 : slash + 1);
-  path += kFolderPickerImageFile;
-  return static_cast<HBITMAP>(LoadImageA(0, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+  return static_cast<HBITMAP>(LoadImageA(0, ProgramFolderFile(kFolderPickerImageFile), IMAGE_BITMAP,
+                                         0, 0, LR_LOADFROMFILE));
 }
 
 char* MakeObjectDynamic(const char* text) {

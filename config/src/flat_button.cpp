@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/program_folder.h"
 #include "w32/controls.h"
 #include "w32/dialogs.h"
 #include "w32/gdi.h"
@@ -376,10 +377,12 @@ int CFlatButton::SetBitmapPairById(UINT, COLORREF, UINT, COLORREF) {
 
 int CFlatButton::SetBitmapsFromFile(const char* in, COLORREF inTransparent, const char* out,
                                     COLORREF outTransparent) {
-  HBITMAP i = static_cast<HBITMAP>(LoadImageA(0, in, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+  HBITMAP i = static_cast<HBITMAP>(
+      LoadImageA(0, ProgramFolderFile(in), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
   if (i == 0) return kInvalidResource;
-  HBITMAP o =
-      out ? static_cast<HBITMAP>(LoadImageA(0, out, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE)) : 0;
+  HBITMAP o = out ? static_cast<HBITMAP>(
+                        LoadImageA(0, ProgramFolderFile(out), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE))
+                  : 0;
   const int r = SetBitmapPair(i, inTransparent, o, outTransparent);
   DeleteObject(i);
   if (o) DeleteObject(o);

@@ -5,6 +5,7 @@
 
 #include "core/app_state.h"
 #include "core/dialog_template.h"
+#include "core/program_folder.h"
 #include "w32/dialogs.h"
 #include "w32/fs.h"
 #include "w32/resources.h"
@@ -143,9 +144,7 @@ CAddressBookDialog::~CAddressBookDialog() {
   m_arrComment.clear();
 }
 
-CString CAddressBookDialog::FilePath() const {
-  return g_lpApp->C_SettingINI.m_strProgramPath + kFileName;
-}
+CString CAddressBookDialog::FilePath() const { return ProgramFolderFile(kFileName); }
 
 void CAddressBookDialog::DoDataExchange(CDataExchange* dx) {
   CDialog::DoDataExchange(dx);
@@ -240,7 +239,7 @@ void CAddressBookDialog::Save() {
   if (m_hFile == 0) return;
   CloseHandle(m_hFile);
   m_hFile = 0;
-  const CString temp = g_lpApp->C_SettingINI.m_strProgramPath + kTempName;
+  const CString temp = ProgramFolderFile(kTempName);
   HANDLE out = CreateFile(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, 0);
   if (out == INVALID_HANDLE_VALUE) return;
   bool written = true;
@@ -422,7 +421,7 @@ void CAddressBookDialog::OnSelchangeCommentList() { SyncRows(m_listComment); }
 int PrepareIPRecordFile() {
   // There is no system folder copy to fall back on here: a missing book
   // starts empty.
-  const CString path = g_lpApp->C_SettingINI.m_strProgramPath + kFileName;
+  const CString path = ProgramFolderFile(kFileName);
   if (GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES) return 1;
   HANDLE h = CreateFile(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, 0);
   if (h != INVALID_HANDLE_VALUE) CloseHandle(h);

@@ -1,12 +1,12 @@
 // The files the copy-program dialog copies, relative to the program folder,
 // in copy order, each under the name it has in the program folder: the
 // program folder's own files (the program, the player, the key file, the
-// alarm sound, the settings, the alarm list and the address book), then
-// every skin bitmap the program loads, under "BMP\" (the main window and
-// its dialogs), "BMP\CMOS\" (the sensor toolbar), "BMP\LOGIN\" (the login
-// dialog), and the dialogs' own pictures under "res\". The skin files are
-// those the build draws (resources/tools/gen_skins.cpp); a test holds the
-// two against each other.
+// alarm sound, the settings, the alarm list, the address book and the
+// disc-writing library), then every skin bitmap the program loads, under
+// "BMP\" (the main window and its dialogs), "BMP\CMOS\" (the sensor
+// toolbar), "BMP\LOGIN\" (the login dialog), and the dialogs' own pictures
+// under "res\". The skin files are those the build draws
+// (resources/tools/gen_skins.cpp); a test holds the two against each other.
 
 #include "core/copy_program.h"
 
@@ -15,6 +15,7 @@ const char* const g_CopyFileList[kCopyFileCount] = {
     "alarm.wav",
     "CtrlFile.ini",
     "IPRecord.dat",
+    "NeroAPI.dll",
     "nvr-client",
     "VideoPlayer",
     "Setting.ini",

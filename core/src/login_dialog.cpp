@@ -15,6 +15,7 @@
 #include "core/device_search.h"
 #include "core/login_exchange.h"
 #include "core/process_threads.h"
+#include "core/program_folder.h"
 #include "core/text_helpers.h"
 #include "core/utilities.h"
 #include "w32/fs.h"
@@ -259,7 +260,7 @@ w32::BOOL LoginDialog::OnInitDialog() {
   CenterWindow();
   auto load = [](const char* path, FrameBitmap& out) {
     out.handle = static_cast<w32::HBITMAP>(
-        w32::LoadImageA(0, path, w32::IMAGE_BITMAP, 0, 0, w32::LR_LOADFROMFILE));
+        w32::LoadImageA(0, ProgramFolderFile(path), w32::IMAGE_BITMAP, 0, 0, w32::LR_LOADFROMFILE));
     if (!out.handle) return false;
     w32::GetObject(out.handle, sizeof(out.info), &out.info);
     return true;

@@ -11,6 +11,7 @@
 #include "core/app_state.h"
 #include "core/blocking_socket.h"
 #include "core/login_exchange.h"
+#include "core/program_folder.h"
 #include "core/text_helpers.h"
 #include "core/trace_log.h"
 #include "liveview/live_threads.h"
@@ -116,8 +117,7 @@ void StartPlayerOnDownload(CAppState* app) {
 }  // namespace
 
 int StartPlayerProgram(const char* file, const char* extra, DWORD creationFlags) {
-  CString program = g_lpApp->C_SettingINI.m_strProgramPath;
-  program += PLAYER_PROGRAM;
+  const CString program = ProgramFolderFile(PLAYER_PROGRAM);
   std::vector<std::string> args;
   if (file && *file) {
     // The player takes a Linux path; a text that names no mapped drive goes

@@ -7,6 +7,7 @@
 #include "core/app_state.h"
 #include "core/cgi_request.h"
 #include "core/dialog_template.h"
+#include "core/program_folder.h"
 #include "core/transport.h"
 #include "w32/dialogs.h"
 #include "w32/resources.h"
@@ -304,12 +305,12 @@ BOOL CApplicationInfoDialog::OnInitDialog() {
   ::w32::SetWindowRgn(m_hWnd, CreateRoundRectRgn(0, 0, 304, 238, 10, 10), TRUE);
   // The pictures come from the skin folder, as every skinned window's do;
   // without either the window stays as it is so far.
-  m_hBackground = static_cast<HBITMAP>(
-      LoadImageA(0, "BMP\\login_background.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+  m_hBackground = static_cast<HBITMAP>(LoadImageA(0, ProgramFolderFile("BMP\\login_background.bmp"),
+                                                  IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
   if (m_hBackground == 0) return FALSE;
   GetObject(m_hBackground, sizeof(m_bmBackground), &m_bmBackground);
-  m_hLogo = static_cast<HBITMAP>(
-      LoadImageA(0, "BMP\\KORVEX_LOGO.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+  m_hLogo = static_cast<HBITMAP>(LoadImageA(0, ProgramFolderFile("BMP\\KORVEX_LOGO.bmp"),
+                                            IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
   if (m_hLogo == 0) return FALSE;
   GetObject(m_hLogo, sizeof(m_bmLogo), &m_bmLogo);
   m_btnOK.SetWindowPos(nullptr, 250, 200, 49, 25, SWP_NOZORDER);

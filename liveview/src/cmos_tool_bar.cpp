@@ -5,6 +5,7 @@
 
 #include "core/app_state.h"
 #include "core/cgi_request.h"
+#include "core/program_folder.h"
 #include "core/transport.h"
 #include "liveview/window_messages.h"
 #include "w32/controls.h"
@@ -91,8 +92,8 @@ BOOL CCmosToolBar::OnInitDialog() {
   ::w32::SetWindowPos(m_hWnd, 0, 0, 0, kWidth, kHeight, SWP_NOMOVE | SWP_NOZORDER);
   m_pToolTip = new CToolTipCtrl;
   if (!m_pToolTip->Create(this)) return FALSE;
-  m_hBackground = static_cast<HBITMAP>(
-      LoadImageA(0, "BMP\\CMOS\\ToolBarBG.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+  m_hBackground = static_cast<HBITMAP>(LoadImageA(0, ProgramFolderFile("BMP\\CMOS\\ToolBarBG.bmp"),
+                                                  IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
   if (!m_hBackground) return FALSE;
   BITMAP info{};
   GetObject(m_hBackground, sizeof info, &info);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/app_state.h"
+#include "core/program_folder.h"
 #include "w32/fs.h"
 #include "w32/kernel.h"
 
@@ -143,14 +144,7 @@ bool ReadWholeFile(const std::string& path, std::vector<char>& data) {
   return ok;
 }
 
-std::string CtrlFilePath() {
-  char module[129] = {};
-  w32::GetModuleFileName(0, module, 129);  // at most 128 characters
-  std::string path(module);
-  const std::size_t slash = path.rfind('\\');
-  path.erase(slash == std::string::npos ? 0 : slash + 1);
-  return path + "CtrlFile.ini";
-}
+std::string CtrlFilePath() { return ProgramFolderFile("CtrlFile.ini").str(); }
 
 void AllocateRecords(long count) {
   auto* app = g_lpApp;

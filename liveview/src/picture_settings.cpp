@@ -7,6 +7,7 @@
 
 #include "core/app_state.h"
 #include "core/cgi_request.h"
+#include "core/program_folder.h"
 #include "core/transport.h"
 #include "core/utilities.h"
 #include "liveview/color_adjust_dialog.h"
@@ -94,7 +95,8 @@ void RegisterTemplate() {
 }
 
 HBITMAP LoadSkin(const char* path) {
-  return static_cast<HBITMAP>(LoadImageA(0, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+  return static_cast<HBITMAP>(
+      LoadImageA(0, ProgramFolderFile(path), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
 }
 
 SIZE BitmapSize(HBITMAP b) {

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "core/app_state.h"
+#include "core/program_folder.h"
 #include "core/utilities.h"
 #include "liveview/velmoran_dlg.h"
 #include "w32/gdi.h"
@@ -37,7 +38,7 @@ bool Loaded(const CVtxButton& b) { return b.m_wImageCount != 0 || b.m_hFlatBitma
 
 bool LoadSkin(const char* path, CVelmoranDlg::SkinBitmap& out) {
   auto bitmap = static_cast<w32::HBITMAP>(
-      w32::LoadImageA(0, path, w32::IMAGE_BITMAP, 0, 0, w32::LR_LOADFROMFILE));
+      w32::LoadImageA(0, ProgramFolderFile(path), w32::IMAGE_BITMAP, 0, 0, w32::LR_LOADFROMFILE));
   if (!bitmap) return false;
   w32::BITMAP info{};
   w32::GetObject(bitmap, sizeof info, &info);

@@ -24,12 +24,13 @@ using namespace w32;
 TEST(CopyFileListTest, TableAndPercentages) {
   std::set<std::string> names(g_CopyFileList, g_CopyFileList + kCopyFileCount);
   EXPECT_EQ(names.size(), std::size_t(kCopyFileCount));  // no file twice
-  EXPECT_STREQ(g_CopyFileList[4], "nvr-client");
-  EXPECT_STREQ(g_CopyFileList[5], "VideoPlayer");
-  EXPECT_STREQ(g_CopyFileList[6], "Setting.ini");
+  EXPECT_STREQ(g_CopyFileList[4], "NeroAPI.dll");
+  EXPECT_STREQ(g_CopyFileList[5], "nvr-client");
+  EXPECT_STREQ(g_CopyFileList[6], "VideoPlayer");
+  EXPECT_STREQ(g_CopyFileList[7], "Setting.ini");
   EXPECT_STREQ(g_CopyFileList[kCopyFileCount - 1], "res\\mybutton\\calendar.bmp");
   for (const auto& [file, percent] : std::vector<std::pair<int, int>>{
-           {1, 0}, {5, 0}, {6, 1}, {296, 49}, {297, 50}, {593, 99}, {594, 100}})
+           {1, 0}, {5, 0}, {6, 1}, {297, 49}, {298, 50}, {594, 99}, {595, 100}})
     EXPECT_EQ(CopyProgressPercent(file), percent) << file;
 }
 

@@ -15,7 +15,9 @@
 #include <string>
 #include <thread>
 
+#include "../shown_skin.h"
 #include "../window_thread_calls.h"
+#include "config/upgrade_fw_dlg.h"
 #include "core/app_state.h"
 #include "core/login_exchange.h"
 #include "core/unreferenced_dialogs.h"
@@ -26,6 +28,7 @@
 #include "resources/strings.h"
 #include "w32/clock.h"
 #include "w32/ctl_common.h"
+#include "w32/filedialog.h"
 #include "w32/fs.h"
 #include "w32/kernel.h"
 #include "w32/testkit_dialogs.h"
@@ -78,6 +81,16 @@ std::string ReadFile(const std::string& linuxPath) {
   return ss.str();
 }
 
+// Gives a program folder the skin the build drew beside the test (a death
+// test's child finds it there already).
+void LinkSkin(const std::string& folder) {
+  for (const char* skin : {"BMP", "res"}) {
+    std::error_code exists;
+    std::filesystem::create_directory_symlink(fs::ResolvePath(ProgramFolder() + skin),
+                                              folder + "/" + skin, exists);
+  }
+}
+
 std::string MakeTempFolder() {
   char tmpl[] = "/tmp/nvr-startup-XXXXXX";
   return ::mkdtemp(tmpl);
@@ -85,10 +98,9 @@ std::string MakeTempFolder() {
 
 // An emulated device on a port the login dialog's port field can hold
 // (at most four digits).
-std::unique_ptr<emu::Device> StartDeviceBelow10000() {
+std::unique_ptr<emu::Device> StartDeviceBelow10000(emu::DeviceConfig cfg = {}) {
+  cfg.max_users = 50;
   for (int attempt = 0; attempt < 50; ++attempt) {
-    emu::DeviceConfig cfg;
-    cfg.max_users = 50;
     cfg.web_port = static_cast<uint16_t>(2000 + (::getpid() * 131 + attempt * 977) % 8000);
     auto device = std::make_unique<emu::Device>(cfg);
     try {
@@ -115,6 +127,7 @@ class LoginDialogTest : public ::testing::Test {
   }
   void TearDown() override {
     w32::clock::UseReal();
+    fs::OverrideModuleFileName("");
     if (device_) device_->Stop();
     g_lpApp = nullptr;
   }
@@ -184,7 +197,8 @@ TEST_F(LoginDialogTest, EnterLogsInAndEndsWithOne) {
 }
 
 TEST_F(LoginDialogTest, WithoutItsSkinTheFieldsStandApartAndEnterStillLogsIn) {
-  testkit::TempDrive drive;  // the current folder holds no "BMP\LOGIN"
+  testkit::TempDrive drive;
+  fs::OverrideModuleFileName("C:\\prog\\nvr-client");  // a program folder without "BMP\LOGIN"
   auto ui = Run(Port());
   const RECT dialog = desk_.WindowRect(hwnd_);
   const struct {
@@ -267,6 +281,7 @@ TEST_F(LoginDialogTest, PlayerButtonStartsThePlayerOnTheNewestRecording) {
   const std::string root = MakeTempFolder();
   std::filesystem::create_directories(root + "/prog");
   std::filesystem::create_directories(root + "/rec");
+  LinkSkin(root + "/prog");
   fs::SetDriveRoot('C', root);
   app_.C_SettingINI.m_strProgramPath = "C:\\prog\\";
   app_.C_SettingINI.m_strRecordPath = "C:\\rec";  // without the final backslash
@@ -472,20 +487,21 @@ HWND WaitForLoginDialog(testkit::Desktop& desk) {
   return GetDlgItem(dialog, IDC_LOGIN_PORT) ? dialog : 0;
 }
 
-// Start-up with its program folder in a temporary drive: the key file and
-// a settings file that points at the emulated device.
+// Start-up with its program folder in a temporary drive: the key file, the
+// skin the build drew beside the test and a settings file that points at
+// the emulated device.
 class StartUpRun {
  public:
   explicit StartUpRun(const std::string& root, std::uint16_t port) : root_(root) {
     std::filesystem::create_directories(root + "/prog");
     std::ofstream(root + "/prog/CtrlFile.ini", std::ios::binary)
         << ReadFile(fs::ResolvePath(ProgramFolder() + "CtrlFile.ini"));
+    LinkSkin(root + "/prog");
     settings_ = "[Tolvane]\r\nServer Name=127.0.0.1\r\nServerPort=" + std::to_string(port) +
                 "\r\nUsername=admin\r\n";
     std::ofstream(root + "/prog/Setting.ini", std::ios::binary) << settings_;
   }
-  // Maps the folder and runs from it (the skins stay in the test's folder,
-  // the current one).
+  // Maps the folder and runs from it.
   void Enter() const {
     fs::SetDriveRoot('C', root_);
     fs::OverrideModuleFileName("C:\\prog\\nvr-client");
@@ -637,6 +653,70 @@ TEST(StartUp, TheMainWindowIsTheFrameworksMainWindowWhileItRuns) {
   EXPECT_EQ(ui.Join(kStartUpGuardMs), 0);
   EXPECT_EQ(AfxGetMainWnd(), nullptr);
   run.Leave();
+  device->Stop();
+  std::filesystem::remove_all(root);
+}
+
+// A file chosen in another folder makes that folder the current one, as the
+// file dialog does: the skin is still found in the program folder. On the
+// 652M: the login dialog's upgrade, Find..., a firmware file chosen in
+// another folder, Cancel, then the login.
+TEST(StartUp, AFileChosenInAnotherFolderLeavesTheMainWindowItsSkin) {
+  RegisterSystemStrings();
+  const std::string skins = ProgramFolder();
+  const std::string root = MakeTempFolder();
+  emu::DeviceConfig cfg;
+  cfg.model = "652M";
+  cfg.fps = 5;
+  auto device = StartDeviceBelow10000(cfg);
+  ASSERT_TRUE(device);
+  StartUpRun run(root, device->WebPort());
+  std::filesystem::create_directories(root + "/fw");
+  std::ofstream(root + "/fw/NVR652.BIN", std::ios::binary) << "image";
+  run.Enter();
+  ASSERT_EQ(EnterProgramFolder(), 1);
+  testkit::Desktop desk;
+  CVelmoranApp app;
+  testkit::UiThread ui([&]() -> INT_PTR {
+    app.InitInstance();
+    app.ExitInstance();
+    return 0;
+  });
+  const HWND dialog = WaitForLoginDialog(desk);
+  ASSERT_NE(dialog, 0u);
+  desk.Press(VK_TAB);
+  desk.Type("admin");
+  desk.Click(GetDlgItem(dialog, 8527));
+  const HWND upgrade = desk.WaitFor("#32770", "Upgrade Firware", kStartUpGuardMs);
+  ASSERT_NE(upgrade, 0u);
+  ASSERT_TRUE(WaitUntilActive(desk, upgrade));
+  desk.Click(GetDlgItem(upgrade, IDC_FW_FIND));
+  const HWND files = desk.WaitFor("#32770", "Open", kStartUpGuardMs);
+  ASSERT_NE(files, 0u);
+  ASSERT_TRUE(WaitUntilActive(desk, files));
+  desk.Click(GetDlgItem(files, kFileNameEdit));
+  desk.Type("C:\\fw\n");
+  EXPECT_EQ(desk.Text(GetDlgItem(files, kFileFolderText)), "C:\\fw\\");
+  desk.Click(GetDlgItem(files, kFileNameEdit));
+  desk.Type("nvr652.bin\n");
+  ASSERT_FALSE(IsWindow(files));
+  EXPECT_EQ(desk.Text(GetDlgItem(upgrade, IDC_FW_FILE_PATH)), "C:\\fw\\NVR652.BIN");
+  char current[MAX_PATH] = {};
+  GetCurrentDirectory(sizeof current, current);
+  EXPECT_STREQ(current, "C:\\fw");
+  desk.Click(GetDlgItem(upgrade, IDC_FW_CANCEL));
+  ASSERT_TRUE(WaitUntilActive(desk, dialog));
+  desk.Press(VK_RETURN);
+  const HWND main = desk.WaitFor("#32770", "Tolvane : 127.0.0.1", kStartUpGuardMs);
+  ASSERT_NE(main, 0u);
+  ASSERT_TRUE(WaitUntilActive(desk, main));
+  EXPECT_EQ(testsupport::MainWindowShowsItsSkin(desk, main, skins, g_lpApp->w_LayoutIndex,
+                                                g_lpApp->C_ControlD.GetCurrentType()),
+            "");
+  desk.Click(GetDlgItem(main, IDC_TITLE_CLOSE));
+  EXPECT_EQ(ui.Join(kStartUpGuardMs), 0);
+  run.Leave();
+  SetCurrentDirectory(skins.c_str());
   device->Stop();
   std::filesystem::remove_all(root);
 }

@@ -36,6 +36,7 @@ class UnreferencedDialogsTest : public ::testing::Test {
   }
   void TearDown() override {
     clock::UseReal();
+    fs::OverrideModuleFileName("");
     CloseHandle(app_.h_DetectServerEvent);
     g_lpApp = nullptr;
   }
@@ -299,7 +300,8 @@ TEST_F(UnreferencedDialogsTest, ApplicationInfoShowsItsSkinAndItsSkinnedOkButton
 }
 
 TEST_F(UnreferencedDialogsTest, ApplicationInfoWithoutItsPicturesStaysAsFarAsItGot) {
-  testkit::TempDrive drive;  // the current folder holds no "BMP"
+  testkit::TempDrive drive;
+  fs::OverrideModuleFileName("C:\\prog\\nvr-client");  // a program folder without "BMP"
   CApplicationInfoDialog dlg;
   testkit::UiThread ui([&] { return dlg.DoModal(); });
   const HWND h = desk_.WaitFor("#32770");

@@ -94,6 +94,10 @@ class DriveTest : public ::testing::Test {
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     stdfs::create_directories(dir_);
     std::ofstream(dir_ / "CtrlFile.ini", std::ios::binary) << TestKeyFile();
+    // The skin the build drew beside the test, in the program folder.
+    std::error_code linked;
+    stdfs::create_directory_symlink(stdfs::read_symlink("/proc/self/exe").parent_path() / "BMP",
+                                    dir_ / "BMP", linked);
     fs::OverrideModuleFileName(fs::ToWindowsPath((dir_ / "nvr.exe").string()));
     g_lpApp = &app_;
     ASSERT_EQ(LoadCtrlFile(), 1);

@@ -19,7 +19,9 @@
 #include <thread>
 #include <vector>
 
+#include "../shown_skin.h"
 #include "archive/record_file.h"
+#include "config/file_path_page.h"
 #include "core/app_state.h"
 #include "core/cgi_request.h"
 #include "core/login_exchange.h"
@@ -32,6 +34,7 @@
 #include "main_window_fixture.h"
 #include "resources/strings.h"
 #include "w32/clock.h"
+#include "w32/filedialog.h"
 #include "w32/fs.h"
 #include "w32/kernel.h"
 #include "w32/paint.h"
@@ -956,6 +959,73 @@ TEST_F(MainWindowTest, AlarmSoundStartsOncePerAlarmAndStops) {
   ASSERT_TRUE(desktop_->WaitIdle());
   EXPECT_EQ(app_.f_AlarmAudioPlaying, 0);
   ASSERT_TRUE(Eventually([&] { return sink.OpenNow() == 0; }));
+}
+
+// ---- the skin after a file dialog ----
+
+// Keeps the current folder of the file layer through a test that lets a
+// file dialog change it.
+class CurrentFolderKept {
+ public:
+  CurrentFolderKept() { w32::GetCurrentDirectory(sizeof folder_, folder_); }
+  ~CurrentFolderKept() { w32::SetCurrentDirectory(folder_); }
+
+ private:
+  char folder_[4096] = {};
+};
+
+// An alarm sound chosen in another folder makes that folder the current
+// one, as the file dialog does; what the window loads afterwards still comes
+// from the program folder: a channel change reloads the panel's keys.
+TEST_F(MainWindowTest, AnAlarmSoundChosenInAnotherFolderLeavesThePanelItsSkin) {
+  CurrentFolderKept kept;
+  std::string folder = "/tmp/nvr-sounds-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+  std::ofstream(folder + "/bell.wav", std::ios::binary) << "RIFF";
+  const std::string sounds = w32::fs::ToWindowsPath(folder);
+  const std::string program =
+      w32::fs::ToWindowsPath(
+          std::filesystem::read_symlink("/proc/self/exe").parent_path().string()) +
+      "\\";
+  emu::DeviceConfig cfg;
+  cfg.model = "652M";
+  cfg.fps = 5;
+  Start(cfg);
+
+  // The settings' file path page: Modify, and a sound of the other folder.
+  Click(IDC_SYSTEM_CONFIG);
+  const w32::HWND sheet = desktop_->WaitFor("#32770", "System setting");
+  ASSERT_NE(sheet, 0u);
+  w32::SetWindowPos(sheet, 0, 900, 600, 0, 0, w32::SWP_NOSIZE | w32::SWP_NOZORDER);
+  w32::SendMessage(sheet, w32::PSM_SETCURSELID, 0, RecordPage::IDD);
+  ASSERT_TRUE(desktop_->WaitIdle());
+  const w32::HWND page = w32::HWND(w32::SendMessage(sheet, w32::PSM_GETCURRENTPAGEHWND, 0, 0));
+  desktop_->Click(w32::GetDlgItem(page, 1316));
+  const w32::HWND files = desktop_->WaitFor("#32770", "Open");
+  ASSERT_NE(files, 0u);
+  ASSERT_TRUE(desktop_->WaitIdle());
+  desktop_->Click(w32::GetDlgItem(files, w32::kFileNameEdit));
+  desktop_->Type(sounds + "\n");
+  desktop_->Click(w32::GetDlgItem(files, w32::kFileNameEdit));
+  desktop_->Type("bell.wav\n");
+  ASSERT_FALSE(w32::IsWindow(files));
+  EXPECT_EQ(desktop_->Text(w32::GetDlgItem(page, 1042)), sounds + "\\bell.wav");
+  char current[4096] = {};
+  w32::GetCurrentDirectory(sizeof current, current);
+  EXPECT_EQ(std::string(current), sounds);
+  ClickOffCentre(IDC_SYSTEM_CONFIG);  // the sheet closes
+  EXPECT_EQ(desktop_->Find("#32770", "System setting"), 0u);
+
+  // Channel 2, then the panel.
+  Click(8412);
+  ASSERT_TRUE(Eventually([&] { return app_.C_ChannelBar.m_bCurrentChannel == 2; }));
+  ASSERT_TRUE(desktop_->WaitIdle());
+  Click(IDC_PANEL_EXPAND);
+  ASSERT_TRUE(Shown(IDC_PANEL_COLLAPSE));
+  EXPECT_EQ(testsupport::MainWindowShowsItsSkin(*desktop_, hwnd_, program, app_.w_LayoutIndex,
+                                                app_.C_ControlD.GetCurrentType()),
+            "");
+  std::filesystem::remove_all(folder);
 }
 
 // ---- record and snapshot ----

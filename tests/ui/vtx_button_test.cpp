@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "w32/clock.h"
+#include "w32/fs.h"
 #include "w32/testkit_fs.h"
 #include "w32/testkit_user.h"
 
@@ -63,11 +64,14 @@ class VtxButtonTest : public ::testing::Test {
                            {"n1", kN1},
                            {"h1", kH1}})
       drive_.Write(std::string("BMP/") + name + ".bmp", SolidBmp(34, 34, c));
+    // The images lie in the program folder: the drive's root.
+    fs::OverrideModuleFileName("C:\\vtx_button_test");
     ASSERT_TRUE(parent_.CreateEx(0, AfxRegisterWndClass(0), "Skin", WS_POPUP | WS_VISIBLE, 100, 100,
                                  200, 100, 0, 0));
     ASSERT_TRUE(button_.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW | BS_BITMAP,
                                CRect(20, 20, 54, 54), &parent_, 8444));
   }
+  void TearDown() override { fs::OverrideModuleFileName(""); }
   COLORREF Shown() {
     testkit::PumpMessages();
     return desk_.Pixel(button_.m_hWnd, 17, 17);

@@ -3,11 +3,13 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/program_folder.h"
+
 namespace {
 
 w32::HBITMAP LoadSkin(const char* path) {
   return static_cast<w32::HBITMAP>(
-      w32::LoadImageA(0, path, w32::IMAGE_BITMAP, 0, 0, w32::LR_LOADFROMFILE));
+      w32::LoadImageA(0, ProgramFolderFile(path), w32::IMAGE_BITMAP, 0, 0, w32::LR_LOADFROMFILE));
 }
 
 void DeleteBitmap(w32::HBITMAP& bitmap) {

@@ -1,9 +1,9 @@
 // The copy-program dialog: copies the client's own files (program, player,
-// data and settings files, every skin bitmap of a fixed list) from the
-// program folder into another folder, showing a percentage and a progress
-// bar, and points the copy's "Setting.ini" at its new folder. Each file keeps
-// the name it has in the program folder, and the folders of the list are
-// made in the target first.
+// data and settings files, the disc-writing library, every skin bitmap of a
+// fixed list) from the program folder into another folder, showing a
+// percentage and a progress bar, and points the copy's "Setting.ini" at its
+// new folder. Each file keeps the name it has in the program folder, and the
+// folders of the list are made in the target first.
 #pragma once
 
 #include "afx/afxcmn.h"
@@ -11,7 +11,7 @@
 #include "afx/cstring.h"
 
 constexpr w32::UINT IDD_COPY_PROGRAM = 295;
-constexpr int kCopyFileCount = 594;
+constexpr int kCopyFileCount = 595;
 extern const char* const g_CopyFileList[kCopyFileCount];
 
 // The percentage shown after file n (from 1): n * 100 / kCopyFileCount,

@@ -41,9 +41,9 @@ class CVelmoranApp : public CWinApp {
 };
 
 // Makes the program folder (the executable's own) the current folder, as a
-// program started from its shortcut runs in its own folder: the skin under
-// "BMP\" and every other path given relative to it are then found wherever
-// the program was started from. 0 when the folder cannot be entered.
+// program started from its shortcut runs in its own folder. The program's
+// own files are found by their full names there (core/program_folder.h),
+// whatever the current folder becomes. 0 when the folder cannot be entered.
 int EnterProgramFolder();
 
 // Sockets, then the application's start with the program's arguments (the

@@ -1,7 +1,7 @@
 // The skinned button of every skinned window: an owner-drawn push button
 // that draws nothing of its own but one of its bitmaps, chosen by its
 // behaviour kind (normal, hover, pressed, state or pair images). The owner
-// loads the bitmaps from its skin table (paths relative to the current
+// loads the bitmaps from its skin table (paths relative to the program
 // folder) and reacts to the ordinary click notifications.
 #pragma once
 

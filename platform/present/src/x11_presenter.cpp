@@ -1575,9 +1575,24 @@ void X11Presenter::Impl::FocusTop() {
     if (!eligible(*it->second)) return;  // given when it is mapped
     target = it->second.get();
   }
+  // A window whose owner is minimised goes with it (the window system hides
+  // it next): given the keyboard, it would become the active window, and
+  // the owner's box would not be active again when the owner is restored.
+  auto ownerMinimised = [&](const XWin& w) {
+    HWND owner = w.owner;
+    for (int depth = 0; owner && depth < 64; ++depth) {
+      auto it = wins_.find(owner);
+      if (it == wins_.end()) return false;
+      if (it->second->want == Want::Iconic) return true;
+      owner = it->second->owner;
+    }
+    return false;
+  };
   for (size_t i = 0; !target && i < zOrder_.size(); ++i) {
     auto it = wins_.find(zOrder_[i]);
-    if (it != wins_.end() && eligible(*it->second)) target = it->second.get();
+    if (it != wins_.end() && eligible(*it->second) && !ownerMinimised(*it->second)) {
+      target = it->second.get();
+    }
   }
   if (!target || focusSet_ == target->xid) return;
   activeSerial_ = NextRequest(dpy_);  // focus events from before are stale

@@ -700,8 +700,9 @@ TEST_F(X11PresenterTest, OwnedWindowsStayAboveTheirOwnerWhateverTheOrderOfMappin
     return GetActiveWindow() == box.top && probe_->FocusedClient() == boxXid &&
            above(boxXid, mainXid) && above(barXid, mainXid);
   })) << "active "
-      << GetActiveWindow() << " box " << box.top << " focused " << probe_->FocusedClient()
-      << " box " << boxXid << " main " << mainXid;
+      << GetActiveWindow() << " box " << box.top << " main " << main.top << " bar " << bar.top
+      << " focused " << probe_->FocusedClient() << " box " << boxXid << " main " << mainXid
+      << " bar " << barXid;
   ExpectShownAsSurface(box.top);
   EXPECT_EQ(GetAncestor(GetFocus(), GA_ROOT), box.top);
   EnableWindow(main.top, TRUE);

@@ -801,6 +801,37 @@ TEST_F(MainWindowTest, UnitsWithoutAPanel) {
   for (const CVtxButton& b : dlg_->m_ModelButtons) EXPECT_FALSE(desktop_->Visible(b.m_hWnd));
 }
 
+// The window's own tip (the program's name and version) shows while the
+// pointer rests on the picture and goes as soon as the pointer leaves the
+// window for the desktop, where the window hears of it no more.
+TEST_F(MainWindowTest, TheWindowsTipGoesWhenThePointerLeavesTheWindow) {
+  emu::DeviceConfig cfg;
+  cfg.model = "626M";
+  cfg.fps = 2;
+  Start(cfg);
+  struct RealClockAfter {
+    ~RealClockAfter() { w32::clock::UseReal(); }
+  } realClockAfter;
+  auto tip = [&]() -> w32::HWND {
+    for (w32::HWND h : desktop_->TopLevels()) {
+      char cls[64] = {};
+      w32::GetClassName(h, cls, sizeof cls);
+      if (std::string(cls) == w32::TOOLTIPS_CLASS) return h;
+    }
+    return 0;
+  };
+  const w32::RECT r = desktop_->WindowRect(hwnd_);
+  desktop_->MoveTo(w32::POINT{r.left + 300, r.top + 300});
+  desktop_->Advance(600);  // the tip's delay, on the manual clock from here
+  ASSERT_NE(tip(), 0u);
+  desktop_->MoveTo(w32::POINT{r.left + 310, r.top + 305});  // on the window: it stays
+  desktop_->Advance(300);
+  EXPECT_NE(tip(), 0u);
+  desktop_->MoveTo(w32::POINT{1200, 1000});  // the empty desktop
+  desktop_->Advance(200);
+  EXPECT_EQ(tip(), 0u);
+}
+
 TEST_F(MainWindowTest, DraggedFromAnyPointOfThePicture) {
   emu::DeviceConfig cfg;
   cfg.model = "626M";

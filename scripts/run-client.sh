@@ -15,7 +15,8 @@
 # minimising, and Alt+F4 ends it (recordings finished, exit 0). With
 # --model 830T the run checks the sensor toolbar instead: above the main
 # window after the login, after a click on the main window and after
-# minimising and restoring it; then the client ends.
+# minimising and restoring it, and (under the manager) neither in the task
+# list nor in Alt+Tab; then the client ends.
 set -uo pipefail
 BUILD=$1; shift
 MODEL=626M
@@ -175,6 +176,13 @@ if [ "${NVR_RUN_ONCE:-0}" = 1 ]; then
     fi
     click 400 500 2  # the picture, beside the toolbar
     above || fail "the sensor toolbar is below the main window after a click on it"
+    if [ -n "$WM" ]; then
+      # Alt+Tab offers the main window alone: the keyboard stays with it.
+      xdotool key alt+Tab
+      sleep 1
+      [ "$(xdotool getwindowfocus 2>/dev/null)" = "$MAIN" ] ||
+        fail "Alt+Tab gave the keyboard to $(xdotool getwindowfocus 2>/dev/null), not the main window"
+    fi
     click 669 14 2   # minimised with the title bar's button, brought back
     [ -z "$(windows)" ] || fail "windows still shown after minimising: $(windows)"
     if [ -n "$WM" ]; then xdotool windowactivate "$MAIN"; else xdotool windowmap "$MAIN"; fi

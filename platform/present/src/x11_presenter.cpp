@@ -335,9 +335,9 @@ class X11Presenter::Impl {
   struct Atoms {
     Atom wmProtocols, wmDeleteWindow, wmState, netWmPing, netWmName, netWmIconName, utf8String,
         netWmPid, netWmIcon, netWmState, netWmStateAbove, netWmStateSkipTaskbar,
-        netWmStateSkipPager, netWmWindowType, typeNormal, typeDialog, typeTooltip, typePopupMenu,
-        motifWmHints, netWorkarea, netCurrentDesktop, netSupportingWmCheck, netActiveWindow,
-        typeDropdownMenu, wmClientLeader, netWmUserTime;
+        netWmStateSkipPager, netWmWindowType, typeNormal, typeTooltip, typePopupMenu, motifWmHints,
+        netWorkarea, netCurrentDesktop, netSupportingWmCheck, netActiveWindow, typeDropdownMenu,
+        wmClientLeader, netWmUserTime;
   } atoms_{};
 
   bool Open(std::string* why);
@@ -480,7 +480,6 @@ bool X11Presenter::Impl::Open(std::string* why) {
                          "_NET_WM_STATE_SKIP_PAGER",
                          "_NET_WM_WINDOW_TYPE",
                          "_NET_WM_WINDOW_TYPE_NORMAL",
-                         "_NET_WM_WINDOW_TYPE_DIALOG",
                          "_NET_WM_WINDOW_TYPE_TOOLTIP",
                          "_NET_WM_WINDOW_TYPE_POPUP_MENU",
                          "_MOTIF_WM_HINTS",
@@ -1187,7 +1186,10 @@ X11Presenter::Impl::XWin* X11Presenter::Impl::Create(const user::TopLevelState& 
                   reinterpret_cast<const unsigned char*>(icon_.data()),
                   static_cast<int>(icon_.size()));
 
-  // Owned windows stay above their owner: transient for its X window.
+  // Owned windows stay above their owner: transient for its X window. They
+  // are normal windows for the manager, which then leaves them out of its
+  // window cycling (Alt+Tab) as out of the task list (some managers cycle
+  // through dialogs whatever their states): the owner's entry is theirs.
   auto ownerIt = wins_.find(w.owner);
   const bool hasOwner = ownerIt != wins_.end() && !ownerIt->second->gone;
   if (hasOwner) XSetTransientForHint(dpy_, w.xid, ownerIt->second->xid);
@@ -1197,8 +1199,6 @@ X11Presenter::Impl::XWin* X11Presenter::Impl::Create(const user::TopLevelState& 
     type = cls == "tooltips_class32"                      ? atoms_.typeTooltip
            : cls == "combolbox" || cls == "sysmonthcal32" ? atoms_.typeDropdownMenu
                                                           : atoms_.typePopupMenu;
-  } else if (hasOwner) {
-    type = atoms_.typeDialog;
   }
   XChangeProperty(dpy_, w.xid, atoms_.netWmWindowType, XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(&type), 1);
@@ -1460,6 +1460,7 @@ void X11Presenter::Impl::RequestActive() {
     return;
   }
   XWin& w = *it->second;
+  if (w.want == Want::Withdrawn) return;  // activated before it is shown: asked once it is
   if (w.want != Want::Normal) {
     activeAsk_ = false;
     return;

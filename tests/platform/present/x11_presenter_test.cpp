@@ -623,11 +623,12 @@ TEST_F(X11PresenterTest, ToolWindowsAreManagedAndOnlyPopupsThatNeverTakeTheKeybo
   const auto mainStates = probe_->AtomNames(mainXid, "_NET_WM_STATE");
   EXPECT_EQ(std::count(mainStates.begin(), mainStates.end(), "_NET_WM_STATE_SKIP_TASKBAR"), 0);
   EXPECT_EQ(probe_->TransientFor(mainXid), 0u);
-  // An owned tool window: managed, transient for its owner, out of the task list.
+  // An owned tool window: managed, transient for its owner, out of the task
+  // list (and, a normal window, out of the manager's window cycling).
   EXPECT_FALSE(probe_->OverrideRedirect(toolXid));
   EXPECT_EQ(probe_->TransientFor(toolXid), mainXid);
   EXPECT_EQ(probe_->AtomNames(toolXid, "_NET_WM_WINDOW_TYPE"),
-            std::vector<std::string>{"_NET_WM_WINDOW_TYPE_DIALOG"});
+            std::vector<std::string>{"_NET_WM_WINDOW_TYPE_NORMAL"});
   const auto toolStates = probe_->AtomNames(toolXid, "_NET_WM_STATE");
   EXPECT_EQ(std::count(toolStates.begin(), toolStates.end(), "_NET_WM_STATE_SKIP_TASKBAR"), 1);
   ExpectShownAsSurface(tool.top);
@@ -669,6 +670,9 @@ TEST_F(X11PresenterTest, OwnedWindowsStayAboveTheirOwnerWhateverTheOrderOfMappin
   };
   EXPECT_EQ(skips(barXid), 2);
   EXPECT_EQ(skips(mainXid), 0);
+  // A normal window for the manager: no dialog that window cycling offers.
+  EXPECT_EQ(probe_->AtomNames(barXid, "_NET_WM_WINDOW_TYPE"),
+            std::vector<std::string>{"_NET_WM_WINDOW_TYPE_NORMAL"});
 
   // A box of the owner, pending while it is minimised and brought back.
   EnableWindow(main.top, FALSE);

@@ -46,6 +46,8 @@ NVR_RUN_ONCE=1 timeout 300 scripts/run-client.sh build/opt --multich || status=1
 echo "== end to end: the client under Xvfb with a window manager (openbox)"
 if command -v openbox >/dev/null 2>&1; then
   NVR_WM=openbox NVR_RUN_ONCE=1 timeout 300 scripts/run-client.sh build/opt --multich || status=1
+  # The 830T's sensor toolbar, owned by the main window, above it.
+  NVR_WM=openbox NVR_RUN_ONCE=1 timeout 120 scripts/run-client.sh build/opt --model 830T || status=1
 else
   echo "openbox is not installed: the run under a window manager is skipped"
 fi

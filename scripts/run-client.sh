@@ -12,9 +12,15 @@
 # desktop with a window manager (openbox on the private Xvfb): the main
 # window has the keyboard after the login, is dragged and moved by the
 # manager, shows the settings sheet, comes back from the manager's
-# minimising, and Alt+F4 ends it (recordings finished, exit 0).
+# minimising, and Alt+F4 ends it (recordings finished, exit 0). With
+# --model 830T the run checks the sensor toolbar instead: above the main
+# window after the login, after a click on the main window and after
+# minimising and restoring it, and (under the manager) neither in the task
+# list nor in Alt+Tab; then the client ends.
 set -uo pipefail
 BUILD=$1; shift
+MODEL=626M
+for ((i = 1; i < $#; i++)); do [ "${!i}" = --model ] && { j=$((i + 1)); MODEL=${!j}; }; done
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$(cd "$BUILD" && pwd)
 PROGRAM=$BUILD/nvr-client
@@ -147,6 +153,51 @@ if [ "${NVR_RUN_ONCE:-0}" = 1 ]; then
     [ "$(xdotool getactivewindow 2>/dev/null)" = "$MAIN" ] || fail "the main window is not active"
     [ "$(xdotool getwindowfocus 2>/dev/null)" = "$MAIN" ] || fail "the main window has not the keyboard"
     echo "run: the main window is active under $WM and has the keyboard"
+  fi
+  if [ "$MODEL" = 830T ]; then
+    # The single-camera unit's sensor toolbar, owned by the main window (at
+    # the top-left corner), stands above it whatever raised the main window.
+    BAR=$(xdotool search --onlyvisible --name '^Sensor$' 2>/dev/null | head -1)
+    [ -n "$BAR" ] || fail "no sensor toolbar"
+    above() {
+      for _ in $(seq 30); do
+        [ "$("$BUILD/tools/nvr-xshot" --stacking "$BAR" "$MAIN")" = "$MAIN $BAR" ] && return 0
+        sleep 0.1
+      done
+      return 1
+    }
+    above || fail "the sensor toolbar is below the main window after the login"
+    if [ -n "$WM" ]; then
+      # It belongs to the main window's entry: none of its own in the task
+      # list or the pager.
+      states=$(xprop -id "$BAR" _NET_WM_STATE)
+      [[ $states == *_NET_WM_STATE_SKIP_TASKBAR* && $states == *_NET_WM_STATE_SKIP_PAGER* ]] ||
+        fail "the sensor toolbar has a task list entry of its own ($states)"
+    fi
+    click 400 500 2  # the picture, beside the toolbar
+    above || fail "the sensor toolbar is below the main window after a click on it"
+    if [ -n "$WM" ]; then
+      # Alt+Tab offers the main window alone: the keyboard stays with it.
+      xdotool key alt+Tab
+      sleep 1
+      [ "$(xdotool getwindowfocus 2>/dev/null)" = "$MAIN" ] ||
+        fail "Alt+Tab gave the keyboard to $(xdotool getwindowfocus 2>/dev/null), not the main window"
+    fi
+    click 669 14 2   # minimised with the title bar's button, brought back
+    [ -z "$(windows)" ] || fail "windows still shown after minimising: $(windows)"
+    if [ -n "$WM" ]; then xdotool windowactivate "$MAIN"; else xdotool windowmap "$MAIN"; fi
+    # (grep reads the whole list: with -q it would end the writer early.)
+    for _ in $(seq 50); do windows | grep -x "$MAIN" >/dev/null && break; sleep 0.1; done
+    windows | grep -x "$MAIN" >/dev/null || fail "the main window did not come back"
+    above || fail "the sensor toolbar is below the main window after restoring it"
+    shot 3-sensor-toolbar
+    echo "run: the sensor toolbar stood above the main window after the login, a click and a restore"
+    if [ -n "$WM" ]; then xdotool windowactivate --sync "$MAIN" key alt+F4; else click 703 14 0; fi
+    for _ in $(seq 100); do kill -0 "$CLIENT" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$CLIENT" 2>/dev/null; then echo "run: the client did not end"; exit 1; fi
+    wait "$CLIENT"; code=$?
+    [ "$code" = 0 ] || { echo "run: the client ended with $code"; exit 1; }
+    exit 0
   fi
   # The main window of a 626M stands at the top-left corner: its picture
   # (42, 96)-(682, 552) shows the emulator's moving frame counter.

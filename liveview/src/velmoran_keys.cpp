@@ -1,5 +1,6 @@
 // The main window's remote control: key buttons, channel buttons, power,
 // R.E.T.R., ACTION/PRESET, the hot-point switch and the playback search.
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -109,19 +110,36 @@ void CVelmoranDlg::OnChannelPageLeft() { g_lpApp->C_ChannelBar.ShowPreviousPage(
 void CVelmoranDlg::OnChannelPageRight() { g_lpApp->C_ChannelBar.ShowNextPage(); }
 
 void CVelmoranDlg::CreateSensorToolBar() {
-  // Placed where it docks to the main window once that is centred in the
-  // work area; the window's moves keep it docked from then on.
   CCmosToolBar& bar = g_lpApp->C_CmosToolBar;
   if (bar.m_hWnd || !bar.Create(this)) return;
-  const auto& w =
-      LayoutTable[g_lpApp->w_LayoutIndex < kLayoutRowCount ? g_lpApp->w_LayoutIndex.load() : 0].w;
+  m_bSensorToolBarDocked = w32::FALSE;
+  w32::ShowWindow(bar.m_hWnd, w32::SW_SHOW);
+  PlaceSensorToolBar(0);
+  w32::SetWindowRgn(bar.m_hWnd, w32::CreateRoundRectRgn(0, 0, 45, 300, 10, 10), w32::TRUE);
+}
+
+void CVelmoranDlg::PlaceSensorToolBar(w32::UINT flags) {
+  // Until the window's first move docks it, the toolbar stands where it
+  // docks to the window of the full size (of the device's video standard)
+  // once that is centred in the work area, whatever the window's size; a
+  // smaller window does not leave it hanging below: it ends no lower than
+  // the window does.
+  CCmosToolBar& bar = g_lpApp->C_CmosToolBar;
+  if (!bar.m_hWnd || m_bSensorToolBarDocked) return;
+  const int index = g_lpApp->w_LayoutIndex < kLayoutRowCount ? g_lpApp->w_LayoutIndex.load() : 0;
+  // Rows by six per family: NTSC full, NTSC half, PAL full, PAL half, then
+  // the small NTSC and PAL ones.
+  const int mode = LayoutModeOf(index);
+  const bool pal = mode == 2 || mode == 3 || mode == 5;
+  const auto& w = LayoutTable[index - mode + (pal ? 2 : 0)].w;
   const int workW = m_rcWorkArea.right - m_rcWorkArea.left;
   const int workH = m_rcWorkArea.bottom - m_rcWorkArea.top;
   const int x = (workW - (w[2] - w[0])) / 2 - 43;
-  const int y = (workH - (w[3] - w[1])) / 2;
-  w32::ShowWindow(bar.m_hWnd, w32::SW_SHOW);
-  w32::SetWindowPos(bar.m_hWnd, w32::HWND_TOP, x, y, 45, 300, 0);
-  w32::SetWindowRgn(bar.m_hWnd, w32::CreateRoundRectRgn(0, 0, 45, 300, 10, 10), w32::TRUE);
+  int y = (workH - (w[3] - w[1])) / 2;
+  w32::RECT window;
+  GetWindowRect(&window);
+  y = std::min<int>(y, window.bottom - 300);
+  w32::SetWindowPos(bar.m_hWnd, w32::HWND_TOP, x, y, 45, 300, flags);
 }
 
 void CVelmoranDlg::OnDvrKeyMenu() {

@@ -172,12 +172,20 @@ void CVelmoranDlg::OnMove(int x, int y) {
   CAppState* app = g_lpApp;
   if (!app || !IsModel830T() || !app->C_CmosToolBar.m_hWnd) return;
   // The sensor toolbar stays docked on the left.
+  m_bSensorToolBarDocked = w32::TRUE;
   w32::RECT window, bar;
   GetWindowRect(&window);
   w32::GetWindowRect(app->C_CmosToolBar.m_hWnd, &bar);
   w32::SetWindowPos(app->C_CmosToolBar.m_hWnd, w32::HWND_TOP,
                     window.left - (bar.right - bar.left) + 2, window.top, 0, 0,
                     w32::SWP_NOSIZE | w32::SWP_NOACTIVATE);
+}
+
+void CVelmoranDlg::OnSize(w32::UINT type, int cx, int cy) {
+  CDialog::OnSize(type, cx, cy);
+  // Another layout size: the sensor toolbar not yet docked is placed for it.
+  if (type != w32::SIZE_MINIMIZED && g_lpApp && IsModel830T())
+    PlaceSensorToolBar(w32::SWP_NOZORDER | w32::SWP_NOACTIVATE);
 }
 
 void CVelmoranDlg::OnMoving(w32::UINT side, w32::RECT* rect) {

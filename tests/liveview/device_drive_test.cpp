@@ -788,6 +788,7 @@ TEST_F(DriveTest, SensorToolbarAsksAndFollowsTheReportedState) {
   app_.w_LayoutIndex = 0;
   onUi_ = [this] {
     dlg_->m_rcWorkArea = RECT{0, 0, 1280, 1000};
+    dlg_->MoveWindow(0, 0, 722, 608);  // the layout's size, as the start leaves it
     dlg_->CreateSensorToolBar();
   };
   Start("830T");

@@ -762,6 +762,43 @@ TEST_F(MainWindowTest, QuarterSizePicturesKeepTheSingleCameraPanel) {
   EXPECT_TRUE(panel() == before);
 }
 
+// The 830T's sensor toolbar on a desktop without a window manager, where the
+// window stands at the top-left corner: placed where it docks to the
+// centred window of the full size, and ending no lower than the window
+// ends, at the start in either size and when the resolution key changes
+// the size.
+class SensorToolBarPlaceTest : public MainWindowTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SensorToolBarPlaceTest, PlacedAsForTheFullSizeAndNeverBelowTheWindow) {
+  emu::DeviceConfig cfg;
+  cfg.model = "830T";
+  cfg.fps = 10;
+  Options o;
+  o.resolution = GetParam();
+  Start(cfg, o);
+  const w32::HWND bar = desktop_->WaitFor("#32770", "Sensor");
+  ASSERT_NE(bar, 0u);
+  const auto& full = LayoutTable[12].w;  // NTSC, full size: 722 x 608
+  const int x = (1280 - full[2]) / 2 - 43, y = (1024 - full[3]) / 2;
+  auto expectPlaced = [&](int height) {
+    const w32::RECT b = desktop_->WindowRect(bar);
+    const w32::RECT m = desktop_->WindowRect(hwnd_);
+    ASSERT_EQ(m.bottom - m.top, height);
+    EXPECT_EQ(b.left, x);
+    EXPECT_EQ(b.top, std::min<int>(y, m.bottom - 300));
+    EXPECT_EQ(b.bottom - b.top, 300);
+    EXPECT_LE(b.bottom, m.bottom);
+  };
+  const int heights[2] = {608, 366};
+  expectPlaced(heights[GetParam()]);
+  Click(IDC_RESOLUTION);  // the other size
+  ASSERT_TRUE(Eventually([&] { return Size().cy == heights[1 - GetParam()]; }));
+  ASSERT_TRUE(desktop_->WaitIdle());
+  expectPlaced(heights[1 - GetParam()]);
+}
+
+INSTANTIATE_TEST_SUITE_P(StartResolution, SensorToolBarPlaceTest, ::testing::Values(0, 1));
+
 // Units without a control panel: a camera channel of a multi-channel
 // recorder collapses an open panel and centres the window; a unit type the
 // tables do not know is such a unit too, not another type's panel.
@@ -804,6 +841,37 @@ TEST_F(MainWindowTest, UnitsWithoutAPanel) {
   EXPECT_EQ(app_.C_ControlD.GetCurrentType(), 30);
   EXPECT_FALSE(Shown(IDC_PANEL_EXPAND));
   for (const CVtxButton& b : dlg_->m_ModelButtons) EXPECT_FALSE(desktop_->Visible(b.m_hWnd));
+}
+
+// The window's own tip (the program's name and version) shows while the
+// pointer rests on the picture and goes as soon as the pointer leaves the
+// window for the desktop, where the window hears of it no more.
+TEST_F(MainWindowTest, TheWindowsTipGoesWhenThePointerLeavesTheWindow) {
+  emu::DeviceConfig cfg;
+  cfg.model = "626M";
+  cfg.fps = 2;
+  Start(cfg);
+  struct RealClockAfter {
+    ~RealClockAfter() { w32::clock::UseReal(); }
+  } realClockAfter;
+  auto tip = [&]() -> w32::HWND {
+    for (w32::HWND h : desktop_->TopLevels()) {
+      char cls[64] = {};
+      w32::GetClassName(h, cls, sizeof cls);
+      if (std::string(cls) == w32::TOOLTIPS_CLASS) return h;
+    }
+    return 0;
+  };
+  const w32::RECT r = desktop_->WindowRect(hwnd_);
+  desktop_->MoveTo(w32::POINT{r.left + 300, r.top + 300});
+  desktop_->Advance(600);  // the tip's delay, on the manual clock from here
+  ASSERT_NE(tip(), 0u);
+  desktop_->MoveTo(w32::POINT{r.left + 310, r.top + 305});  // on the window: it stays
+  desktop_->Advance(300);
+  EXPECT_NE(tip(), 0u);
+  desktop_->MoveTo(w32::POINT{1200, 1000});  // the empty desktop
+  desktop_->Advance(200);
+  EXPECT_EQ(tip(), 0u);
 }
 
 TEST_F(MainWindowTest, DraggedFromAnyPointOfThePicture) {

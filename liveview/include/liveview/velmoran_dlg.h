@@ -227,6 +227,11 @@ class CVelmoranDlg : public CDialog {
   // main window's buttons, run on the window's own thread.
   // The 830T's sensor toolbar, placed where it docks to the centred window.
   void CreateSensorToolBar();
+  // Places the toolbar for the window's size while no move has docked it
+  // (SetWindowPos flags).
+  void PlaceSensorToolBar(w32::UINT flags);
+  // Set once the window's move has docked the sensor toolbar to its left edge.
+  w32::BOOL m_bSensorToolBarDocked = 0;
   // Channel bar buttons: "DVR", channels 1-16, page left and right.
   void OnChannelDvr();
   void OnChannel(int channel);
@@ -348,6 +353,7 @@ class CVelmoranDlg : public CDialog {
   afx_msg void OnLButtonDown(w32::UINT flags, CPoint point);
   afx_msg void OnLButtonUp(w32::UINT flags, CPoint point);
   afx_msg void OnMove(int x, int y);
+  afx_msg void OnSize(w32::UINT type, int cx, int cy);
   afx_msg void OnMoving(w32::UINT side, w32::RECT* rect);
 
   afx_msg void OnMinimizeButton();

@@ -425,8 +425,10 @@ class DateTimePicker : public Control {
     InvalidateRect(hwnd_, nullptr, TRUE);
   }
 
-  // Digits build the field's value; a value that cannot be started over
-  // with the next digit ends the typing and moves on.
+  // Digits build the field's value (a value that no field can hold starts
+  // over with the last digit; a leading zero waits for the next digit and
+  // shows the smallest value meanwhile); once the field has all its digits
+  // the caret moves on to the next field.
   void TypeDigit(int d) {
     if (current_ < 0) return;
     const Field& f = fields_[static_cast<size_t>(current_)];
@@ -446,20 +448,20 @@ class DateTimePicker : public Control {
         break;
       case Kind::Month:
         if (f.width >= 3) return;
-        if (value < 1 || value > 12) value = d == 0 ? 1 : d;
-        t.wMonth = static_cast<WORD>(value);
+        if (value > 12) value = d;
+        t.wMonth = static_cast<WORD>(std::max(value, 1));
         t.wDay = static_cast<WORD>(std::min<int>(t.wDay, MonthLength(t.wYear, t.wMonth)));
         break;
       case Kind::Day:
-        if (value < 1 || value > MonthLength(t.wYear, t.wMonth)) value = d == 0 ? 1 : d;
-        t.wDay = static_cast<WORD>(value);
+        if (value > MonthLength(t.wYear, t.wMonth)) value = d;
+        t.wDay = static_cast<WORD>(std::max(value, 1));
         break;
       case Kind::Hour24:
         if (value > 23) value = d;
         t.wHour = static_cast<WORD>(value);
         break;
       case Kind::Hour12: {
-        if (value < 1 || value > 12) value = d == 0 ? 12 : d;
+        if (value > 12) value = d;  // 0 and 12 are both twelve o'clock
         bool pm = t.wHour >= 12;
         t.wHour = static_cast<WORD>(value % 12 + (pm ? 12 : 0));
         break;
@@ -476,8 +478,10 @@ class DateTimePicker : public Control {
         return;
     }
     pending_ = value;
-    if (typed_ >= maxDigits) pending_ = typed_ = 0;
+    const bool full = typed_ >= maxDigits;
+    if (full) pending_ = typed_ = 0;
     UserSet(t);
+    if (full) MoveField(1);
   }
 
   bool OnKey(int vk) {

@@ -104,7 +104,10 @@ class Edit : public Control {
         thumbDrag_ = false;
         return 0;
       case WM_MOUSEWHEEL:
-        if (Multi()) ScrollLines(-GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * 3);
+        // A single-line edit has nothing to scroll: the wheel is its
+        // parent's (the combo box it belongs to steps its choice).
+        if (!Multi()) return DefWindowProc(hwnd_, msg, wParam, lParam);
+        ScrollLines(-GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * 3);
         return 0;
       case WM_KEYDOWN:
         OnKey(static_cast<int>(wParam));

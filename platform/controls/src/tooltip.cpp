@@ -14,6 +14,10 @@ namespace {
 
 constexpr UINT_PTR kShowTimer = 1;
 constexpr UINT_PTR kPopTimer = 2;
+// While a tip shows, where the pointer is is looked at this often: a pointer
+// that leaves the tool's window for none of ours sends the window no word.
+constexpr UINT_PTR kLeaveTimer = 3;
+constexpr UINT kLeaveCheckMs = 100;
 constexpr int kPadX = 4;
 constexpr int kPadY = 2;
 
@@ -57,9 +61,15 @@ class Tooltip : public Control {
       case WM_TIMER:
         if (wParam == kShowTimer) {
           KillTimer(hwnd_, kShowTimer);
-          Show();
+          if (PointerOnCurrentTool()) {
+            Show();
+          } else {
+            Left();
+          }
         } else if (wParam == kPopTimer) {
           Pop();
+        } else if (wParam == kLeaveTimer) {
+          if (!PointerOnCurrentTool()) Left();
         }
         return 0;
       case WM_DESTROY:
@@ -235,6 +245,30 @@ class Tooltip : public Control {
   // The window whose mouse messages belong to a tool.
   static HWND ToolWindow(const Tool& t) { return (t.flags & TTF_IDISHWND) ? t.window : t.hwnd; }
 
+  // Whether the pointer is still over the current tool (or over the tip).
+  bool PointerOnCurrentTool() const {
+    if (current_ < 0 || current_ >= static_cast<int>(tools_.size())) return false;
+    const Tool& t = tools_[static_cast<size_t>(current_)];
+    POINT pt;
+    GetCursorPos(&pt);
+    const HWND under = WindowFromPoint(pt);
+    if (under == hwnd_) return true;
+    const HWND window = ToolWindow(t);
+    if (under == 0 || (under != window && !IsChild(window, under))) return false;
+    if (t.flags & TTF_IDISHWND) return true;
+    POINT c = pt;
+    ScreenToClient(t.hwnd, &c);
+    return PtInRect(&t.rect, c) != FALSE;
+  }
+
+  // The pointer left the tool: the tip goes, and shows again only once the
+  // pointer comes back.
+  void Left() {
+    Pop();
+    current_ = -1;
+    hasLast_ = false;
+  }
+
   bool Allowed() const {
     if (Style() & TTS_ALWAYSTIP) return true;
     HWND owner = GetParent(hwnd_);
@@ -370,12 +404,14 @@ class Tooltip : public Control {
     hdr.code = TTN_SHOW;
     HWND notify = t.hwnd;
     SetTimer(hwnd_, kPopTimer, static_cast<UINT>(autopop_), nullptr);
+    SetTimer(hwnd_, kLeaveTimer, kLeaveCheckMs, nullptr);
     SendMessage(notify, WM_NOTIFY, hdr.idFrom, reinterpret_cast<LPARAM>(&hdr));
   }
 
   void Pop() {
     KillTimer(hwnd_, kShowTimer);
     KillTimer(hwnd_, kPopTimer);
+    KillTimer(hwnd_, kLeaveTimer);
     if (IsWindowVisible(hwnd_)) {
       ShowWindow(hwnd_, SW_HIDE);
       if (current_ >= 0 && current_ < static_cast<int>(tools_.size())) {

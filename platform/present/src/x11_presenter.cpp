@@ -180,10 +180,11 @@ bool BypassesManager(const user::TopLevelState& s) {
          cls == "tooltips_class32";
 }
 
-// WS_EX_APPWINDOW asks for an entry in the task list; a tool window without
-// it asks to be left out.
-bool SkipsTaskList(const user::TopLevelState& s) {
-  return (s.exStyle & WS_EX_TOOLWINDOW) && !(s.exStyle & WS_EX_APPWINDOW);
+// WS_EX_APPWINDOW asks for an entry in the task list; an owned window or a
+// tool window without it is left out (of the pager too): it belongs to its
+// owner's entry.
+bool SkipsTaskList(const user::TopLevelState& s, bool owned) {
+  return (owned || (s.exStyle & WS_EX_TOOLWINDOW)) && !(s.exStyle & WS_EX_APPWINDOW);
 }
 
 constexpr long kEventMask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
@@ -306,6 +307,9 @@ class X11Presenter::Impl {
   bool captureLost_ = false;  // the window system's capture ended without a word
   HWND grabWanted_ = 0;       // a capture by a window not mapped yet: grabbed once it is
   bool restack_ = false;      // a window was mapped: the server's order needs redoing
+  // Owners the manager has just mapped while windows they own were shown:
+  // those go above them again at the next restack.
+  std::vector<HWND> ownersShown_;
   std::vector<long> icon_;
   // Surface memory attached to this connection, with an image header of the
   // surface's size; detached once only this list holds it and nothing reads it.
@@ -330,10 +334,10 @@ class X11Presenter::Impl {
 
   struct Atoms {
     Atom wmProtocols, wmDeleteWindow, wmState, netWmPing, netWmName, netWmIconName, utf8String,
-        netWmPid, netWmIcon, netWmState, netWmStateAbove, netWmStateSkipTaskbar, netWmWindowType,
-        typeNormal, typeDialog, typeTooltip, typePopupMenu, motifWmHints, netWorkarea,
-        netCurrentDesktop, netSupportingWmCheck, netActiveWindow, typeDropdownMenu, wmClientLeader,
-        netWmUserTime;
+        netWmPid, netWmIcon, netWmState, netWmStateAbove, netWmStateSkipTaskbar,
+        netWmStateSkipPager, netWmWindowType, typeNormal, typeTooltip, typePopupMenu, motifWmHints,
+        netWorkarea, netCurrentDesktop, netSupportingWmCheck, netActiveWindow, typeDropdownMenu,
+        wmClientLeader, netWmUserTime;
   } atoms_{};
 
   bool Open(std::string* why);
@@ -369,8 +373,12 @@ class X11Presenter::Impl {
   void SetNames(XWin& w);
   void SetShape(XWin& w);
   void SetTopmost(XWin& w, bool on);
+  // The window's states as the manager reads them when it maps it.
+  std::vector<Atom> States(const XWin& w) const;
   void ChangeWant(XWin& w, Want want);
   void Restack(const std::vector<HWND>& order);
+  void OwnerShown(XWin& owner);
+  bool OwnedBy(HWND hwnd, HWND owner);
   void FocusTop();
   void SetCursor(UINT_PTR id);
   Cursor CursorFor(UINT_PTR id);
@@ -469,9 +477,9 @@ bool X11Presenter::Impl::Open(std::string* why) {
                          "_NET_WM_STATE",
                          "_NET_WM_STATE_ABOVE",
                          "_NET_WM_STATE_SKIP_TASKBAR",
+                         "_NET_WM_STATE_SKIP_PAGER",
                          "_NET_WM_WINDOW_TYPE",
                          "_NET_WM_WINDOW_TYPE_NORMAL",
-                         "_NET_WM_WINDOW_TYPE_DIALOG",
                          "_NET_WM_WINDOW_TYPE_TOOLTIP",
                          "_NET_WM_WINDOW_TYPE_POPUP_MENU",
                          "_MOTIF_WM_HINTS",
@@ -819,6 +827,7 @@ void X11Presenter::Impl::HandleEvent(XEvent& ev) {
         w->awaitingMap = false;
         if (w->asked.empty()) AssertPlacement(*w);
       }
+      if (Managed(*w)) OwnerShown(*w);
       if (w->hwnd == activeWanted_) RequestActive();
       FocusTop();
       break;
@@ -1177,7 +1186,10 @@ X11Presenter::Impl::XWin* X11Presenter::Impl::Create(const user::TopLevelState& 
                   reinterpret_cast<const unsigned char*>(icon_.data()),
                   static_cast<int>(icon_.size()));
 
-  // Owned windows stay above their owner: transient for its X window.
+  // Owned windows stay above their owner: transient for its X window. They
+  // are normal windows for the manager, which then leaves them out of its
+  // window cycling (Alt+Tab) as out of the task list (some managers cycle
+  // through dialogs whatever their states): the owner's entry is theirs.
   auto ownerIt = wins_.find(w.owner);
   const bool hasOwner = ownerIt != wins_.end() && !ownerIt->second->gone;
   if (hasOwner) XSetTransientForHint(dpy_, w.xid, ownerIt->second->xid);
@@ -1187,14 +1199,10 @@ X11Presenter::Impl::XWin* X11Presenter::Impl::Create(const user::TopLevelState& 
     type = cls == "tooltips_class32"                      ? atoms_.typeTooltip
            : cls == "combolbox" || cls == "sysmonthcal32" ? atoms_.typeDropdownMenu
                                                           : atoms_.typePopupMenu;
-  } else if (hasOwner) {
-    type = atoms_.typeDialog;
   }
   XChangeProperty(dpy_, w.xid, atoms_.netWmWindowType, XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(&type), 1);
-  std::vector<Atom> states;
-  if (s.topmost) states.push_back(atoms_.netWmStateAbove);
-  if (SkipsTaskList(s)) states.push_back(atoms_.netWmStateSkipTaskbar);
+  std::vector<Atom> states = States(w);
   if (!states.empty()) {
     XChangeProperty(dpy_, w.xid, atoms_.netWmState, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(states.data()),
@@ -1294,13 +1302,21 @@ void X11Presenter::Impl::SetShape(XWin& w) {
   }
 }
 
+std::vector<Atom> X11Presenter::Impl::States(const XWin& w) const {
+  std::vector<Atom> states;
+  if (w.state.topmost) states.push_back(atoms_.netWmStateAbove);
+  if (SkipsTaskList(w.state, w.owner != 0)) {
+    states.push_back(atoms_.netWmStateSkipTaskbar);
+    states.push_back(atoms_.netWmStateSkipPager);
+  }
+  return states;
+}
+
 void X11Presenter::Impl::SetTopmost(XWin& w, bool on) {
   if (w.bypass) return;
   if (w.want == Want::Withdrawn) {
     // Not managed yet: the hint is read when it is mapped.
-    std::vector<Atom> states;
-    if (on) states.push_back(atoms_.netWmStateAbove);
-    if (SkipsTaskList(w.state)) states.push_back(atoms_.netWmStateSkipTaskbar);
+    std::vector<Atom> states = States(w);
     XChangeProperty(dpy_, w.xid, atoms_.netWmState, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(states.data()),
                     static_cast<int>(states.size()));
@@ -1444,6 +1460,7 @@ void X11Presenter::Impl::RequestActive() {
     return;
   }
   XWin& w = *it->second;
+  if (w.want == Want::Withdrawn) return;  // activated before it is shown: asked once it is
   if (w.want != Want::Normal) {
     activeAsk_ = false;
     return;
@@ -1461,6 +1478,32 @@ void X11Presenter::Impl::RequestActive() {
   ev.xclient.data.l[2] = static_cast<long>(focusXid_);
   activeSerial_ = NextRequest(dpy_);
   XSendEvent(dpy_, root_, False, SubstructureNotifyMask | SubstructureRedirectMask, &ev);
+}
+
+void X11Presenter::Impl::OwnerShown(XWin& owner) {
+  // A manager takes a window for transient only when its owner was managed
+  // before it: the windows shown before their owner (a tool bar made while
+  // its main window is still hidden) say so again now, and are raised
+  // above it at the next restack.
+  bool any = false;
+  for (auto& [hwnd, o] : wins_) {
+    if (o->owner != owner.hwnd || o->gone || !Managed(*o) || o->want != Want::Normal) continue;
+    XSetTransientForHint(dpy_, o->xid, owner.xid);
+    any = true;
+  }
+  if (!any) return;
+  ownersShown_.push_back(owner.hwnd);
+  restack_ = true;
+}
+
+bool X11Presenter::Impl::OwnedBy(HWND hwnd, HWND owner) {
+  for (int depth = 0; depth < 64; ++depth) {
+    auto it = wins_.find(hwnd);
+    if (it == wins_.end() || it->second->owner == 0) return false;
+    hwnd = it->second->owner;
+    if (hwnd == owner) return true;
+  }
+  return false;
 }
 
 void X11Presenter::Impl::Restack(const std::vector<HWND>& order) {
@@ -1500,6 +1543,22 @@ void X11Presenter::Impl::Restack(const std::vector<HWND>& order) {
       }
     }
   }
+  if (facts.windowManager && !ownersShown_.empty()) {
+    // The manager put an owner it has just mapped above the windows it
+    // owns: from the deepest of those up, the windows are raised again in
+    // the window system's order.
+    size_t last = 0;
+    for (size_t i = 0; i < known.size(); ++i) {
+      for (HWND owner : ownersShown_) {
+        if (OwnedBy(known[i], owner)) last = i + 1;
+      }
+    }
+    for (size_t i = last; i-- > 0;) {
+      XWin& w = *wins_[known[i]];
+      if (w.want == Want::Normal) XRaiseWindow(dpy_, w.xid);
+    }
+  }
+  ownersShown_.clear();
   zOrder_ = known;
 }
 
@@ -1517,9 +1576,24 @@ void X11Presenter::Impl::FocusTop() {
     if (!eligible(*it->second)) return;  // given when it is mapped
     target = it->second.get();
   }
+  // A window whose owner is minimised goes with it (the window system hides
+  // it next): given the keyboard, it would become the active window, and
+  // the owner's box would not be active again when the owner is restored.
+  auto ownerMinimised = [&](const XWin& w) {
+    HWND owner = w.owner;
+    for (int depth = 0; owner && depth < 64; ++depth) {
+      auto it = wins_.find(owner);
+      if (it == wins_.end()) return false;
+      if (it->second->want == Want::Iconic) return true;
+      owner = it->second->owner;
+    }
+    return false;
+  };
   for (size_t i = 0; !target && i < zOrder_.size(); ++i) {
     auto it = wins_.find(zOrder_[i]);
-    if (it != wins_.end() && eligible(*it->second)) target = it->second.get();
+    if (it != wins_.end() && eligible(*it->second) && !ownerMinimised(*it->second)) {
+      target = it->second.get();
+    }
   }
   if (!target || focusSet_ == target->xid) return;
   activeSerial_ = NextRequest(dpy_);  // focus events from before are stale

@@ -197,5 +197,29 @@ TEST(ComboBox, DropDownEditAndSimpleListDoubleClick) {
   EXPECT_NE(std::find(ev.begin(), ev.end(), Cmd(51, CBN_SELCHANGE)), ev.end());
 }
 
+// The wheel over a closed box steps its choice, whether the box has an edit
+// (which has the focus then) or is a drop-down list.
+TEST(ComboBox, WheelStepsTheChoiceOfAClosedBoxWithOrWithoutAnEdit) {
+  for (DWORD style : {DWORD{CBS_DROPDOWNLIST}, DWORD{CBS_DROPDOWN}}) {
+    SCOPED_TRACE(style);
+    testkit::Desktop desk;
+    Host host(desk, {Item("ComboBox", 50, "", 8, 8, 90, 80, style | WS_TABSTOP, {"a", "b", "c"})});
+    HWND cb = host.Item(50);
+    SendMessage(cb, CB_SETCURSEL, 0, 0);
+    host.events().Take();
+    const RECT rc = desk.WindowRect(cb);
+    const POINT over{rc.left + 10, (rc.top + rc.bottom) / 2};
+    desk.Wheel(over, -1);  // towards the user: the next items
+    desk.Wheel(over, -1);
+    EXPECT_EQ(SendMessage(cb, CB_GETCURSEL, 0, 0), 2);
+    EXPECT_EQ(desk.Text(cb), "c");
+    desk.Wheel(over, 1);
+    EXPECT_EQ(SendMessage(cb, CB_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(desk.Text(cb), "b");
+    EXPECT_EQ(host.events().Take(),
+              (V{Cmd(50, CBN_SELCHANGE), Cmd(50, CBN_SELCHANGE), Cmd(50, CBN_SELCHANGE)}));
+  }
+}
+
 }  // namespace
 }  // namespace w32::test

@@ -100,14 +100,14 @@ TEST(DateTimePicker, KeysUpDownArrowsAndCalendar) {
   desk.Click(time, POINT{w - 6, 3});
   EXPECT_EQ(desk.Text(time), "00 : 59 : 58");
   desk.Press(VK_RIGHT);
-  desk.Type("75");  // 75 is no minute: the 5 starts over
+  desk.Type("75");  // 75 is no minute: the 5 starts over, and the seconds are next
   EXPECT_EQ(desk.Text(time), "00 : 05 : 58");
   desk.Click(time, POINT{w - 6, h - 3});
-  EXPECT_EQ(desk.Text(time), "00 : 04 : 58");
+  EXPECT_EQ(desk.Text(time), "00 : 05 : 57");
   SYSTEMTIME t = Get(time);
   EXPECT_EQ(t.wHour, 0);
-  EXPECT_EQ(t.wMinute, 4);
-  EXPECT_EQ(t.wSecond, 58);
+  EXPECT_EQ(t.wMinute, 5);
+  EXPECT_EQ(t.wSecond, 57);
   const std::string tchange = "notify 71 " + std::to_string(static_cast<int>(DTN_DATETIMECHANGE));
   EXPECT_EQ(host.events().Take(), (V{tchange, tchange, tchange, tchange}));
   // The date picker's button drops a calendar; a day click chooses it.
@@ -135,6 +135,28 @@ TEST(DateTimePicker, KeysUpDownArrowsAndCalendar) {
   const std::string drop = "notify 70 " + std::to_string(static_cast<int>(DTN_DROPDOWN)),
                     close = "notify 70 " + std::to_string(static_cast<int>(DTN_CLOSEUP));
   EXPECT_EQ(host.events().Take(), (V{drop, change, close, drop, change, close, drop, close}));
+}
+
+// Typed digits fill a field and the caret moves on to the next: a time or a
+// date is typed as it is read.
+TEST(DateTimePicker, AFieldFullOfDigitsMovesTheCaretToTheNext) {
+  testkit::Desktop desk;
+  Host host(desk, {Item(DATETIMEPICK_CLASS, 71, "", 8, 8, 100, 12, WS_TABSTOP | DTS_UPDOWN)});
+  HWND dtp = host.Item(71);
+  struct {
+    const char* format;
+    const char* typed;
+    const char* text;
+  } cases[] = {{"HH : mm", "0815", "08 : 15"},
+               {"HH : mm : ss", "235907", "23 : 59 : 07"},
+               {"yyyy / MM / dd", "20240229", "2024 / 02 / 29"}};
+  for (const auto& c : cases) {
+    Format(dtp, c.format);
+    Set(dtp, Make(2026, 1, 1, 0, 0, 0));
+    for (int i = 0; i < 3; ++i) desk.Press(VK_LEFT);  // the first field
+    desk.Type(c.typed);
+    EXPECT_EQ(desk.Text(dtp), c.text) << c.typed;
+  }
 }
 
 }  // namespace

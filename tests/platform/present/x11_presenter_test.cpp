@@ -652,14 +652,93 @@ TEST_F(X11PresenterTest, ToolWindowsAreManagedAndOnlyPopupsThatNeverTakeTheKeybo
   const auto mainStates = probe_->AtomNames(mainXid, "_NET_WM_STATE");
   EXPECT_EQ(std::count(mainStates.begin(), mainStates.end(), "_NET_WM_STATE_SKIP_TASKBAR"), 0);
   EXPECT_EQ(probe_->TransientFor(mainXid), 0u);
-  // An owned tool window: managed, transient for its owner, out of the task list.
+  // An owned tool window: managed, transient for its owner, out of the task
+  // list (and, a normal window, out of the manager's window cycling).
   EXPECT_FALSE(probe_->OverrideRedirect(toolXid));
   EXPECT_EQ(probe_->TransientFor(toolXid), mainXid);
   EXPECT_EQ(probe_->AtomNames(toolXid, "_NET_WM_WINDOW_TYPE"),
-            std::vector<std::string>{"_NET_WM_WINDOW_TYPE_DIALOG"});
+            std::vector<std::string>{"_NET_WM_WINDOW_TYPE_NORMAL"});
   const auto toolStates = probe_->AtomNames(toolXid, "_NET_WM_STATE");
   EXPECT_EQ(std::count(toolStates.begin(), toolStates.end(), "_NET_WM_STATE_SKIP_TASKBAR"), 1);
   ExpectShownAsSurface(tool.top);
+}
+
+// A window shown before its owner, as the main window's sensor toolbar is
+// made and shown while the main window is still hidden: once the owner
+// appears it stands above it, also after a click raises the owner. Owned
+// windows have no entries of their own in the task list or the pager.
+// Minimised with a box pending and brought back from the task list, the
+// owner comes back with its windows above it and the box active again.
+TEST_F(X11PresenterTest, OwnedWindowsStayAboveTheirOwnerWhateverTheOrderOfMapping) {
+  Panel main = MakePanel("Main", WS_POPUP, kMainExStyle);
+  user_windows_.push_back(main.top);
+  Panel bar = MakePanel("Bar", WS_POPUP, 0, main.top);
+  user_windows_.push_back(bar.top);
+  SetWindowPos(bar.top, 0, kPanelX + 100, kPanelY + 60, 60, 200, SWP_NOZORDER | SWP_SHOWWINDOW);
+  Settle();
+  SetWindowPos(main.top, 0, kPanelX, kPanelY, kPanelW * 2, kPanelH * 2,
+               SWP_NOZORDER | SWP_SHOWWINDOW);
+  Settle();
+  const unsigned long mainXid = presenter_->NativeWindow(main.top);
+  const unsigned long barXid = presenter_->NativeWindow(bar.top);
+  auto above = [&](unsigned long upper, unsigned long lower) {
+    return probe_->StackIndex(upper) > probe_->StackIndex(lower);
+  };
+  ASSERT_TRUE(PumpUntil([&] { return above(barXid, mainXid); }))
+      << "bar " << probe_->StackIndex(barXid) << " main " << probe_->StackIndex(mainXid);
+  ExpectShownAsSurface(bar.top);
+  probe_->Click(kPanelX + 20, kPanelY + 20);  // the owner, beside its own window
+  ASSERT_TRUE(PumpUntil([&] { return probe_->FocusedClient() == mainXid; }));
+  Settle();
+  ASSERT_TRUE(PumpUntil([&] { return above(barXid, mainXid); }));
+  ExpectShownAsSurface(bar.top);
+  auto skips = [&](unsigned long xid) {
+    const auto states = probe_->AtomNames(xid, "_NET_WM_STATE");
+    return std::count(states.begin(), states.end(), "_NET_WM_STATE_SKIP_TASKBAR") +
+           std::count(states.begin(), states.end(), "_NET_WM_STATE_SKIP_PAGER");
+  };
+  EXPECT_EQ(skips(barXid), 2);
+  EXPECT_EQ(skips(mainXid), 0);
+  // A normal window for the manager: no dialog that window cycling offers.
+  EXPECT_EQ(probe_->AtomNames(barXid, "_NET_WM_WINDOW_TYPE"),
+            std::vector<std::string>{"_NET_WM_WINDOW_TYPE_NORMAL"});
+
+  // A box of the owner, pending while it is minimised and brought back.
+  EnableWindow(main.top, FALSE);
+  Panel box = MakePanel("Box", WS_POPUP, 0, main.top);
+  user_windows_.push_back(box.top);
+  SetWindowPos(box.top, 0, kPanelX + 200, kPanelY + 150, kPanelW, kPanelH,
+               SWP_NOZORDER | SWP_SHOWWINDOW);
+  Settle();
+  const unsigned long boxXid = presenter_->NativeWindow(box.top);
+  ASSERT_TRUE(PumpUntil([&] { return probe_->FocusedClient() == boxXid; }));
+  EXPECT_EQ(skips(boxXid), 2);
+  if (wm_) {
+    probe_->IconifyFromTaskList(mainXid);
+  } else {
+    ShowWindow(main.top, SW_MINIMIZE);
+  }
+  ASSERT_TRUE(PumpUntil([&] { return IsIconic(main.top) && !probe_->Viewable(mainXid); }));
+  Settle();
+  EXPECT_FALSE(probe_->Viewable(boxXid));
+  EXPECT_FALSE(probe_->Viewable(barXid));
+  if (wm_) {
+    probe_->ActivateFromTaskList(mainXid);
+  } else {
+    probe_->Map(mainXid);
+  }
+  ASSERT_TRUE(PumpUntil([&] { return !IsIconic(main.top) && probe_->Viewable(boxXid); }));
+  Settle();
+  ASSERT_TRUE(PumpUntil([&] {
+    return GetActiveWindow() == box.top && probe_->FocusedClient() == boxXid &&
+           above(boxXid, mainXid) && above(barXid, mainXid);
+  })) << "active "
+      << GetActiveWindow() << " box " << box.top << " main " << main.top << " bar " << bar.top
+      << " focused " << probe_->FocusedClient() << " box " << boxXid << " main " << mainXid
+      << " bar " << barXid;
+  ExpectShownAsSurface(box.top);
+  EXPECT_EQ(GetAncestor(GetFocus(), GA_ROOT), box.top);
+  EnableWindow(main.top, TRUE);
 }
 
 TEST_F(X11PresenterTest, TheActiveWindowHasTheKeyboard) {

@@ -110,6 +110,29 @@ std::vector<std::string> XProbe::AtomNames(unsigned long window, const char* nam
   return out;
 }
 
+int XProbe::StackIndex(unsigned long window) {
+  const Window root = DefaultRootWindow(dpy_);
+  // The top-level ancestor: the child of the root the window lies in.
+  Window top = window;
+  for (int depth = 0; depth < 16; ++depth) {
+    Window r = 0, parent = 0, *children = nullptr;
+    unsigned int n = 0;
+    if (!XQueryTree(dpy_, top, &r, &parent, &children, &n)) return -1;
+    if (children) XFree(children);
+    if (parent == root) break;
+    top = parent;
+  }
+  Window r = 0, parent = 0, *children = nullptr;
+  unsigned int n = 0;
+  if (!XQueryTree(dpy_, root, &r, &parent, &children, &n)) return -1;
+  int index = -1;
+  for (unsigned int i = 0; i < n; ++i) {
+    if (children[i] == top) index = static_cast<int>(i);
+  }
+  if (children) XFree(children);
+  return index;
+}
+
 unsigned long XProbe::TransientFor(unsigned long window) {
   Window owner = 0;
   return XGetTransientForHint(dpy_, window, &owner) ? owner : 0;
@@ -228,6 +251,18 @@ void XProbe::ActivateFromTaskList(unsigned long window) {
   ev.xclient.format = 32;
   ev.xclient.data.l[0] = 2;  // from a pager or task list: the user's own request
   ev.xclient.data.l[1] = CurrentTime;
+  XSendEvent(dpy_, DefaultRootWindow(dpy_), False,
+             SubstructureNotifyMask | SubstructureRedirectMask, &ev);
+  XSync(dpy_, False);
+}
+
+void XProbe::IconifyFromTaskList(unsigned long window) {
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = window;
+  ev.xclient.message_type = XInternAtom(dpy_, "WM_CHANGE_STATE", False);
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = IconicState;
   XSendEvent(dpy_, DefaultRootWindow(dpy_), False,
              SubstructureNotifyMask | SubstructureRedirectMask, &ev);
   XSync(dpy_, False);

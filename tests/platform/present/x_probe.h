@@ -37,6 +37,10 @@ class XProbe {
   // (with WM_STATE) that holds it.
   unsigned long FocusedClient();
   bool OverrideRedirect(unsigned long window);
+  // Where the window stands in the screen's stacking order: the place of
+  // its top-level ancestor (its frame under a window manager) among the
+  // root window's children, counted from the bottom; -1 when not found.
+  int StackIndex(unsigned long window);
   // The number of rectangles of the window's bounding shape.
   int ShapeRectangles(unsigned long window);
 
@@ -57,6 +61,9 @@ class XProbe {
   // What a task list does to bring a window back: asks the manager to
   // activate it (_NET_ACTIVE_WINDOW from a pager).
   void ActivateFromTaskList(unsigned long window);
+  // What a task list does to minimise a window: asks the manager to
+  // iconify it (WM_CHANGE_STATE).
+  void IconifyFromTaskList(unsigned long window);
   // Maps a window directly, as a tool or a session might.
   void Map(unsigned long window);
   // Another client destroys the window (as `xdotool windowclose` does).

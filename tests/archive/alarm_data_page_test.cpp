@@ -130,24 +130,7 @@ class AlarmListSheetTest : public config_test::SheetFixture {
   HWND OpenAlarmList() {
     Open();
     const HWND tree = Sheet()->GetTreeControl()->m_hWnd;
-    std::vector<LPARAM> items;
-    for (LPARAM i = SendMessage(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0); i;
-         i = SendMessage(tree, TVM_GETNEXTITEM, TVGN_NEXT, i))
-      items.push_back(i);
-    for (std::size_t k = 0; k < items.size(); ++k)
-      for (LPARAM c = SendMessage(tree, TVM_GETNEXTITEM, TVGN_CHILD, items[k]); c;
-           c = SendMessage(tree, TVM_GETNEXTITEM, TVGN_NEXT, c))
-        items.push_back(c);
-    for (LPARAM i : items) {
-      char text[64] = {};
-      TVITEMA item{};
-      item.mask = TVIF_TEXT;
-      item.hItem = HTREEITEM(i);
-      item.pszText = text;
-      item.cchTextMax = sizeof text;
-      SendMessage(tree, TVM_GETITEMA, 0, LPARAM(&item));
-      if (std::string(text) == "Alarm List") SendMessage(tree, TVM_SELECTITEM, TVGN_CARET, i);
-    }
+    archive_test::SelectTreeItem(tree, "Alarm List");
     desk_.WaitIdle();
     return HWND(SendMessage(sheet_, PSM_GETCURRENTPAGEHWND, 0, 0));
   }

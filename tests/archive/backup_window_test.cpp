@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../liveview/main_window_fixture.h"
+#include "archive_test_util.h"
 #include "config/system_sheet.h"
 #include "w32/controls.h"
 #include "w32/filedialog.h"
@@ -82,25 +83,7 @@ class BackupWindowTest : public liveview_test::MainWindowTest {
     SetWindowPos(sheet_, 0, 300, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     desktop_->WaitIdle();
     const HWND tree = app_.p_SystemSheet->GetTreeControl()->m_hWnd;
-    // Every item of the tree, depth first.
-    std::vector<LPARAM> items;
-    for (LPARAM i = SendMessage(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0); i;
-         i = SendMessage(tree, TVM_GETNEXTITEM, TVGN_NEXT, i))
-      items.push_back(i);
-    for (std::size_t k = 0; k < items.size(); ++k)
-      for (LPARAM c = SendMessage(tree, TVM_GETNEXTITEM, TVGN_CHILD, items[k]); c;
-           c = SendMessage(tree, TVM_GETNEXTITEM, TVGN_NEXT, c))
-        items.push_back(c);
-    for (LPARAM i : items) {
-      char text[64] = {};
-      TVITEMA item{};
-      item.mask = TVIF_TEXT;
-      item.hItem = HTREEITEM(i);
-      item.pszText = text;
-      item.cchTextMax = sizeof text;
-      SendMessage(tree, TVM_GETITEMA, 0, LPARAM(&item));
-      if (std::string(text) == "Network Backup") SendMessage(tree, TVM_SELECTITEM, TVGN_CARET, i);
-    }
+    archive_test::SelectTreeItem(tree, "Network Backup");
     desktop_->WaitIdle();
     const HWND page = HWND(SendMessage(sheet_, PSM_GETCURRENTPAGEHWND, 0, 0));
     return page == app_.p_SystemSheet->m_DownloadFilePage.m_hWnd ? page : 0;

@@ -13,6 +13,7 @@
 #include "../liveview/main_window_fixture.h"
 #include "archive/recorder_resources.h"
 #include "archive/system_config.h"
+#include "archive_test_util.h"
 #include "config/system_sheet.h"
 #include "core/utilities.h"
 #include "w32/clock.h"
@@ -105,25 +106,7 @@ class RecorderWindowTest : public liveview_test::MainWindowTest {
     const w32::HWND sheet = desktop_->WaitFor("#32770", "System setting");
     if (!sheet) return 0;
     const w32::HWND tree = app_.p_SystemSheet->GetTreeControl()->m_hWnd;
-    std::vector<w32::LPARAM> items;
-    for (w32::LPARAM i = w32::SendMessage(tree, w32::TVM_GETNEXTITEM, w32::TVGN_ROOT, 0); i;
-         i = w32::SendMessage(tree, w32::TVM_GETNEXTITEM, w32::TVGN_NEXT, i))
-      items.push_back(i);
-    for (std::size_t k = 0; k < items.size(); ++k)
-      for (w32::LPARAM c = w32::SendMessage(tree, w32::TVM_GETNEXTITEM, w32::TVGN_CHILD, items[k]);
-           c; c = w32::SendMessage(tree, w32::TVM_GETNEXTITEM, w32::TVGN_NEXT, c))
-        items.push_back(c);
-    for (w32::LPARAM i : items) {
-      char text[64] = {};
-      w32::TVITEMA item{};
-      item.mask = w32::TVIF_TEXT;
-      item.hItem = w32::HTREEITEM(i);
-      item.pszText = text;
-      item.cchTextMax = sizeof text;
-      w32::SendMessage(tree, w32::TVM_GETITEMA, 0, w32::LPARAM(&item));
-      if (std::string(text) == "Alarm List")
-        w32::SendMessage(tree, w32::TVM_SELECTITEM, w32::TVGN_CARET, i);
-    }
+    archive_test::SelectTreeItem(tree, "Alarm List");
     desktop_->WaitIdle();
     return w32::HWND(w32::SendMessage(sheet, w32::PSM_GETCURRENTPAGEHWND, 0, 0));
   }

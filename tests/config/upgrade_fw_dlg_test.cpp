@@ -66,6 +66,13 @@ class UpgradeFwDlgTest : public ::testing::Test {
       if (h) PostMessage(h, WM_COMMAND, IDCANCEL, 0);
       Until([&] { return ui_->Done(); });
     }
+    EndRound();
+    clock::UseReal();
+    g_lpApp = nullptr;
+  }
+  // The end of a dialog's run (of the test, or of one case of a table): its
+  // thread gone, the upload worker ended, the device stopped.
+  void EndRound() {
     ui_.reset();
     if (app_.h_UpgradeFirmwareThread) {
       TerminateThread(app_.h_UpgradeFirmwareThread, 31);
@@ -73,8 +80,6 @@ class UpgradeFwDlgTest : public ::testing::Test {
       app_.h_UpgradeFirmwareThread = 0;
     }
     if (dev_) dev_->Stop();
-    clock::UseReal();
-    g_lpApp = nullptr;
   }
 
   void StartDevice(const std::string& model, const std::string& fw, bool cookies = true,
@@ -410,11 +415,7 @@ TEST_F(UpgradeFwDlgTest, CommandUploadFailures) {
     EXPECT_EQ(boxes_.Count(), before + 1);
     EXPECT_EQ(boxes_.At(before).text, c.error ? kUpgradeError : kFlashNow);
     EXPECT_EQ(Targets("/UpgradeFW.cgi").size(), c.requests);
-    ui_.reset();
-    TerminateThread(app_.h_UpgradeFirmwareThread, 31);
-    CloseHandle(app_.h_UpgradeFirmwareThread);
-    app_.h_UpgradeFirmwareThread = 0;
-    dev_->Stop();
+    EndRound();
   }
 }
 
@@ -468,11 +469,7 @@ TEST_F(UpgradeFwDlgTest, RawUploadsStopAtARefusedUnit) {
     EXPECT_EQ(dev_->Uploads().size(), c.kept);
     if (!ui_->Done()) PostMessage(h, WM_COMMAND, IDCANCEL, 0);
     ASSERT_TRUE(Ended());
-    ui_.reset();
-    TerminateThread(app_.h_UpgradeFirmwareThread, 31);
-    CloseHandle(app_.h_UpgradeFirmwareThread);
-    app_.h_UpgradeFirmwareThread = 0;
-    dev_->Stop();
+    EndRound();
   }
 }
 
@@ -509,11 +506,7 @@ TEST_F(UpgradeFwDlgTest, RawUploadAfterTheSessionExpiredShowsTheError) {
     EXPECT_EQ(dev_->Reboots(), 0);
     if (!ui_->Done()) PostMessage(h, WM_COMMAND, IDCANCEL, 0);
     ASSERT_TRUE(Ended());
-    ui_.reset();
-    TerminateThread(app_.h_UpgradeFirmwareThread, 31);
-    CloseHandle(app_.h_UpgradeFirmwareThread);
-    app_.h_UpgradeFirmwareThread = 0;
-    dev_->Stop();
+    EndRound();
   }
 }
 

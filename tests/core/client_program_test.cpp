@@ -244,6 +244,18 @@ class ClientProgramTest : public ::testing::Test {
     return {};
   }
 
+  // True once another window of the client than `main` (a box over it) has
+  // the keyboard; else false, with the windows described.
+  ::testing::AssertionResult ABoxHasTheKeyboardOver(const std::string& main) {
+    if (Eventually([&] {
+          const std::string focus = FocusedWindow();
+          return !focus.empty() && focus != main;
+        }))
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "main " << main << "\n"
+                                         << DescribeWindows() << Stderr();
+  }
+
   // The client's shown windows and the one with the keyboard, for a failure's message.
   std::string DescribeWindows() {
     std::ostringstream out;
@@ -482,12 +494,7 @@ TEST_F(ClientProgramTest, AFailedDeviceInformationStepEndsTheProgramAfterItsBox)
     // The main window, and the box over it with the keyboard.
     const std::string main = WindowNamed("Tolvane : ");
     ASSERT_FALSE(main.empty()) << Stderr();
-    ASSERT_TRUE(Eventually([&] {
-      const std::string focus = FocusedWindow();
-      return !focus.empty() && focus != main;
-    })) << "main "
-        << main << "\n"
-        << DescribeWindows() << Stderr();
+    ASSERT_TRUE(ABoxHasTheKeyboardOver(main));
     Xdotool("key Return");
     const int status = WaitForEnd(30);
     ASSERT_NE(status, -1) << "the program runs on\n" << Stderr();
@@ -564,12 +571,7 @@ TEST_F(ClientProgramTest, ARefusedSettingsFileIsSaidAtTheClose) {
   const std::string main = WindowNamed("Tolvane : ");
   ASSERT_FALSE(main.empty()) << Stderr();
   Xdotool("mousemove 703 14 click 1");  // the title bar's close button
-  ASSERT_TRUE(Eventually([&] {
-    const std::string focus = FocusedWindow();
-    return !focus.empty() && focus != main;
-  })) << "main "
-      << main << "\n"
-      << DescribeWindows() << Stderr();
+  ASSERT_TRUE(ABoxHasTheKeyboardOver(main));
   EXPECT_EQ(WindowNamed("Tolvane : "), main);
   EXPECT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << "the program ended under its box";
   Xdotool("key Return");

@@ -709,15 +709,21 @@ TEST(EmulatorDiscovery, SearchSetAddressAndScriptedAnswersInANamespace) {
 }
 
 #ifdef DVR_EMULATOR_PROGRAM
-// The program itself: its options, the address it prints, and a login there.
-TEST(EmulatorProgram, PrintsItsAddressAndServes) {
+// What `dvr-emulator --help` prints; empty when it does not end with 0.
+static std::string HelpText() {
   const std::string help_cmd = std::string("'") + DVR_EMULATOR_PROGRAM + "' --help";
   FILE* help = ::popen(help_cmd.c_str(), "r");
-  ASSERT_NE(help, nullptr);
+  if (!help) return "";
   std::string text;
   char buf[512];
   while (size_t n = std::fread(buf, 1, sizeof buf, help)) text.append(buf, n);
-  EXPECT_EQ(::pclose(help), 0);
+  return ::pclose(help) == 0 ? text : "";
+}
+
+// The program itself: its options, the address it prints, and a login there.
+TEST(EmulatorProgram, PrintsItsAddressAndServes) {
+  const std::string text = HelpText();
+  ASSERT_FALSE(text.empty());
   for (const char* opt : {"--model", "--firmware", "--account", "--channels", "--multich", "--pal",
                           "--fps", "--address", "--port", "--fault"})
     EXPECT_NE(text.find(opt), std::string::npos) << opt;
@@ -772,13 +778,8 @@ TEST(EmulatorProgram, PrintsItsAddressAndServes) {
 
 // The help names every mode the fault parser takes, each under its kind.
 TEST(EmulatorProgram, HelpNamesEveryFaultModeTheParserTakes) {
-  const std::string help_cmd = std::string("'") + DVR_EMULATOR_PROGRAM + "' --help";
-  FILE* help = ::popen(help_cmd.c_str(), "r");
-  ASSERT_NE(help, nullptr);
-  std::string text;
-  char buf[512];
-  while (size_t n = std::fread(buf, 1, sizeof buf, help)) text.append(buf, n);
-  EXPECT_EQ(::pclose(help), 0);
+  const std::string text = HelpText();
+  ASSERT_FALSE(text.empty());
   // The help's words for each kind: its line (indented 23) and the lines
   // after it that are indented further.
   auto words_of = [&](const std::string& kind) {

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "../shown_skin.h"
 #include "core/copy_program.h"
 #include "emu/device.h"
 #include "w32/clock.h"
@@ -55,25 +56,13 @@ struct Picture {
 };
 
 Picture LoadBitmapFile(const stdfs::path& file) {
+  const testsupport::SkinPicture skin =
+      testsupport::LoadSkinPicture(w32::fs::ToWindowsPath(file.string()));
   Picture out;
-  const std::string path = w32::fs::ToWindowsPath(file.string());
-  const w32::HBITMAP bitmap = static_cast<w32::HBITMAP>(
-      w32::LoadImageA(0, path.c_str(), w32::IMAGE_BITMAP, 0, 0, w32::LR_LOADFROMFILE));
-  if (!bitmap) return out;
-  w32::BITMAP info = {};
-  w32::GetObject(bitmap, sizeof info, &info);
-  out.width = info.bmWidth;
-  out.height = info.bmHeight;
-  const w32::HDC dc = w32::CreateCompatibleDC(0);
-  const w32::HGDIOBJ old = w32::SelectObject(dc, bitmap);
-  for (int y = 0; y < out.height; ++y)
-    for (int x = 0; x < out.width; ++x) {
-      const w32::COLORREF c = w32::GetPixel(dc, x, y);
-      out.pixels.push_back(w32::GetRValue(c) << 16 | w32::GetGValue(c) << 8 | w32::GetBValue(c));
-    }
-  w32::SelectObject(dc, old);
-  w32::DeleteDC(dc);
-  w32::DeleteObject(bitmap);
+  out.width = skin.width;
+  out.height = skin.height;
+  for (const w32::COLORREF c : skin.pixels)
+    out.pixels.push_back(w32::GetRValue(c) << 16 | w32::GetGValue(c) << 8 | w32::GetBValue(c));
   return out;
 }
 

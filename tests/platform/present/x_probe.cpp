@@ -243,29 +243,33 @@ void XProbe::AltKey(unsigned long keysym) {
   XSync(dpy_, False);
 }
 
-void XProbe::ActivateFromTaskList(unsigned long window) {
+namespace {
+
+// A request to the window manager about `window`, as a pager or task list
+// sends it: a client message to the root window.
+void SendToWindowManager(Display* dpy, unsigned long window, const char* type, long first,
+                         long second) {
   XEvent ev{};
   ev.xclient.type = ClientMessage;
   ev.xclient.window = window;
-  ev.xclient.message_type = XInternAtom(dpy_, "_NET_ACTIVE_WINDOW", False);
+  ev.xclient.message_type = XInternAtom(dpy, type, False);
   ev.xclient.format = 32;
-  ev.xclient.data.l[0] = 2;  // from a pager or task list: the user's own request
-  ev.xclient.data.l[1] = CurrentTime;
-  XSendEvent(dpy_, DefaultRootWindow(dpy_), False,
-             SubstructureNotifyMask | SubstructureRedirectMask, &ev);
-  XSync(dpy_, False);
+  ev.xclient.data.l[0] = first;
+  ev.xclient.data.l[1] = second;
+  XSendEvent(dpy, DefaultRootWindow(dpy), False, SubstructureNotifyMask | SubstructureRedirectMask,
+             &ev);
+  XSync(dpy, False);
+}
+
+}  // namespace
+
+void XProbe::ActivateFromTaskList(unsigned long window) {
+  // Source 2: from a pager or task list, the user's own request.
+  SendToWindowManager(dpy_, window, "_NET_ACTIVE_WINDOW", 2, CurrentTime);
 }
 
 void XProbe::IconifyFromTaskList(unsigned long window) {
-  XEvent ev{};
-  ev.xclient.type = ClientMessage;
-  ev.xclient.window = window;
-  ev.xclient.message_type = XInternAtom(dpy_, "WM_CHANGE_STATE", False);
-  ev.xclient.format = 32;
-  ev.xclient.data.l[0] = IconicState;
-  XSendEvent(dpy_, DefaultRootWindow(dpy_), False,
-             SubstructureNotifyMask | SubstructureRedirectMask, &ev);
-  XSync(dpy_, False);
+  SendToWindowManager(dpy_, window, "WM_CHANGE_STATE", IconicState, 0);
 }
 
 void XProbe::Map(unsigned long window) {

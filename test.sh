@@ -22,9 +22,13 @@ configure() { # dir, extra args...
 
 configure build/opt -DCMAKE_BUILD_TYPE=Release -DNVR_SANITIZE=none -DNVR_TEST_LABEL=optimized -DNVR_BUILD_BENCH=ON
 cmake --build build/opt -j"$JOBS" --target nvr_all_tests nvr_all_bench nvr-client nvr-xshot dvr-emulator || exit 1
-configure build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNVR_SANITIZE=thread -DNVR_TEST_LABEL=threads -DNVR_BUILD_BENCH=OFF
+# The sanitizer trees keep line tables only (-g1): their reports name every
+# function and line, in a fifth of the disc space of full debug information.
+configure build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
+  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" -DNVR_SANITIZE=thread -DNVR_TEST_LABEL=threads -DNVR_BUILD_BENCH=OFF
 cmake --build build/tsan -j"$JOBS" --target nvr_all_tests || exit 1
-configure build/asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 -DCMAKE_C_FLAGS=-O1 -DNVR_SANITIZE=address -DNVR_BUILD_BENCH=OFF
+configure build/asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 -DCMAKE_C_FLAGS=-O1 \
+  -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DNVR_SANITIZE=address -DNVR_BUILD_BENCH=OFF
 cmake --build build/asan -j"$JOBS" || exit 1
 
 echo "== optimised build: tests labelled optimized"

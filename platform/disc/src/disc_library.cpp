@@ -45,6 +45,10 @@ State::~State() {
     live.erase(live.begin());
     ReleaseLiveObject(p, kind);
   }
+  // The disc libraries' own state (message queues, drive lists) would be
+  // lost with them when this library is unloaded.
+  if (isoUp) iso_finish();
+  if (burnUp) burn_finish();
 }
 
 State& S() {

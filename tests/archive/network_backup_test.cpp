@@ -389,22 +389,8 @@ TEST_F(BackupTest, FilePathOpensTheFolderPicker) {
   desk_.WaitIdle();
   // The drive, its folder "other", chosen.
   HWND tree = desk_.Child(picker, 1315);
-  const LPARAM root = SendMessage(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0);
-  SendMessage(tree, TVM_EXPAND, TVE_EXPAND, root);
-  LPARAM other = 0;
-  for (LPARAM i = SendMessage(tree, TVM_GETNEXTITEM, TVGN_CHILD, root); i && !other;
-       i = SendMessage(tree, TVM_GETNEXTITEM, TVGN_NEXT, i)) {
-    char text[64] = {};
-    TVITEMA item{};
-    item.mask = TVIF_TEXT;
-    item.hItem = HTREEITEM(i);
-    item.pszText = text;
-    item.cchTextMax = sizeof text;
-    SendMessage(tree, TVM_GETITEMA, 0, LPARAM(&item));
-    if (std::string(text) == "other") other = i;
-  }
-  EXPECT_NE(other, 0);
-  if (other) SendMessage(tree, TVM_SELECTITEM, TVGN_CARET, other);
+  SendMessage(tree, TVM_EXPAND, TVE_EXPAND, SendMessage(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+  EXPECT_TRUE(archive_test::SelectTreeItem(tree, "other"));
   ASSERT_TRUE(testkit::ClickButton(desk_, picker, "OK"));
   desk_.WaitIdle();
   EXPECT_EQ(desk_.Text(desk_.Child(page_hwnd_, 1042)), "C:\\other\\CH01_0001.dvr");

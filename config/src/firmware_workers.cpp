@@ -126,6 +126,79 @@ bool OpenHeldOrShowError(OwnedSocket& held, bool smallReceiveBuffer, const Dialo
   }
 }
 
+// What came back on a connection: the HTTP status of an answer, or one of
+// these.
+constexpr int kNotHttp = 0;     // bytes that are no HTTP status line
+constexpr int kClosed = -1;     // closed (or reset) before a byte came
+constexpr int kNoAnswer = -2;   // nothing within the time-out
+
+// Reads the status line of the answer on `socket`, each wait at most
+// `seconds`.
+int ReadStatus(CBlockingSocket& socket, int seconds) {
+  char answer[512];
+  int have = 0;
+  while (have < static_cast<int>(sizeof answer) - 1 &&
+         std::memchr(answer, '\n', static_cast<size_t>(have)) == nullptr) {
+    w32::fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(socket.m_hSocket, &readable);
+    const w32::timeval limit{seconds, 0};
+    if (w32::select(0, &readable, nullptr, nullptr, &limit) <= 0) {
+      if (have == 0) return kNoAnswer;
+      break;
+    }
+    const int got =
+        w32::recv(socket.m_hSocket, answer + have, static_cast<int>(sizeof answer) - 1 - have, 0);
+    if (got <= 0) {
+      if (have == 0) return kClosed;
+      break;
+    }
+    have += got;
+  }
+  answer[have] = '\0';
+  int status = 0;
+  if (std::strncmp(answer, "HTTP/", 5) != 0) return kNotHttp;
+  const char* code = std::strchr(answer, ' ');
+  if (code == nullptr || std::sscanf(code, " %3d", &status) != 1 || status <= 0) return kNotHttp;
+  return status;
+}
+
+// Asks the device for its version with the upload's session, on a
+// connection of its own: the status of its answer, or what came instead. A
+// connection that cannot be made or written counts as no answer.
+int AskForTheVersion() {
+  OwnedSocket connection;
+  CBlockingSocket& socket = connection.socket;
+  socket.Create(SOCK_STREAM);
+  try {
+    socket.Connect(DeviceAddress());
+    const CString request =
+        BuildRawRequest("GetVersion.cgi", "Cookie=" + GetSessionCookie(), LocalAddress());
+    socket.Write(request, request.GetLength(), 15);
+  } catch (CBlockingSocketException* e) {
+    e->Delete();
+    return kNoAnswer;
+  }
+  return ReadStatus(socket, 15);
+}
+
+// Whether a device that left the unit asking for the reboot unanswered has
+// gone down to flash it, rather than dropped the upload's session (which
+// also closes an upload connection without a word, having stored nothing).
+// Asked once more with the session: a refused connection, no answer, or any
+// answer but a refused session (401) means it took the unit: a device about
+// to flash may still answer. A close without a word is asked about once
+// more, as a device going down closes what it had accepted; closed again,
+// the session is taken as gone.
+bool DeviceWentDownToFlash() {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const int status = AskForTheVersion();
+    if (status == kClosed) continue;
+    return status != 401;
+  }
+  return false;
+}
+
 // A unit of the upload and what its requests name besides its size: the row
 // index (folder workers), or the section's type as text (command 9) or as a
 // number (raw).
@@ -135,7 +208,7 @@ struct Unit {
   bool folder;       // command 9: "Type" on the first chunk too, as a number
   int typeNumber;    // folder workers: the row index; raw image worker: the type
   CString typeText;  // command-9 image worker
-  bool last;
+  bool last;         // the last unit with data: it asks for the reboot
 };
 
 enum class Outcome { kSent, kFailed, kStopped };
@@ -170,10 +243,12 @@ Outcome SendUnitByCommand(const Unit& unit, DWORD chunkSize, const DialogLink& l
                                     &status, nullptr, 0, nullptr, 15, 15);
     if (!ok) {
       // Only the chunk that asks for the reboot counts as sent when it is
-      // lost without any answer: the device may go down to flash before it
-      // answers. Any other chunk lost so was not stored.
+      // lost without any answer, and only once the device is seen to have
+      // gone down to flash: it may do so before it answers. Any other chunk
+      // lost so was not stored.
       const bool asksReboot = unit.last && k > 0 && k + 1 == chunks;
-      if (!asksReboot || status.dwHttpStatus != 0) return Outcome::kFailed;
+      if (!asksReboot || status.dwHttpStatus != 0 || !DeviceWentDownToFlash())
+        return Outcome::kFailed;
       remaining = size;
     }
     remaining -= size;
@@ -182,29 +257,6 @@ Outcome SendUnitByCommand(const Unit& unit, DWORD chunkSize, const DialogLink& l
     progress.Add(link, size);
   }
   return Outcome::kSent;
-}
-
-// Whether the device's answer to a raw unit lets the upload go on: a
-// status of 200 takes the unit, any other is a refusal (a unit the device
-// does not take). No answer at all, or none that can be read, counts as
-// taken only for the unit that asks for the reboot, as the device may go
-// down to flash before it answers; any other unit was not stored (a device
-// that dropped the session closes without a word).
-bool RawUnitTaken(CBlockingSocket& socket, bool asksReboot) {
-  char answer[512];
-  int have = 0;
-  while (have < static_cast<int>(sizeof answer) - 1 &&
-         std::memchr(answer, '\n', static_cast<size_t>(have)) == nullptr) {
-    const int got = socket.Receive(answer + have, static_cast<int>(sizeof answer) - 1 - have, 15);
-    if (got <= 0) break;
-    have += got;
-  }
-  answer[have] = '\0';
-  int status = 0;
-  if (std::strncmp(answer, "HTTP/", 5) != 0) return asksReboot;
-  const char* code = std::strchr(answer, ' ');
-  if (code == nullptr || std::sscanf(code, " %3d", &status) != 1) return asksReboot;
-  return status == 200;
 }
 
 // Sends one unit raw on a connection of its own; raises CBlockingSocketException.
@@ -234,9 +286,14 @@ Outcome SendUnitRaw(const Unit& unit, int writeSeconds, DWORD pauseAfterHead,
     offset += size;
     progress.Add(link, size);
   }
-  const bool taken = RawUnitTaken(socket, unit.last);
+  // A status of 200 takes the unit, any other refuses it. A unit left
+  // unanswered was not stored (a device that dropped the session closes
+  // without a word), unless it asked for the reboot and the device went
+  // down to flash it.
+  const int status = ReadStatus(socket, 15);
   socket.Close();
-  return taken ? Outcome::kSent : Outcome::kFailed;
+  if (status > 0) return status == 200 ? Outcome::kSent : Outcome::kFailed;
+  return unit.last && DeviceWentDownToFlash() ? Outcome::kSent : Outcome::kFailed;
 }
 
 DialogLink LinkOf(CUpgradeFWDlg* dialog, bool withStop) {
@@ -254,11 +311,21 @@ DialogLink LinkOf(FirmwareImageSet* set) {
   return link;
 }
 
-// The index of the last loaded row, or -1.
-int LastLoadedRow(const FirmwareComponentRow* table) {
+// The index of the last loaded row with data, or -1: the reboot goes with
+// it, as an empty file sends nothing.
+int LastRowWithData(const FirmwareComponentRow* table) {
   int last = -1;
   for (int i = 0; table[i].szFileName; ++i)
-    if (table[i].dwLoaded) last = i;
+    if (table[i].dwLoaded && table[i].dwFileSize != 0) last = i;
+  return last;
+}
+
+// The index of the last section with data, or -1: the reboot goes with it,
+// as an empty section sends nothing.
+int LastSectionWithData(const FirmwareImageSet* set) {
+  int last = -1;
+  for (int i = 0; i < set->bSectionCount; ++i)
+    if (set->dwSectionLength[i] != 0) last = i;
   return last;
 }
 
@@ -306,7 +373,7 @@ DWORD RunFolderWorker(CUpgradeFWDlg* dialog, bool smallReceiveBuffer, const Send
   FirmwareComponentRow* table = dialog->m_pComponents;
   Progress progress;
   progress.denominator = dialog->m_dwTotalBytes;
-  const int last = LastLoadedRow(table);
+  const int last = LastRowWithData(table);
   try {
     for (int i = 0; i <= last; ++i) {
       if (link.StopRequested()) return 0;
@@ -358,6 +425,7 @@ DWORD RunImageWorker(FirmwareImageSet* set, const ImageMethod& method, const Sen
   CString typeText;
   int typeNumber = 0;
   const int count = set->bSectionCount;
+  const int last = LastSectionWithData(set);
   try {
     for (int i = 0; i < count; ++i) {
       link.Post(WM_UPGRADEDISABLE);
@@ -371,7 +439,7 @@ DWORD RunImageWorker(FirmwareImageSet* set, const ImageMethod& method, const Sen
                       false,
                       typeNumber,
                       typeText,
-                      i == count - 1};
+                      i == last};
       // Nothing more goes to a device that refused a unit.
       if (send(unit, link, progress) != Outcome::kSent)
         return EndAfterUploadError(link, &hold, method.closeAfterError);

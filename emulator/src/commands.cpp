@@ -513,6 +513,8 @@ void Device::Impl::Reply(int fd, const Request& req, int status, const std::stri
 
 void Device::Impl::HandleRequest(int fd, Request& req, const std::string& leftover) {
   std::unique_lock lock(mu);
+  // Accepted just before the device went down: it closes without a word.
+  if (down) return;
   const std::string& path = req.path;
   if (path != "/UpgradeFW2.cgi") Record(req);  // raw uploads: once their data arrived
   sockaddr_in peer{};
@@ -758,6 +760,11 @@ void Device::Impl::UploadChunk(int fd, const Request& req, Session& s) {
 }
 
 void Device::Impl::RawUpload(int fd, const Request& req, std::string data) {
+  {
+    std::lock_guard lock(mu);
+    ++raw_heads;
+    Notify();
+  }
   const long size = std::max(0, ToInt(req.Param("FILESIZE")));
   if (size > kMaxFirmwareUnit) {
     // Far beyond any firmware file: refused rather than held in memory.

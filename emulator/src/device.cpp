@@ -103,6 +103,7 @@ void Device::Impl::Start() {
   if (running) return;
   stopping = false;
   rebooting = false;  // a reboot cut short by Stop() never finished
+  down = false;
   // A fresh start binds afresh: ports of an earlier run are not kept.
   web_port = 0;
   ports.clear();
@@ -337,6 +338,7 @@ void Device::Impl::RebootBody() {
   (void)!::write(wake_pipe[1], "w", 1);
   for (auto& [cookie, s] : sessions) s->ended = true;
   sessions.clear();
+  down = true;
   Notify();
   lock.unlock();
   ShutdownConnections();
@@ -352,6 +354,7 @@ void Device::Impl::RebootBody() {
   }
   backups_running = 0;
   rebooting = false;
+  down = false;
   ++reboots;
   AddEventLog(1, "");  // power on
   Notify();
@@ -562,6 +565,11 @@ int Device::Reboots() const {
 bool Device::Rebooting() const {
   std::lock_guard lock(impl_->mu);
   return impl_->rebooting;
+}
+
+int Device::RawUploadsBegun() const {
+  std::lock_guard lock(impl_->mu);
+  return impl_->raw_heads;
 }
 
 }  // namespace emu

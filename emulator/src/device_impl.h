@@ -98,6 +98,7 @@ struct Device::Impl {
   std::vector<StreamInfo> streams_info;
   std::vector<UploadedUnit> uploads;
   int raw_units = 0;  // raw upload units whose data arrived, numbered from 0
+  int raw_heads = 0;  // raw upload heads of a live session, read whole or not
   std::vector<LogEntry> event_log;
   std::mt19937 rng;
 
@@ -116,6 +117,9 @@ struct Device::Impl {
   bool stream_gate_open = false;  // OpenStreamGate
   int reboots = 0;
   bool rebooting = false;
+  // Gone down by a reboot (listeners closed, sessions forgotten) until it
+  // listens again: a request that slipped in before gets no answer.
+  bool down = false;
   std::vector<HeldConnection> held;
   bool refusing = false;
   // While refusing: the web listeners, bound but not listening.

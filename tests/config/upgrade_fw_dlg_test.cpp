@@ -38,6 +38,8 @@ using std::chrono::milliseconds;
 
 constexpr char kFlashNow[] = "Overwrite flash right now.It will take 1 ~ 2 minutes.";
 constexpr char kUpgradeError[] = "Upgrade firmware error";
+// How long a device flashing stays away, in the tests that see it go down.
+constexpr int kFlashingMs = 60000;
 
 // The request line's target ("/UpgradeFW.cgi?Upgrade=Start&...").
 std::string Target(const emu::Request& r) {
@@ -82,13 +84,17 @@ class UpgradeFwDlgTest : public ::testing::Test {
     if (dev_) dev_->Stop();
   }
 
+  // A device that goes down to flash stays away `rebootMs`; the tests whose
+  // worker asks the device after an unanswered reboot unit keep it away
+  // long, as a device flashing is, so that the question never meets it back
+  // up with its sessions forgotten.
   void StartDevice(const std::string& model, const std::string& fw, bool cookies = true,
-                   int flashDelayMs = 50) {
+                   int flashDelayMs = 50, int rebootMs = 20) {
     emu::DeviceConfig cfg;
     cfg.model = model;
     cfg.firmware = fw;
     cfg.check_cookies = cookies;
-    cfg.reboot_ms = 20;
+    cfg.reboot_ms = rebootMs;
     cfg.flash_delay_ms = flashDelayMs;
     dev_ = std::make_unique<emu::Device>(cfg);
     dev_->Start();
@@ -386,8 +392,8 @@ TEST_F(UpgradeFwDlgTest, RawFolderUploadPausesAfterEachHead) {
 }
 
 // A chunk the device leaves unanswered counts as sent only when it is the
-// one that asks for the reboot: the device may go down to flash before it
-// answers. Any other unanswered chunk is an error.
+// one that asks for the reboot and the device went down to flash it: it may
+// do so before it answers. Any other unanswered chunk is an error.
 TEST_F(UpgradeFwDlgTest, CommandUploadFailures) {
   clock::UseManual();
   struct Case {
@@ -405,7 +411,7 @@ TEST_F(UpgradeFwDlgTest, CommandUploadFailures) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const size_t before = boxes_.Count();
-    StartDevice("830T", "1001");
+    StartDevice("830T", "1001", true, 50, kFlashingMs);
     drive_.Write("fw/KERNEL.BIN", fwtest::ImageFile(c.image));
     dev_->AddFault(c.fault);
     HWND h = Open();
@@ -415,6 +421,7 @@ TEST_F(UpgradeFwDlgTest, CommandUploadFailures) {
     EXPECT_EQ(boxes_.Count(), before + 1);
     EXPECT_EQ(boxes_.At(before).text, c.error ? kUpgradeError : kFlashNow);
     EXPECT_EQ(Targets("/UpgradeFW.cgi").size(), c.requests);
+    EXPECT_EQ(dev_->Rebooting(), !c.error);
     EndRound();
   }
 }
@@ -422,7 +429,7 @@ TEST_F(UpgradeFwDlgTest, CommandUploadFailures) {
 // The raw workers read the device's answer to each unit: a refusal (the
 // session, or a unit) or no answer at all ends the upload with the error
 // and nothing more is sent; no answer after the last unit, which asks for
-// the reboot, stays a success.
+// the reboot, stays a success when the device went down to flash it.
 TEST_F(UpgradeFwDlgTest, RawUploadsStopAtARefusedUnit) {
   clock::UseManual();
   struct Case {
@@ -446,12 +453,12 @@ TEST_F(UpgradeFwDlgTest, RawUploadsStopAtARefusedUnit) {
     SCOPED_TRACE(c.name);
     const size_t before = boxes_.Count();
     if (c.folder) {
-      StartDevice("626M", "1070");
+      StartDevice("626M", "1070", true, 50, kFlashingMs);
       drive_.Write("dvr/BOOT.BIN", fwtest::UnitBytes(2600, 3));
       drive_.Write("dvr/MCU.BIN", fwtest::UnitBytes(700, 5));
       drive_.Write("dvr/PLAYER.BIN", fwtest::UnitBytes(100, 4));
     } else {
-      StartDevice("652M", "1013");
+      StartDevice("652M", "1013", true, 50, kFlashingMs);
       drive_.Write("fw/KERNEL.BIN", fwtest::ImageFile({{1, 1000}, {0, 600}, {4, 996}}));
     }
     dev_->AddFault(c.fault);
@@ -467,6 +474,7 @@ TEST_F(UpgradeFwDlgTest, RawUploadsStopAtARefusedUnit) {
     for (const auto& head : heads)
       EXPECT_EQ(head.find("REBOOT=1") != std::string::npos, !c.error && &head == &heads.back());
     EXPECT_EQ(dev_->Uploads().size(), c.kept);
+    EXPECT_EQ(dev_->Rebooting(), !c.error);
     if (!ui_->Done()) PostMessage(h, WM_COMMAND, IDCANCEL, 0);
     ASSERT_TRUE(Ended());
     EndRound();
@@ -474,23 +482,37 @@ TEST_F(UpgradeFwDlgTest, RawUploadsStopAtARefusedUnit) {
 }
 
 // A device that dropped the session closes each raw unit's connection
-// without a word: nothing was stored, so the upload ends with the error.
+// without a word: nothing was stored, so the upload ends with the error,
+// also when the unit left unanswered is the one that asks for the reboot.
 TEST_F(UpgradeFwDlgTest, RawUploadAfterTheSessionExpiredShowsTheError) {
   clock::UseManual();
   struct Case {
+    const char* name;
     const char* model;
-    const char* fw;
     bool folder;
-  } cases[] = {{"652M", "1013", false}, {"626M", "1070", true}};
+    std::vector<std::pair<std::string, uint32_t>> files;  // folder: name and size
+    std::vector<fwtest::SectionSpec> image;
+  } cases[] = {
+      {"image, one section", "652M", false, {}, {{1, 1000}}},
+      {"image, two sections", "652M", false, {}, {{1, 600}, {4, 500}}},
+      {"folder, one file", "626M", true, {{"KERNEL16.BIN", 1000}}, {}},
+      {"folder, two files", "626M", true, {{"BOOT.BIN", 600}, {"PLAYER.BIN", 500}}, {}},
+  };
+  int folder = 0;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.model);
+    SCOPED_TRACE(c.name);
     const size_t before = boxes_.Count();
-    StartDevice(c.model, c.fw);
+    StartDevice(c.model, c.folder ? "1070" : "1013", true, 50, kFlashingMs);
+    // Each case's package in a folder of its own.
+    const std::string dir = "case" + std::to_string(++folder);
+    app_.C_SettingINI.m_strUpgradeFWPath = ("C:\\" + dir + "\\").c_str();
+    app_.C_SettingINI.m_strUpgradeDVRFWPath = ("C:\\" + dir).c_str();
     if (c.folder) {
-      drive_.Write("dvr/BOOT.BIN", fwtest::UnitBytes(600, 3));
-      drive_.Write("dvr/PLAYER.BIN", fwtest::UnitBytes(500, 4));
+      uint32_t seed = 0;
+      for (const auto& [name, size] : c.files)
+        drive_.Write(dir + "/" + name, fwtest::UnitBytes(size, ++seed));
     } else {
-      drive_.Write("fw/KERNEL.BIN", fwtest::ImageFile({{1, 600}, {4, 500}}));
+      drive_.Write(dir + "/KERNEL.BIN", fwtest::ImageFile(c.image));
     }
     // The dialog opens (the folder's reads the device's version); then the
     // program's session is one that the device ends soon after its login.
@@ -504,8 +526,116 @@ TEST_F(UpgradeFwDlgTest, RawUploadAfterTheSessionExpiredShowsTheError) {
     ASSERT_TRUE(Until([&] { return ui_->Done() || desk_.Enabled(GetDlgItem(h, IDC_FW_UPGRADE)); }));
     EXPECT_TRUE(dev_->Uploads().empty());
     EXPECT_EQ(dev_->Reboots(), 0);
+    EXPECT_FALSE(dev_->Rebooting());
     if (!ui_->Done()) PostMessage(h, WM_COMMAND, IDCANCEL, 0);
     ASSERT_TRUE(Ended());
+    EndRound();
+  }
+}
+
+// The session ends while the folder worker pauses after the second unit's
+// head: the device stores that unit, then closes the third, which asks for
+// the reboot, without a word. The upload failed.
+TEST_F(UpgradeFwDlgTest, RawFolderUploadWhoseSessionEndsBeforeTheRebootUnitShowsTheError) {
+  clock::UseManual();
+  StartDevice("626M", "1070", true, 50, kFlashingMs);
+  const std::string kernel = fwtest::UnitBytes(4000, 1), boot = fwtest::UnitBytes(1500, 2);
+  drive_.Write("dvr/KERNEL16.BIN", kernel);
+  drive_.Write("dvr/BOOT.BIN", boot);
+  drive_.Write("dvr/PLAYER.BIN", fwtest::UnitBytes(1000, 3));
+  HWND h = Open();
+  dev_->AddFault("expire ms=2000");
+  LogIn();
+  desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
+  ASSERT_TRUE(Until([&] { return dev_->Uploads().size() == 1; }));
+  // The device took the second unit's head: the worker pauses after it,
+  // the manual clock standing, while the session runs out.
+  ASSERT_TRUE(Until([&] { return dev_->RawUploadsBegun() >= 2; }, 0));
+  WaitForTheSessionToExpire();
+  ASSERT_TRUE(BoxShown());
+  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{kUpgradeError});
+  ASSERT_TRUE(Ended());
+  const auto uploads = dev_->Uploads();
+  ASSERT_EQ(uploads.size(), 2u);
+  EXPECT_EQ(uploads[0].data, kernel);
+  EXPECT_EQ(uploads[1].data, boot);
+  EXPECT_EQ(dev_->RawUploadsBegun(), 2);
+  EXPECT_EQ(dev_->Reboots(), 0);
+  EXPECT_FALSE(dev_->Rebooting());
+}
+
+// The session ends while the device holds back its answer to the first
+// chunk; the chunk that asks for the reboot is then refused, and that
+// answer is lost. The upload failed.
+TEST_F(UpgradeFwDlgTest, CommandUploadWhoseSessionEndsBeforeTheRebootChunkShowsTheError) {
+  clock::UseManual();
+  StartDevice("830T", "1001", true, 50, kFlashingMs);
+  drive_.Write("fw/KERNEL.BIN", fwtest::ImageFile({{1, 1000}}));
+  HWND h = Open();
+  dev_->AddFault("reply path=/UpgradeFW.cgi mode=delay ms=2000");
+  dev_->AddFault("reply path=/UpgradeFW.cgi mode=drop");
+  dev_->AddFault("expire ms=1000");
+  LogIn();
+  desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
+  // The device's delay runs on its own time: the manual clock stands, so
+  // the worker's time-outs do not run out meanwhile.
+  ASSERT_TRUE(Until([&] { return boxes_.Count() >= 1; }, 0, 1000));
+  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{kUpgradeError});
+  ASSERT_TRUE(Ended());
+  const auto sent = Targets("/UpgradeFW.cgi");
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[1], "/UpgradeFW.cgi?Upgrade=Finished&Type=KERNEL&Reboot=1&Cookie=" + Cookie());
+  EXPECT_TRUE(dev_->Uploads().empty());
+  EXPECT_EQ(dev_->Reboots(), 0);
+  EXPECT_FALSE(dev_->Rebooting());
+}
+
+// The reboot goes with the last unit that has data: an empty last section
+// or file sends nothing, by either method.
+TEST_F(UpgradeFwDlgTest, AnEmptyLastUnitLeavesTheRebootToTheLastUnitWithData) {
+  clock::UseManual();
+  struct Case {
+    const char* model;
+    const char* fw;
+    const char* reboot;  // the request that carries the reboot
+  } cases[] = {
+      {"830T", "1001", "/UpgradeFW.cgi?Upgrade=Finished&Type=BOOT&Reboot=1&Cookie="},
+      {"652M", "1013", "/UpgradeFW2.cgi?Cookie=%s&FILESIZE=1000&Type=1&REBOOT=1"},
+      {"626M", "1050", "/UpgradeFW.cgi?Upgrade=Finished&Type=1&Reboot=1&Cookie="},
+      {"626M", "1070", "/UpgradeFW2.cgi?Cookie=%s&FILESIZE=1000&Type=1&REBOOT=1"},
+  };
+  std::vector<std::string> sections;
+  drive_.Write("fw/KERNEL.BIN", fwtest::ImageFile({{1, 2000}, {0, 1000}, {4, 0}}, &sections));
+  const std::string kernel = fwtest::UnitBytes(2000, 1), boot = fwtest::UnitBytes(1000, 2);
+  drive_.Write("dvr/KERNEL16.BIN", kernel);
+  drive_.Write("dvr/BOOT.BIN", boot);
+  drive_.Write("dvr/PLAYER.BIN", "");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.model) + " " + c.fw);
+    const size_t before = boxes_.Count();
+    StartDevice(c.model, c.fw);
+    const bool folder = std::string(c.model) == "626M";
+    const bool raw = std::string(c.reboot).find("UpgradeFW2") != std::string::npos;
+    HWND h = Open();
+    desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
+    ASSERT_TRUE(Ended());
+    ASSERT_TRUE(BoxShown(before + 1));
+    EXPECT_EQ(boxes_.At(before).text, kFlashNow);
+    std::string reboot = c.reboot;
+    if (raw)
+      reboot.replace(reboot.find("%s"), 2, Cookie());
+    else
+      reboot += Cookie();
+    const auto sent = Targets(raw ? "/UpgradeFW2.cgi" : "/UpgradeFW.cgi");
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back(), reboot);
+    const auto uploads = dev_->Uploads();
+    ASSERT_EQ(uploads.size(), 2u);
+    EXPECT_EQ(uploads[0].data, folder ? kernel : sections[0]);
+    EXPECT_EQ(uploads[1].data, folder ? boot : sections[1]);
+    EXPECT_FALSE(uploads[0].reboot);
+    EXPECT_TRUE(uploads[1].reboot);
+    EXPECT_TRUE(Until([&] { return dev_->Reboots() == 1; }));
     EndRound();
   }
 }

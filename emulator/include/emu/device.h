@@ -186,6 +186,9 @@ class Device {
   void SetVideoLoss(uint32_t channels);
   int Reboots() const;
   bool Rebooting() const;
+  // Raw upload units ("/UpgradeFW2.cgi") whose head the device took for a
+  // live session, whether their data arrived or not.
+  int RawUploadsBegun() const;
   // The recorder's date settings ("FORMAT", "DAYLIGHTSAVING" and the rule's
   // "STARTWEEKINDEX" to "ADJUSTMINUTE") and record settings ("MANUAL" to
   // "SUPPORTIPSSHARE"), by the keys of their replies; a preset key changes

@@ -1208,14 +1208,20 @@ class CountedFramesTest : public MainWindowTest {
     EXPECT_EQ(jpeg.substr(jpeg.size() - 2), "\xFF\xD9") << name;
   }
   // Presses SNAPSHOT and returns once the frame it asked for has been drawn.
+  // Every other press is off the key's centre: the clock may stand still, and
+  // two clicks at one point would make a double click.
   void TakeSnapshot() {
-    Click(IDC_SNAPSHOT);
+    if (presses_++ % 2)
+      ClickOffCentre(IDC_SNAPSHOT);
+    else
+      Click(IDC_SNAPSHOT);
     ASSERT_TRUE(Eventually([&] { return app_.f_SnapshotRequest == 0; }));
     WaitForAWholeFrame();
   }
 
   w32::testkit::TempDrive drive_;
   HeldDrawingDlg* window_ = nullptr;
+  int presses_ = 0;
 };
 
 // Five presses of SNAPSHOT within one second keep five pictures: the first
@@ -1223,14 +1229,7 @@ class CountedFramesTest : public MainWindowTest {
 TEST_F(CountedFramesTest, SnapshotsOfOneSecondKeepEveryPicture) {
   ManualClockForTheTest clock;
   StartWindow();
-  for (int i = 0; i < 5; ++i) {
-    if (i % 2)
-      ClickOffCentre(IDC_SNAPSHOT);
-    else
-      Click(IDC_SNAPSHOT);
-    ASSERT_TRUE(Eventually([&] { return app_.f_SnapshotRequest == 0; }));
-    WaitForAWholeFrame();
-  }
+  for (int i = 0; i < 5; ++i) TakeSnapshot();
   const std::string stem = SnapshotStem();
   std::vector<std::string> names;
   for (const auto& [name, jpeg] : SnapshotFiles()) {

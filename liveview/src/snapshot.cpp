@@ -42,8 +42,7 @@ CString ClaimSnapshotPath(const CString& folder, const CString& name) {
 }
 
 // Writes the frame into the claimed file; false when any step fails.
-bool WriteSnapshot(const CString& path, const w32::BYTE* pixels, int width, int height,
-                   int form) {
+bool WriteSnapshot(const CString& path, const w32::BYTE* pixels, int width, int height, int form) {
   if (form == SNAPSHOT_JPEG) {
     w32::JpegProperties p;
     std::memset(&p, 0, sizeof p);

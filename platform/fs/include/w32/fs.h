@@ -95,7 +95,8 @@ using LPWIN32_FIND_DATA = WIN32_FIND_DATA*;
 // `sa` and `overlapped` parameters are accepted and ignored. Failures answer
 // INVALID_HANDLE_VALUE / FALSE with GetLastError set.
 // OPEN_ALWAYS and CREATE_ALWAYS on an existing file set ERROR_ALREADY_EXISTS
-// (and succeed), as the platform does.
+// (and succeed), as the platform does; CREATE_NEW fails with ERROR_FILE_EXISTS,
+// also when another process made the file while the call ran.
 HANDLE CreateFile(LPCSTR name, DWORD access, DWORD share, LPVOID sa, DWORD disposition, DWORD flags,
                   HANDLE templateFile);
 BOOL ReadFile(HANDLE h, LPVOID buf, DWORD toRead, LPDWORD read, LPVOID overlapped);

@@ -41,6 +41,48 @@ CString ClaimSnapshotPath(const CString& folder, const CString& name) {
   return CString();
 }
 
+// Writes the frame into the claimed file; false when any step fails.
+bool WriteSnapshot(const CString& path, const w32::BYTE* pixels, int width, int height, int form) {
+  if (form == SNAPSHOT_JPEG) {
+    w32::JpegProperties p;
+    std::memset(&p, 0, sizeof p);
+    if (w32::JpegInit(&p) != w32::JPEG_OK) {
+      w32::JpegFree(&p);
+      return false;
+    }
+    p.DIBBytes = const_cast<w32::BYTE*>(pixels);
+    p.DIBWidth = width;
+    p.DIBHeight = -height;  // bottom-up rows
+    p.DIBChannels = 3;
+    p.DIBColor = w32::JPEG_COLOR_BGR;
+    // The frame's rows are packed: no padding between them.
+    p.DIBPadBytes = 0;
+    p.JPGWidth = width;
+    p.JPGHeight = height;
+    p.JPGFile = path;
+    const int status = w32::JpegWrite(&p, w32::JPEG_WRITEWHOLEIMAGE);
+    w32::JpegFree(&p);
+    return status == w32::JPEG_OK;
+  }
+
+  std::FILE* f = w32::fopen(path, "wb");
+  if (!f) return false;
+  const unsigned long pixelBytes = static_cast<unsigned long>(width) * height * 3;
+  unsigned char head[54] = {};
+  Put16(head, 0x4D42);
+  Put32(head + 2, pixelBytes + 54);
+  Put32(head + 10, 54);
+  Put32(head + 14, 40);
+  Put32(head + 18, static_cast<unsigned long>(width));
+  Put32(head + 22, static_cast<unsigned long>(height));
+  Put16(head + 26, 1);
+  Put16(head + 28, 24);
+  bool ok = std::fwrite(head, 1, sizeof head, f) == sizeof head;
+  ok = ok && std::fwrite(pixels, 1, pixelBytes, f) == pixelBytes;
+  ok = std::fclose(f) == 0 && ok;
+  return ok;
+}
+
 }  // namespace
 
 CString SnapshotFileName(const w32::SYSTEMTIME& t, int form) {
@@ -58,44 +100,9 @@ int SaveSnapshot(CString& folder, const w32::BYTE* pixels, int width, int height
   if (folder.IsEmpty() || folder[folder.GetLength() - 1] != '\\') folder += "\\";
   const CString path = ClaimSnapshotPath(folder, name);
   if (path.IsEmpty()) return 0;
-
-  if (form == SNAPSHOT_JPEG) {
-    w32::JpegProperties p;
-    std::memset(&p, 0, sizeof p);
-    if (w32::JpegInit(&p) != w32::JPEG_OK) {
-      w32::JpegFree(&p);
-      w32::DeleteFile(path);  // the name claimed, still empty
-      return 0;
-    }
-    p.DIBBytes = const_cast<w32::BYTE*>(pixels);
-    p.DIBWidth = width;
-    p.DIBHeight = -height;  // bottom-up rows
-    p.DIBChannels = 3;
-    p.DIBColor = w32::JPEG_COLOR_BGR;
-    // The frame's rows are packed: no padding between them.
-    p.DIBPadBytes = 0;
-    p.JPGWidth = width;
-    p.JPGHeight = height;
-    p.JPGFile = path;
-    const int status = w32::JpegWrite(&p, w32::JPEG_WRITEWHOLEIMAGE);
-    w32::JpegFree(&p);
-    return status == w32::JPEG_OK ? 1 : 0;
-  }
-
-  std::FILE* f = w32::fopen(path, "wb");
-  if (!f) return 0;
-  const unsigned long pixelBytes = static_cast<unsigned long>(width) * height * 3;
-  unsigned char head[54] = {};
-  Put16(head, 0x4D42);
-  Put32(head + 2, pixelBytes + 54);
-  Put32(head + 10, 54);
-  Put32(head + 14, 40);
-  Put32(head + 18, static_cast<unsigned long>(width));
-  Put32(head + 22, static_cast<unsigned long>(height));
-  Put16(head + 26, 1);
-  Put16(head + 28, 24);
-  bool ok = std::fwrite(head, 1, sizeof head, f) == sizeof head;
-  ok = ok && std::fwrite(pixels, 1, pixelBytes, f) == pixelBytes;
-  ok = std::fclose(f) == 0 && ok;
-  return ok ? 1 : 0;
+  if (WriteSnapshot(path, pixels, width, height, form)) return 1;
+  // A picture cut short by a full disk, or a name claimed and left empty,
+  // would pass for a snapshot: the file goes with the failure.
+  w32::DeleteFile(path);
+  return 0;
 }

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -1186,9 +1187,41 @@ class CountedFramesTest : public MainWindowTest {
     ASSERT_TRUE(Eventually([&] { return window_->drawn_ >= drawn + 2; }));
   }
   std::string Status() { return std::string(dlg_->StatusText()); }
+  // The files of the snapshot folder with their bytes, by name.
+  std::map<std::string, std::string> SnapshotFiles() {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(drive_.Path("snap"))) {
+      std::ifstream in(e.path(), std::ios::binary);
+      files[e.path().filename().string()].assign(std::istreambuf_iterator<char>(in), {});
+    }
+    return files;
+  }
+  // The name of a snapshot taken now without the ".jpg".
+  static std::string SnapshotStem() {
+    w32::SYSTEMTIME now;
+    w32::GetLocalTime(&now);
+    return std::string(SnapshotFileName(now, SNAPSHOT_JPEG)).substr(0, 13);
+  }
+  static void ExpectWholeJpeg(const std::string& name, const std::string& jpeg) {
+    ASSERT_GT(jpeg.size(), 100u) << name;
+    EXPECT_EQ(jpeg.substr(0, 2), "\xFF\xD8") << name;
+    EXPECT_EQ(jpeg.substr(jpeg.size() - 2), "\xFF\xD9") << name;
+  }
+  // Presses SNAPSHOT and returns once the frame it asked for has been drawn.
+  // Every other press is off the key's centre: the clock may stand still, and
+  // two clicks at one point would make a double click.
+  void TakeSnapshot() {
+    if (presses_++ % 2)
+      ClickOffCentre(IDC_SNAPSHOT);
+    else
+      Click(IDC_SNAPSHOT);
+    ASSERT_TRUE(Eventually([&] { return app_.f_SnapshotRequest == 0; }));
+    WaitForAWholeFrame();
+  }
 
   w32::testkit::TempDrive drive_;
   HeldDrawingDlg* window_ = nullptr;
+  int presses_ = 0;
 };
 
 // Five presses of SNAPSHOT within one second keep five pictures: the first
@@ -1196,29 +1229,61 @@ class CountedFramesTest : public MainWindowTest {
 TEST_F(CountedFramesTest, SnapshotsOfOneSecondKeepEveryPicture) {
   ManualClockForTheTest clock;
   StartWindow();
-  for (int i = 0; i < 5; ++i) {
-    if (i % 2)
-      ClickOffCentre(IDC_SNAPSHOT);
-    else
-      Click(IDC_SNAPSHOT);
-    ASSERT_TRUE(Eventually([&] { return app_.f_SnapshotRequest == 0; }));
-    WaitForAWholeFrame();
-  }
-  w32::SYSTEMTIME now;
-  w32::GetLocalTime(&now);
-  const std::string stem = std::string(SnapshotFileName(now, SNAPSHOT_JPEG)).substr(0, 13);
+  for (int i = 0; i < 5; ++i) TakeSnapshot();
+  const std::string stem = SnapshotStem();
   std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(w32::fs::ResolvePath("C:\\snap"))) {
-    names.push_back(e.path().filename().string());
-    std::ifstream in(e.path(), std::ios::binary);
-    const std::string jpeg((std::istreambuf_iterator<char>(in)), {});
-    ASSERT_GT(jpeg.size(), 100u) << names.back();
-    EXPECT_EQ(jpeg.substr(0, 2), "\xFF\xD8") << names.back();
-    EXPECT_EQ(jpeg.substr(jpeg.size() - 2), "\xFF\xD9") << names.back();
+  for (const auto& [name, jpeg] : SnapshotFiles()) {
+    names.push_back(name);
+    ExpectWholeJpeg(name, jpeg);
   }
-  std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{stem + ".jpg", stem + "_2.jpg", stem + "_3.jpg",
                                              stem + "_4.jpg", stem + "_5.jpg"}));
+  EXPECT_TRUE(boxes_.Texts().empty());
+}
+
+// On a full disk every press of SNAPSHOT shows the failure box and leaves no
+// file behind: neither the picture cut where the disk filled up (first press)
+// nor the empty file of the name claimed for it (second press). With room
+// again, the next press keeps a whole picture under the second's own name.
+TEST_F(CountedFramesTest, AFailedSnapshotLeavesNoFile) {
+  ManualClockForTheTest clock;
+  StartWindow();
+  {
+    w32::testkit::DiskFull full(4096);  // one block of the first picture fits
+    for (std::size_t press = 1; press <= 2; ++press) {
+      SCOPED_TRACE(testing::Message() << "press " << press);
+      TakeSnapshot();
+      ASSERT_TRUE(boxes_.WaitForCount(press, 60000));
+      EXPECT_EQ(boxes_.At(press - 1).text,
+                "Snapshot is failed,please check snapshot path is valid.");
+      EXPECT_EQ(SnapshotFiles().size(), 0u);
+    }
+  }
+  TakeSnapshot();
+  const auto files = SnapshotFiles();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files.begin()->first, SnapshotStem() + ".jpg");
+  ExpectWholeJpeg(files.begin()->first, files.begin()->second);
+  ASSERT_TRUE(desktop_->WaitIdle());
+  EXPECT_EQ(boxes_.Count(), 2u);
+}
+
+// Another program makes the second's file after SNAPSHOT found the name free
+// and before it made the file: the picture goes to the next name, and the
+// other program's file keeps its bytes.
+TEST_F(CountedFramesTest, ANameTakenWhileClaimedGoesToTheNextName) {
+  ManualClockForTheTest clock;
+  StartWindow();
+  const std::string stem = SnapshotStem();
+  w32::testkit::NameTakenOnCreate other(drive_.Path("snap/" + stem + ".jpg"), "not ours");
+  TakeSnapshot();
+  EXPECT_TRUE(other.Taken());
+  const auto files = SnapshotFiles();
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(files.at(stem + ".jpg"), "not ours");
+  ASSERT_EQ(files.count(stem + "_2.jpg"), 1u);
+  ExpectWholeJpeg(stem + "_2.jpg", files.at(stem + "_2.jpg"));
+  ASSERT_TRUE(desktop_->WaitIdle());
   EXPECT_TRUE(boxes_.Texts().empty());
 }
 

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -31,6 +32,9 @@ class FileObject;
 // Every open file of the process, by identity, for the sharing checks.
 std::mutex g_openLock;
 std::map<FileKey, std::vector<const FileObject*>> g_open;
+// The test kit's other process, which may take a name about to be created
+// (guarded by g_openLock).
+std::function<void(const std::string&)> g_beforeCreate;
 
 bool Reads(DWORD access) { return access & (GENERIC_READ | GENERIC_ALL); }
 bool Writes(DWORD access) { return access & (GENERIC_WRITE | GENERIC_ALL); }
@@ -135,10 +139,16 @@ std::shared_ptr<FileObject> OpenFile(const std::string& path, DWORD access, DWOR
     flags |= O_RDONLY;
   if (!exists) flags |= O_CREAT | O_EXCL;
   if (truncate) flags |= O_TRUNC;
+  if (!exists && g_beforeCreate) g_beforeCreate(path);
   int fd = ::open(path.c_str(), flags, 0666);
   if (fd < 0) {
     int err = errno;
-    SetLastError(err == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(err));
+    // Another process made the file after the check above: a create of a
+    // new file finds its name taken, as it would have before the check.
+    if (err == EEXIST && disposition == CREATE_NEW)
+      SetLastError(ERROR_FILE_EXISTS);
+    else
+      SetLastError(err == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(err));
     return nullptr;
   }
   struct stat now;
@@ -331,6 +341,11 @@ bool TakeWriteBudget(int fd, DWORD n) {
 }  // namespace
 
 void fs::SetWriteBudget(std::int64_t bytes) { g_writeBudget.store(bytes < 0 ? -1 : bytes); }
+
+void fs::SetBeforeCreate(std::function<void(const std::string& linuxPath)> hook) {
+  std::lock_guard lk(fs::detail::g_openLock);
+  fs::detail::g_beforeCreate = std::move(hook);
+}
 
 BOOL WriteFile(HANDLE h, LPCVOID buf, DWORD toWrite, LPDWORD written, LPVOID) {
   if (written) *written = 0;

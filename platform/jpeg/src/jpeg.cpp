@@ -3,11 +3,12 @@
 
 #include <turbojpeg.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 
 #include "w32/fs.h"
+#include "w32/kernel.h"
 
 namespace w32 {
 namespace {
@@ -56,6 +57,23 @@ bool Layout(const JpegProperties& p, int width, int height, int* pitch, int* fla
   *pitch = static_cast<int>(row);
   *flags = height < 0 ? TJFLAG_BOTTOMUP : 0;
   return true;
+}
+
+// Creates (or replaces) the file and writes the encoded bytes into it in
+// blocks of the encoder's output buffer size, as a stream would: a disk that
+// fills up keeps the blocks that fitted. False when any step fails.
+bool WriteWholeFile(const char* path, const unsigned char* bytes, unsigned long size) {
+  const HANDLE f =
+      CreateFile(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, 0);
+  if (f == INVALID_HANDLE_VALUE) return false;
+  constexpr unsigned long kBlock = 4096;
+  bool ok = true;
+  for (unsigned long at = 0; ok && at < size; at += kBlock) {
+    const DWORD n = static_cast<DWORD>(std::min(kBlock, size - at));
+    DWORD put = 0;
+    ok = WriteFile(f, bytes + at, n, &put, nullptr) && put == n;
+  }
+  return CloseHandle(f) && ok;
 }
 
 }  // namespace
@@ -133,18 +151,12 @@ int JpegWrite(JpegProperties* props, int mode) {
     tjFree(out);
     return JPEG_ERR_BAD_DATA;
   }
-  std::FILE* f = w32::fopen(props->JPGFile, "wb");
-  if (!f) {
-    tjFree(out);
-    return JPEG_ERR_FILE;
-  }
-  const bool written = std::fwrite(out, 1, outSize, f) == outSize;
-  const bool closed = std::fclose(f) == 0;
+  const bool written = WriteWholeFile(props->JPGFile, out, outSize);
   tjFree(out);
   props->JPGWidth = props->DIBWidth;
   props->JPGHeight = height;
   props->JPGSizeBytes = static_cast<DWORD>(outSize);
-  return written && closed ? JPEG_OK : JPEG_ERR_FILE;
+  return written ? JPEG_OK : JPEG_ERR_FILE;
 }
 
 }  // namespace w32

@@ -70,6 +70,27 @@ TEST_F(Files, DispositionsOnExistingAndMissingFiles) {
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
 }
 
+// A file made by another process between the check for the name and the
+// create fails a create of a new file as a file there before it would
+// (ERROR_FILE_EXISTS, the callers' sign to try another name), and keeps the
+// other process's bytes.
+TEST_F(Files, ANameTakenBetweenCheckAndCreateIsAnExistingFile) {
+  drive_.Write("from.dat", "ours");
+  for (const char* name : {"new.dat", "copy.dat"}) {
+    SCOPED_TRACE(name);
+    testkit::NameTakenOnCreate other(drive_.Path(name), "theirs");
+    if (std::string(name) == "new.dat") {
+      EXPECT_EQ(CreateFile("C:\\new.dat", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, 0),
+                INVALID_HANDLE_VALUE);
+    } else {
+      EXPECT_FALSE(CopyFile("C:\\from.dat", "C:\\copy.dat", TRUE));
+    }
+    EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
+    EXPECT_TRUE(other.Taken());
+    EXPECT_EQ(drive_.Read(name), "theirs");
+  }
+}
+
 TEST_F(Files, ReadWriteSeekAndSetEnd) {
   HANDLE h = CreateFile("C:\\log.txt", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                         CREATE_ALWAYS, 0, 0);

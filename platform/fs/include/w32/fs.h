@@ -31,6 +31,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -94,7 +95,8 @@ using LPWIN32_FIND_DATA = WIN32_FIND_DATA*;
 // `sa` and `overlapped` parameters are accepted and ignored. Failures answer
 // INVALID_HANDLE_VALUE / FALSE with GetLastError set.
 // OPEN_ALWAYS and CREATE_ALWAYS on an existing file set ERROR_ALREADY_EXISTS
-// (and succeed), as the platform does.
+// (and succeed), as the platform does; CREATE_NEW fails with ERROR_FILE_EXISTS,
+// also when another process made the file while the call ran.
 HANDLE CreateFile(LPCSTR name, DWORD access, DWORD share, LPVOID sa, DWORD disposition, DWORD flags,
                   HANDLE templateFile);
 BOOL ReadFile(HANDLE h, LPVOID buf, DWORD toRead, LPDWORD read, LPVOID overlapped);
@@ -187,6 +189,12 @@ void OverrideModuleFileName(std::string winPath);
 // more bytes through WriteFile; a write that would grow them further writes
 // nothing and fails with ERROR_DISK_FULL. A negative budget ends the limit.
 void SetWriteBudget(std::int64_t bytes);
+// Test support (w32/testkit_fs.h NameTakenOnCreate): runs with the Linux
+// path of each file that a CreateFile is about to make, after the call found
+// the name free and before it makes the file, as another process may act
+// between the two. It runs under the module's lock: it may make files with
+// the C++ library, not with this module's calls. An empty hook ends it.
+void SetBeforeCreate(std::function<void(const std::string& linuxPath)> hook);
 
 // A mounted removable, optical or network volume: its root in Windows form
 // (with a trailing "\") and its drive type.

@@ -8,8 +8,10 @@
 
 #include <stdlib.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -68,6 +70,36 @@ class DiskFull {
   ~DiskFull() { fs::SetWriteBudget(-1); }
   DiskFull(const DiskFull&) = delete;
   DiskFull& operator=(const DiskFull&) = delete;
+};
+
+// Another process takes a name at the worst moment, for the life of the
+// object: the first time a CreateFile is about to make the file at the Linux
+// path `linuxPath`, after it found the name free, that process writes the
+// file with `content` first.
+class NameTakenOnCreate {
+ public:
+  explicit NameTakenOnCreate(std::string linuxPath, std::string content = "another program's")
+      : state_(std::make_shared<State>()) {
+    state_->path = std::move(linuxPath);
+    state_->content = std::move(content);
+    fs::SetBeforeCreate([state = state_](const std::string& path) {
+      if (path == state->path && !state->taken.exchange(true))
+        std::ofstream(path, std::ios::binary) << state->content;
+    });
+  }
+  ~NameTakenOnCreate() { fs::SetBeforeCreate(nullptr); }
+  NameTakenOnCreate(const NameTakenOnCreate&) = delete;
+  NameTakenOnCreate& operator=(const NameTakenOnCreate&) = delete;
+
+  // The name was taken.
+  bool Taken() const { return state_->taken; }
+
+ private:
+  struct State {
+    std::string path, content;
+    std::atomic<bool> taken{false};
+  };
+  std::shared_ptr<State> state_;
 };
 
 }  // namespace w32::testkit

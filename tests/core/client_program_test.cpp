@@ -584,12 +584,18 @@ TEST_F(ClientProgramTest, ARefusedSettingsFileIsSaidAtTheClose) {
   EXPECT_EQ(ReadFile(root_ / "prog" / "Setting.ini"), SettingText());
 }
 
-class ClientSignalTest : public ClientProgramTest, public ::testing::WithParamInterface<int> {};
+// The signals sent to the client at once, in this order.
+using Signals = std::vector<int>;
 
+class ClientSignalTest : public ClientProgramTest, public ::testing::WithParamInterface<Signals> {};
+
+// One signal, or several sent together (a logout or a process manager may
+// send all three): none of them is the user's impatient second Ctrl+C, so
+// the clip is finished first.
 TEST_P(ClientSignalTest, EndsItInOrderWithTheClipFinished) {
   RunToAClip();
   if (HasFatalFailure()) return;
-  ASSERT_EQ(kill(pid_, GetParam()), 0);
+  for (int sig : GetParam()) ASSERT_EQ(kill(pid_, sig), 0);
   ExpectEndedLikeTheWindowManagersClose(WaitForEnd());
 }
 
@@ -610,6 +616,13 @@ TEST_F(ClientProgramTest, ASignalAtTheLoginDialogEndsItAtOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ShutDownLogoutAndCtrlC, ClientSignalTest,
-                         ::testing::Values(SIGTERM, SIGHUP, SIGINT));
+                         ::testing::Values(Signals{SIGTERM}, Signals{SIGHUP}, Signals{SIGINT},
+                                           Signals{SIGTERM, SIGINT, SIGHUP}),
+                         [](const ::testing::TestParamInfo<Signals>& info) {
+                           std::string name;
+                           for (int sig : info.param)
+                             name += (name.empty() ? "" : "_") + std::string(sigabbrev_np(sig));
+                           return name;
+                         });
 
 }  // namespace

@@ -79,7 +79,10 @@ void RegisterTemplates() {
   });
 }
 
-void Box(HWND owner, const char* text) { MessageBox(owner, text, "", MB_OK); }
+// The page's boxes carry the program's name as their title, as its other boxes do.
+void Box(HWND owner, const char* text) {
+  MessageBox(owner, text, GetMessageBoxAppName().c_str(), MB_OK);
+}
 
 // "File Path :" opens the "Destination Path" dialog, unless a picker was
 // installed before (tests answer for the operator that way).

@@ -1,6 +1,7 @@
 #include "archive/network_backup.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -79,7 +80,10 @@ void RegisterTemplates() {
   });
 }
 
-void Box(HWND owner, const char* text) { MessageBox(owner, text, "", MB_OK); }
+// The page's boxes carry the program's name as their title, as its other boxes do.
+void Box(HWND owner, const char* text) {
+  MessageBox(owner, text, GetMessageBoxAppName().c_str(), MB_OK);
+}
 
 // "File Path :" opens the "Destination Path" dialog, unless a picker was
 // installed before (tests answer for the operator that way).
@@ -331,6 +335,17 @@ DWORD DownloadFileThread(LPVOID param) {
 
 // ---------------------------------------------------------------- progress dialog
 
+namespace {
+// The progress dialog whose download runs (at most one: the dialog is modal).
+std::atomic<CNetworkBackupDlg*> g_runningBackup{nullptr};
+}  // namespace
+
+void EndBackupDownload() {
+  CNetworkBackupDlg* dlg = g_runningBackup.load();
+  if (dlg == nullptr || dlg->m_bFinished) return;
+  dlg->StopThread();
+}
+
 BEGIN_MESSAGE_MAP(CNetworkBackupDlg, CDialog)
 ON_BN_CLICKED(kPlay, &CNetworkBackupDlg::OnButtonPlay)
 ON_MESSAGE(WM_DOWNLOADSTATUS, &CNetworkBackupDlg::OnDownloadStatus)
@@ -357,6 +372,8 @@ CNetworkBackupDlg::CNetworkBackupDlg(CWnd* parent, DownloadFilePage* page)
 }
 
 CNetworkBackupDlg::~CNetworkBackupDlg() {
+  CNetworkBackupDlg* self = this;
+  g_runningBackup.compare_exchange_strong(self, nullptr);
   StopThread();
   CloseHandle(m_hStartEvent);
   CloseHandle(m_hStopEvent);
@@ -365,7 +382,9 @@ CNetworkBackupDlg::~CNetworkBackupDlg() {
 
 // Stops the worker for good: the stop event and the abort flag end its loop,
 // shutting its connection down ends a receive that waits for the device,
-// and it is joined before the dialog's state goes away.
+// and it is joined before the dialog's state goes away. A worker that had to
+// be terminated may not have removed the file of its unfinished download:
+// it goes here, so no part of a download is left to pass for a whole one.
 void CNetworkBackupDlg::StopThread() {
   if (!m_hDownloadThread) return;
   m_bAbort = 1;
@@ -379,6 +398,7 @@ void CNetworkBackupDlg::StopThread() {
   WaitForSingleObject(m_hDownloadThread, INFINITE);
   CloseHandle(m_hDownloadThread);
   m_hDownloadThread = 0;
+  if (!m_bFinished) DiscardFile(m_strFilePath);
 }
 
 BOOL CNetworkBackupDlg::OnInitDialog() {
@@ -386,6 +406,7 @@ BOOL CNetworkBackupDlg::OnInitDialog() {
   m_bFinished = 0;
   m_hDownloadThread = CreateThread(nullptr, 1000, &DownloadFileThread, this, 0, nullptr);
   if (!m_hDownloadThread) return FALSE;
+  g_runningBackup = this;
   SetEvent(m_hStartEvent);
   ::ShowWindow(::GetDlgItem(m_hWnd, kProgress), SW_HIDE);
   ::ShowWindow(::GetDlgItem(m_hWnd, kPlay), SW_HIDE);

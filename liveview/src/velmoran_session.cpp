@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "archive/network_backup.h"
 #include "config/system_sheet.h"
 #include "core/app_state.h"
 #include "core/process_threads.h"
@@ -389,12 +390,15 @@ w32::BOOL CVelmoranDlg::DestroyWindow() {
 void CVelmoranDlg::OnClose() {
   // A close request of the window manager ends the process at once without
   // saving "Setting.ini"; the open alarm and manual recordings are finished
-  // first, so neither loses its tail or its index.
+  // first, so neither loses its tail or its index, and a backup download
+  // under way is stopped as its Cancel stops it, so its partial file does
+  // not stay to pass for a whole download.
   if (CAppState* app = g_lpApp) {
     app->C_AlarmRecord.ExitRecord();
     app->C_AlarmRecord.ExitThread();
     app->C_UserRecord.StopRecord();
   }
+  EndBackupDownload();
   std::fflush(nullptr);
   std::_Exit(0);
 }

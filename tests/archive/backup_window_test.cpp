@@ -4,6 +4,7 @@
 // library of the program folder and its "Image Recorder".
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../liveview/main_window_fixture.h"
@@ -20,6 +22,7 @@
 #include "w32/controls.h"
 #include "w32/filedialog.h"
 #include "w32/fs.h"
+#include "w32/presenter.h"
 #include "w32/testkit_cfg.h"
 #include "w32/testkit_fs.h"
 
@@ -193,4 +196,50 @@ TEST_F(BackupWindowTest, ABackupWithoutDataSaysSoAndLeavesNoFile) {
   EXPECT_TRUE(std::filesystem::is_empty(drive_.Path("rec")));
   for (const auto& text : boxes_.Texts()) ADD_FAILURE() << text;
   Click(IDC_SYSTEM_CONFIG);  // the sheet goes
+}
+
+// The window manager's close of the main window during a download ends the
+// program at once (status 0) and, as Cancel does, stops the download and
+// removes its partial ".dvr": the device holds after its third block of a
+// 100 MB request.
+TEST_F(BackupWindowTest, TheWindowManagersCloseDuringADownloadLeavesNoPartialFile) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const bool child = ::testing::internal::InDeathTestChild();
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() /
+      ("nvr_backup_close_" + std::to_string(child ? getppid() : getpid()));
+  if (!child) {
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+  }
+  const CString windowsFolder = fs::ToWindowsPath(folder.string()).c_str();
+  const std::filesystem::path partial = folder / "CH01_0001.dvr";
+  EXPECT_EXIT(
+      {
+        emu::DeviceConfig cfg;
+        cfg.model = "626M";
+        cfg.faults.push_back(emu::ParseFault("backup mode=hold at=2"));
+        liveview_test::Options o;
+        o.beforeWindow = [&](emu::Device&) {
+          app_.C_SettingINI.m_strNetworkFileDirectory = windowsFolder + "\\";
+        };
+        Start(cfg, o);
+        Eventually([&] { return app_.f_VideoActive != 0; });
+        const HWND page = OpenBackupPage();
+        SendMessage(desktop_->Child(page, 1195), CB_SETCURSEL, 0, 0);
+        SetWindowText(desktop_->Child(page, 1040), "100");
+        desktop_->Click(desktop_->Child(page, 1068));  // Start
+        Eventually([&] {
+          std::error_code e;
+          return std::filesystem::file_size(partial, e) == 3 * 2048;
+        });
+        // The title bar's close as the window manager asks for it.
+        user::InjectSysCommand(hwnd_, SC_CLOSE);
+        std::this_thread::sleep_for(std::chrono::seconds(60));
+        std::_Exit(3);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_FALSE(std::filesystem::exists(partial));
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+  std::filesystem::remove_all(folder);
 }

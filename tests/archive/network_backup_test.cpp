@@ -104,6 +104,7 @@ class BackupTest : public ::testing::Test {
       ui_->Join();
     }
     ClearSessionCookie();
+    SetMessageBoxAppName("");
   }
   void Set(int id, const char* text) {
     SetWindowText(desk_.Child(page_hwnd_, id), text);
@@ -300,7 +301,10 @@ TEST_F(BackupTest, AStalledBackupIsCancelledAndLeavesNoPartialFile) {
   EXPECT_EQ(boxes_.Count(), 0u);
 }
 
+// Each refusal says why in a box titled with the program's name, as its
+// other boxes are, and nothing starts.
 TEST_F(BackupTest, StartRefusals) {
+  SetMessageBoxAppName("nvr-client");  // as the application object names its boxes
   emu::DeviceConfig config;
   Open(config);
   SendMessage(desk_.Child(page_hwnd_, 1195), CB_SETCURSEL, 0, 0);
@@ -321,6 +325,15 @@ TEST_F(BackupTest, StartRefusals) {
   desk_.WaitIdle();
   ASSERT_EQ(boxes_.Count(), before + 1);
   EXPECT_EQ(boxes_.At(before).text, "Please enter a positive integer.");
+  // A file in a folder that is not there.
+  Set(1041, "1");
+  Set(1042, "C:\\no such folder\\CH01_0001.dvr");
+  Start();
+  desk_.WaitIdle();
+  ASSERT_EQ(boxes_.Count(), before + 2);
+  EXPECT_EQ(boxes_.At(before + 1).text, "Download file path is invalid.");
+  for (std::size_t i = 0; i < boxes_.Count(); ++i)
+    EXPECT_EQ(boxes_.At(i).caption, "nvr-client") << i;
   EXPECT_EQ(desk_.Find("#32770", "DVR-Network Backup"), 0u);
   EXPECT_EQ(Backups(device_->RequestLog()), "");
   EXPECT_FALSE(Exists("CH17_0001.dvr"));

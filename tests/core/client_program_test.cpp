@@ -2,7 +2,8 @@
 // a private Xvfb server, the emulator on loopback, the password typed by
 // XTEST key presses (xdotool). What is checked here is the process's own
 // fate: how it ends when its display goes away, when a signal asks it to
-// end (also while its start waits for the device), when its start fails or
+// end (also while its start waits for the device, or several signals come
+// at once, or a backup download runs), when its start fails or
 // when it has no display, and what it says about damaged files.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -584,12 +585,18 @@ TEST_F(ClientProgramTest, ARefusedSettingsFileIsSaidAtTheClose) {
   EXPECT_EQ(ReadFile(root_ / "prog" / "Setting.ini"), SettingText());
 }
 
-class ClientSignalTest : public ClientProgramTest, public ::testing::WithParamInterface<int> {};
+// The signals sent to the client at once, in this order.
+using Signals = std::vector<int>;
 
+class ClientSignalTest : public ClientProgramTest, public ::testing::WithParamInterface<Signals> {};
+
+// One signal, or several sent together (a logout or a process manager may
+// send all three): none of them is the user's impatient second Ctrl+C, so
+// the clip is finished first.
 TEST_P(ClientSignalTest, EndsItInOrderWithTheClipFinished) {
   RunToAClip();
   if (HasFatalFailure()) return;
-  ASSERT_EQ(kill(pid_, GetParam()), 0);
+  for (int sig : GetParam()) ASSERT_EQ(kill(pid_, sig), 0);
   ExpectEndedLikeTheWindowManagersClose(WaitForEnd());
 }
 
@@ -609,7 +616,65 @@ TEST_F(ClientProgramTest, ASignalAtTheLoginDialogEndsItAtOnce) {
   EXPECT_EQ(ReadFile(root_ / "prog" / "Setting.ini"), SettingText());
 }
 
+// A backup download under way when a signal ends the program: it is
+// stopped as Cancel stops it, and its partial ".dvr" goes (the device holds
+// after the third block of a 100 MB request); the program ends with status 0.
+TEST_F(ClientProgramTest, ASignalDuringABackupDownloadLeavesNoPartialFile) {
+  emu::DeviceConfig cfg;
+  cfg.multich = true;
+  cfg.faults.push_back(emu::ParseFault("backup mode=hold at=2"));
+  StartDevice(cfg);
+  const fs::path folder = root_ / "backup";
+  fs::create_directories(folder);
+  std::ofstream(root_ / "prog" / "Setting.ini", std::ios::binary)
+      << SettingText() << "Network File Directory=Z:" << folder.string() << "\r\n";
+  StartClient();
+  LogIn();
+  WaitForPicture();
+  const std::string main = WindowNamed("Tolvane : ");
+  ASSERT_FALSE(main.empty()) << Stderr();
+  // SYSTEM CONFIG; in the sheet's tree DVR's expand button, then its
+  // "Network Backup".
+  Xdotool("mousemove --window " + main + " 700 47 click 1");
+  const std::string sheet = WindowNamed("System setting");
+  ASSERT_FALSE(sheet.empty()) << Stderr();
+  const auto click = [&](int x, int y) {
+    Xdotool("mousemove --window " + sheet + " " + std::to_string(x) + " " + std::to_string(y) +
+            " click 1");
+  };
+  click(31, 60);
+  click(100, 104);
+  // The first disk, 100 MB, Start.
+  click(370, 171);
+  Xdotool("key Down Return");
+  click(330, 245);
+  Xdotool("key End BackSpace BackSpace BackSpace");
+  Xdotool("type 100");
+  click(400, 339);
+  const fs::path partial = folder / "CH01_0001.dvr";
+  ASSERT_TRUE(Eventually([&] {
+    std::error_code e;
+    return fs::file_size(partial, e) == 3 * 2048;
+  })) << "no download held at 6144 bytes in "
+      << folder << "\n"
+      << DescribeWindows() << Stderr();
+  ASSERT_EQ(kill(pid_, SIGTERM), 0);
+  const int status = WaitForEnd();
+  ASSERT_NE(status, -1) << "the client runs on\n" << Stderr();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << Stderr();
+  std::error_code left;
+  EXPECT_FALSE(fs::exists(partial)) << fs::file_size(partial, left) << " bytes left";
+  EXPECT_TRUE(fs::is_empty(folder));
+}
+
 INSTANTIATE_TEST_SUITE_P(ShutDownLogoutAndCtrlC, ClientSignalTest,
-                         ::testing::Values(SIGTERM, SIGHUP, SIGINT));
+                         ::testing::Values(Signals{SIGTERM}, Signals{SIGHUP}, Signals{SIGINT},
+                                           Signals{SIGTERM, SIGINT, SIGHUP}),
+                         [](const ::testing::TestParamInfo<Signals>& info) {
+                           std::string name;
+                           for (int sig : info.param)
+                             name += (name.empty() ? "" : "_") + std::string(sigabbrev_np(sig));
+                           return name;
+                         });
 
 }  // namespace

@@ -63,12 +63,22 @@ class CNetworkBackupDlg : public CDialog {
   w32::LRESULT OnPlayerBufferSize(w32::WPARAM kilobytes, w32::LPARAM window);
   w32::LRESULT OnPlayerNotify(w32::WPARAM, w32::LPARAM);
   void OnPaint();
+  // Stops and joins the worker; the file of a download that did not finish
+  // goes with it.
   void StopThread();
+  friend void EndBackupDownload();
   DECLARE_MESSAGE_MAP()
 };
 
 // The worker; `param` is the CNetworkBackupDlg. Returns 0.
 w32::DWORD DownloadFileThread(w32::LPVOID param);
+
+// Stops a backup download that is under way, as Cancel does: its worker is
+// stopped and joined, and the file of the unfinished download is removed. A
+// finished download is left as it is. For the ends of the program that do
+// not wait for the progress dialog (the window manager's close, a signal);
+// called on the dialog's thread.
+void EndBackupDownload();
 
 class DownloadFilePage : public CPropertyPage {
  public:

@@ -8,8 +8,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <thread>
+
+#include "w32/clock.h"
 
 namespace w32::kernel {
 
@@ -18,6 +21,23 @@ namespace {
 std::mutex g_lock;
 SessionEndHandler g_handler;
 std::atomic<bool> g_requested{false};
+
+// A Ctrl+C that comes at least this long after an earlier one is the user's
+// second, impatient one. Signals sent together (a logout, a process manager
+// sending SIGTERM, SIGINT and SIGHUP at once, or a Ctrl+C that reaches the
+// process twice) arrive well inside it.
+constexpr std::uint64_t kSecondCtrlCMs = 1000;
+constexpr std::uint64_t kNoCtrlC = UINT64_MAX;
+// When the first SIGINT came, on the layer's clock.
+std::atomic<std::uint64_t> g_firstCtrlCMs{kNoCtrlC};
+
+// Notes a SIGINT; true when it is the impatient second Ctrl+C.
+bool IsSecondCtrlC() {
+  const std::uint64_t now = clock::NowMs();
+  std::uint64_t first = kNoCtrlC;
+  if (g_firstCtrlCMs.compare_exchange_strong(first, now)) return false;
+  return now >= first && now - first >= kSecondCtrlCMs;
+}
 
 // The signal pipe: the handler writes the signal's number, the layer's
 // signal thread reads it.
@@ -66,10 +86,13 @@ SessionEndHandler SetSessionEndHandler(SessionEndHandler handler) {
 }
 
 bool RequestSessionEnd(SessionEndReason reason, int signal) {
+  const bool secondCtrlC =
+      reason == SessionEndReason::Signal && signal == SIGINT && IsSecondCtrlC();
   if (g_requested.exchange(true)) {
-    // Ctrl+C again while the end is under way: the user will not wait for
-    // it, and the process ends as an uncaught Ctrl+C ends it.
-    if (reason == SessionEndReason::Signal && signal == SIGINT) EndAsUncaught(signal);
+    // Ctrl+C again, a while after the first, with the end under way: the
+    // user will not wait for it, and the process ends as an uncaught Ctrl+C
+    // ends it. Any other signal meanwhile leaves the end to finish.
+    if (secondCtrlC) EndAsUncaught(signal);
     return false;
   }
   SessionEndHandler handler;
@@ -101,6 +124,9 @@ void EndSessionOnSignals() {
   });
 }
 
-void ResetSessionEndForTesting() { g_requested = false; }
+void ResetSessionEndForTesting() {
+  g_requested = false;
+  g_firstCtrlCMs = kNoCtrlC;
+}
 
 }  // namespace w32::kernel

@@ -8,9 +8,14 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
+#include <cstdlib>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "w32/clock.h"
 
 namespace {
 
@@ -85,21 +90,72 @@ TEST(SessionEndDeathTest, ASignalNobodyTakesOverEndsTheProcessAsUncaught) {
       ::testing::KilledBySignal(SIGTERM), "");
 }
 
-// Ctrl+C pressed again while the end is under way (the program takes its
-// time over it): the second one ends the process as Ctrl+C does uncaught.
-TEST(SessionEndDeathTest, CtrlCAgainWhileTheEndIsUnderWayEndsTheProcess) {
+// Ctrl+C pressed again, a second after the first, while the end is under
+// way (the program takes its time over it): the user will not wait, and the
+// second one ends the process as Ctrl+C does uncaught.
+TEST(SessionEndDeathTest, ASecondCtrlCASecondLaterEndsTheProcess) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        w32::kernel::SetSessionEndHandler([](SessionEndReason, int) {});
+        w32::clock::UseManual();
+        std::promise<void> first;
+        w32::kernel::SetSessionEndHandler([&first](SessionEndReason, int) { first.set_value(); });
         w32::kernel::ResetSessionEndForTesting();
         w32::kernel::EndSessionOnSignals();
         alarm(10);  // a process that ignores the second one ends by SIGALRM
         kill(getpid(), SIGINT);
+        first.get_future().wait();
+        w32::clock::Advance(1000);
         kill(getpid(), SIGINT);
         for (;;) pause();
       },
       ::testing::KilledBySignal(SIGINT), "");
+}
+
+// Only a SIGINT that follows an earlier SIGINT by a second or more is that
+// impatient second Ctrl+C; signals sent together (a logout, a process
+// manager) or a SIGINT after another signal let the end finish.
+TEST(SessionEndDeathTest, OnlyACtrlCASecondAfterAnEarlierOneEndsTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Signal {
+    std::uint64_t atMs;
+    int number;
+  };
+  const struct {
+    const char* what;
+    std::vector<Signal> signals;
+    bool ends;
+  } cases[] = {
+      {"SIGTERM, SIGINT and SIGHUP together", {{0, SIGTERM}, {0, SIGINT}, {0, SIGHUP}}, false},
+      {"Ctrl+C twice at once", {{0, SIGINT}, {0, SIGINT}}, false},
+      {"the second Ctrl+C 999 ms after the first", {{0, SIGINT}, {999, SIGINT}}, false},
+      {"Ctrl+C a while after SIGTERM", {{0, SIGTERM}, {5000, SIGINT}}, false},
+      {"the second Ctrl+C a second after the first",
+       {{0, SIGINT}, {0, SIGTERM}, {1000, SIGINT}},
+       true},
+      {"a third Ctrl+C a second after the first",
+       {{0, SIGINT}, {999, SIGINT}, {1000, SIGINT}},
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto run = [&] {
+      w32::clock::UseManual();
+      const std::uint64_t start = w32::clock::NowMs();
+      w32::kernel::SetSessionEndHandler([](SessionEndReason, int) {});
+      w32::kernel::ResetSessionEndForTesting();
+      for (const Signal& s : c.signals) {
+        w32::clock::AdvanceTo(start + s.atMs);
+        w32::kernel::RequestSessionEnd(SessionEndReason::Signal, s.number);
+      }
+      std::_Exit(0);
+    };
+    if (c.ends) {
+      EXPECT_EXIT(run(), ::testing::KilledBySignal(SIGINT), "");
+    } else {
+      EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+    }
+  }
 }
 
 }  // namespace

@@ -8,8 +8,10 @@
 // Signals are caught async-signal-safely: the handler only writes the
 // signal's number into a pipe, which a thread of the layer reads and turns
 // into the request. Only the first request reaches the handler; later ones
-// change nothing, but for a second Ctrl+C: SIGINT while the end is under way
-// ends the process at once, as it does uncaught.
+// change nothing, but for the user's impatient second Ctrl+C: a SIGINT at
+// least a second (on the layer's clock) after an earlier SIGINT, while the
+// end is under way, ends the process at once, as it does uncaught. Signals
+// sent together (SIGTERM, SIGINT and SIGHUP at a logout) let the end finish.
 #pragma once
 
 #include <functional>
@@ -28,7 +30,7 @@ SessionEndHandler SetSessionEndHandler(SessionEndHandler handler);
 // Asks for the end of the session from any thread (not from a signal
 // handler). The first request calls the handler on the calling thread;
 // returns true when this call was that first one. A later request by
-// SIGINT ends the process.
+// SIGINT a second or more after an earlier SIGINT ends the process.
 bool RequestSessionEnd(SessionEndReason reason, int signal = 0);
 
 // True once a request was made.
@@ -39,7 +41,7 @@ bool SessionEndRequested();
 // a second call changes nothing.
 void EndSessionOnSignals();
 
-// For tests: forgets that a request was made.
+// For tests: forgets that a request was made, and any earlier SIGINT.
 void ResetSessionEndForTesting();
 
 }  // namespace w32::kernel

@@ -185,7 +185,8 @@ std::string GetDriveRoot(char letter);
 void OverrideModuleFileName(std::string winPath);
 // Test support (w32/testkit_fs.h DiskFull): files may grow by only this many
 // more bytes through WriteFile; a write that would grow them further writes
-// nothing and fails with ERROR_DISK_FULL. A negative budget ends the limit.
+// nothing and fails with ERROR_DISK_FULL; SetEndOfFile cutting a file
+// shorter gives the bytes back. A negative budget ends the limit.
 void SetWriteBudget(std::int64_t bytes);
 
 // A mounted removable, optical or network volume: its root in Windows form

@@ -22,6 +22,7 @@
 #include "w32/clock.h"
 #include "w32/controls.h"
 #include "w32/fs.h"
+#include "w32/kernel.h"
 #include "w32/testkit_fs.h"
 #include "w32/testkit_media.h"
 
@@ -295,8 +296,11 @@ TEST_F(RecorderWindowTest, AFullDiskAtAnyByteLeavesAClipWhoseHeaderCountsItsFram
         ++gate;
       }
       ASSERT_TRUE(Eventually([&] { return !app_.C_UserRecord.RecordFileOpen(); }));
-      ASSERT_TRUE(Eventually([&] { return RecordImage() == 0; }));
+      // The recorder posts the end to the window before it waits again.
+      ASSERT_TRUE(w32::kernel::WaitUntilBlocked(app_.C_UserRecord.m_dwThreadId));
+      ASSERT_TRUE(desktop_->WaitIdle());
     }
+    EXPECT_EQ(RecordImage(), 0);
     EXPECT_EQ(std::string(dlg_->StatusText()), "Write record file is failed.Recording is stopped");
     f = archive_test::ReadRecordFile(path);
     EXPECT_EQ(std::int64_t(f.offsets.size()), k + row.kept);

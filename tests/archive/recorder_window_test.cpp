@@ -221,7 +221,8 @@ TEST_F(RecorderWindowTest, ARecordingStoppedByAFullDiskShowsIdleAndTheNextClickS
 // to a pause of the stream, leaves `room` bytes on the disk, and lets the
 // stream go on (the first frame that does not fit stops the recording) or
 // clicks RECORD to stop.
-TEST_F(RecorderWindowTest, AFullDiskAtAnyByteLeavesAClipWhoseHeaderCountsItsFramesAndHasTheirIndex) {
+TEST_F(RecorderWindowTest,
+       AFullDiskAtAnyByteLeavesAClipWhoseHeaderCountsItsFramesAndHasTheirIndex) {
   w32::clock::UseManual();  // no image time-out while the stream pauses
   struct Row {
     const char* what;
@@ -232,8 +233,7 @@ TEST_F(RecorderWindowTest, AFullDiskAtAnyByteLeavesAClipWhoseHeaderCountsItsFram
   };
   const Row rows[] = {
       {"no room", false, [](std::int64_t, std::int64_t) { return std::int64_t(0); }, -1},
-      {"the index but one byte", false, [](std::int64_t k, std::int64_t) { return 8 * k + 3; },
-       -1},
+      {"the index but one byte", false, [](std::int64_t k, std::int64_t) { return 8 * k + 3; }, -1},
       {"the index", false, [](std::int64_t k, std::int64_t) { return 8 * k + 4; }, 0},
       {"half a frame", false, [](std::int64_t, std::int64_t f) { return f / 2; }, 0},
       {"a frame and its index but one byte", false,

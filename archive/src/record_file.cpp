@@ -75,6 +75,7 @@ CString CRecordFile::WithBackslash(const CString& folder) {
 bool CRecordFile::Write(const void* data, w32::DWORD n) {
   w32::DWORD put = 0;
   if (w32::WriteFile(m_hRecordFile, data, n, &put, nullptr) && put == n) return true;
+  m_dwWriteError = w32::GetLastError();
   m_fWriteFailed = true;
   return false;
 }
@@ -89,6 +90,32 @@ bool CRecordFile::RewriteHeader() {
 void CRecordFile::CutToLastFrame() {
   w32::SetFilePointer(m_hRecordFile, w32::LONG(m_dwFileOffset), nullptr, w32::FILE_BEGIN);
   w32::SetEndOfFile(m_hRecordFile);
+}
+
+w32::DWORD CRecordFile::IndexEntry(w32::DWORD k) const {
+  const w32::BYTE* e = m_lpIndexTable + k * 8;
+  return w32::DWORD(e[0]) | w32::DWORD(e[1]) << 8 | w32::DWORD(e[2]) << 16 | w32::DWORD(e[3]) << 24;
+}
+
+void CRecordFile::GiveUpLastFrame() {
+  --m_dwFrameNumber;
+  m_dwFileOffset = IndexEntry(m_dwFrameNumber);
+  CutToLastFrame();
+  // The last time stamp is now the one in the header of the frame before.
+  m_dwLastTimeStamp = 0;
+  if (m_dwFrameNumber == 0) {
+    m_RecordHeader.dwFirstTimeStamp = 0;
+    return;
+  }
+  w32::BYTE stamp[4] = {};
+  w32::DWORD got = 0;
+  const w32::DWORD at = IndexEntry(m_dwFrameNumber - 1) + 16;
+  if (w32::SetFilePointer(m_hRecordFile, w32::LONG(at), nullptr, w32::FILE_BEGIN) != at ||
+      !w32::ReadFile(m_hRecordFile, stamp, 4, &got, nullptr) || got != 4)
+    return;
+  m_dwLastTimeStamp = w32::DWORD(stamp[0]) | w32::DWORD(stamp[1]) << 8 |
+                      w32::DWORD(stamp[2]) << 16 | w32::DWORD(stamp[3]) << 24;
+  w32::SetFilePointer(m_hRecordFile, 0, nullptr, w32::FILE_END);
 }
 
 w32::DWORD CRecordFile::WriteFileHeader() {
@@ -201,6 +228,7 @@ void CRecordFile::SetIndexEntry(w32::DWORD k, w32::DWORD offset) {
 int CRecordFile::OpenFile(const CString& folder) {
   if (IsOpen()) CloseFile();
   m_fWriteFailed = false;
+  m_dwWriteError = 0;
   if (!m_lpIndexTable) m_lpIndexTable = new (std::nothrow) w32::BYTE[kIndexTableSize];
   if (!m_lpIndexTable || !m_lpFrameBuffer) return 0;
 
@@ -247,7 +275,9 @@ w32::DWORD CRecordFile::AppendFrame(const PreAlarmFrameDescriptor& descriptor,
     // The next file goes into the folder "Record Path" names now: a folder
     // changed during a long recording takes effect at its next file.
     const CString folder = g_lpApp ? g_lpApp->C_SettingINI.CompleteRecordPath() : m_strFolder;
-    if (!CloseFile() || !OpenFile(folder)) {
+    // A file that could be completed only by giving up frames (a full disk)
+    // ends the recording: the new file would find no room either.
+    if (!CloseFile() || m_fWriteFailed || !OpenFile(folder)) {
       m_fWriteFailed = true;
       return 0;
     }
@@ -268,20 +298,31 @@ w32::DWORD CRecordFile::AppendFrame(const PreAlarmFrameDescriptor& descriptor,
 
 int CRecordFile::CloseFile() {
   if (!IsOpen()) return 1;
-  const bool failedBefore = m_fWriteFailed;
   // A frame written in part (a full disk) is cut off, which also frees room
   // for the trailer.
-  if (failedBefore) CutToLastFrame();
-  bool complete = WriteIndexTrailer(m_lpIndexTable, 8 * m_dwFrameNumber, m_dwFrameNumber) &&
-                  UpdateFileHeader(m_dwFrameNumber, m_dwLastTimeStamp);
-  if (!complete) {
-    // No room for the trailer: the file is left as one never closed, its
-    // frames intact behind a header that counts none.
+  if (m_fWriteFailed) CutToLastFrame();
+  auto writeTrailer = [&] {
+    return WriteIndexTrailer(m_lpIndexTable, 8 * m_dwFrameNumber, m_dwFrameNumber) &&
+           UpdateFileHeader(m_dwFrameNumber, m_dwLastTimeStamp);
+  };
+  bool completed = writeTrailer();
+  // A full disk with no room for the trailer: the last frames are given up
+  // one by one until trailer and count fit (each frees its bytes and its
+  // index entry), so the file keeps an index and a header that counts the
+  // frames it holds.
+  while (!completed && m_dwWriteError == w32::ERROR_DISK_FULL && m_dwFrameNumber > 0) {
+    GiveUpLastFrame();
+    completed = writeTrailer();
+  }
+  if (!completed) {
+    // Another failure, or no room even for the trailer of no frames: the file
+    // is left as one never closed, the frames it holds behind a header that
+    // counts none.
     CutToLastFrame();
     UpdateFileHeader(0, 0);
   }
-  m_fWriteFailed = m_fWriteFailed || !complete;
-  m_dwClosedFrames = complete ? m_dwFrameNumber : 0;
+  m_fWriteFailed = m_fWriteFailed || !completed;
+  m_dwClosedFrames = completed ? m_dwFrameNumber : 0;
   delete[] m_lpIndexTable;
   m_lpIndexTable = nullptr;
   w32::CloseHandle(m_hRecordFile);
@@ -289,5 +330,5 @@ int CRecordFile::CloseFile() {
   m_dwFrameNumber = 0;
   m_dwLastTimeStamp = 0;
   m_dwFileOffset = 0;
-  return complete ? 1 : 0;
+  return completed ? 1 : 0;
 }

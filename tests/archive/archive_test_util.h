@@ -1,9 +1,11 @@
 // Helpers of the archive tests: a shared state with settings, the manual
-// clock, little-endian reads of file bytes and the choice of a page in the
-// settings sheet's tree.
+// clock, little-endian reads of file bytes, a reader of record files and the
+// choice of a page in the settings sheet's tree.
 #pragma once
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +24,46 @@ inline std::uint32_t U16(const std::string& b, std::size_t at) {
 }
 inline std::uint32_t U32(const std::string& b, std::size_t at) {
   return U16(b, at) | U16(b, at + 2) << 16;
+}
+
+// A record file as the recorders leave it: the counts of its header and of
+// its trailer, and the frames it holds whole, each found by its header.
+struct RecordedFile {
+  std::uint32_t headerCount = 0, trailerCount = 0, firstStamp = 0, lastStamp = 0;
+  std::vector<std::uint32_t> offsets;  // where each frame's header starts
+  std::vector<std::uint32_t> numbers, stamps;
+  std::vector<int> values;  // first byte of each frame's data
+  // Behind the frames comes exactly their index (one entry per frame: where
+  // its header starts, then 0) and their count.
+  bool indexed = false;
+};
+
+inline RecordedFile ReadRecordFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  RecordedFile f;
+  if (b.size() < 90) return f;
+  f.firstStamp = U32(b, 40);
+  f.lastStamp = U32(b, 44);
+  f.headerCount = U32(b, 48);
+  std::size_t at = 90;
+  while (at + 31 <= b.size()) {
+    const std::uint32_t mask = U32(b, at);
+    if (mask != 0xE00000FFu && mask != 0xE00008FFu) break;
+    const std::size_t header = (mask & 0x800) ? 32 : 31;
+    const std::uint32_t length = U32(b, at + 8);
+    if (at + header + length > b.size()) break;  // cut short
+    f.offsets.push_back(std::uint32_t(at));
+    f.numbers.push_back(U32(b, at + 4));
+    f.stamps.push_back(U32(b, at + 16));
+    f.values.push_back(length ? int(U8(b, at + header)) : -1);
+    at += header + length;
+  }
+  if (b.size() >= at + 4) f.trailerCount = U32(b, b.size() - 4);
+  f.indexed = b.size() == at + 8 * f.offsets.size() + 4 && f.trailerCount == f.offsets.size();
+  for (std::size_t k = 0; f.indexed && k < f.offsets.size(); ++k)
+    f.indexed = U32(b, at + 8 * k) == f.offsets[k] && U32(b, at + 8 * k + 4) == 0;
+  return f;
 }
 
 // Selects the item of a tree (roots and their children) whose text is

@@ -17,29 +17,14 @@
 #include "w32/testkit_fs.h"
 
 namespace {
-using archive_test::U32;
 
-struct RecordedFile {
-  std::uint32_t headerCount = 0, trailerCount = 0;
-  std::vector<std::uint32_t> numbers;
-  std::vector<int> values;  // first byte of each frame
-};
+using archive_test::RecordedFile;
 
+// The file's frames, checked to be the ones its header counts and its index lists.
 RecordedFile ReadRecordFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  RecordedFile f;
-  f.headerCount = U32(b, 48);
-  f.trailerCount = U32(b, b.size() - 4);
-  std::size_t at = 90;
-  for (std::uint32_t k = 0; k < f.headerCount; ++k) {
-    const std::size_t header = (U32(b, at) & 0x800) ? 32 : 31;
-    f.numbers.push_back(U32(b, at + 4));
-    const std::uint32_t length = U32(b, at + 8);
-    f.values.push_back(archive_test::U8(b, at + header));
-    at += header + length;
-  }
-  EXPECT_EQ(b.size(), at + 8 * f.headerCount + 4);
+  const RecordedFile f = archive_test::ReadRecordFile(path);
+  EXPECT_TRUE(f.indexed) << path;
+  EXPECT_EQ(f.headerCount, f.numbers.size()) << path;
   return f;
 }
 
@@ -284,7 +269,7 @@ TEST_F(RecorderTest, AFullDiskStopsTheRecordingWithACompleteFile) {
       EXPECT_EQ(AlarmList()[0].dwFrames, 3u);
     }
   }
-  // No room for the trailer either: the file stays as one never closed.
+  // No room for the trailer either: the last frame is given up for it.
   for (const std::string& f : Files()) std::filesystem::remove(f);
   ASSERT_EQ(StartUser(), 1);
   Put(10, 12);
@@ -296,10 +281,10 @@ TEST_F(RecorderTest, AFullDiskStopsTheRecordingWithACompleteFile) {
   }
   const auto files = Files();
   ASSERT_EQ(files.size(), 1u);
-  std::ifstream in(files[0], std::ios::binary);
-  const std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(b.size(), 90u + (31 + 11) + (31 + 12));
-  EXPECT_EQ(U32(b, 48), 0u);
+  const RecordedFile f = ReadRecordFile(files[0]);
+  EXPECT_EQ(f.headerCount, 1u);
+  EXPECT_EQ(f.values, Range(10, 11));
+  EXPECT_EQ(f.lastStamp, f.stamps.back());
 }
 
 TEST_F(RecorderTest, LongAlarmRollsOverAndListsEveryFile) {

@@ -4,9 +4,12 @@
 // receive thread, new folders applied through the settings sheet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,7 @@
 #include "w32/clock.h"
 #include "w32/controls.h"
 #include "w32/fs.h"
+#include "w32/kernel.h"
 #include "w32/testkit_fs.h"
 #include "w32/testkit_media.h"
 
@@ -207,6 +211,108 @@ TEST_F(RecorderWindowTest, ARecordingStoppedByAFullDiskShowsIdleAndTheNextClickS
   EXPECT_EQ(FilesIn("C:\\rec", "USER_MJPEG_").size(), 2u);
   Click(IDC_RECORD);
   EXPECT_EQ(RecordImage(), 0);
+  EXPECT_TRUE(boxes_.Texts().empty());
+}
+
+// A disk that fills at any byte of a manual recording leaves a clip whose
+// header counts the frames it holds whole and which has their index: where
+// the index does not fit once the frame that failed is cut off, the last
+// frames are given up until it does. Each row records identical pictures up
+// to a pause of the stream, leaves `room` bytes on the disk, and lets the
+// stream go on (the first frame that does not fit stops the recording) or
+// clicks RECORD to stop.
+TEST_F(RecorderWindowTest,
+       AFullDiskAtAnyByteLeavesAClipWhoseHeaderCountsItsFramesAndHasTheirIndex) {
+  w32::clock::UseManual();  // no image time-out while the stream pauses
+  struct Row {
+    const char* what;
+    bool stop;  // RECORD clicked on the full disk
+    // The room left, from the frames recorded (k) and the bytes each takes (f).
+    std::int64_t (*room)(std::int64_t k, std::int64_t f);
+    int kept;  // frames kept, against k
+  };
+  const Row rows[] = {
+      {"no room", false, [](std::int64_t, std::int64_t) { return std::int64_t(0); }, -1},
+      {"the index but one byte", false, [](std::int64_t k, std::int64_t) { return 8 * k + 3; }, -1},
+      {"the index", false, [](std::int64_t k, std::int64_t) { return 8 * k + 4; }, 0},
+      {"half a frame", false, [](std::int64_t, std::int64_t f) { return f / 2; }, 0},
+      {"a frame and its index but one byte", false,
+       [](std::int64_t k, std::int64_t f) { return f + 8 * (k + 1) + 3; }, 0},
+      {"a frame and its index", false,
+       [](std::int64_t k, std::int64_t f) { return f + 8 * (k + 1) + 4; }, 1},
+      {"stopped, the index but one byte", true,
+       [](std::int64_t k, std::int64_t) { return 8 * k + 3; }, -1},
+  };
+  // The stream pauses before every 20th frame; the frame before each pause
+  // carries a time stamp of its own, which tells when the recorder has it.
+  constexpr int kGap = 20, kGates = 2 * int(std::size(rows)) + 1;
+  auto mark = [](int gate) { return std::uint32_t(10000000 + 5 * gate); };
+  emu::DeviceConfig cfg;
+  cfg.fps = 25;
+  cfg.plain_picture = true;  // every frame of one size
+  for (int g = 1; g <= kGates; ++g) {
+    cfg.faults.push_back(emu::ParseFault("frame mode=gate at=" + std::to_string(g * kGap)));
+    cfg.faults.push_back(emu::ParseFault("frame mode=stamp at=" + std::to_string(g * kGap - 1) +
+                                         " ms=" + std::to_string(mark(g))));
+  }
+  StartWindow(cfg);
+  bool offCentre = false;
+  auto press = [&] {  // RECORD, never taken for the second half of a double click
+    if (offCentre)
+      ClickOffCentre(IDC_RECORD);
+    else
+      Click(IDC_RECORD);
+    offCentre = !offCentre;
+  };
+  int gate = 1;  // the pause the stream is at or comes to next
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const auto before = FilesIn("C:\\rec", "USER_MJPEG_");
+    press();
+    ASSERT_EQ(RecordImage(), 1);
+    std::string path;
+    ASSERT_TRUE(Eventually([&] {
+      for (const std::string& f : FilesIn("C:\\rec", "USER_MJPEG_"))
+        if (std::find(before.begin(), before.end(), f) == before.end()) path = f;
+      return !path.empty();
+    }));
+    // Recorded up to the next pause.
+    device_->OpenStreamGate();
+    const int paused = ++gate;
+    archive_test::RecordedFile f;
+    ASSERT_TRUE(Eventually([&] {
+      f = archive_test::ReadRecordFile(path);
+      return !f.stamps.empty() && f.stamps.back() == mark(paused);
+    }));
+    const std::int64_t k = std::int64_t(f.offsets.size());
+    ASSERT_GE(k, 2);
+    const std::int64_t frameBytes = std::int64_t(f.offsets[1] - f.offsets[0]);
+    {
+      w32::testkit::DiskFull full(row.room(k, frameBytes));
+      if (row.stop) {
+        press();
+      } else {
+        device_->OpenStreamGate();  // on until the next pause, failing before it
+        ++gate;
+      }
+      ASSERT_TRUE(Eventually([&] { return !app_.C_UserRecord.RecordFileOpen(); }));
+      // The recorder posts the end to the window before it waits again.
+      ASSERT_TRUE(w32::kernel::WaitUntilBlocked(app_.C_UserRecord.m_dwThreadId));
+      ASSERT_TRUE(desktop_->WaitIdle());
+    }
+    EXPECT_EQ(RecordImage(), 0);
+    EXPECT_EQ(std::string(dlg_->StatusText()), "Write record file is failed.Recording is stopped");
+    f = archive_test::ReadRecordFile(path);
+    EXPECT_EQ(std::int64_t(f.offsets.size()), k + row.kept);
+    EXPECT_EQ(f.headerCount, f.offsets.size());
+    EXPECT_TRUE(f.indexed);
+    std::vector<std::uint32_t> numbers(f.offsets.size());
+    std::iota(numbers.begin(), numbers.end(), 1u);
+    EXPECT_EQ(f.numbers, numbers);
+    ASSERT_FALSE(f.stamps.empty());
+    EXPECT_EQ(f.firstStamp, f.stamps.front());
+    EXPECT_EQ(f.lastStamp, f.stamps.back());
+  }
   EXPECT_TRUE(boxes_.Texts().empty());
 }
 

@@ -95,10 +95,13 @@ class CRecordFile {
   w32::DWORD AppendFrame(const PreAlarmFrameDescriptor& descriptor, const w32::BYTE* data,
                          w32::DWORD length);
   // Completes the open file and closes it: the frames written whole stay,
-  // anything behind them is cut, then frame count, last time stamp and index
-  // trailer. When even that cannot be written the header's count is left at
-  // 0, as for a file never closed. Releases the index table. Returns 1 when
-  // the file was completed (or none was open), else 0.
+  // anything behind them is cut, then index trailer, frame count and last
+  // time stamp. On a full disk without room for the trailer the last frames
+  // are given up until it fits (WriteFailed() tells), so the header always
+  // counts the frames the file holds; m_dwClosedFrames is the count kept.
+  // When even that cannot be written the header's count is left at 0, as
+  // for a file never closed. Releases the index table. Returns 1 when the
+  // file was completed (or none was open), else 0.
   int CloseFile();
   bool IsOpen() const { return m_hRecordFile != 0; }
   // A write to the current recording failed (cleared by OpenFile).
@@ -119,10 +122,15 @@ class CRecordFile {
 
  private:
   bool m_fWriteFailed = false;
+  w32::DWORD m_dwWriteError = 0;  // the error of the last write that failed
 
   bool Write(const void* data, w32::DWORD n);
   bool RewriteHeader();
   // Cuts the file behind the last frame written whole.
   void CutToLastFrame();
+  // Index entry k: where frame k + 1 starts (where the file ends after frame k).
+  w32::DWORD IndexEntry(w32::DWORD k) const;
+  // Cuts the last frame written off the file and forgets it.
+  void GiveUpLastFrame();
   void SetIndexEntry(w32::DWORD k, w32::DWORD offset);
 };

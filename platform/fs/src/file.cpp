@@ -338,6 +338,14 @@ bool TakeWriteBudget(int fd, DWORD n) {
     if (g_writeBudget.compare_exchange_weak(left, left - growth)) return true;
   }
 }
+
+// A file cut shorter gives its bytes back to the budget, as it frees them on
+// a disk.
+void ReturnWriteBudget(std::int64_t bytes) {
+  std::int64_t left = g_writeBudget.load();
+  while (left >= 0 && bytes > 0 && !g_writeBudget.compare_exchange_weak(left, left + bytes)) {
+  }
+}
 }  // namespace
 
 void fs::SetWriteBudget(std::int64_t bytes) { g_writeBudget.store(bytes < 0 ? -1 : bytes); }
@@ -389,10 +397,13 @@ BOOL SetEndOfFile(HANDLE h) {
   if (!f) return FALSE;
   std::lock_guard lk(f->lock());
   off_t pos = ::lseek(f->fd(), 0, SEEK_CUR);
+  struct stat st = {};
+  const bool sized = pos >= 0 && ::fstat(f->fd(), &st) == 0;
   if (pos < 0 || ::ftruncate(f->fd(), pos) != 0) {
     SetErrorFromErrno(errno);
     return FALSE;
   }
+  if (sized) ReturnWriteBudget(std::int64_t(st.st_size) - std::int64_t(pos));
   return TRUE;
 }
 

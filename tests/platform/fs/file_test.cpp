@@ -149,10 +149,14 @@ TEST_F(Files, AFullDiskRefusesWritesThatGrowFilesPastIt) {
     EXPECT_TRUE(WriteFile(h, "EFGH", 4, &put, nullptr));
     EXPECT_TRUE(WriteFile(h, "ij", 2, &put, nullptr));
     EXPECT_FALSE(WriteFile(h, "k", 1, &put, nullptr));
+    SetFilePointer(h, 8, nullptr, FILE_BEGIN);  // a file cut shorter frees its bytes
+    ASSERT_TRUE(SetEndOfFile(h));
+    EXPECT_TRUE(WriteFile(h, "IJ", 2, &put, nullptr));
+    EXPECT_FALSE(WriteFile(h, "k", 1, &put, nullptr));
   }
   EXPECT_TRUE(WriteFile(h, "kl", 2, &put, nullptr));  // room again
   CloseHandle(h);
-  EXPECT_EQ(drive_.Read("full.bin"), "abcdEFGHijkl");
+  EXPECT_EQ(drive_.Read("full.bin"), "abcdEFGHIJkl");
 }
 
 TEST_F(Files, SharingModesBetweenOpens) {

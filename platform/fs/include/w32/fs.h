@@ -187,7 +187,8 @@ std::string GetDriveRoot(char letter);
 void OverrideModuleFileName(std::string winPath);
 // Test support (w32/testkit_fs.h DiskFull): files may grow by only this many
 // more bytes through WriteFile; a write that would grow them further writes
-// nothing and fails with ERROR_DISK_FULL. A negative budget ends the limit.
+// nothing and fails with ERROR_DISK_FULL; SetEndOfFile cutting a file
+// shorter gives the bytes back. A negative budget ends the limit.
 void SetWriteBudget(std::int64_t bytes);
 // Test support (w32/testkit_fs.h NameTakenOnCreate): runs with the Linux
 // path of each file that a CreateFile is about to make, after the call found

@@ -63,7 +63,7 @@ class TempDrive {
 // A full disk for the life of the object: files grow by `bytesLeft` more
 // bytes in all through WriteFile; a write that would grow them further
 // writes nothing and fails with ERROR_DISK_FULL (writes over existing bytes
-// still succeed).
+// still succeed); a file cut shorter (SetEndOfFile) frees its bytes again.
 class DiskFull {
  public:
   explicit DiskFull(std::int64_t bytesLeft = 0) { fs::SetWriteBudget(bytesLeft); }

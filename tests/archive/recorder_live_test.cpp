@@ -15,10 +15,10 @@
 #include "archive/system_config.h"
 #include "archive/user_record.h"
 #include "archive_test_util.h"
-#include "recording_reader.h"
 #include "core/process_threads.h"
 #include "emu/device.h"
 #include "emu/faults.h"
+#include "recording_reader.h"
 #include "w32/clock.h"
 #include "w32/kernel.h"
 

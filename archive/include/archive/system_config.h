@@ -37,8 +37,8 @@ constexpr w32::BYTE kAlarmItemFileMissing = 0x1;  // list page: record file not 
 constexpr w32::BYTE kAlarmItemDeleted = 0x2;      // list page: deleted, not yet rewritten
 
 // What SystemConfig::AlarmDB_AddItem did with the entry.
-constexpr int kAlarmDbAdded = 1;       // it is in the list
-constexpr int kAlarmDbNotWritten = 0;  // the list could not be opened, moved aside or written
+constexpr int kAlarmDbAdded = 1;        // it is in the list
+constexpr int kAlarmDbNotWritten = 0;   // the list could not be opened, moved aside or written
 constexpr int kAlarmDbUnreadable = -1;  // the list's header could not be read: the file is kept
 // What the program says of an entry that is not in the list.
 constexpr const char* kAlarmDbWriteFailedText = "Write alarm database file is failed";

@@ -22,7 +22,8 @@ namespace {
 constexpr int kList = 1364, kDelete = 1068, kClearAll = 1365, kPlay = 1367, kRefresh = 1311,
               kPath = 1040;
 const char kNotFound[] = " (File not found)";
-const char kWriteFailed[] = "Write alarm database file is failed";
+const char* const kWriteFailed = kAlarmDbWriteFailedText;
+const char* const kReadFailed = kAlarmDbReadFailedText;
 
 constexpr auto Item = DialogItem;
 
@@ -96,19 +97,6 @@ void StartPlayer(HWND owner, const CString& path) {
     MessageBox(owner, "Execuate player is failed", GetMessageBoxAppName().c_str(), MB_OK);
 }
 
-// Renames the file at `path` (".dat") to "<name>-damaged.dat", or
-// "<name>-damaged_2.dat", "_3", ... when that is taken: an earlier file moved
-// aside is never replaced. A file that cannot be moved stays where it is.
-void MoveAside(const CString& path) {
-  const CString stem = path.Left(path.GetLength() - 4) + "-damaged";
-  for (int n = 1; n < 1000; ++n) {
-    const CString to =
-        n == 1 ? stem + ".dat" : stem + "_" + CString(std::to_string(n).c_str()) + ".dat";
-    if (MoveFile(path, to)) return;
-    if (GetLastError() != ERROR_ALREADY_EXISTS) return;
-  }
-}
-
 void Columns(CListCtrl& list) {
   while (list.DeleteColumn(0)) {
   }
@@ -154,41 +142,49 @@ int AlarmDataPage::LoadAlarmList() {
   Columns(m_List);
   const CString path = SystemConfig::AlarmDB_DefaultPath();
   g_SystemConfig.m_strAlarmDBPath = path;
-  HANDLE f = CreateFile(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, 0);
-  if (f == INVALID_HANDLE_VALUE) {
-    f = CreateFile(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, 0);
-    if (f != INVALID_HANDLE_VALUE) {
-      const AlarmDbHeader header = {kAlarmDbMagic, 0};
-      DWORD written = 0;
-      WriteFile(f, &header, sizeof header, &written, nullptr);
-      CloseHandle(f);
-    }
-    g_SystemConfig.AlarmDB_FreeBuffer();
-    m_strPath.Empty();
-    UpdateData(FALSE);
-    return 1;
-  }
-  DWORD got = 0;
+  HANDLE f = INVALID_HANDLE_VALUE;
   AlarmDbHeader header = {};
-  if (!ReadFile(f, &header, sizeof header, &got, nullptr) || got != sizeof header) {
-    MessageBox("Read alarm database file is failed");
-    g_SystemConfig.AlarmDB_FreeBuffer();
-    CloseHandle(f);
-    DeleteFile(path);
-    return 0;
+  switch (g_SystemConfig.AlarmDB_OpenList(path, &f, &header)) {
+    case AlarmDbFile::kMissing: {
+      f = CreateFile(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                     nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, 0);
+      if (f != INVALID_HANDLE_VALUE) {
+        const AlarmDbHeader empty = {kAlarmDbMagic, 0};
+        DWORD written = 0;
+        WriteFile(f, &empty, sizeof empty, &written, nullptr);
+        CloseHandle(f);
+      }
+      [[fallthrough]];
+    }
+    case AlarmDbFile::kNotOpened:
+      // Something that cannot be opened is left as it is: an empty list.
+      g_SystemConfig.AlarmDB_FreeBuffer();
+      m_strPath.Empty();
+      UpdateData(FALSE);
+      return 1;
+    case AlarmDbFile::kShort:
+      // Too short for a header, it holds no entry.
+      CloseHandle(f);
+      g_SystemConfig.AlarmDB_FreeBuffer();
+      MessageBox(kReadFailed);
+      DeleteFile(path);
+      return 0;
+    case AlarmDbFile::kUnreadable:
+      // A read error: the list may be whole and readable later, so it is kept.
+      g_SystemConfig.AlarmDB_FreeBuffer();
+      MessageBox(kReadFailed);
+      return 0;
+    case AlarmDbFile::kMovedAside:
+    case AlarmDbFile::kNotMoved:
+      // Not an alarm list: moved aside whole where it could be, and the next
+      // alarm starts a new list.
+      g_SystemConfig.m_Header = header;
+      g_SystemConfig.AlarmDB_FreeBuffer();
+      return 0;
+    case AlarmDbFile::kList:
+      break;
   }
   g_SystemConfig.m_Header = header;
-  if (header.wMagic != kAlarmDbMagic) {
-    // Not an alarm list (damaged, or of another program): it may still be
-    // the only index of the alarm recordings, so it is moved aside whole
-    // and the next alarm starts a new list.
-    g_SystemConfig.AlarmDB_FreeBuffer();
-    CloseHandle(f);
-    MoveAside(path);
-    return 0;
-  }
   if (header.wCount == 0) {
     g_SystemConfig.AlarmDB_FreeBuffer();
     CloseHandle(f);
@@ -198,7 +194,7 @@ int AlarmDataPage::LoadAlarmList() {
   }
   g_SystemConfig.AlarmDB_AllocateBuffer();
   AlarmDbRecord* items = g_SystemConfig.AlarmDB_Items();
-  DWORD read = 0;
+  DWORD read = 0, got = 0;
   for (; items && read < g_SystemConfig.m_dwAlarmDBItemCount; ++read) {
     AlarmDbRecord& r = items[read];
     if (!ReadFile(f, &r, sizeof r, &got, nullptr) || got != sizeof r) break;

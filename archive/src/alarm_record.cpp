@@ -180,7 +180,9 @@ void CAlarmRecord::WriteNewestFrame() {
 void CAlarmRecord::AddEntry(w32::DWORD frames) {
   if (!m_fEntryOpen) return;
   m_fEntryOpen = false;
-  g_SystemConfig.AlarmDB_AddItem(frames, ServerName());
+  const int added = g_SystemConfig.AlarmDB_AddItem(frames, ServerName());
+  if (added != kAlarmDbAdded)
+    if (AlarmListFailedFn report = s_pfnAlarmListFailed.load()) report(added);
 }
 
 void CAlarmRecord::Finish() {

@@ -44,6 +44,19 @@ w32::DWORD RecordsPresent(w32::HANDLE h) {
 bool FileExists(const char* path) {
   return w32::GetFileAttributes(path) != w32::INVALID_FILE_ATTRIBUTES;
 }
+// Renames the file at `path` (".dat") to "<name>-damaged.dat", or
+// "<name>-damaged_2.dat", "_3", ... when that is taken: an earlier file moved
+// aside is never replaced. False when it could not be moved (it stays).
+bool MoveAside(const CString& path) {
+  const CString stem = path.Left(path.GetLength() - 4) + "-damaged";
+  for (int n = 1; n < 1000; ++n) {
+    const CString to =
+        n == 1 ? stem + ".dat" : stem + "_" + CString(std::to_string(n).c_str()) + ".dat";
+    if (w32::MoveFile(path, to)) return true;
+    if (w32::GetLastError() != w32::ERROR_ALREADY_EXISTS) return false;
+  }
+  return false;
+}
 // Copies a text into a fixed field, cut to leave room for the terminator.
 template <std::size_t N>
 void CopyText(char (&field)[N], const char* text) {
@@ -80,6 +93,74 @@ void SystemConfig::AlarmDB_StampStartTime(const w32::SYSTEMTIME& time) {
   t.wMilliseconds = 0;
 }
 
+AlarmDbFile SystemConfig::AlarmDB_OpenList(const CString& path, w32::HANDLE* file,
+                                           AlarmDbHeader* header) {
+  Lock();
+  const AlarmDbFile found = OpenListLocked(path, file, header);
+  Unlock();
+  return found;
+}
+
+AlarmDbFile SystemConfig::OpenListLocked(const CString& path, w32::HANDLE* file,
+                                         AlarmDbHeader* header) {
+  *file = w32::INVALID_HANDLE_VALUE;
+  *header = {};
+  w32::HANDLE h = OpenList(path, w32::OPEN_EXISTING);
+  if (h == w32::INVALID_HANDLE_VALUE)
+    return FileExists(path) ? AlarmDbFile::kNotOpened : AlarmDbFile::kMissing;
+  w32::DWORD got = 0;
+  w32::SetFilePointer(h, 0, nullptr, w32::FILE_BEGIN);
+  if (!w32::ReadFile(h, header, sizeof *header, &got, nullptr)) {
+    // A read error says nothing of what the file holds: it stays as it is.
+    w32::CloseHandle(h);
+    return AlarmDbFile::kUnreadable;
+  }
+  if (got < sizeof *header) {
+    *file = h;
+    return AlarmDbFile::kShort;
+  }
+  if (header->wMagic == kAlarmDbMagic) {
+    *file = h;
+    return AlarmDbFile::kList;
+  }
+  // Not an alarm list (damaged, or of another program): it may still be the
+  // only index of the alarm recordings, so it is moved aside whole and a new
+  // list takes its place.
+  w32::CloseHandle(h);
+  return MoveAside(path) ? AlarmDbFile::kMovedAside : AlarmDbFile::kNotMoved;
+}
+
+int SystemConfig::WriteNewList(w32::HANDLE file) {
+  m_Header = {kAlarmDbMagic, 1};
+  return WriteAt(file, 0, &m_Header, sizeof m_Header) &&
+                 WriteAt(file, sizeof m_Header, &m_PendingRecord, kRecordBytes)
+             ? kAlarmDbAdded
+             : kAlarmDbNotWritten;
+}
+
+int SystemConfig::AppendTo(w32::HANDLE h, AlarmDbHeader header) {
+  const w32::DWORD count = std::min<w32::DWORD>(header.wCount, RecordsPresent(h));
+  if (count < kAlarmDbMaxRecords) {
+    // The record first: a header that counts it is written only once it is there.
+    if (!WriteAt(h, sizeof header + count * kRecordBytes, &m_PendingRecord, kRecordBytes))
+      return kAlarmDbNotWritten;
+    header.wCount = static_cast<w32::WORD>(count + 1);
+    return WriteAt(h, 0, &header, sizeof header) ? kAlarmDbAdded : kAlarmDbNotWritten;
+  }
+  // Full: the oldest entry makes room, the count stays. Records that could
+  // not be read are never written back in place of the list.
+  std::vector<AlarmDbRecord> records(count);
+  if (!ReadAt(h, sizeof header, records.data(), count * kRecordBytes)) return kAlarmDbUnreadable;
+  std::move(records.begin() + 1, records.end(), records.begin());
+  records.back() = m_PendingRecord;
+  if (!WriteAt(h, sizeof header, records.data(), count * kRecordBytes)) return kAlarmDbNotWritten;
+  if (count != header.wCount) {
+    header.wCount = static_cast<w32::WORD>(count);
+    if (!WriteAt(h, 0, &header, sizeof header)) return kAlarmDbNotWritten;
+  }
+  return kAlarmDbAdded;
+}
+
 int SystemConfig::AlarmDB_AddItem(w32::DWORD frames, const char* strSourceIP) {
   Lock();
   m_PendingRecord.wSequence = m_Header.wCount;
@@ -89,47 +170,32 @@ int SystemConfig::AlarmDB_AddItem(w32::DWORD frames, const char* strSourceIP) {
   CopyText(m_PendingRecord.szServer, strSourceIP);
 
   const CString path = AlarmDB_DefaultPath();
-  int result = 1;
-  w32::HANDLE h = OpenList(path, w32::OPEN_EXISTING);
-  if (h == w32::INVALID_HANDLE_VALUE) {
-    // Only a missing list is created: one that exists but cannot be opened
-    // now must not be replaced by a list of one entry.
-    h = FileExists(path) ? w32::INVALID_HANDLE_VALUE : OpenList(path, w32::CREATE_NEW);
-    if (h == w32::INVALID_HANDLE_VALUE) {
-      Unlock();
-      return 0;
-    }
-    m_Header = {kAlarmDbMagic, 1};
-    WriteAt(h, 0, &m_Header, sizeof m_Header);
-    WriteAt(h, sizeof m_Header, &m_PendingRecord, kRecordBytes);
-    w32::CloseHandle(h);
-    Unlock();
-    return 1;
-  }
-
+  w32::HANDLE h = w32::INVALID_HANDLE_VALUE;
   AlarmDbHeader header = {};
-  if (!ReadAt(h, 0, &header, sizeof header) || header.wMagic != kAlarmDbMagic) {
-    result = 0;  // not an alarm list: left as it is, the entry is dropped
-  } else {
-    const w32::DWORD count = std::min<w32::DWORD>(header.wCount, RecordsPresent(h));
-    if (count < kAlarmDbMaxRecords) {
-      WriteAt(h, sizeof header + count * kRecordBytes, &m_PendingRecord, kRecordBytes);
-      header.wCount = static_cast<w32::WORD>(count + 1);
-      WriteAt(h, 0, &header, sizeof header);
-    } else {
-      // Full: the oldest entry makes room, the count stays.
-      std::vector<AlarmDbRecord> records(count);
-      ReadAt(h, sizeof header, records.data(), count * kRecordBytes);
-      std::move(records.begin() + 1, records.end(), records.begin());
-      records.back() = m_PendingRecord;
-      WriteAt(h, sizeof header, records.data(), count * kRecordBytes);
-      if (count != header.wCount) {
-        header.wCount = static_cast<w32::WORD>(count);
-        WriteAt(h, 0, &header, sizeof header);
-      }
-    }
+  int result = kAlarmDbNotWritten;
+  switch (OpenListLocked(path, &h, &header)) {
+    case AlarmDbFile::kMissing:
+    case AlarmDbFile::kMovedAside:
+      // Only a missing list is created: a file that appeared meanwhile is
+      // never replaced by a list of one entry.
+      h = OpenList(path, w32::CREATE_NEW);
+      if (h != w32::INVALID_HANDLE_VALUE) result = WriteNewList(h);
+      break;
+    case AlarmDbFile::kShort:
+      // Shorter than a header, it holds no entry: the new list is written over it.
+      result = WriteNewList(h);
+      break;
+    case AlarmDbFile::kList:
+      result = AppendTo(h, header);
+      break;
+    case AlarmDbFile::kUnreadable:
+      result = kAlarmDbUnreadable;
+      break;
+    case AlarmDbFile::kNotMoved:
+    case AlarmDbFile::kNotOpened:
+      break;  // left as it is; the caller says the entry is not listed
   }
-  w32::CloseHandle(h);
+  if (h != w32::INVALID_HANDLE_VALUE) w32::CloseHandle(h);
   Unlock();
   return result;
 }

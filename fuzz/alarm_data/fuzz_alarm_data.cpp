@@ -1,7 +1,9 @@
 // The local alarm list "AlarmData.dat" in the program folder. Input: a mode
 // byte, a mark byte, then the file. Mode even: an entry is appended; a file
-// that is not an alarm list stays byte for byte, an alarm list gains exactly
-// that entry after the records it really holds (the oldest goes when full).
+// that is not an alarm list is moved aside byte for byte and a new list of
+// that entry takes its place, one too short for a header is written over,
+// an alarm list gains exactly that entry after the records it really holds
+// (the oldest goes when full).
 // Mode odd: the list page's copy marks entries deleted and the list is
 // rewritten; it then holds exactly the other records, in their order.
 #include <algorithm>
@@ -88,12 +90,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     list.AlarmDB_BeginItem("C:\\Desktop\\A9999.dat");
     const int r = list.AlarmDB_AddItem(123, "dvr.example");
     const std::string after = fuzz::ReadFile(path);
-    if (!headerRead || header.wMagic != kAlarmDbMagic) {
-      FUZZ_CHECK(r == 0, "a foreign file was taken for an alarm list");
-      FUZZ_CHECK(after == file, "a foreign file was changed");
+    const std::string aside = home.Root() + "/prog/AlarmData-damaged.dat";
+    const bool foreign = headerRead && header.wMagic != kAlarmDbMagic;
+    if (foreign) {
+      FUZZ_CHECK(fuzz::ReadFile(aside) == file, "a foreign file was not moved aside whole");
+      std::filesystem::remove(aside);
+    } else {
+      FUZZ_CHECK(!std::filesystem::exists(aside), "an alarm list was moved aside");
+    }
+    FUZZ_CHECK(r == kAlarmDbAdded, "the entry was not listed");
+    if (!headerRead || foreign) {
+      FUZZ_CHECK(after.size() == 4 + kRecord && after.substr(0, 4) == Header(kAlarmDbMagic, 1),
+                 "a new list does not hold the entry alone");
+      FUZZ_CHECK(PathOf(after.substr(4)) == "C:\\Desktop\\A9999.dat", "new list's record");
       return 0;
     }
-    FUZZ_CHECK(r == 1, "an alarm list refused an entry");
     AlarmDbHeader now{};
     std::memcpy(&now, after.data(), sizeof now);
     const size_t expected = std::min<size_t>(held + 1, kAlarmDbMaxRecords);

@@ -151,6 +151,7 @@ ON_MESSAGE(WM_STARTFAILED, &CVelmoranDlg::OnStartFailed)
 ON_MESSAGE(WM_CHANNELREQUESTFAILED, &CVelmoranDlg::OnChannelRequestFailed)
 ON_MESSAGE(WM_RECORDINGENDED, &CVelmoranDlg::OnRecordingEnded)
 ON_MESSAGE(WM_CLEARALARMTEXT, &CVelmoranDlg::OnClearAlarmText)
+ON_MESSAGE(WM_ALARMLISTFAILED, &CVelmoranDlg::OnAlarmListFailed)
 // BEGIN device-control message map entries
 ON_BN_CLICKED(8250, &CVelmoranDlg::OnDvrKeyCh1)
 ON_BN_CLICKED(8251, &CVelmoranDlg::OnDvrKeyCh2)

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "archive/network_backup.h"
+#include "archive/system_config.h"
 #include "config/system_sheet.h"
 #include "core/app_state.h"
 #include "core/process_threads.h"
@@ -214,11 +215,21 @@ void CVelmoranDlg::InstallRecorderHooks() {
   });
   CAlarmRecord::s_pfnClearAlarmText.store(
       [] { PostWindowMessage(g_RecorderReportWindow.load(), WM_CLEARALARMTEXT, 0, 0); });
+  CAlarmRecord::s_pfnAlarmListFailed.store([](int result) {
+    PostWindowMessage(g_RecorderReportWindow.load(), WM_ALARMLISTFAILED,
+                      w32::WPARAM(w32::INT_PTR(result)), 0);
+  });
 }
 
 w32::LRESULT CVelmoranDlg::OnRecordingEnded(w32::WPARAM recorder, w32::LPARAM writeFailed) {
   if (writeFailed) SetFailureText(CRecorderResources::kWriteFailedText);
   if (recorder == CRecorderResources::kManualRecorder) ShowRecordButtonState();
+  return 0;
+}
+
+w32::LRESULT CVelmoranDlg::OnAlarmListFailed(w32::WPARAM result, w32::LPARAM) {
+  SetFailureText(int(w32::INT_PTR(result)) == kAlarmDbUnreadable ? kAlarmDbReadFailedText
+                                                                 : kAlarmDbWriteFailedText);
   return 0;
 }
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <iterator>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "archive_test_util.h"
 #include "config/system_sheet.h"
 #include "core/utilities.h"
+#include "recording_reader.h"
 #include "w32/clock.h"
 #include "w32/controls.h"
 #include "w32/fs.h"
@@ -115,9 +117,48 @@ class RecorderWindowTest : public liveview_test::MainWindowTest {
     return w32::HWND(w32::SendMessage(sheet, w32::PSM_GETCURRENTPAGEHWND, 0, 0));
   }
 
+  // The one alarm of `cfg`'s script recorded to its end: the clip, whole on
+  // disc (its header, frames and index trailer agree); "" when none.
+  std::string RecordedAlarm(std::uint64_t afterFrame) {
+    if (!device_->WaitForFrames(afterFrame, std::chrono::seconds(60))) return "";
+    std::string clip;
+    if (!Eventually([&] {
+          const auto files = FilesIn("C:\\rec", "ALARM_MJPEG_");
+          if (files.size() != 1) return false;
+          clip = files[0];
+          return !w32::InterlockedCompareExchange(&app_.C_AlarmRecord.m_fRecording, 0, 0);
+        }))
+      return "";
+    const archive_test::Recording r = archive_test::ReadRecording(clip);
+    EXPECT_GT(r.headerCount, 0u);
+    EXPECT_EQ(r.trailerCount, r.headerCount);
+    EXPECT_TRUE(r.indexMatches);
+    return clip;
+  }
+  // The text of a cell of the Alarm List page's list.
+  std::string Cell(w32::HWND rows, int row, int column) {
+    char text[300] = {};
+    w32::LVITEMA cell{};
+    cell.iSubItem = column;
+    cell.pszText = text;
+    cell.cchTextMax = sizeof text;
+    w32::SendMessage(rows, w32::LVM_GETITEMTEXTA, w32::WPARAM(row), w32::LPARAM(&cell));
+    return text;
+  }
+
   w32::testkit::TempDrive drive_;
   w32::testkit::AudioCapture sound_;
 };
+
+// A list whose marker is gone, holding one entry of an older recording.
+std::string ListWithoutItsMarker() {
+  AlarmDbHeader header = {0x1234, 1};
+  AlarmDbRecord old = {};
+  std::strcpy(old.szPath, "C:\\rec\\ALARM_old.qmk");
+  old.dwFrames = 77;
+  return std::string(reinterpret_cast<const char*>(&header), sizeof header) +
+         std::string(reinterpret_cast<const char*>(&old), sizeof old);
+}
 
 }  // namespace
 
@@ -378,3 +419,122 @@ TEST_F(RecorderWindowTest, RecordSnapshotAndApplyWhileAlarmsStartAndFramesArrive
   EXPECT_GT(snapshots, 0u);
   for (const auto& t : boxes_.Texts()) ADD_FAILURE() << t;
 }
+
+// An alarm recorded while the alarm list is damaged: the list is moved aside
+// byte for byte and a new list starts with the recording's entry, which the
+// Alarm List page shows; nothing is said, as nothing went wrong.
+TEST_F(RecorderWindowTest, AnAlarmMovesADamagedListAsideAndStartsTheNewListWithItsEntry) {
+  w32::clock::UseManual();  // the status text stays put
+  app_.C_SettingINI.m_strProgramPath = "C:\\prog\\";
+  const std::string damaged = ListWithoutItsMarker();
+  drive_.Write("prog/AlarmData.dat", damaged);
+  emu::DeviceConfig cfg;
+  cfg.fps = 0;
+  cfg.faults = {emu::ParseFault("event mode=alarm bits=1 at=30 frames=30")};
+  StartWindow(cfg);
+  const std::string clip = RecordedAlarm(150);
+  ASSERT_FALSE(clip.empty());
+
+  EXPECT_EQ(drive_.Read("prog/AlarmData-damaged.dat"), damaged);
+  const auto list = AlarmList();
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(w32::fs::ResolvePath(list[0].szPath), clip);
+  EXPECT_EQ(list[0].dwFrames, archive_test::ReadRecording(clip).headerCount);
+  const std::string status(dlg_->StatusText());
+  EXPECT_EQ(status.find("alarm database"), std::string::npos) << status;
+
+  const w32::HWND page = OpenAlarmList();
+  ASSERT_NE(page, 0u);
+  const w32::HWND rows = desktop_->Child(page, 1364);
+  ASSERT_EQ(w32::SendMessage(rows, w32::LVM_GETITEMCOUNT, 0, 0), 1);
+  EXPECT_EQ(Cell(rows, 0, 3), std::to_string(list[0].dwFrames));
+  EXPECT_EQ(desktop_->Text(desktop_->Child(page, 1040)), std::string(list[0].szPath));
+  Click(IDC_SYSTEM_CONFIG);  // the sheet goes
+  EXPECT_EQ(drive_.Read("prog/AlarmData-damaged.dat"), damaged);
+  EXPECT_FALSE(drive_.Exists("prog/AlarmData-damaged_2.dat"));
+  for (const auto& t : boxes_.Texts()) ADD_FAILURE() << t;
+}
+
+// What stands at the alarm list's path and cannot take the entry of an
+// alarm recording: the status bar says so, the clip is whole on disc, and
+// what stood there stays as it was.
+enum class ListInTheWay { kHeldByAnotherProgram, kFolder, kReadError };
+
+class AlarmListInTheWayTest : public RecorderWindowTest,
+                              public ::testing::WithParamInterface<ListInTheWay> {};
+
+TEST_P(AlarmListInTheWayTest, TheEntryThatCannotBeListedIsSaidAndTheListKept) {
+  w32::clock::UseManual();  // the status text stays put
+  app_.C_SettingINI.m_strProgramPath = "C:\\prog\\";
+  drive_.Write("prog/.keep", "");
+  const std::string path = drive_.Path("prog/AlarmData.dat");
+  const std::string damaged = ListWithoutItsMarker();
+  std::optional<w32::HANDLE> held;
+  const char* said = "Write alarm database file is failed";
+  switch (GetParam()) {
+    case ListInTheWay::kHeldByAnotherProgram:
+      // Open for reading, sharing reads and writes but not a rename.
+      drive_.Write("prog/AlarmData.dat", damaged);
+      held = w32::CreateFile("C:\\prog\\AlarmData.dat", w32::GENERIC_READ,
+                             w32::FILE_SHARE_READ | w32::FILE_SHARE_WRITE, nullptr,
+                             w32::OPEN_EXISTING, w32::FILE_ATTRIBUTE_NORMAL, 0);
+      ASSERT_NE(*held, w32::INVALID_HANDLE_VALUE);
+      break;
+    case ListInTheWay::kFolder:
+      drive_.Write("prog/AlarmData.dat/notes.txt", "mine");
+      break;
+    case ListInTheWay::kReadError:
+      // A file that opens and whose every read fails.
+      std::filesystem::create_symlink("/proc/self/mem", path);
+      said = "Read alarm database file is failed";
+      break;
+  }
+  emu::DeviceConfig cfg;
+  cfg.fps = 0;
+  cfg.faults = {emu::ParseFault("event mode=alarm bits=1 at=30 frames=30")};
+  StartWindow(cfg);
+  ASSERT_FALSE(RecordedAlarm(150).empty());
+  EXPECT_TRUE(Eventually([&] { return std::string(dlg_->StatusText()) == said; }))
+      << dlg_->StatusText();
+
+  auto unchanged = [&] {
+    EXPECT_FALSE(drive_.Exists("prog/AlarmData-damaged.dat"));
+    switch (GetParam()) {
+      case ListInTheWay::kHeldByAnotherProgram:
+        EXPECT_EQ(drive_.Read("prog/AlarmData.dat"), damaged);
+        break;
+      case ListInTheWay::kFolder:
+        EXPECT_EQ(drive_.Read("prog/AlarmData.dat/notes.txt"), "mine");
+        break;
+      case ListInTheWay::kReadError:
+        EXPECT_TRUE(std::filesystem::is_symlink(path));
+        break;
+    }
+  };
+  unchanged();
+  if (GetParam() == ListInTheWay::kReadError) {
+    // The Alarm List page says it too, and keeps the list.
+    ASSERT_NE(OpenAlarmList(), 0u);
+    Click(IDC_SYSTEM_CONFIG);  // the sheet goes
+    EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{said});
+    unchanged();
+  } else {
+    for (const auto& t : boxes_.Texts()) ADD_FAILURE() << t;
+  }
+  if (held) w32::CloseHandle(*held);
+}
+
+INSTANTIATE_TEST_SUITE_P(, AlarmListInTheWayTest,
+                         ::testing::Values(ListInTheWay::kHeldByAnotherProgram,
+                                           ListInTheWay::kFolder, ListInTheWay::kReadError),
+                         [](const ::testing::TestParamInfo<ListInTheWay>& p) {
+                           switch (p.param) {
+                             case ListInTheWay::kHeldByAnotherProgram:
+                               return "HeldByAnotherProgram";
+                             case ListInTheWay::kFolder:
+                               return "Folder";
+                             case ListInTheWay::kReadError:
+                               return "ReadError";
+                           }
+                           return "";
+                         });

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "archive_test_util.h"
 #include "w32/kernel.h"
+#include "w32/testkit_fs.h"
 
 using archive_test::U16;
 using archive_test::U32;
@@ -88,36 +91,55 @@ TEST_F(AlarmListTest, FullListDropsTheOldestEntry) {
   EXPECT_EQ(list_.m_Header.wCount, 1025);
 }
 
+// An entry is never dropped for what stands at the list's path: a file that
+// is not an alarm list is moved aside whole and a new list starts with the
+// entry; one too short to hold an entry is written over; a list that cannot
+// take the entry (here a full disk) is left as it was and the result says so.
 TEST_F(AlarmListTest, DamagedOrForeignListsAreHandledSafely) {
   struct Case {
     const char* name;
     std::string content;
     int result;
     std::size_t records;  // records in the file afterwards (when appended)
+    bool movedAside;
+    std::int64_t room = -1;  // bytes the disk has left, -1 plenty
   };
   const std::vector<AlarmDbRecord> three = {Record(0, "a"), Record(1, "b"), Record(2, "c")};
   std::string cut = ListBytes(0x9987, 3, three);
   cut.resize(cut.size() - 100);  // the last record is cut short
   const Case cases[] = {
-      {"wrong magic", ListBytes(0x1234, 3, three), 0, 0},
-      {"two bytes", std::string("\x87\x99", 2), 0, 0},
-      {"empty", "", 0, 0},
-      {"count beyond the records", ListBytes(0x9987, 500, three), 1, 4},
-      {"cut record", cut, 1, 3},
+      {"wrong magic", ListBytes(0x1234, 3, three), kAlarmDbAdded, 1, true},
+      {"two bytes", std::string("\x87\x99", 2), kAlarmDbAdded, 1, false},
+      {"empty", "", kAlarmDbAdded, 1, false},
+      {"count beyond the records", ListBytes(0x9987, 500, three), kAlarmDbAdded, 4, false},
+      {"cut record", cut, kAlarmDbAdded, 3, false},
+      {"full disk", ListBytes(0x9987, 3, three), kAlarmDbNotWritten, 0, false, 0},
   };
+  const std::string aside = "prog/AlarmData-damaged.dat";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     env_.Drive().Write(kFile, c.content);
     list_.AlarmDB_BeginItem("new");
-    EXPECT_EQ(list_.AlarmDB_AddItem(1, "srv"), c.result);
+    {
+      w32::testkit::DiskFull disk(c.room);
+      EXPECT_EQ(list_.AlarmDB_AddItem(1, "srv"), c.result);
+    }
+    if (c.movedAside)
+      EXPECT_EQ(env_.Drive().Read(aside), c.content);
+    else
+      EXPECT_FALSE(env_.Drive().Exists(aside));
+    std::filesystem::remove(env_.Drive().Path(aside));
     const std::string b = File();
-    if (c.result == 0) {
+    if (c.result != kAlarmDbAdded) {
       EXPECT_EQ(b, c.content);  // left untouched
       continue;
     }
+    // Bytes behind the last counted record stay as they were.
+    ASSERT_EQ(b.size(), std::max(4 + c.records * kRec, c.movedAside ? 0 : c.content.size()));
+    EXPECT_EQ(U16(b, 0), 0x9987u);
     EXPECT_EQ(U16(b, 2), c.records);
     EXPECT_EQ(PathAt(b, c.records - 1), "new");
-    EXPECT_EQ(PathAt(b, 0), "a");
+    EXPECT_EQ(PathAt(b, 0), c.records > 1 ? "a" : "new");
   }
 }
 

@@ -44,6 +44,12 @@ class CAlarmRecord : public CFileRecorder {
   // recording.
   using ClearAlarmTextFn = void (*)();
   static inline std::atomic<ClearAlarmTextFn> s_pfnClearAlarmText{nullptr};
+  // Says that a finished recording's entry is not in the alarm list: `result`
+  // is AlarmDB_AddItem's (kAlarmDbNotWritten or kAlarmDbUnreadable).
+  // Installed by the window's start, nothing until then; called on the
+  // recorder's thread.
+  using AlarmListFailedFn = void (*)(int result);
+  static inline std::atomic<AlarmListFailedFn> s_pfnAlarmListFailed{nullptr};
 
   // The thread's body (Alarm_Record_Thread runs it).
   w32::DWORD Run();

@@ -36,6 +36,24 @@ constexpr w32::WORD kAlarmDbMaxRecords = 1024;
 constexpr w32::BYTE kAlarmItemFileMissing = 0x1;  // list page: record file not found
 constexpr w32::BYTE kAlarmItemDeleted = 0x2;      // list page: deleted, not yet rewritten
 
+// What SystemConfig::AlarmDB_AddItem did with the entry.
+constexpr int kAlarmDbAdded = 1;        // it is in the list
+constexpr int kAlarmDbNotWritten = 0;   // the list could not be opened, moved aside or written
+constexpr int kAlarmDbUnreadable = -1;  // the list's header could not be read: the file is kept
+// What the program says of an entry that is not in the list.
+constexpr const char* kAlarmDbWriteFailedText = "Write alarm database file is failed";
+constexpr const char* kAlarmDbReadFailedText = "Read alarm database file is failed";
+// What stood at the list's path when it was opened (SystemConfig::AlarmDB_OpenList).
+enum class AlarmDbFile {
+  kList,        // an alarm list: open, its header read
+  kMissing,     // nothing
+  kShort,       // a file shorter than a header, which holds no entry: open
+  kMovedAside,  // not an alarm list: renamed "AlarmData-damaged.dat" ("_2", "_3", ...)
+  kNotMoved,    // not an alarm list, and it could not be renamed: left where it is
+  kUnreadable,  // its header could not be read: left as it is
+  kNotOpened,   // something that cannot be opened (a folder, a file locked by another program)
+};
+
 class SystemConfig {
  public:
   SystemConfig();
@@ -50,9 +68,18 @@ class SystemConfig {
   // calls it without the semaphore, only while a recording runs.
   void AlarmDB_StampStartTime(const w32::SYSTEMTIME& time);
   // Appends the pending record with its frame count and server text (cut to
-  // 31 characters); a full list drops its oldest entry. 1, or 0 when the
-  // file is not an alarm list (it is left untouched).
+  // 31 characters); a full list drops its oldest entry. A missing list, or
+  // a file too short to hold an entry, becomes a new list of this entry; a
+  // file that is not an alarm list is moved aside whole first. Returns
+  // kAlarmDbAdded, kAlarmDbNotWritten (a list that cannot be opened or moved
+  // aside is left as it is; a failed write) or kAlarmDbUnreadable.
   int AlarmDB_AddItem(w32::DWORD frames, const char* strSourceIP);
+  // Under the semaphore: opens the list at `path` for reading and writing,
+  // shared, and reads its header into `header`, moving a file that is not an
+  // alarm list aside. `file` is the open handle for kList and kShort (the
+  // caller closes it; its position is behind the header), else
+  // INVALID_HANDLE_VALUE. The list page loads through it.
+  AlarmDbFile AlarmDB_OpenList(const CString& path, w32::HANDLE* file, AlarmDbHeader* header);
   // Under the semaphore: replaces the list page's copy by header-image count
   // cleared records. Returns 1 (0 when the memory cannot be had).
   int AlarmDB_AllocateBuffer();
@@ -88,6 +115,10 @@ class SystemConfig {
   void Lock();
   void Unlock();
   void ReleaseCopy();  // the list page's copy; the caller holds the semaphore
+  // AlarmDB_OpenList and the pending record's writes; the caller holds the semaphore.
+  AlarmDbFile OpenListLocked(const CString& path, w32::HANDLE* file, AlarmDbHeader* header);
+  int WriteNewList(w32::HANDLE file);
+  int AppendTo(w32::HANDLE file, AlarmDbHeader header);
 };
 
 extern SystemConfig g_SystemConfig;

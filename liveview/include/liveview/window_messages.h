@@ -67,6 +67,10 @@ constexpr w32::UINT WM_RECORDINGENDED = kWindowMessageUserBase + 70;
 // The alarm recorder was told to exit (both parameters 0): the window
 // empties its alarm text.
 constexpr w32::UINT WM_CLEARALARMTEXT = kWindowMessageUserBase + 71;
+// An alarm recording's entry is not in the alarm list (wParam the list's
+// result, kAlarmDbNotWritten or kAlarmDbUnreadable; lParam 0): the window
+// says so in its status bar.
+constexpr w32::UINT WM_ALARMLISTFAILED = kWindowMessageUserBase + 72;
 
 // Posts a message to a window without waiting for it to be handled; FALSE
 // when no window takes it. Callable from any thread.

@@ -269,11 +269,20 @@ class Tooltip : public Control {
     hasLast_ = false;
   }
 
+  // Without TTS_ALWAYSTIP a tip shows only for a window of the active one:
+  // the owner's window itself, a window within it, or a popup it owns (at
+  // any depth), as a tool palette standing beside its inactive-looking
+  // main window is.
   bool Allowed() const {
     if (Style() & TTS_ALWAYSTIP) return true;
-    HWND owner = GetParent(hwnd_);
-    HWND active = GetActiveWindow();
-    return owner != 0 && active != 0 && GetAncestor(owner, GA_ROOT) == GetAncestor(active, GA_ROOT);
+    const HWND active = GetActiveWindow();
+    if (active == 0) return false;
+    const HWND activeRoot = GetAncestor(active, GA_ROOT);
+    // Parents, then owners: GetParent answers a popup's owner.
+    int depth = 0;
+    for (HWND h = GetParent(hwnd_); h != 0 && depth < 64; h = GetParent(h), ++depth)
+      if (h == active || h == activeRoot) return true;
+    return false;
   }
 
   void SetText(Tool* t, const TOOLINFOA& ti) {

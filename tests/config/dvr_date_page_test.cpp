@@ -120,6 +120,23 @@ TEST_F(DvrDatePageTest, ShowsTheReplyAndTheChosenFormat) {
   EXPECT_EQ(Sheet()->m_DvrDatePage.m_fDaylightOn, 0);
 }
 
+// The format list still steps its choice with the wheel after its list was
+// opened and closed, and the date's display follows the format the wheel chose.
+TEST_F(DvrDatePageTest, TheWheelStepsTheFormatAfterTheListWasOpenedAndClosed) {
+  Connect("626M");
+  ReplyWith("/GetDvrDate.cgi", kReply);
+  HWND page = OpenDatePage();
+  ASSERT_NE(page, 0u);
+  Choose(page, 1195, 2);  // opens the list, and Enter closes it
+  ASSERT_EQ(desk_.Find(WC_COMBOLBOX), 0u);
+  EXPECT_EQ(desk_.Text(Item(page, 1480)), "01 - Jun - 2024");
+  const RECT r = desk_.WindowRect(Item(page, 1195));
+  desk_.Wheel(POINT{r.left + 10, (r.top + r.bottom) / 2}, 1);  // away from the user: back one
+  desk_.WaitIdle();
+  EXPECT_EQ(desk_.Text(Item(page, 1195)), "M-D-Y");
+  EXPECT_EQ(desk_.Text(Item(page, 1480)), "Jun - 01 - 2024");
+}
+
 TEST_F(DvrDatePageTest, ValuesOutsideTheListsAndKeyOrder) {
   Connect("626M");
   ReplyWith("/GetDvrDate.cgi",

@@ -269,10 +269,9 @@ class Tooltip : public Control {
     hasLast_ = false;
   }
 
-  // Without TTS_ALWAYSTIP a tip shows only for a window of the active one:
-  // the owner's window itself, a window within it, or a popup it owns (at
-  // any depth), as a tool palette standing beside its inactive-looking
-  // main window is.
+  // Without TTS_ALWAYSTIP a tip shows only while its owner is the active
+  // window, a window within it, or a popup the active window owns (at any
+  // depth): a tool palette beside its active main window shows its tips.
   bool Allowed() const {
     if (Style() & TTS_ALWAYSTIP) return true;
     const HWND active = GetActiveWindow();

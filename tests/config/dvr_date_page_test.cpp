@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "sheet_fixture.h"
 
@@ -118,6 +119,62 @@ TEST_F(DvrDatePageTest, ShowsTheReplyAndTheChosenFormat) {
   EXPECT_FALSE(Checked(page, 1482));
   EXPECT_TRUE(Checked(page, 1483));
   EXPECT_EQ(Sheet()->m_DvrDatePage.m_fDaylightOn, 0);
+}
+
+// The format list still steps its choice with the wheel after its list was
+// opened and closed, and the date's display follows the format the wheel chose.
+TEST_F(DvrDatePageTest, TheWheelStepsTheFormatAfterTheListWasOpenedAndClosed) {
+  Connect("626M");
+  ReplyWith("/GetDvrDate.cgi", kReply);
+  HWND page = OpenDatePage();
+  ASSERT_NE(page, 0u);
+  Choose(page, 1195, 2);  // opens the list, and Enter closes it
+  ASSERT_EQ(desk_.Find(WC_COMBOLBOX), 0u);
+  EXPECT_EQ(desk_.Text(Item(page, 1480)), "01 - Jun - 2024");
+  const RECT r = desk_.WindowRect(Item(page, 1195));
+  desk_.Wheel(POINT{r.left + 10, (r.top + r.bottom) / 2}, 1);  // away from the user: back one
+  desk_.WaitIdle();
+  EXPECT_EQ(desk_.Text(Item(page, 1195)), "M-D-Y");
+  EXPECT_EQ(desk_.Text(Item(page, 1480)), "Jun - 01 - 2024");
+}
+
+// The month shown by name takes typed keys: digits choose the month by its
+// number (a leading zero waits for the second digit, then the day is next),
+// a letter the next month whose name starts with it; the day is cut to the
+// month chosen, and APPLY sets the recorder's clock to the date typed.
+TEST_F(DvrDatePageTest, KeysTypedOnTheMonthShownByName) {
+  Connect("626M");
+  device_->SetClock(2024, 3, 31, 13, 5, 0);
+  device_->SetDateSetting("FORMAT", 0);
+  HWND page = OpenDatePage();
+  ASSERT_NE(page, 0u);
+  const HWND date = Item(page, 1480);
+  ASSERT_EQ(desk_.Text(date), "2024 - Mar - 31");
+  struct Case {
+    const char* keys;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"02", "2024 - Feb - 29"},  // a leap year's February
+      {"d", "2024 - Dec - 29"},
+      {"jJ", "2024 - Jun - 29"},  // January, then June
+      {"x", "2024 - Jun - 29"},   // no month starts with it
+      {"9", "2024 - Sep - 29"},
+      {"13", "2024 - Mar - 29"},  // no 13th month: the last digit alone
+      {"11", "2024 - Nov - 29"},
+      {"0215", "2024 - Feb - 15"},  // the day follows the month's two digits
+  };
+  const RECT r = desk_.WindowRect(date);
+  for (const Case& c : cases) {
+    desk_.Click(date, POINT{8, (r.bottom - r.top) / 2});  // the year
+    desk_.Press(VK_RIGHT);                                // the month
+    desk_.Type(c.keys);
+    EXPECT_EQ(desk_.Text(date), c.shown) << c.keys;
+  }
+  Apply();
+  EXPECT_EQ(ui_->Join(), 0);
+  const std::vector<int> clock = device_->Clock();
+  EXPECT_EQ(std::vector<int>(clock.begin(), clock.begin() + 3), (std::vector<int>{2024, 2, 15}));
 }
 
 TEST_F(DvrDatePageTest, ValuesOutsideTheListsAndKeyOrder) {

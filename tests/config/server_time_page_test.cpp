@@ -137,6 +137,32 @@ TEST_F(ServerTimePageTest, UserModeSendsThePickersPlacedByScale) {
   EXPECT_EQ(device_->RequestCount(), 0u);
 }
 
+// The zone box (with an edit) still steps its zone with the wheel after
+// its list was opened and closed; Sync Time carries the zone the wheel chose.
+TEST_F(ServerTimePageTest, TheWheelStepsTheZoneAfterTheListWasOpenedAndClosed) {
+  Connect("652M");
+  Preset(1, 57, "pool");
+  HWND page = OpenSntpPage();
+  ASSERT_NE(page, 0u);
+  const HWND zones = Item(page, CSNTPPage::kZones);
+  const RECT r = desk_.WindowRect(zones);
+  desk_.Click(POINT{r.right - 8, (r.top + r.bottom) / 2});  // the arrow
+  ASSERT_NE(desk_.Find(WC_COMBOLBOX), 0u);
+  desk_.Press(VK_ESCAPE);
+  ASSERT_EQ(desk_.Find(WC_COMBOLBOX), 0u);
+  const POINT over{r.left + 10, (r.top + r.bottom) / 2};
+  desk_.Wheel(over, -1);  // towards the user: the next zones
+  desk_.Wheel(over, -1);
+  desk_.Wheel(over, 1);
+  desk_.WaitIdle();
+  EXPECT_EQ(Selection(page, CSNTPPage::kZones), 58);
+  EXPECT_EQ(desk_.Text(zones), Items(page, CSNTPPage::kZones)[58]);
+  SyncTime(page);
+  const V sent = Requests("/SyncTime.cgi");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_NE(sent[0].find("&NationID=58&"), std::string::npos) << sent[0];
+}
+
 TEST_F(ServerTimePageTest, FailuresAndRefusals) {
   Connect("652M");
   Preset(1, 57, "pool");

@@ -800,6 +800,58 @@ TEST_P(SensorToolBarPlaceTest, PlacedAsForTheFullSizeAndNeverBelowTheWindow) {
 
 INSTANTIATE_TEST_SUITE_P(StartResolution, SensorToolBarPlaceTest, ::testing::Values(0, 1));
 
+// The sensor toolbar's keys tell what they do when the pointer rests on
+// them, though the toolbar is not the active window (the main window is),
+// and the tip goes when the pointer leaves for the picture.
+TEST_F(MainWindowTest, SensorToolBarKeysShowTheirTips) {
+  emu::DeviceConfig cfg;
+  cfg.model = "830T";
+  cfg.fps = 2;
+  Start(cfg);
+  struct RealClockAfter {
+    ~RealClockAfter() { w32::clock::UseReal(); }
+  } realClockAfter;
+  const w32::HWND bar = desktop_->WaitFor("#32770", "Sensor");
+  ASSERT_NE(bar, 0u);
+  ASSERT_TRUE(desktop_->WaitIdle());
+  ASSERT_NE(w32::GetActiveWindow(), bar);
+  auto tip = [&]() -> w32::HWND {
+    for (w32::HWND h : desktop_->TopLevels()) {
+      char cls[64] = {};
+      w32::GetClassName(h, cls, sizeof cls);
+      if (std::string(cls) == w32::TOOLTIPS_CLASS) return h;
+    }
+    return 0;
+  };
+  struct Case {
+    int id;
+    const char* tip;
+  };
+  for (const Case& c : {Case{8600, "View Full Frame"}, Case{8605, "Zoom Center Quad Frame"},
+                        Case{8607, "Vertical rotate"}}) {
+    const w32::HWND key = w32::GetDlgItem(bar, c.id);
+    ASSERT_NE(key, 0u) << c.id;
+    desktop_->MoveTo(key, w32::POINT{15, 15});
+    desktop_->Advance(600);  // the tip's delay, on the manual clock from here
+    const w32::HWND shown = tip();
+    ASSERT_NE(shown, 0u) << c.id;
+    // The key's own tip, just below the pointer.
+    char text[80] = {};
+    w32::TOOLINFOA ti{};
+    ti.hwnd = bar;
+    ti.uId = static_cast<w32::UINT_PTR>(key);
+    ti.lpszText = text;
+    EXPECT_TRUE(w32::SendMessage(shown, w32::TTM_GETTEXTA, 0, reinterpret_cast<w32::LPARAM>(&ti)));
+    EXPECT_STREQ(text, c.tip);
+    const w32::RECT k = desktop_->WindowRect(key), t = desktop_->WindowRect(shown);
+    EXPECT_EQ(t.top, k.top + 15 + 20) << c.id;
+    const w32::RECT r = desktop_->WindowRect(hwnd_);
+    desktop_->MoveTo(w32::POINT{r.left + 300, r.top + 300});  // the picture
+    desktop_->Advance(200);
+    EXPECT_EQ(tip(), 0u) << c.id;
+  }
+}
+
 // Units without a control panel: a camera channel of a multi-channel
 // recorder collapses an open panel and centres the window; a unit type the
 // tables do not know is such a unit too, not another type's panel.

@@ -60,6 +60,9 @@ class ComboBox : public Control {
     if (!Dropped()) return;
     HWND popup = popup_;
     popup_ = 0;
+    // The dropped list was the visible one: with it gone the box has none,
+    // and the wheel steps the box's choice again.
+    if (list_ == popup) list_ = 0;
     NotifyParent(hwnd_, ok ? CBN_SELENDOK : CBN_SELENDCANCEL);
     if (GetCapture() == popup) ReleaseCapture();
     DestroyWindow(popup);
@@ -546,6 +549,7 @@ LRESULT ComboBox::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (popup_ != 0) {
         HWND p = popup_;
         popup_ = 0;
+        if (list_ == p) list_ = 0;
         if (GetCapture() == p) ReleaseCapture();
         DestroyWindow(p);
       }

@@ -1,6 +1,7 @@
 // Date and time picker and its drop-down calendar.
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -232,7 +233,10 @@ class DateTimePicker : public Control {
           return DefWindowProc(hwnd_, msg, wParam, lParam);
         return 0;
       case WM_CHAR:
-        if (wParam >= '0' && wParam <= '9') TypeDigit(static_cast<int>(wParam - '0'));
+        if (wParam >= '0' && wParam <= '9')
+          TypeDigit(static_cast<int>(wParam - '0'));
+        else if (wParam < 0x80 && std::isalpha(static_cast<int>(wParam)))
+          TypeLetter(static_cast<char>(wParam));
         return 0;
       case WM_GETTEXT: {
         if (wParam == 0 || lParam == 0) return 0;
@@ -446,8 +450,7 @@ class DateTimePicker : public Control {
         }
         t.wYear = static_cast<WORD>(Clamp(value, 1601, 9999));
         break;
-      case Kind::Month:
-        if (f.width >= 3) return;
+      case Kind::Month:  // by number, whether shown as a number or by name
         if (value > 12) value = d;
         t.wMonth = static_cast<WORD>(std::max(value, 1));
         t.wDay = static_cast<WORD>(std::min<int>(t.wDay, MonthLength(t.wYear, t.wMonth)));
@@ -482,6 +485,26 @@ class DateTimePicker : public Control {
     if (full) pending_ = typed_ = 0;
     UserSet(t);
     if (full) MoveField(1);
+  }
+
+  // A letter on a month shown by name moves to the next month (after the
+  // one shown, wrapping) whose name starts with it: "j" goes January, June,
+  // July. Other fields, and a letter no month starts with, change nothing.
+  void TypeLetter(char c) {
+    if (current_ < 0) return;
+    const Field& f = fields_[static_cast<size_t>(current_)];
+    if (f.kind != Kind::Month || f.width < 3) return;
+    pending_ = typed_ = 0;
+    const char want = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (int step = 1; step <= 12; ++step) {
+      const int m = (st_.wMonth - 1 + step) % 12 + 1;
+      if (std::tolower(static_cast<unsigned char>(kMonths[m - 1][0])) != want) continue;
+      SYSTEMTIME t = st_;
+      t.wMonth = static_cast<WORD>(m);
+      t.wDay = static_cast<WORD>(std::min<int>(t.wDay, MonthLength(t.wYear, t.wMonth)));
+      UserSet(t);
+      return;
+    }
   }
 
   bool OnKey(int vk) {

@@ -269,11 +269,19 @@ class Tooltip : public Control {
     hasLast_ = false;
   }
 
+  // Without TTS_ALWAYSTIP a tip shows only while its owner is the active
+  // window, a window within it, or a popup the active window owns (at any
+  // depth): a tool palette beside its active main window shows its tips.
   bool Allowed() const {
     if (Style() & TTS_ALWAYSTIP) return true;
-    HWND owner = GetParent(hwnd_);
-    HWND active = GetActiveWindow();
-    return owner != 0 && active != 0 && GetAncestor(owner, GA_ROOT) == GetAncestor(active, GA_ROOT);
+    const HWND active = GetActiveWindow();
+    if (active == 0) return false;
+    const HWND activeRoot = GetAncestor(active, GA_ROOT);
+    // Parents, then owners: GetParent answers a popup's owner.
+    int depth = 0;
+    for (HWND h = GetParent(hwnd_); h != 0 && depth < 64; h = GetParent(h), ++depth)
+      if (h == active || h == activeRoot) return true;
+    return false;
   }
 
   void SetText(Tool* t, const TOOLINFOA& ti) {

@@ -1,7 +1,8 @@
 // The controls as a user meets them on a real display: a dialog shown by the
 // X11 presenter on a private Xvfb server, with and without a window manager
 // (openbox), driven by XTEST clicks and keys: drop-down lists and the date
-// picker's calendar open, take the mouse and choose; a list's scroll bar
+// picker's calendar open, take the mouse and choose (and the wheel steps a
+// box's choice once its list closed); a list's scroll bar
 // moves its rows; a tooltip shows the tool under the pointer.
 #include <gtest/gtest.h>
 
@@ -411,6 +412,12 @@ TEST_P(X11ControlsTest, KeysOpenMoveInAndChooseFromTheList) {
   ASSERT_TRUE(PumpUntil([&] { return Popup(WC_COMBOLBOX) == 0; }));
   EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 2);
   EXPECT_TRUE(IsWindow(dlg));
+  // With the list closed again, the wheel steps the box's choice.
+  ComboEvents();
+  probe_->Button(5, true);
+  probe_->Button(5, false);
+  ASSERT_TRUE(PumpUntil([&] { return SendMessage(combo, CB_GETCURSEL, 0, 0) == 3; }));
+  EXPECT_EQ(ComboEvents(), std::vector<std::string>{Cmd(kCombo, CBN_SELCHANGE)});
 }
 
 TEST_P(X11ControlsTest, ListDropsAboveWithoutRoomBelow) {

@@ -402,9 +402,9 @@ TEST_P(ClientStalledStartTest, EndsAtOnce) {
   } else {
     ASSERT_EQ(kill(pid_, SIGTERM), 0);
   }
-  // The request's own time-out is 15 s or more: an end bound to it takes
-  // longer than this bound on a hang.
-  const int status = WaitForEnd(10);
+  // The end takes under 2 s; the request's own time-out is 15 s or more,
+  // so an end that waits for it takes far longer than this bound.
+  const int status = WaitForEnd(3);
   ASSERT_NE(status, -1) << "the client still waits for the device\n" << Stderr();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << Stderr();
   EXPECT_EQ(ReadFile(root_ / "prog" / "Setting.ini"), SettingText());

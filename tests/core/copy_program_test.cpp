@@ -76,6 +76,19 @@ class CopyProgramTest : public ::testing::Test {
  protected:
   void SetUp() override { clock::UseManual(); }
   void TearDown() override { clock::UseReal(); }
+  // The copy runs on the dialog's thread, in real time, from the timer's
+  // call on: it has ended once that thread waits for messages again. The
+  // bound only ends a test whose copy never ends.
+  void WaitForTheCopy() { ASSERT_TRUE(desk_.WaitIdle(300000)) << "the copy did not end"; }
+  // Closes the dialog if the test stops before it ended (a failed check),
+  // so that the dialog's thread does not wait for OK meanwhile.
+  struct EndsTheDialog {
+    const HWND& dialog;
+    testkit::UiThread& ui;
+    ~EndsTheDialog() {
+      if (!ui.Done() && dialog != 0 && IsWindow(dialog)) PostMessage(dialog, WM_CLOSE, 0, 0);
+    }
+  };
   CString Key(const char* target, const char* key) {
     char buf[260] = {};
     GetPrivateProfileString("Tolvane", key, "", buf, sizeof(buf),
@@ -87,6 +100,7 @@ class CopyProgramTest : public ::testing::Test {
     CCopyProgramDlg dlg(nullptr, "C:\\prog", target);
     testkit::UiThread ui([&] { return dlg.DoModal(); });
     HWND h = desk_.WaitFor("#32770", "Copy Program");
+    EndsTheDialog end{h, ui};
     ASSERT_NE(h, 0u);
     desk_.WaitIdle();
     EXPECT_EQ(desk_.Text(GetDlgItem(h, 1355)), "  0%");
@@ -94,6 +108,7 @@ class CopyProgramTest : public ::testing::Test {
     desk_.Advance(499);
     EXPECT_FALSE(drive_.Exists("copy/alarm.wav"));
     desk_.Advance(1);
+    WaitForTheCopy();
     EXPECT_EQ(desk_.Text(GetDlgItem(h, 1355)), "100%");
     EXPECT_EQ(SendDlgItemMessage(h, 1354, PBM_GETPOS, 0, 0), 100);
     ASSERT_TRUE(IsWindowEnabled(GetDlgItem(h, IDOK)));
@@ -149,8 +164,10 @@ TEST_F(CopyProgramTest, CopiesTheWholeProgramFolder) {
   drive_.Write("whole/.keep", "");
   testkit::UiThread ui([&] { return dlg.DoModal(); });
   HWND h = desk_.WaitFor("#32770", "Copy Program");
+  EndsTheDialog end{h, ui};
   ASSERT_NE(h, 0u);
   desk_.Advance(500);
+  WaitForTheCopy();
   ASSERT_TRUE(IsWindowEnabled(GetDlgItem(h, IDOK)));
   desk_.Click(GetDlgItem(h, IDOK));
   EXPECT_EQ(ui.Join(), IDOK);

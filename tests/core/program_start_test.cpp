@@ -254,6 +254,18 @@ void CopyThroughTheDialog(const stdfs::path& from, const stdfs::path& to) {
   w32::clock::UseReal();
 }
 
+using Screen = std::vector<std::uint32_t>;
+
+// The part of a screenshot of the whole screen that the login dialog covers.
+Screen LoginDialogPart(const Screen& screen) {
+  Screen out;
+  if (screen.size() != std::size_t(kScreenW) * kScreenH) return out;
+  for (int y = kDialogY; y < kDialogY + kDialogH; ++y)
+    out.insert(out.end(), screen.begin() + std::ptrdiff_t(y) * kScreenW + kDialogX,
+               screen.begin() + std::ptrdiff_t(y) * kScreenW + kDialogX + kDialogW);
+  return out;
+}
+
 std::unique_ptr<emu::Device> StartDeviceBelow10000(emu::DeviceConfig cfg) {
   cfg.max_users = 50;
   for (int attempt = 0; attempt < 50; ++attempt) {
@@ -267,8 +279,6 @@ std::unique_ptr<emu::Device> StartDeviceBelow10000(emu::DeviceConfig cfg) {
   }
   return nullptr;
 }
-
-using Screen = std::vector<std::uint32_t>;
 
 // Waits until the screen has not changed for `quiet` and `ready` holds for
 // it; that screenshot, or an empty one after three minutes (a hang guard).
@@ -314,7 +324,10 @@ Shots RunAndShoot(const stdfs::path& folder, std::uint16_t port) {
     ADD_FAILURE() << folder << ": " << why << "\n" << client.Log();
     return shots;
   }
-  shots.login = x.ScreenPixels(kDialogX, kDialogY, kDialogW, kDialogH);
+  // The dialog's skin shows before the rest of it is drawn: the shot is
+  // taken once the screen stands still.
+  shots.login = LoginDialogPart(StableScreen(
+      x, [&](const Screen&) { return ShowsSkinnedLoginDialog(x, folder, &why); }));
   x.MovePointer(kDialogX + 150, kDialogY + 20);
   x.Key(kXkTab);
   for (const char c : std::string("admin")) x.Key(static_cast<unsigned long>(c));

@@ -319,6 +319,25 @@ bool StopRequested(Progress* progress) {
   return false;
 }
 
+// Waits until libburn's writer of a burn has ended: `endedBefore` is the
+// count of ended writers before the burn was asked for. A writer seen busy
+// surely ends. A drive never seen busy either had a writer so quick that it
+// was done before the first look, or none at all, the write turned down for
+// a reason of libburn's own (the burn then failed from the start): the
+// wait for the end of such a writer is bounded.
+void WaitForWriterEnd(unsigned endedBefore, bool sawBusy, burn_drive* drive) {
+  for (int polls = 0;; ++polls) {
+    DrainMessages();
+    if (S().writersEnded != endedBefore) return;
+    if (!sawBusy && polls >= 500) {
+      LogLine(burn_drive_wrote_well(drive) ? "the drive's writer did not say it ended"
+                                           : "the drive took no write");
+      return;
+    }
+    ::usleep(10000);
+  }
+}
+
 int RunBurn(const BurnJob& job, IsoTrack* track, Progress* progress) {
   const char* volume = track->GetName() ? track->GetName() : "";
   IsoImage* image = nullptr;
@@ -394,15 +413,17 @@ int RunBurn(const BurnJob& job, IsoTrack* track, Progress* progress) {
       burn_write_opts_set_start_byte(opts, off_t(job.startBlock) * kBlock);
     burn_drive_set_speed(drive, 0, 0);
     // libburn refuses a write at once (a message, the drive left idle) while
-    // the worker of an earlier burn on the drive has not yet gone, as a
-    // cancelled burn leaves it for a moment after the drive went idle: the
-    // write is asked again until it is taken, and a write never taken is
-    // a failure, not a success with nothing written.
-    bool started = false;
+    // the worker of an earlier burn on the drive has not yet gone, as it
+    // stays a moment after it said it ended: the write is asked again until
+    // it is taken, and a write never taken is a failure, not a success with
+    // nothing written.
+    DrainMessages();
+    const unsigned writersEnded = S().writersEnded;
+    bool started = false, sawBusy = false;
     for (int attempt = 0; attempt < 500 && !started; ++attempt) {
       const std::size_t logged = S().errorLog.size();
       burn_disc_write(opts, disc);
-      started = burn_drive_get_status(drive, nullptr) != BURN_DRIVE_IDLE;
+      started = sawBusy = burn_drive_get_status(drive, nullptr) != BURN_DRIVE_IDLE;
       if (!started) {
         DrainMessages();
         started = S().errorLog.find("operation is still going on", logged) == std::string::npos;
@@ -415,6 +436,7 @@ int RunBurn(const BurnJob& job, IsoTrack* track, Progress* progress) {
     int lastPercent = -1;
     burn_progress p{};
     while (started && burn_drive_get_status(drive, &p) != BURN_DRIVE_IDLE) {
+      sawBusy = true;
       if (p.sectors > 0) {
         int percent = int(std::min<int64_t>(100, int64_t(p.sector) * 100 / p.sectors));
         if (percent > lastPercent && progress && progress->progress) {
@@ -428,6 +450,10 @@ int RunBurn(const BurnJob& job, IsoTrack* track, Progress* progress) {
       }
       ::usleep(10000);
     }
+    // The drive is idle once the data is written, but the writer still holds
+    // it, the options and the disc until it ends: the head of the session is
+    // rewritten and they are freed only after that.
+    if (started) WaitForWriterEnd(writersEnded, sawBusy, drive);
     if (!started || !burn_drive_wrote_well(drive)) source->cancel(source);
     if (!started) {
       LogLine("the drive did not take the write");

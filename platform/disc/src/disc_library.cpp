@@ -71,8 +71,10 @@ void DrainMessages() {
   int code = 0, errnum = 0, imgid = 0;
   static char text[BURN_MSGS_MESSAGE_LEN];
   char severity[80];
-  while (burn_msgs_obtain(const_cast<char*>("ALL"), &code, text, &errnum, severity) == 1)
+  while (burn_msgs_obtain(const_cast<char*>("ALL"), &code, text, &errnum, severity) == 1) {
+    if (code == kWriterEndedCode) ++S().writersEnded;
     LogLine(std::string(severity) + ": " + text);
+  }
   while (iso_obtain_msgs(const_cast<char*>("ALL"), &code, &imgid, text, severity) == 1)
     LogLine(std::string(severity) + ": " + text);
 }

@@ -50,7 +50,15 @@ struct State {
   std::vector<Drive> drives;
   std::map<void*, Kind> live;
   std::string errorLog;
+  // Writer threads of libburn that said they ended (see kWriterEndedCode).
+  unsigned writersEnded = 0;
 };
+
+// The message libburn's writer thread leaves as its last act on the drive,
+// the burn's options and its disc: after it the thread only leaves libburn's
+// list of workers. The drive reads idle before that, as soon as the data is
+// written, while the thread still goes on.
+constexpr int kWriterEndedCode = 0x00020178;
 
 State& S();
 // Frees one object the library handed out, whatever became of its owner.

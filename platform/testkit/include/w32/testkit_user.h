@@ -38,9 +38,12 @@ class Desktop {
   // ignoring case); 0 when none.
   HWND Find(std::string_view className, std::string_view caption = {}) const;
   // Waits (real time) until such a window exists and is visible, pumping the
-  // caller's own queue; 0 on time-out.
+  // caller's own queue; 0 on time-out. It returns as the window shows: the
+  // bound only ends a test whose window never comes, and is wide, as a
+  // loaded machine may take many seconds to open a window that fetches from
+  // the device first.
   HWND WaitFor(std::string_view className, std::string_view caption = {},
-               DWORD realTimeoutMs = 10000);
+               DWORD realTimeoutMs = 60000);
   // A child (at any depth) by control id; 0 when none.
   HWND Child(HWND parent, int id) const;
   std::vector<HWND> TopLevels() const;  // visible ones, topmost first

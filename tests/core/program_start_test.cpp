@@ -301,6 +301,9 @@ Screen StableScreen(XProbe& x, Ready ready,
   return {};
 }
 
+// A point of the screen off the login dialog and the main window.
+constexpr int kAwayX = 700, kAwayY = 700;
+
 struct Shots {
   Screen login, main, panel;
 };
@@ -324,8 +327,11 @@ Shots RunAndShoot(const stdfs::path& folder, std::uint16_t port) {
     ADD_FAILURE() << folder << ": " << why << "\n" << client.Log();
     return shots;
   }
-  // The dialog's skin shows before the rest of it is drawn: the shot is
-  // taken once the screen stands still.
+  // Each shot is taken with the pointer off the program's windows, so that
+  // no tool tip shows in one run and not in the other (Xvfb starts with the
+  // pointer at the centre of the screen, over the dialog), and once the
+  // screen stands still (the dialog's skin shows before the rest is drawn).
+  x.MovePointer(kAwayX, kAwayY);
   shots.login = LoginDialogPart(StableScreen(
       x, [&](const Screen&) { return ShowsSkinnedLoginDialog(x, folder, &why); }));
   x.MovePointer(kDialogX + 150, kDialogY + 20);
@@ -333,10 +339,20 @@ Shots RunAndShoot(const stdfs::path& folder, std::uint16_t port) {
   for (const char c : std::string("admin")) x.Key(static_cast<unsigned long>(c));
   x.Key(kXkReturn);
   // The main window stands at the top-left corner once the dialog has gone.
+  // It has settled once the rate of the stalled stream shows, two seconds
+  // after the start, with the online users' icon after it, and the
+  // information box names the device in yellow (it showed the address).
   auto mainShown = [](const Screen& s) {
-    return (s[std::size_t(kDialogY + 300) * kScreenW + kDialogX + 150] & 0xFFFFFF) == 0 &&
-           (s[std::size_t(200) * kScreenW + 4] & 0xFFFFFF) != 0;
+    auto at = [&](int px, int py) { return s[std::size_t(py) * kScreenW + px] & 0xFFFFFF; };
+    if (at(kDialogX + 150, kDialogY + 300) != 0 || at(4, 200) == 0) return false;
+    if (at(333, 65) != 0x28A03C) return false;  // the icon's fill
+    for (int py = 0; py < 40; ++py)
+      for (int px = 100; px < 330; ++px)
+        if (at(px, py) == 0xFFFF00) return true;
+    return false;
   };
+  if (StableScreen(x, mainShown).empty()) return shots;
+  x.MovePointer(kAwayX, kAwayY);
   shots.main = StableScreen(x, mainShown);
 
   // The panel opens below the picture with the button under it.
@@ -346,7 +362,7 @@ Shots RunAndShoot(const stdfs::path& folder, std::uint16_t port) {
   // gone again when the screen has stood still for six seconds.
   x.MovePointer(100, 200);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  x.MovePointer(700, 700);
+  x.MovePointer(kAwayX, kAwayY);
   shots.panel = StableScreen(
       x, [](const Screen&) { return true; }, std::chrono::seconds(6));
   return shots;

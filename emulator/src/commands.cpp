@@ -684,10 +684,11 @@ void Device::Impl::HandleRequest(int fd, Request& req, const std::string& leftov
       // The new port is taken; the device stays reachable on the old one.
     }
   }
-  if (reboot_after) ScheduleReboot();
+  const bool replyBeforeReboot = reboot_after && ScheduleReboot(true);
   Notify();
   lock.unlock();
   Reply(fd, req, status, body);
+  if (replyBeforeReboot) ReplySent();
 }
 
 // ---------------------------------------------------------------- firmware
@@ -731,6 +732,7 @@ void Device::Impl::UploadChunk(int fd, const Request& req, Session& s) {
   up.data += req.body;
   ++up.chunks;
   if (req.Param("Reboot") == "1") up.reboot = true;
+  bool replyBeforeReboot = false;
   int status = 200;
   bool complete = false;
   if (up.data.size() >= up.size) {
@@ -738,7 +740,7 @@ void Device::Impl::UploadChunk(int fd, const Request& req, Session& s) {
     ++s.units_to_flash;
     if (up.reboot) {
       s.units_to_flash = 0;
-      ScheduleReboot();
+      replyBeforeReboot = ScheduleReboot(true);
     }
     up = {};
     complete = true;
@@ -757,6 +759,7 @@ void Device::Impl::UploadChunk(int fd, const Request& req, Session& s) {
   Notify();
   lock.unlock();
   if (!dropped) Reply(fd, req, status, "");
+  if (replyBeforeReboot) ReplySent();
 }
 
 void Device::Impl::RawUpload(int fd, const Request& req, std::string data) {
@@ -815,12 +818,13 @@ void Device::Impl::RawUpload(int fd, const Request& req, std::string data) {
                            f);
   };
   Fault refuse, drop;
+  bool replyBeforeReboot = false;
   const bool refused = scripted("fail", &refuse);
   const bool dropped = !refused && scripted("drop", &drop);
   if (complete && !refused) {
     const bool reboot = req.Param("REBOOT") == "1";
     RecordUpload({"raw", req.Param("Type"), data.substr(0, size), reboot});
-    if (reboot) ScheduleReboot();
+    replyBeforeReboot = reboot && ScheduleReboot(true);
   }
   Notify();
   lock.unlock();
@@ -828,6 +832,7 @@ void Device::Impl::RawUpload(int fd, const Request& req, std::string data) {
     detail::SendAll(fd, detail::BuildReply(refuse.status ? refuse.status : 500, ""));
   else if (complete && !dropped)
     detail::SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+  if (replyBeforeReboot) ReplySent();
 }
 
 }  // namespace emu

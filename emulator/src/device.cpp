@@ -319,19 +319,30 @@ std::vector<Fault> Device::Impl::TakeAll(Fault::Kind kind) {
   return taken;
 }
 
-void Device::Impl::ScheduleReboot() {
+bool Device::Impl::ScheduleReboot(bool replyPending) {
   // Called with `mu` held. The reboot runs on a thread of its own so that the
   // connection that asked for it can finish its reply first.
-  if (rebooting || stopping) return;
+  if (rebooting || stopping) return false;
   rebooting = true;
+  reboot_reply_pending = replyPending;
   // A previous reboot has finished (it cleared `rebooting` under `mu`).
   if (reboot_thread.joinable()) reboot_thread.join();
   reboot_thread = std::thread([this] { RebootBody(); });
+  return true;
+}
+
+void Device::Impl::ReplySent() {
+  std::lock_guard lock(mu);
+  reboot_reply_pending = false;
+  Notify();
 }
 
 void Device::Impl::RebootBody() {
   std::unique_lock lock(mu);
-  // Give the reply of the asking connection a moment to leave.
+  // The device goes down once the asking connection's reply has been sent
+  // (however long a loaded machine takes to send it), and a moment later, so
+  // that it leaves before the connections close.
+  changed.wait(lock, [&] { return stopping || !reboot_reply_pending; });
   if (!WaitMs(lock, 50)) return;
   for (auto& l : listeners) ::close(l.fd);
   listeners.clear();

@@ -117,6 +117,7 @@ struct Device::Impl {
   bool stream_gate_open = false;  // OpenStreamGate
   int reboots = 0;
   bool rebooting = false;
+  bool reboot_reply_pending = false;  // the answer of the request asking for it
   // Gone down by a reboot (listeners closed, sessions forgotten) until it
   // listens again: a request that slipped in before gets no answer.
   bool down = false;
@@ -149,7 +150,11 @@ struct Device::Impl {
   void RecordUpload(UploadedUnit unit);
   bool WaitMs(std::unique_lock<std::mutex>& lock, int ms);  // false when stopping
   void AddListener(uint16_t port);
-  void ScheduleReboot();
+  // Call with `mu` held. `replyPending`: the asking connection still has its
+  // answer to send; the device goes down once ReplySent() says it went.
+  // True when this call scheduled the reboot.
+  bool ScheduleReboot(bool replyPending = false);
+  void ReplySent();
   void RebootBody();
   void ShutdownConnections();
   // Keeps a connection open without a word until the peer closes it (or the

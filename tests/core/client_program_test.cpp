@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "../eventually.h"
 #include "archive/record_file.h"
 #include "emu/device.h"
 #include "emu/faults.h"
@@ -45,17 +46,7 @@ std::string ReadFile(const fs::path& p) {
   return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
-// Polls `done` for up to `seconds` of real time (a bound for a hang, not a
-// measure of speed).
-template <typename F>
-bool Eventually(F done, int seconds = 60) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(50ms);
-  }
-  return true;
-}
+using testsupport::Eventually;
 
 // A clip as the player reads it: the header's frame count, the index
 // trailer's count behind the frames, and an index entry per frame that

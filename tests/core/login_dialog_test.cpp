@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "../eventually.h"
 #include "../shown_skin.h"
 #include "../window_thread_calls.h"
 #include "config/upgrade_fw_dlg.h"
@@ -344,7 +345,7 @@ TEST_F(LoginDialogTest, BusyAndUnsupportedDevicesShowTheirText) {
     desk_.Type("admin");
     desk_.Press(VK_RETURN);
     ASSERT_TRUE(device_->WaitForPath("/Login.cgi", std::chrono::seconds(10)));
-    for (int i = 0; i < 200 && !MessageShown(); ++i) desk_.WaitIdle(100);
+    EXPECT_TRUE(testsupport::Eventually([&] { return MessageShown(); }));
     desk_.Press(VK_ESCAPE);
     EXPECT_EQ(ui->Join(), 2);
     EXPECT_EQ(message_, c.text);
@@ -373,8 +374,7 @@ TEST_F(LoginDialogTest, RefusedLoginShowsItsTextAndNoProgressBar) {
   for (int attempt = 0; attempt < 3; ++attempt) {
     OnUi([&] { dialog_->m_bShowMessage = 0; });
     desk_.Press(VK_RETURN);
-    for (int i = 0; i < 200 && !MessageShown(); ++i) desk_.WaitIdle(100);
-    ASSERT_TRUE(MessageShown());
+    ASSERT_TRUE(testsupport::Eventually([&] { return MessageShown(); }));
     EXPECT_EQ(std::string(dialog_->m_strMessage), "Login procedure failed");
     desk_.WaitIdle();
     EXPECT_TRUE(textWithoutBar()) << "attempt " << attempt;

@@ -332,8 +332,8 @@ Shots RunAndShoot(const stdfs::path& folder, std::uint16_t port) {
   // pointer at the centre of the screen, over the dialog), and once the
   // screen stands still (the dialog's skin shows before the rest is drawn).
   x.MovePointer(kAwayX, kAwayY);
-  shots.login = LoginDialogPart(StableScreen(
-      x, [&](const Screen&) { return ShowsSkinnedLoginDialog(x, folder, &why); }));
+  shots.login = LoginDialogPart(
+      StableScreen(x, [&](const Screen&) { return ShowsSkinnedLoginDialog(x, folder, &why); }));
   x.MovePointer(kDialogX + 150, kDialogY + 20);
   x.Key(kXkTab);
   for (const char c : std::string("admin")) x.Key(static_cast<unsigned long>(c));

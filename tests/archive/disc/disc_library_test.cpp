@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <fstream>
 #include <mutex>
-#include <thread>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include "archive/disc_burner.h"
 #include "config/file_open_dialog.h"
@@ -322,11 +322,11 @@ namespace writer_watch {
 std::mutex lock;
 std::condition_variable changed;
 bool watching = false;
-std::thread::id burner;        // the thread that asked for the write
-void* drive = nullptr;         // the drive of its options
-bool parked = false;           // the writer waits at its free
-bool released = false;         // the burning thread called libburn since
-std::vector<std::string> uses; // calls made while the writer was parked
+std::thread::id burner;         // the thread that asked for the write
+void* drive = nullptr;          // the drive of its options
+bool parked = false;            // the writer waits at its free
+bool released = false;          // the burning thread called libburn since
+std::vector<std::string> uses;  // calls made while the writer was parked
 
 template <class Fn>
 Fn Real(const char* name) {

@@ -16,6 +16,7 @@
 #include <thread>
 #include <utility>
 
+#include "../eventually.h"
 #include "core/app_state.h"
 #include "core/login_exchange.h"
 #include "core/process_threads.h"
@@ -33,17 +34,7 @@
 
 namespace liveview_test {
 
-// Polls `done` for up to `seconds` of real time: a guard against a hang,
-// long enough that a loaded machine never reaches it.
-template <typename F>
-bool Eventually(F done, int seconds = 180) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
+using testsupport::Eventually;
 
 struct Options {
   const char* user = "admin";

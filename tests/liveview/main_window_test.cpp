@@ -247,6 +247,9 @@ TEST_F(MainWindowTest, EveryClickOnAnotherChannelAsksForIt) {
   cfg.fps = 10;
   cfg.faults.push_back(emu::ParseFault("stream mode=stall at=2"));  // no channel change shows
   Start(cfg);
+  // The stream has sent its two frames and stalls: a click before that could
+  // let the second frame already show the channel asked for.
+  ASSERT_TRUE(device_->WaitForFrames(2, std::chrono::seconds(180)));
   device_->ClearRequestLog();
   auto requests = [&] {
     int n = 0;

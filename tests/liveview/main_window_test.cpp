@@ -54,6 +54,16 @@ using liveview_test::Options;
 using w32::testkit::Desktop;
 using w32::testkit::UiThread;
 
+// The tool tip window on the screen, or 0.
+w32::HWND ShownTip(const Desktop& desktop) {
+  for (w32::HWND h : desktop.TopLevels()) {
+    char cls[64] = {};
+    w32::GetClassName(h, cls, sizeof cls);
+    if (std::string(cls) == w32::TOOLTIPS_CLASS) return h;
+  }
+  return 0;
+}
+
 // ---- start, layout rows, buttons by model and level ----
 
 struct StartCase {
@@ -818,14 +828,7 @@ TEST_F(MainWindowTest, SensorToolBarKeysShowTheirTips) {
   ASSERT_NE(bar, 0u);
   ASSERT_TRUE(desktop_->WaitIdle());
   ASSERT_NE(w32::GetActiveWindow(), bar);
-  auto tip = [&]() -> w32::HWND {
-    for (w32::HWND h : desktop_->TopLevels()) {
-      char cls[64] = {};
-      w32::GetClassName(h, cls, sizeof cls);
-      if (std::string(cls) == w32::TOOLTIPS_CLASS) return h;
-    }
-    return 0;
-  };
+  auto tip = [&] { return ShownTip(*desktop_); };
   struct Case {
     int id;
     const char* tip;
@@ -910,14 +913,7 @@ TEST_F(MainWindowTest, TheWindowsTipGoesWhenThePointerLeavesTheWindow) {
   struct RealClockAfter {
     ~RealClockAfter() { w32::clock::UseReal(); }
   } realClockAfter;
-  auto tip = [&]() -> w32::HWND {
-    for (w32::HWND h : desktop_->TopLevels()) {
-      char cls[64] = {};
-      w32::GetClassName(h, cls, sizeof cls);
-      if (std::string(cls) == w32::TOOLTIPS_CLASS) return h;
-    }
-    return 0;
-  };
+  auto tip = [&] { return ShownTip(*desktop_); };
   const w32::RECT r = desktop_->WindowRect(hwnd_);
   desktop_->MoveTo(w32::POINT{r.left + 300, r.top + 300});
   desktop_->Advance(600);  // the tip's delay, on the manual clock from here

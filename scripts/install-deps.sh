@@ -10,7 +10,7 @@ PACKAGES=(
   libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev libfreetype-dev fonts-liberation
   fonts-dejavu-core libx11-dev libasound2-dev iproute2 clang libclang-rt-14-dev llvm-14
   libxext-dev libxtst-dev xvfb xdotool libburn-dev libisofs-dev genisoimage pkg-config
-  openbox x11-utils
+  openbox x11-utils ccache
 )
 
 missing=()

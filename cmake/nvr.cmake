@@ -12,6 +12,17 @@ function(nvr_add_subfolders)
   endforeach()
 endfunction()
 
+# Options of the test programs' own code. In the sanitizer trees it is
+# compiled without optimisation (the libraries it tests keep theirs):
+# optimising the expansions of the test macros under the sanitizers took a
+# third of the AddressSanitizer tree's compile, and the tests spend their
+# time in the libraries and in waits, not in their own code.
+function(nvr_test_code_options target)
+  if(NVR_SANITIZE STREQUAL "address" OR NVR_SANITIZE STREQUAL "thread")
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+endfunction()
+
 # nvr_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...])
 # One GoogleTest executable, run by CTest as one test. When NVR_TEST_LABEL
 # is set, tests without that label are not created at all.
@@ -23,6 +34,8 @@ function(nvr_add_test name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock nvr_test_main Threads::Threads)
+  nvr_test_code_options(${name})
+  target_precompile_headers(${name} REUSE_FROM nvr_test_main)
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   set_tests_properties(${name} PROPERTIES TIMEOUT 600)
   if(T_LABELS)

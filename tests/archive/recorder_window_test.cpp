@@ -481,7 +481,7 @@ TEST_F(RecorderWindowTest, AnAlarmMovesADamagedListAsideAndStartsTheNewListWithI
 // short one, and OK leaves that list as it is: the entry stays listed, and
 // the page shows it when it is opened again.
 TEST_F(RecorderWindowTest, AnAlarmListedWhileThePageSaysTheShortListIsUnreadableStaysListed) {
-  w32::clock::UseManual();  // no image time-out while the stream pauses
+  w32::clock::UseManual();                  // no image time-out while the stream pauses
   w32::SetMessageBoxAppName("nvr-client");  // the page's box, told from the sheet
   app_.C_SettingINI.m_strProgramPath = "C:\\prog\\";
   drive_.Write("prog/AlarmData.dat", std::string("\x87\x99", 2));
@@ -511,14 +511,15 @@ TEST_F(RecorderWindowTest, AnAlarmListedWhileThePageSaysTheShortListIsUnreadable
   EXPECT_EQ(w32::fs::ResolvePath(list[0].szPath), clip);
   EXPECT_EQ(list[0].dwFrames, archive_test::ReadRecording(clip).headerCount);
 
-  Click(IDC_SYSTEM_CONFIG);  // the sheet goes
+  ClickOffCentre(IDC_SYSTEM_CONFIG);  // the sheet goes; the next click opens it again
   const w32::HWND page = OpenAlarmList();
   ASSERT_NE(page, 0u);
   const w32::HWND rows = desktop_->Child(page, 1364);
   ASSERT_EQ(w32::SendMessage(rows, w32::LVM_GETITEMCOUNT, 0, 0), 1);
   EXPECT_EQ(Cell(rows, 0, 3), std::to_string(list[0].dwFrames));
   EXPECT_EQ(desktop_->Text(desktop_->Child(page, 1040)), std::string(list[0].szPath));
-  Click(IDC_SYSTEM_CONFIG);
+  ClickOffCentre(IDC_SYSTEM_CONFIG);  // the sheet goes
+  EXPECT_EQ(desktop_->Find("#32770", "System setting"), 0u);
   EXPECT_EQ(boxes_.Count(), 1u);
   const std::string status(dlg_->StatusText());
   EXPECT_EQ(status.find("alarm database"), std::string::npos) << status;

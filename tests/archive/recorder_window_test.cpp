@@ -156,6 +156,22 @@ class RecorderWindowTest : public liveview_test::MainWindowTest {
     EXPECT_TRUE(r.indexMatches);
     return clip;
   }
+  // The alarm list holds the one entry of `clip`, and the Alarm List page
+  // opened with SYSTEM CONFIG shows it; the sheet is closed again.
+  void ExpectTheOneEntryListedAndShown(const std::string& clip) {
+    const auto list = AlarmList();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(w32::fs::ResolvePath(list[0].szPath), clip);
+    EXPECT_EQ(list[0].dwFrames, archive_test::ReadRecording(clip).headerCount);
+    const w32::HWND page = OpenAlarmList();
+    ASSERT_NE(page, 0u);
+    const w32::HWND rows = desktop_->Child(page, 1364);
+    ASSERT_EQ(w32::SendMessage(rows, w32::LVM_GETITEMCOUNT, 0, 0), 1);
+    EXPECT_EQ(Cell(rows, 0, 3), std::to_string(list[0].dwFrames));
+    EXPECT_EQ(desktop_->Text(desktop_->Child(page, 1040)), std::string(list[0].szPath));
+    ClickOffCentre(IDC_SYSTEM_CONFIG);  // the sheet goes
+    EXPECT_EQ(desktop_->Find("#32770", "System setting"), 0u);
+  }
   // The text of a cell of the Alarm List page's list.
   std::string Cell(w32::HWND rows, int row, int column) {
     char text[300] = {};
@@ -457,20 +473,9 @@ TEST_F(RecorderWindowTest, AnAlarmMovesADamagedListAsideAndStartsTheNewListWithI
   ASSERT_FALSE(clip.empty());
 
   EXPECT_EQ(drive_.Read("prog/AlarmData-damaged.dat"), damaged);
-  const auto list = AlarmList();
-  ASSERT_EQ(list.size(), 1u);
-  EXPECT_EQ(w32::fs::ResolvePath(list[0].szPath), clip);
-  EXPECT_EQ(list[0].dwFrames, archive_test::ReadRecording(clip).headerCount);
   const std::string status(dlg_->StatusText());
   EXPECT_EQ(status.find("alarm database"), std::string::npos) << status;
-
-  const w32::HWND page = OpenAlarmList();
-  ASSERT_NE(page, 0u);
-  const w32::HWND rows = desktop_->Child(page, 1364);
-  ASSERT_EQ(w32::SendMessage(rows, w32::LVM_GETITEMCOUNT, 0, 0), 1);
-  EXPECT_EQ(Cell(rows, 0, 3), std::to_string(list[0].dwFrames));
-  EXPECT_EQ(desktop_->Text(desktop_->Child(page, 1040)), std::string(list[0].szPath));
-  Click(IDC_SYSTEM_CONFIG);  // the sheet goes
+  ExpectTheOneEntryListedAndShown(clip);
   EXPECT_EQ(drive_.Read("prog/AlarmData-damaged.dat"), damaged);
   EXPECT_FALSE(drive_.Exists("prog/AlarmData-damaged_2.dat"));
   for (const auto& t : boxes_.Texts()) ADD_FAILURE() << t;
@@ -506,20 +511,8 @@ TEST_F(RecorderWindowTest, AnAlarmListedWhileThePageSaysTheShortListIsUnreadable
   ASSERT_TRUE(w32::testkit::ClickButton(*desktop_, box, "OK"));
   ASSERT_TRUE(desktop_->WaitIdle());
   ASSERT_EQ(desktop_->Find("#32770", "nvr-client"), 0u);
-  const auto list = AlarmList();
-  ASSERT_EQ(list.size(), 1u);
-  EXPECT_EQ(w32::fs::ResolvePath(list[0].szPath), clip);
-  EXPECT_EQ(list[0].dwFrames, archive_test::ReadRecording(clip).headerCount);
-
   ClickOffCentre(IDC_SYSTEM_CONFIG);  // the sheet goes; the next click opens it again
-  const w32::HWND page = OpenAlarmList();
-  ASSERT_NE(page, 0u);
-  const w32::HWND rows = desktop_->Child(page, 1364);
-  ASSERT_EQ(w32::SendMessage(rows, w32::LVM_GETITEMCOUNT, 0, 0), 1);
-  EXPECT_EQ(Cell(rows, 0, 3), std::to_string(list[0].dwFrames));
-  EXPECT_EQ(desktop_->Text(desktop_->Child(page, 1040)), std::string(list[0].szPath));
-  ClickOffCentre(IDC_SYSTEM_CONFIG);  // the sheet goes
-  EXPECT_EQ(desktop_->Find("#32770", "System setting"), 0u);
+  ExpectTheOneEntryListedAndShown(clip);
   EXPECT_EQ(boxes_.Count(), 1u);
   const std::string status(dlg_->StatusText());
   EXPECT_EQ(status.find("alarm database"), std::string::npos) << status;
@@ -557,9 +550,7 @@ TEST_F(RecorderWindowTest, AnAlarmWhoseFileCannotBeCreatedIsSaidInTheStatusBar) 
   device_->OpenStreamGate();
   const std::string clip = RecordedAlarm(250);
   ASSERT_FALSE(clip.empty());
-  const auto list = AlarmList();
-  ASSERT_EQ(list.size(), 1u);
-  EXPECT_EQ(w32::fs::ResolvePath(list[0].szPath), clip);
+  ExpectTheOneEntryListedAndShown(clip);
   for (const auto& t : boxes_.Texts()) ADD_FAILURE() << t;
 }
 

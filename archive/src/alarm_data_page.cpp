@@ -144,18 +144,9 @@ int AlarmDataPage::LoadAlarmList() {
   g_SystemConfig.m_strAlarmDBPath = path;
   HANDLE f = INVALID_HANDLE_VALUE;
   AlarmDbHeader header = {};
-  switch (g_SystemConfig.AlarmDB_OpenList(path, &f, &header)) {
-    case AlarmDbFile::kMissing: {
-      f = CreateFile(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                     nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, 0);
-      if (f != INVALID_HANDLE_VALUE) {
-        const AlarmDbHeader empty = {kAlarmDbMagic, 0};
-        DWORD written = 0;
-        WriteFile(f, &empty, sizeof empty, &written, nullptr);
-        CloseHandle(f);
-      }
-      [[fallthrough]];
-    }
+  // A missing list is created empty by the opener, under the list's lock.
+  switch (g_SystemConfig.AlarmDB_OpenList(path, &f, &header, true)) {
+    case AlarmDbFile::kMissing:
     case AlarmDbFile::kNotOpened:
       // Something that cannot be opened is left as it is: an empty list.
       g_SystemConfig.AlarmDB_FreeBuffer();
@@ -163,11 +154,11 @@ int AlarmDataPage::LoadAlarmList() {
       UpdateData(FALSE);
       return 1;
     case AlarmDbFile::kShort:
-      // Too short for a header, it holds no entry.
+      // Too short for a header, it holds no entry. It is kept: the recorder
+      // writes its new list over it, maybe while the box is up.
       CloseHandle(f);
       g_SystemConfig.AlarmDB_FreeBuffer();
       MessageBox(kReadFailed);
-      DeleteFile(path);
       return 0;
     case AlarmDbFile::kUnreadable:
       // A read error: the list may be whole and readable later, so it is kept.

@@ -50,9 +50,11 @@ int CAlarmRecord::StartRecord(CString& folder, w32::BYTE /*unused*/) {
   if (!m_File.OpenFile(folder)) {
     std::fputs("@@@@@@@@@@@ Open record file failed,error @@@@@@@@@@@@ \n", stdout);
     std::fflush(stdout);
-    // This alarm goes unrecorded. The parser's stop at its end finds no file
-    // and makes the recorder ready for the next alarm at once.
+    // This alarm goes unrecorded, and the main window says so. The parser's
+    // stop at its end finds no file and makes the recorder ready for the
+    // next alarm at once.
     w32::InterlockedExchange(&m_fTriggered, 1);
+    if (AlarmNotRecordedFn report = s_pfnAlarmNotRecorded.load()) report();
     return 0;
   }
   StoreHandle(m_hRecordFile, m_File.m_hRecordFile);

@@ -17,11 +17,16 @@ SystemConfig g_SystemConfig;
 namespace {
 constexpr w32::DWORD kRecordBytes = sizeof(AlarmDbRecord);
 
-// Opens the list for reading and writing, shared, only when it exists.
+// Opens or creates the list, as `disposition` says, for reading and writing, shared.
 w32::HANDLE OpenList(const char* path, w32::DWORD disposition) {
   return w32::CreateFile(path, w32::GENERIC_READ | w32::GENERIC_WRITE,
                          w32::FILE_SHARE_READ | w32::FILE_SHARE_WRITE, nullptr, disposition,
                          w32::FILE_ATTRIBUTE_NORMAL, 0);
+}
+// Opens an existing list for reading only, shared.
+w32::HANDLE OpenListForReading(const char* path) {
+  return w32::CreateFile(path, w32::GENERIC_READ, w32::FILE_SHARE_READ | w32::FILE_SHARE_WRITE,
+                         nullptr, w32::OPEN_EXISTING, w32::FILE_ATTRIBUTE_NORMAL, 0);
 }
 bool ReadAt(w32::HANDLE h, w32::DWORD offset, void* buf, w32::DWORD n) {
   w32::DWORD got = 0;
@@ -94,9 +99,19 @@ void SystemConfig::AlarmDB_StampStartTime(const w32::SYSTEMTIME& time) {
 }
 
 AlarmDbFile SystemConfig::AlarmDB_OpenList(const CString& path, w32::HANDLE* file,
-                                           AlarmDbHeader* header) {
+                                           AlarmDbHeader* header, bool createMissing) {
   Lock();
   const AlarmDbFile found = OpenListLocked(path, file, header);
+  if (found == AlarmDbFile::kMissing && createMissing) {
+    // Under the lock, and only where nothing is: a list the recorder or
+    // another program wrote meanwhile is never replaced by an empty one.
+    const w32::HANDLE h = OpenList(path, w32::CREATE_NEW);
+    if (h != w32::INVALID_HANDLE_VALUE) {
+      const AlarmDbHeader empty = {kAlarmDbMagic, 0};
+      WriteAt(h, 0, &empty, sizeof empty);
+      w32::CloseHandle(h);
+    }
+  }
   Unlock();
   return found;
 }
@@ -106,6 +121,9 @@ AlarmDbFile SystemConfig::OpenListLocked(const CString& path, w32::HANDLE* file,
   *file = w32::INVALID_HANDLE_VALUE;
   *header = {};
   w32::HANDLE h = OpenList(path, w32::OPEN_EXISTING);
+  // A list that cannot be written (read-only, or held by another program
+  // that shares no writing) is still read: its writes fail and are said.
+  if (h == w32::INVALID_HANDLE_VALUE) h = OpenListForReading(path);
   if (h == w32::INVALID_HANDLE_VALUE)
     return FileExists(path) ? AlarmDbFile::kNotOpened : AlarmDbFile::kMissing;
   w32::DWORD got = 0;
@@ -238,6 +256,12 @@ int SystemConfig::AlarmDB_SaveFile() {
   AlarmDbHeader header = {};
   std::vector<AlarmDbRecord> records;
   w32::HANDLE h = OpenList(path, w32::OPEN_EXISTING);
+  if (h == w32::INVALID_HANDLE_VALUE && FileExists(path)) {
+    // A list that cannot be written (read-only, held by another program) is
+    // not replaced: the changes stay marked for the next save.
+    Unlock();
+    return 0;
+  }
   if (h != w32::INVALID_HANDLE_VALUE) {
     existed = true;
     if (ReadAt(h, 0, &header, sizeof header)) {

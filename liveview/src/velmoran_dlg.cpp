@@ -152,6 +152,7 @@ ON_MESSAGE(WM_CHANNELREQUESTFAILED, &CVelmoranDlg::OnChannelRequestFailed)
 ON_MESSAGE(WM_RECORDINGENDED, &CVelmoranDlg::OnRecordingEnded)
 ON_MESSAGE(WM_CLEARALARMTEXT, &CVelmoranDlg::OnClearAlarmText)
 ON_MESSAGE(WM_ALARMLISTFAILED, &CVelmoranDlg::OnAlarmListFailed)
+ON_MESSAGE(WM_ALARMNOTRECORDED, &CVelmoranDlg::OnAlarmNotRecorded)
 // BEGIN device-control message map entries
 ON_BN_CLICKED(8250, &CVelmoranDlg::OnDvrKeyCh1)
 ON_BN_CLICKED(8251, &CVelmoranDlg::OnDvrKeyCh2)

@@ -219,6 +219,8 @@ void CVelmoranDlg::InstallRecorderHooks() {
     PostWindowMessage(g_RecorderReportWindow.load(), WM_ALARMLISTFAILED,
                       w32::WPARAM(w32::INT_PTR(result)), 0);
   });
+  CAlarmRecord::s_pfnAlarmNotRecorded.store(
+      [] { PostWindowMessage(g_RecorderReportWindow.load(), WM_ALARMNOTRECORDED, 0, 0); });
 }
 
 w32::LRESULT CVelmoranDlg::OnRecordingEnded(w32::WPARAM recorder, w32::LPARAM writeFailed) {
@@ -230,6 +232,11 @@ w32::LRESULT CVelmoranDlg::OnRecordingEnded(w32::WPARAM recorder, w32::LPARAM wr
 w32::LRESULT CVelmoranDlg::OnAlarmListFailed(w32::WPARAM result, w32::LPARAM) {
   SetFailureText(int(w32::INT_PTR(result)) == kAlarmDbUnreadable ? kAlarmDbReadFailedText
                                                                  : kAlarmDbWriteFailedText);
+  return 0;
+}
+
+w32::LRESULT CVelmoranDlg::OnAlarmNotRecorded(w32::WPARAM, w32::LPARAM) {
+  SetFailureText(CAlarmRecord::kNotRecordedText);
   return 0;
 }
 

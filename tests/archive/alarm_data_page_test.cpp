@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstring>
@@ -218,11 +219,13 @@ TEST_F(AlarmPageTest, AListThatCannotBeRewrittenIsKeptAndTheOperatorTold) {
   EXPECT_EQ(boxes_.Count(), 2u);
 }
 
-TEST_F(AlarmPageTest, AListWithoutAWholeHeaderIsDeleted) {
+// A list too short for its header holds no entry: the page says it cannot
+// be read and leaves it to the recorder, which writes its new list over it.
+TEST_F(AlarmPageTest, AListWithoutAWholeHeaderIsSaidAndKept) {
   env_.Drive().Write("prog/AlarmData.dat", std::string("\x87", 1));
   Open();
   EXPECT_EQ(Rows(), 0);
-  EXPECT_FALSE(std::filesystem::exists(env_.Drive().Path("prog/AlarmData.dat")));
+  EXPECT_EQ(env_.Drive().Read("prog/AlarmData.dat"), std::string("\x87", 1));
   ASSERT_EQ(boxes_.Count(), 1u);
   EXPECT_EQ(boxes_.At(0).text, "Read alarm database file is failed");
   Press(1068);  // nothing to delete
@@ -296,6 +299,30 @@ TEST_F(AlarmListSheetTest, AListWithoutItsMarkerIsMovedAsideWhole) {
   desk_.WaitIdle();
   EXPECT_EQ(drive_.Read("prog/AlarmData.dat"), std::string("\x87\x99\x00\x00", 4));
   EXPECT_EQ(boxes_.Count(), 0u);
+}
+
+// A list that cannot be written (read-only) is shown as it is; only a
+// Delete or Clear All, which cannot be written, is said, and the list stays.
+TEST_F(AlarmListSheetTest, AReadOnlyListIsShownAndOnlyItsWritesAreSaid) {
+  Connect("652M");
+  for (const char* f : {"rec/a1.qmk", "rec/a2.qmk"}) drive_.Write(f, "x");
+  const std::string list = Db(2, {"C:\\rec\\a1.qmk", "C:\\rec\\a2.qmk"});
+  drive_.Write("prog/AlarmData.dat", list);
+  ASSERT_EQ(::chmod(drive_.Path("prog/AlarmData.dat").c_str(), 0444), 0);
+  const HWND page = OpenAlarmList();
+  ASSERT_NE(page, 0u);
+  const HWND rows = Item(page, 1364);
+  ASSERT_EQ(RowCount(rows), 2);
+  EXPECT_EQ(Text(page, 1040), "C:\\rec\\a1.qmk");
+  EXPECT_EQ(boxes_.Count(), 0u);
+  desk_.Click(Item(page, 1068));  // Delete, the first row selected
+  desk_.WaitIdle();
+  desk_.Click(Item(page, 1365));  // Clear All
+  desk_.WaitIdle();
+  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>(2, "Write alarm database file is failed"));
+  EXPECT_EQ(RowCount(rows), 2);
+  EXPECT_EQ(drive_.Read("prog/AlarmData.dat"), list);
+  EXPECT_FALSE(drive_.Exists("prog/AlarmData.dat.new"));
 }
 
 // Play with no player program in the program folder: the box that says so

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../liveview/main_window_fixture.h"
+#include "archive/alarm_record.h"
 #include "archive/recorder_resources.h"
 #include "archive/system_config.h"
 #include "archive_test_util.h"
@@ -25,6 +26,7 @@
 #include "w32/controls.h"
 #include "w32/fs.h"
 #include "w32/kernel.h"
+#include "w32/msgbox.h"
 #include "w32/testkit_fs.h"
 #include "w32/testkit_media.h"
 
@@ -70,6 +72,7 @@ class RecorderWindowTest : public liveview_test::MainWindowTest {
   void TearDown() override {
     w32::clock::UseReal();  // the stop steps wait real milliseconds
     MainWindowTest::TearDown();
+    w32::SetMessageBoxAppName("");
   }
   // The record button's image as the window last set it, 0 idle and 1
   // recording: its tooltip is asked of the window's thread, which sets it
@@ -106,6 +109,24 @@ class RecorderWindowTest : public liveview_test::MainWindowTest {
     }
     return items;
   }
+  // Clicks the item of the settings sheet's page tree captioned `text`, as
+  // the operator does (its branch opened first); the test goes on while a
+  // box the page shows is up.
+  bool ClickTreeItem(const char* text) {
+    CTreeCtrl* tree = app_.p_SystemSheet ? app_.p_SystemSheet->GetTreeControl() : nullptr;
+    if (!tree) return false;
+    for (w32::HTREEITEM root = tree->GetRootItem(); root; root = tree->GetNextSiblingItem(root)) {
+      tree->Expand(root, w32::TVE_EXPAND);
+      for (w32::HTREEITEM c = tree->GetChildItem(root); c; c = tree->GetNextSiblingItem(c)) {
+        w32::RECT r{};
+        if (std::string(tree->GetItemText(c)) != text || !tree->GetItemRect(c, &r, w32::TRUE))
+          continue;
+        desktop_->Click(tree->m_hWnd, w32::POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+        return true;
+      }
+    }
+    return false;
+  }
   // The settings sheet's "Alarm List" page, opened with SYSTEM CONFIG.
   w32::HWND OpenAlarmList() {
     Click(IDC_SYSTEM_CONFIG);
@@ -134,6 +155,22 @@ class RecorderWindowTest : public liveview_test::MainWindowTest {
     EXPECT_EQ(r.trailerCount, r.headerCount);
     EXPECT_TRUE(r.indexMatches);
     return clip;
+  }
+  // The alarm list holds the one entry of `clip`, and the Alarm List page
+  // opened with SYSTEM CONFIG shows it; the sheet is closed again.
+  void ExpectTheOneEntryListedAndShown(const std::string& clip) {
+    const auto list = AlarmList();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(w32::fs::ResolvePath(list[0].szPath), clip);
+    EXPECT_EQ(list[0].dwFrames, archive_test::ReadRecording(clip).headerCount);
+    const w32::HWND page = OpenAlarmList();
+    ASSERT_NE(page, 0u);
+    const w32::HWND rows = desktop_->Child(page, 1364);
+    ASSERT_EQ(w32::SendMessage(rows, w32::LVM_GETITEMCOUNT, 0, 0), 1);
+    EXPECT_EQ(Cell(rows, 0, 3), std::to_string(list[0].dwFrames));
+    EXPECT_EQ(desktop_->Text(desktop_->Child(page, 1040)), std::string(list[0].szPath));
+    ClickOffCentre(IDC_SYSTEM_CONFIG);  // the sheet goes
+    EXPECT_EQ(desktop_->Find("#32770", "System setting"), 0u);
   }
   // The text of a cell of the Alarm List page's list.
   std::string Cell(w32::HWND rows, int row, int column) {
@@ -436,22 +473,84 @@ TEST_F(RecorderWindowTest, AnAlarmMovesADamagedListAsideAndStartsTheNewListWithI
   ASSERT_FALSE(clip.empty());
 
   EXPECT_EQ(drive_.Read("prog/AlarmData-damaged.dat"), damaged);
-  const auto list = AlarmList();
-  ASSERT_EQ(list.size(), 1u);
-  EXPECT_EQ(w32::fs::ResolvePath(list[0].szPath), clip);
-  EXPECT_EQ(list[0].dwFrames, archive_test::ReadRecording(clip).headerCount);
   const std::string status(dlg_->StatusText());
   EXPECT_EQ(status.find("alarm database"), std::string::npos) << status;
-
-  const w32::HWND page = OpenAlarmList();
-  ASSERT_NE(page, 0u);
-  const w32::HWND rows = desktop_->Child(page, 1364);
-  ASSERT_EQ(w32::SendMessage(rows, w32::LVM_GETITEMCOUNT, 0, 0), 1);
-  EXPECT_EQ(Cell(rows, 0, 3), std::to_string(list[0].dwFrames));
-  EXPECT_EQ(desktop_->Text(desktop_->Child(page, 1040)), std::string(list[0].szPath));
-  Click(IDC_SYSTEM_CONFIG);  // the sheet goes
+  ExpectTheOneEntryListedAndShown(clip);
   EXPECT_EQ(drive_.Read("prog/AlarmData-damaged.dat"), damaged);
   EXPECT_FALSE(drive_.Exists("prog/AlarmData-damaged_2.dat"));
+  for (const auto& t : boxes_.Texts()) ADD_FAILURE() << t;
+}
+
+// A list too short for its header: the Alarm List page says it cannot be
+// read. An alarm recorded while that box is up writes its new list over the
+// short one, and OK leaves that list as it is: the entry stays listed, and
+// the page shows it when it is opened again.
+TEST_F(RecorderWindowTest, AnAlarmListedWhileThePageSaysTheShortListIsUnreadableStaysListed) {
+  w32::clock::UseManual();                  // no image time-out while the stream pauses
+  w32::SetMessageBoxAppName("nvr-client");  // the page's box, told from the sheet
+  app_.C_SettingINI.m_strProgramPath = "C:\\prog\\";
+  drive_.Write("prog/AlarmData.dat", std::string("\x87\x99", 2));
+  emu::DeviceConfig cfg;
+  cfg.fps = 0;
+  // The stream pauses before frame 10 until the page's box is up.
+  cfg.faults = {emu::ParseFault("frame mode=gate at=10"),
+                emu::ParseFault("event mode=alarm bits=1 at=30 frames=30")};
+  StartWindow(cfg);
+  boxes_.LetBoxesShow(true);  // the box stays until OK is clicked
+  Click(IDC_SYSTEM_CONFIG);
+  ASSERT_NE(desktop_->WaitFor("#32770", "System setting"), 0u);
+  ASSERT_TRUE(ClickTreeItem("Alarm List"));
+  const w32::HWND box = desktop_->WaitFor("#32770", "nvr-client");
+  ASSERT_NE(box, 0u);
+  ASSERT_EQ(boxes_.Texts(), std::vector<std::string>{"Read alarm database file is failed"});
+
+  device_->OpenStreamGate();
+  const std::string clip = RecordedAlarm(150);
+  ASSERT_FALSE(clip.empty());
+  ASSERT_EQ(AlarmList().size(), 1u);
+  ASSERT_TRUE(w32::testkit::ClickButton(*desktop_, box, "OK"));
+  ASSERT_TRUE(desktop_->WaitIdle());
+  ASSERT_EQ(desktop_->Find("#32770", "nvr-client"), 0u);
+  ClickOffCentre(IDC_SYSTEM_CONFIG);  // the sheet goes; the next click opens it again
+  ExpectTheOneEntryListedAndShown(clip);
+  EXPECT_EQ(boxes_.Count(), 1u);
+  const std::string status(dlg_->StatusText());
+  EXPECT_EQ(status.find("alarm database"), std::string::npos) << status;
+}
+
+// An alarm on a disk without room even for its file's header: no clip and
+// no entry, and the status bar says the alarm is not recorded, as it says a
+// failed write, without a box. The next alarm, with room again, records.
+TEST_F(RecorderWindowTest, AnAlarmWhoseFileCannotBeCreatedIsSaidInTheStatusBar) {
+  w32::clock::UseManual();  // the status text stays put
+  app_.C_SettingINI.m_strProgramPath = "C:\\prog\\";
+  drive_.Write("prog/.keep", "");
+  emu::DeviceConfig cfg;
+  cfg.fps = 0;
+  // The stream pauses before frame 20 until the disk is full, and before
+  // frame 100 until it has room again.
+  cfg.faults = {emu::ParseFault("frame mode=gate at=20"),
+                emu::ParseFault("event mode=alarm bits=1 at=30 frames=30"),
+                emu::ParseFault("frame mode=gate at=100"),
+                emu::ParseFault("event mode=alarm bits=1 at=150 frames=30")};
+  StartWindow(cfg);
+  {
+    w32::testkit::DiskFull full(0);
+    device_->OpenStreamGate();
+    ASSERT_TRUE(device_->WaitForFrames(99, std::chrono::seconds(60)));
+    ASSERT_TRUE(Eventually([&] {
+      return std::string(dlg_->StatusText()) == CAlarmRecord::kNotRecordedText;
+    })) << dlg_->StatusText();
+    // The alarm's end makes the recorder ready for the next one.
+    ASSERT_TRUE(Eventually(
+        [&] { return !w32::InterlockedCompareExchange(&app_.C_AlarmRecord.m_fTriggered, 0, 0); }));
+    EXPECT_TRUE(FilesIn("C:\\rec", "ALARM_MJPEG_").empty());
+    EXPECT_FALSE(drive_.Exists("prog/AlarmData.dat"));
+  }
+  device_->OpenStreamGate();
+  const std::string clip = RecordedAlarm(250);
+  ASSERT_FALSE(clip.empty());
+  ExpectTheOneEntryListedAndShown(clip);
   for (const auto& t : boxes_.Texts()) ADD_FAILURE() << t;
 }
 

@@ -50,6 +50,14 @@ class CAlarmRecord : public CFileRecorder {
   // recorder's thread.
   using AlarmListFailedFn = void (*)(int result);
   static inline std::atomic<AlarmListFailedFn> s_pfnAlarmListFailed{nullptr};
+  // Says that an alarm is not recorded, as its file could not be created (a
+  // full disk, a "Record Path" that does not exist): the window shows
+  // kNotRecordedText. Installed by the window's start, nothing until then;
+  // called by StartRecord on the receive thread.
+  static constexpr const char* kNotRecordedText =
+      "Create record file is failed.Alarm is not recorded";
+  using AlarmNotRecordedFn = void (*)();
+  static inline std::atomic<AlarmNotRecordedFn> s_pfnAlarmNotRecorded{nullptr};
 
   // The thread's body (Alarm_Record_Thread runs it).
   w32::DWORD Run();

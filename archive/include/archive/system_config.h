@@ -75,11 +75,15 @@ class SystemConfig {
   // aside is left as it is; a failed write) or kAlarmDbUnreadable.
   int AlarmDB_AddItem(w32::DWORD frames, const char* strSourceIP);
   // Under the semaphore: opens the list at `path` for reading and writing,
-  // shared, and reads its header into `header`, moving a file that is not an
-  // alarm list aside. `file` is the open handle for kList and kShort (the
-  // caller closes it; its position is behind the header), else
-  // INVALID_HANDLE_VALUE. The list page loads through it.
-  AlarmDbFile AlarmDB_OpenList(const CString& path, w32::HANDLE* file, AlarmDbHeader* header);
+  // shared (for reading only when it cannot be written), and reads its
+  // header into `header`, moving a file that is not an alarm list aside.
+  // `file` is the open handle for kList and kShort (the caller closes it;
+  // its position is behind the header), else INVALID_HANDLE_VALUE. With
+  // `createMissing`, a missing list (kMissing) is created empty, a header of
+  // count 0, unless a file appeared there meanwhile. The list page loads
+  // through it.
+  AlarmDbFile AlarmDB_OpenList(const CString& path, w32::HANDLE* file, AlarmDbHeader* header,
+                               bool createMissing = false);
   // Under the semaphore: replaces the list page's copy by header-image count
   // cleared records. Returns 1 (0 when the memory cannot be had).
   int AlarmDB_AllocateBuffer();
@@ -89,7 +93,8 @@ class SystemConfig {
   // entries the copy marks deleted, keeping entries appended since the copy
   // was loaded. The new list is written to "AlarmData.dat.new" and renamed
   // over the old one once whole. Returns 1, or 0 when it could not be
-  // written (the old list is kept).
+  // written (the old list is kept; so is a list that cannot be opened for
+  // writing, read-only or held by another program).
   int AlarmDB_SaveFile();
   // Closes the open file handle, if any. Returns 1.
   int AlarmDB_CloseFile();

@@ -389,6 +389,7 @@ class CVelmoranDlg : public CDialog {
   afx_msg w32::LRESULT OnRecordingEnded(w32::WPARAM recorder, w32::LPARAM writeFailed);
   afx_msg w32::LRESULT OnClearAlarmText(w32::WPARAM wParam, w32::LPARAM lParam);
   afx_msg w32::LRESULT OnAlarmListFailed(w32::WPARAM result, w32::LPARAM lParam);
+  afx_msg w32::LRESULT OnAlarmNotRecorded(w32::WPARAM wParam, w32::LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -416,7 +417,8 @@ class CVelmoranDlg : public CDialog {
   void StopSoundThread();
   void StopReloginThread();
   // The recorders report to this window through its own queue from here on
-  // (WM_RECORDINGENDED, WM_CLEARALARMTEXT, WM_ALARMLISTFAILED).
+  // (WM_RECORDINGENDED, WM_CLEARALARMTEXT, WM_ALARMLISTFAILED,
+  // WM_ALARMNOTRECORDED).
   void InstallRecorderHooks();
   // The record button's image and tooltip as the manual recorder stands,
   // or as given.

@@ -71,6 +71,9 @@ constexpr w32::UINT WM_CLEARALARMTEXT = kWindowMessageUserBase + 71;
 // result, kAlarmDbNotWritten or kAlarmDbUnreadable; lParam 0): the window
 // says so in its status bar.
 constexpr w32::UINT WM_ALARMLISTFAILED = kWindowMessageUserBase + 72;
+// An alarm is not recorded, as its file could not be created (both
+// parameters 0): the window says so in its status bar.
+constexpr w32::UINT WM_ALARMNOTRECORDED = kWindowMessageUserBase + 73;
 
 // Posts a message to a window without waiting for it to be handled; FALSE
 // when no window takes it. Callable from any thread.

@@ -126,6 +126,12 @@ std::shared_ptr<FileObject> OpenFile(const std::string& path, DWORD access, DWOR
       SetLastError(ERROR_INVALID_PARAMETER);
       return nullptr;
   }
+  // A read-only file (no owner's write bit, FILE_ATTRIBUTE_READONLY) is
+  // neither written nor cut, whoever runs the program.
+  if (exists && !(st.st_mode & S_IWUSR) && (Writes(access) || truncate)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
   if (exists && SharingConflict({st.st_dev, st.st_ino}, access, share)) {
     SetLastError(ERROR_SHARING_VIOLATION);
     return nullptr;

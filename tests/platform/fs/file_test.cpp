@@ -70,6 +70,30 @@ TEST_F(Files, DispositionsOnExistingAndMissingFiles) {
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
 }
 
+// A read-only file opens for reading only, whoever runs the program (tests
+// may run as the superuser, whom the file system lets write anyway).
+TEST_F(Files, AReadOnlyFileIsNeitherWrittenNorCut) {
+  drive_.Write("ro.dat", "kept");
+  ASSERT_EQ(::chmod(drive_.Path("ro.dat").c_str(), 0444), 0);
+  EXPECT_EQ(GetFileAttributes("C:\\ro.dat") & FILE_ATTRIBUTE_READONLY, FILE_ATTRIBUTE_READONLY);
+  for (DWORD disposition : {OPEN_EXISTING, OPEN_ALWAYS, CREATE_ALWAYS, TRUNCATE_EXISTING}) {
+    SCOPED_TRACE(disposition);
+    EXPECT_EQ(CreateFile("C:\\ro.dat", GENERIC_READ | GENERIC_WRITE, 0, nullptr, disposition,
+                         FILE_ATTRIBUTE_NORMAL, 0),
+              INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  }
+  EXPECT_EQ(CreateFile("C:\\ro.dat", GENERIC_READ, 0, nullptr, CREATE_ALWAYS, 0, 0),
+            INVALID_HANDLE_VALUE);
+  HANDLE h = CreateFile("C:\\ro.dat", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, 0);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  char text[8] = {};
+  DWORD got = 0;
+  EXPECT_TRUE(ReadFile(h, text, sizeof text, &got, nullptr));
+  EXPECT_EQ(std::string(text, got), "kept");
+  EXPECT_TRUE(CloseHandle(h));
+}
+
 // A file made by another process between the check for the name and the
 // create fails a create of a new file as a file there before it would
 // (ERROR_FILE_EXISTS, the callers' sign to try another name), and keeps the

@@ -96,7 +96,9 @@ using LPWIN32_FIND_DATA = WIN32_FIND_DATA*;
 // INVALID_HANDLE_VALUE / FALSE with GetLastError set.
 // OPEN_ALWAYS and CREATE_ALWAYS on an existing file set ERROR_ALREADY_EXISTS
 // (and succeed), as the platform does; CREATE_NEW fails with ERROR_FILE_EXISTS,
-// also when another process made the file while the call ran.
+// also when another process made the file while the call ran. A read-only
+// file (without its owner's write permission) opened for writing, or to be
+// cut, fails with ERROR_ACCESS_DENIED, also for the superuser.
 HANDLE CreateFile(LPCSTR name, DWORD access, DWORD share, LPVOID sa, DWORD disposition, DWORD flags,
                   HANDLE templateFile);
 BOOL ReadFile(HANDLE h, LPVOID buf, DWORD toRead, LPDWORD read, LPVOID overlapped);

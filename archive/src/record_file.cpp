@@ -72,12 +72,17 @@ CString CRecordFile::WithBackslash(const CString& folder) {
   return folder;
 }
 
-bool CRecordFile::Write(const void* data, w32::DWORD n) {
+bool CRecordFile::WriteWhole(w32::HANDLE file, const void* data, w32::DWORD n, bool& failed,
+                             w32::DWORD& error) {
   w32::DWORD put = 0;
-  if (w32::WriteFile(m_hRecordFile, data, n, &put, nullptr) && put == n) return true;
-  m_dwWriteError = w32::GetLastError();
-  m_fWriteFailed = true;
+  if (w32::WriteFile(file, data, n, &put, nullptr) && put == n) return true;
+  error = w32::GetLastError();
+  failed = true;
   return false;
+}
+
+bool CRecordFile::Write(const void* data, w32::DWORD n) {
+  return WriteWhole(m_hRecordFile, data, n, m_fWriteFailed, m_dwWriteError);
 }
 
 bool CRecordFile::RewriteHeader() {

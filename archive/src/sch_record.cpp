@@ -125,11 +125,7 @@ bool CSchRecord::CreateFile() {
 }
 
 bool CSchRecord::Write(const void* data, w32::DWORD n) {
-  w32::DWORD put = 0;
-  if (w32::WriteFile(m_hRecordFile, data, n, &put, nullptr) && put == n) return true;
-  m_dwWriteError = w32::GetLastError();
-  m_fWriteFailed = true;
-  return false;
+  return CRecordFile::WriteWhole(m_hRecordFile, data, n, m_fWriteFailed, m_dwWriteError);
 }
 
 bool CSchRecord::WriteInfoBlock() {

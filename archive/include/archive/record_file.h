@@ -111,6 +111,10 @@ class CRecordFile {
   bool IsOpen() const { return m_hRecordFile != 0; }
   // A write to the current recording failed (cleared by OpenFile).
   bool WriteFailed() const { return m_fWriteFailed; }
+  // Writes the n bytes at the file's position; when they are not all
+  // written, sets `failed` and keeps the error in `error`.
+  static bool WriteWhole(w32::HANDLE file, const void* data, w32::DWORD n, bool& failed,
+                         w32::DWORD& error);
 
   w32::BYTE m_bKind;
   RecordFileHeader m_RecordHeader = {};

@@ -65,7 +65,8 @@ class RecorderWindowTest : public liveview_test::MainWindowTest {
       app_.C_SettingINI.m_bAlarmTriggerRecord = 1;
     };
     Start(cfg, o);
-    ASSERT_TRUE(Eventually([&] { return app_.f_VideoActive != 0; }));
+    ASSERT_TRUE(
+        Eventually([&] { return __atomic_load_n(&app_.f_VideoActive, __ATOMIC_ACQUIRE) != 0; }));
   }
   void TearDown() override {
     w32::clock::UseReal();  // the stop steps wait real milliseconds

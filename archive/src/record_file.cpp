@@ -72,12 +72,17 @@ CString CRecordFile::WithBackslash(const CString& folder) {
   return folder;
 }
 
-bool CRecordFile::Write(const void* data, w32::DWORD n) {
+bool CRecordFile::WriteWhole(w32::HANDLE file, const void* data, w32::DWORD n, bool& failed,
+                             w32::DWORD& error) {
   w32::DWORD put = 0;
-  if (w32::WriteFile(m_hRecordFile, data, n, &put, nullptr) && put == n) return true;
-  m_dwWriteError = w32::GetLastError();
-  m_fWriteFailed = true;
+  if (w32::WriteFile(file, data, n, &put, nullptr) && put == n) return true;
+  error = w32::GetLastError();
+  failed = true;
   return false;
+}
+
+bool CRecordFile::Write(const void* data, w32::DWORD n) {
+  return WriteWhole(m_hRecordFile, data, n, m_fWriteFailed, m_dwWriteError);
 }
 
 bool CRecordFile::RewriteHeader() {
@@ -97,25 +102,28 @@ w32::DWORD CRecordFile::IndexEntry(w32::DWORD k) const {
   return w32::DWORD(e[0]) | w32::DWORD(e[1]) << 8 | w32::DWORD(e[2]) << 16 | w32::DWORD(e[3]) << 24;
 }
 
+w32::DWORD CRecordFile::ReadTimeStamp(w32::DWORD frameAt) {
+  w32::BYTE stamp[4] = {};
+  w32::DWORD got = 0;
+  const w32::DWORD at = frameAt + 16;
+  if (w32::SetFilePointer(m_hRecordFile, w32::LONG(at), nullptr, w32::FILE_BEGIN) != at ||
+      !w32::ReadFile(m_hRecordFile, stamp, 4, &got, nullptr) || got != 4)
+    return 0;
+  return w32::DWORD(stamp[0]) | w32::DWORD(stamp[1]) << 8 | w32::DWORD(stamp[2]) << 16 |
+         w32::DWORD(stamp[3]) << 24;
+}
+
 void CRecordFile::GiveUpLastFrame() {
   --m_dwFrameNumber;
   m_dwFileOffset = IndexEntry(m_dwFrameNumber);
   CutToLastFrame();
-  // The last time stamp is now the one in the header of the frame before.
-  m_dwLastTimeStamp = 0;
-  if (m_dwFrameNumber == 0) {
-    m_RecordHeader.dwFirstTimeStamp = 0;
-    return;
-  }
-  w32::BYTE stamp[4] = {};
-  w32::DWORD got = 0;
-  const w32::DWORD at = IndexEntry(m_dwFrameNumber - 1) + 16;
-  if (w32::SetFilePointer(m_hRecordFile, w32::LONG(at), nullptr, w32::FILE_BEGIN) != at ||
-      !w32::ReadFile(m_hRecordFile, stamp, 4, &got, nullptr) || got != 4)
-    return;
-  m_dwLastTimeStamp = w32::DWORD(stamp[0]) | w32::DWORD(stamp[1]) << 8 |
-                      w32::DWORD(stamp[2]) << 16 | w32::DWORD(stamp[3]) << 24;
-  w32::SetFilePointer(m_hRecordFile, 0, nullptr, w32::FILE_END);
+  // The last time stamp is now the one in the header of the frame before,
+  // 0 (not known, as in a file never closed) when it cannot be read.
+  m_dwLastTimeStamp = m_dwFrameNumber ? ReadTimeStamp(IndexEntry(m_dwFrameNumber - 1)) : 0;
+  if (m_dwFrameNumber == 0) m_RecordHeader.dwFirstTimeStamp = 0;
+  // The trailer goes right behind the frames kept, wherever the read left
+  // the position.
+  w32::SetFilePointer(m_hRecordFile, w32::LONG(m_dwFileOffset), nullptr, w32::FILE_BEGIN);
 }
 
 w32::DWORD CRecordFile::WriteFileHeader() {
@@ -301,6 +309,9 @@ int CRecordFile::CloseFile() {
   // A frame written in part (a full disk) is cut off, which also frees room
   // for the trailer.
   if (m_fWriteFailed) CutToLastFrame();
+  // A file without frames has no first time stamp (the first frame may have
+  // set it before its write failed).
+  if (m_dwFrameNumber == 0) m_RecordHeader.dwFirstTimeStamp = 0;
   auto writeTrailer = [&] {
     return WriteIndexTrailer(m_lpIndexTable, 8 * m_dwFrameNumber, m_dwFrameNumber) &&
            UpdateFileHeader(m_dwFrameNumber, m_dwLastTimeStamp);
@@ -309,15 +320,19 @@ int CRecordFile::CloseFile() {
   // A full disk with no room for the trailer: the last frames are given up
   // one by one until trailer and count fit (each frees its bytes and its
   // index entry), so the file keeps an index and a header that counts the
-  // frames it holds.
-  while (!completed && m_dwWriteError == w32::ERROR_DISK_FULL && m_dwFrameNumber > 0) {
+  // frames it holds. Once the bytes given up exceed the trailer and a block
+  // of the disk, cutting frees nothing here (another program takes the
+  // bytes, a snapshot of the file system holds the blocks): the rest stays.
+  const w32::DWORD end = m_dwFileOffset;
+  const w32::DWORD mostGivenUp = 8 * m_dwFrameNumber + 4 + kDiskBlockBytes;
+  while (!completed && m_dwWriteError == w32::ERROR_DISK_FULL && m_dwFrameNumber > 0 &&
+         end - m_dwFileOffset <= mostGivenUp) {
     GiveUpLastFrame();
     completed = writeTrailer();
   }
   if (!completed) {
-    // Another failure, or no room even for the trailer of no frames: the file
-    // is left as one never closed, the frames it holds behind a header that
-    // counts none.
+    // Another failure, or no room even for the trailer: the file is left as
+    // one never closed, the frames it holds behind a header that counts none.
     CutToLastFrame();
     UpdateFileHeader(0, 0);
   }

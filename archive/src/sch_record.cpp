@@ -118,37 +118,50 @@ bool CSchRecord::CreateFile() {
   m_FileInfo.dwStartSeconds = m_FileInfo.dwEndSeconds = TickSeconds();
   m_dwFrameNumber = 0;
   m_dwFileOffset = sizeof(SchFileInfo);
+  m_fInfoWritten = false;
+  m_fWriteFailed = false;
+  m_dwWriteError = 0;
   return true;
 }
 
+bool CSchRecord::Write(const void* data, w32::DWORD n) {
+  return CRecordFile::WriteWhole(m_hRecordFile, data, n, m_fWriteFailed, m_dwWriteError);
+}
+
 bool CSchRecord::WriteInfoBlock() {
-  w32::DWORD written = 0;
   w32::SetFilePointer(m_hRecordFile, 0, nullptr, w32::FILE_BEGIN);
-  const bool ok =
-      w32::WriteFile(m_hRecordFile, &m_FileInfo, sizeof m_FileInfo, &written, nullptr) &&
-      written == sizeof m_FileInfo;
+  const bool ok = Write(&m_FileInfo, sizeof m_FileInfo);
+  m_fInfoWritten = m_fInfoWritten || ok;
   w32::SetFilePointer(m_hRecordFile, 0, nullptr, w32::FILE_END);
   return ok;
 }
 
+void CSchRecord::CutAfterFrames() {
+  w32::SetFilePointer(m_hRecordFile, w32::LONG(m_dwFileOffset), nullptr, w32::FILE_BEGIN);
+  w32::SetEndOfFile(m_hRecordFile);
+}
+
 bool CSchRecord::WriteSlot(int slot, bool startOfRecording) {
   CPreAlarmBuffer* pool = Pool();
-  if (!pool || !pool->m_pDescriptors || !m_hRecordFile) return true;
+  if (!pool || !pool->m_pDescriptors || !m_hRecordFile || m_fWriteFailed) return true;
   // The index table is never overrun: a full table starts the next file.
   if (m_dwFrameNumber >= kIndexEntries ||
       (m_dwFrameNumber >= kFramesBeforeRollOver && KindOf(slot) == kKindRollOver)) {
     CloseFile();
+    // A file that could be completed only by giving up frames (a full disk)
+    // ends the recording: the next file would find no room either.
+    if (m_fWriteFailed) return true;
     if (!CreateFile()) return false;
-    WriteInfoBlock();
+    if (!WriteInfoBlock()) return true;
   }
   PreAlarmFrameDescriptor d = pool->m_pDescriptors[slot];
-  d.dwFrameNumber = ++m_dwFrameNumber;
+  d.dwFrameNumber = m_dwFrameNumber + 1;
   if (startOfRecording) d.dwReserved8 = 0xFFFF;
   const w32::DWORD length =
       std::min<w32::DWORD>(d.dwLength, w32::DWORD(CPreAlarmBuffer::kFrameBytes));
-  w32::DWORD written = 0;
-  w32::WriteFile(m_hRecordFile, &d, sizeof d, &written, nullptr);
-  if (length) w32::WriteFile(m_hRecordFile, pool->Slot(slot), length, &written, nullptr);
+  // A frame that is not written whole is not counted (the close cuts it off).
+  if (!Write(&d, sizeof d) || (length && !Write(pool->Slot(slot), length))) return true;
+  ++m_dwFrameNumber;
   if (m_lpIndexTable) {
     w32::BYTE* entry = m_lpIndexTable + std::size_t(m_dwFrameNumber - 1) * 8;
     const w32::DWORD kind = KindOf(slot);
@@ -161,15 +174,40 @@ bool CSchRecord::WriteSlot(int slot, bool startOfRecording) {
 
 void CSchRecord::CloseFile() {
   if (!m_hRecordFile) return;
-  m_FileInfo.dwFrameCount = m_dwFrameNumber;
   m_FileInfo.dwEndSeconds = TickSeconds();
-  WriteInfoBlock();
-  w32::DWORD written = 0;
-  if (m_lpIndexTable && m_dwFrameNumber)
-    w32::WriteFile(m_hRecordFile, m_lpIndexTable, m_dwFrameNumber * 8, &written, nullptr);
-  w32::WriteFile(m_hRecordFile, &m_dwFrameNumber, 4, &written, nullptr);
+  // A frame written in part (a full disk) is cut off, which also frees room
+  // for the trailer.
+  if (m_fWriteFailed && m_fInfoWritten) CutAfterFrames();
+  auto complete = [&] {
+    m_FileInfo.dwFrameCount = m_dwFrameNumber;
+    return WriteInfoBlock() &&
+           (!m_lpIndexTable || !m_dwFrameNumber || Write(m_lpIndexTable, m_dwFrameNumber * 8)) &&
+           Write(&m_dwFrameNumber, 4);
+  };
+  // A file whose info block could not be written holds nothing.
+  bool completed = (m_fInfoWritten || !m_fWriteFailed) && complete();
+  // A full disk with no room for the trailer: the last frames are given up
+  // as the other recorders give them up (CRecordFile::CloseFile), so the
+  // block counts the frames the file holds and the index has them all.
+  const w32::DWORD end = m_dwFileOffset;
+  const w32::DWORD mostGivenUp = 8 * m_dwFrameNumber + 4 + CRecordFile::kDiskBlockBytes;
+  while (!completed && m_dwWriteError == w32::ERROR_DISK_FULL && m_fInfoWritten && m_lpIndexTable &&
+         m_dwFrameNumber > 0 && end - m_dwFileOffset <= mostGivenUp) {
+    --m_dwFrameNumber;
+    std::memcpy(&m_dwFileOffset, m_lpIndexTable + std::size_t(m_dwFrameNumber) * 8, 4);
+    CutAfterFrames();
+    completed = complete();
+  }
+  if (!completed && m_fInfoWritten) {
+    // The frames left stay behind a block that counts none, as in a file
+    // never closed.
+    CutAfterFrames();
+    m_FileInfo.dwFrameCount = 0;
+    WriteInfoBlock();
+  }
   w32::CloseHandle(m_hRecordFile);
   StoreHandle(m_hRecordFile, 0);
+  if (!m_fInfoWritten) w32::DeleteFile(m_strFilePath);
 }
 
 void CSchRecord::Finish() {
@@ -250,7 +288,8 @@ w32::DWORD CSchRecord::Run() {
         }
         m_FileInfo.dwStartSeconds = m_FileInfo.dwEndSeconds = TickSeconds();
         WriteInfoBlock();
-        for (int slot = first; created; slot = (slot + 1) % CPreAlarmBuffer::kFrameCount) {
+        for (int slot = first; created && !m_fWriteFailed;
+             slot = (slot + 1) % CPreAlarmBuffer::kFrameCount) {
           created = WriteSlot(slot, slot == first);
           if (slot == newest) break;
         }
@@ -260,12 +299,14 @@ w32::DWORD CSchRecord::Run() {
         created = WriteSlot(m_iReadIndex, false);
         m_iReadIndex = (m_iReadIndex + 1) % CPreAlarmBuffer::kFrameCount;
       }
-      if (!created) {
-        // The full file is complete; without its successor the recording
-        // ends, said and done as when the first file cannot be made.
+      if (!created || m_fWriteFailed) {
+        // A write that failed (a full disk) ends the recording with the
+        // frames written whole, completed; so does a full file whose
+        // successor cannot be made. Either is said and ends the thread, as
+        // when the first file cannot be made: the next would fail alike.
         Finish();
         if (holding) ReleasePool();
-        AfxMessageBox(kCreateFailedText);
+        AfxMessageBox(created ? kWriteFailedText : kCreateFailedText);
         return 0;
       }
       if (m_byState == kStateStarting && !holding) m_byState = kStateFinishing;

@@ -67,7 +67,8 @@ class RecorderWindowTest : public liveview_test::MainWindowTest {
       app_.C_SettingINI.m_bAlarmTriggerRecord = 1;
     };
     Start(cfg, o);
-    ASSERT_TRUE(Eventually([&] { return app_.f_VideoActive != 0; }));
+    ASSERT_TRUE(
+        Eventually([&] { return __atomic_load_n(&app_.f_VideoActive, __ATOMIC_ACQUIRE) != 0; }));
   }
   void TearDown() override {
     w32::clock::UseReal();  // the stop steps wait real milliseconds
@@ -298,16 +299,31 @@ TEST_F(RecorderWindowTest, ARecordingStoppedByAFullDiskShowsIdleAndTheNextClickS
 // frames are given up until it does. Each row records identical pictures up
 // to a pause of the stream, leaves `room` bytes on the disk, and lets the
 // stream go on (the first frame that does not fit stops the recording) or
-// clicks RECORD to stop.
+// clicks RECORD to stop. A disk full by quota is a full disk. Where giving
+// up frames frees nothing, the close stops once it has given up more than
+// the index and a block of the disk, and the frames left stay behind a
+// count of 0 without an index. Where the time stamp of the frame before
+// cannot be read, the header's last time stamp is 0 and the index still
+// goes behind the frames kept. A clip with room for its header and not a
+// frame has no time stamps.
 TEST_F(RecorderWindowTest,
        AFullDiskAtAnyByteLeavesAClipWhoseHeaderCountsItsFramesAndHasTheirIndex) {
   w32::clock::UseManual();  // no image time-out while the stream pauses
+  using Mode = w32::testkit::DiskFull::Mode;
+  const Mode kDisk{}, kQuota{.error = EDQUOT}, kCutsFreeNothing{.cutsFree = false};
+  enum Also {
+    kNothing,
+    kReadsFail,       // reads of the clip fail while the disk is full
+    kFullAtTheClick,  // the disk is full from the click, before the first frame
+  };
   struct Row {
     const char* what;
     bool stop;  // RECORD clicked on the full disk
     // The room left, from the frames recorded (k) and the bytes each takes (f).
     std::int64_t (*room)(std::int64_t k, std::int64_t f);
     int kept;  // frames kept, against k
+    Mode mode = {};
+    Also also = kNothing;
   };
   const Row rows[] = {
       {"no room", false, [](std::int64_t, std::int64_t) { return std::int64_t(0); }, -1},
@@ -320,6 +336,15 @@ TEST_F(RecorderWindowTest,
        [](std::int64_t k, std::int64_t f) { return f + 8 * (k + 1) + 4; }, 1},
       {"stopped, the index but one byte", true,
        [](std::int64_t k, std::int64_t) { return 8 * k + 3; }, -1},
+      {"by quota, the index but one byte", false,
+       [](std::int64_t k, std::int64_t) { return 8 * k + 3; }, -1, kQuota},
+      {"cutting frees nothing", false, [](std::int64_t, std::int64_t) { return std::int64_t(0); },
+       0, kCutsFreeNothing},
+      {"stopped, the index but one byte, reads failing", true,
+       [](std::int64_t k, std::int64_t) { return 8 * k + 3; }, -1, kDisk, kReadsFail},
+      {"room for the header and the count", false,
+       [](std::int64_t, std::int64_t) { return std::int64_t(CRecordFile::kFileHeaderBytes + 4); },
+       0, kDisk, kFullAtTheClick},
   };
   // The stream pauses before every 20th frame; the frame before each pause
   // carries a time stamp of its own, which tells when the recorder has it.
@@ -346,6 +371,9 @@ TEST_F(RecorderWindowTest,
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     const auto before = FilesIn("C:\\rec", "USER_MJPEG_");
+    std::optional<w32::testkit::DiskFull> full;
+    std::optional<w32::testkit::ReadsFail> reads;
+    if (row.also == kFullAtTheClick) full.emplace(row.room(0, 0), row.mode);
     press();
     ASSERT_EQ(RecordImage(), 1);
     std::string path;
@@ -354,42 +382,53 @@ TEST_F(RecorderWindowTest,
         if (std::find(before.begin(), before.end(), f) == before.end()) path = f;
       return !path.empty();
     }));
-    // Recorded up to the next pause.
-    device_->OpenStreamGate();
-    const int paused = ++gate;
     archive_test::RecordedFile f;
-    ASSERT_TRUE(Eventually([&] {
-      f = archive_test::ReadRecordFile(path);
-      return !f.stamps.empty() && f.stamps.back() == mark(paused);
-    }));
-    const std::int64_t k = std::int64_t(f.offsets.size());
-    ASSERT_GE(k, 2);
-    const std::int64_t frameBytes = std::int64_t(f.offsets[1] - f.offsets[0]);
-    {
-      w32::testkit::DiskFull full(row.room(k, frameBytes));
-      if (row.stop) {
-        press();
-      } else {
-        device_->OpenStreamGate();  // on until the next pause, failing before it
-        ++gate;
-      }
-      ASSERT_TRUE(Eventually([&] { return !app_.C_UserRecord.RecordFileOpen(); }));
-      // The recorder posts the end to the window before it waits again.
-      ASSERT_TRUE(w32::kernel::WaitUntilBlocked(app_.C_UserRecord.m_dwThreadId));
-      ASSERT_TRUE(desktop_->WaitIdle());
+    std::int64_t k = 0;
+    if (!full) {
+      // Recorded up to the next pause.
+      device_->OpenStreamGate();
+      const int paused = ++gate;
+      ASSERT_TRUE(Eventually([&] {
+        f = archive_test::ReadRecordFile(path);
+        return !f.stamps.empty() && f.stamps.back() == mark(paused);
+      }));
+      k = std::int64_t(f.offsets.size());
+      ASSERT_GE(k, 2);
+      full.emplace(row.room(k, std::int64_t(f.offsets[1] - f.offsets[0])), row.mode);
     }
+    const std::int64_t frameBytes = k ? std::int64_t(f.offsets[1] - f.offsets[0]) : 0;
+    if (row.also == kReadsFail) reads.emplace(drive_.Path("rec"));
+    if (row.stop) {
+      press();
+    } else {
+      device_->OpenStreamGate();  // on until the next pause, failing before it
+      ++gate;
+    }
+    ASSERT_TRUE(Eventually([&] { return !app_.C_UserRecord.RecordFileOpen(); }));
+    // The recorder posts the end to the window before it waits again.
+    ASSERT_TRUE(w32::kernel::WaitUntilBlocked(app_.C_UserRecord.m_dwThreadId));
+    ASSERT_TRUE(desktop_->WaitIdle());
+    full.reset();
+    reads.reset();
     EXPECT_EQ(RecordImage(), 0);
     EXPECT_EQ(std::string(dlg_->StatusText()), "Write record file is failed.Recording is stopped");
+    // Where cutting frees nothing, the frames given up are the fewest that
+    // are more than the index and a block of the disk.
+    const bool counted = row.mode.cutsFree;
+    const std::int64_t kept =
+        counted ? row.kept
+                : -std::min(k, (8 * k + 4 + CRecordFile::kDiskBlockBytes) / frameBytes + 1);
+    ASSERT_TRUE(counted || k + kept > 0) << "frames too small to show where the close stops";
     f = archive_test::ReadRecordFile(path);
-    EXPECT_EQ(std::int64_t(f.offsets.size()), k + row.kept);
-    EXPECT_EQ(f.headerCount, f.offsets.size());
-    EXPECT_TRUE(f.indexed);
+    EXPECT_EQ(std::int64_t(f.offsets.size()), k + kept);
+    EXPECT_EQ(f.headerCount, counted ? f.offsets.size() : 0u);
+    EXPECT_EQ(f.indexed, counted);
     std::vector<std::uint32_t> numbers(f.offsets.size());
     std::iota(numbers.begin(), numbers.end(), 1u);
     EXPECT_EQ(f.numbers, numbers);
-    ASSERT_FALSE(f.stamps.empty());
-    EXPECT_EQ(f.firstStamp, f.stamps.front());
-    EXPECT_EQ(f.lastStamp, f.stamps.back());
+    EXPECT_EQ(f.firstStamp, f.stamps.empty() ? 0u : f.stamps.front());
+    EXPECT_EQ(f.lastStamp,
+              f.stamps.empty() || !counted || row.also == kReadsFail ? 0u : f.stamps.back());
   }
   EXPECT_TRUE(boxes_.Texts().empty());
 }

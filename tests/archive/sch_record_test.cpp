@@ -13,6 +13,7 @@
 
 #include "archive_test_util.h"
 #include "w32/kernel.h"
+#include "w32/testkit_fs.h"
 #include "w32/testkit_msgbox.h"
 
 namespace {
@@ -61,6 +62,30 @@ Qm4 Read(const std::string& path) {
   return q;
 }
 
+// The frames a ".qm4" file holds whole, found by their descriptors alone
+// (numbered from 1), its block's count, and where the frames end.
+struct HeldFrames {
+  std::uint32_t blockCount = 0;
+  std::vector<std::uint32_t> offsets;
+  std::size_t end = 96, size = 0;
+};
+
+HeldFrames ReadHeld(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  HeldFrames h;
+  h.size = b.size();
+  if (b.size() < 96) return h;
+  h.blockCount = U32(b, 0);
+  while (h.end + 56 <= b.size() && U32(b, h.end) == h.offsets.size() + 1) {
+    const std::size_t next = h.end + 56 + U32(b, h.end + 4);
+    if (next > b.size()) break;
+    h.offsets.push_back(std::uint32_t(h.end));
+    h.end = next;
+  }
+  return h;
+}
+
 class SchRecordTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -100,11 +125,11 @@ class SchRecordTest : public ::testing::Test {
     ASSERT_TRUE(Recording());
   }
   bool Recording() { return w32::InterlockedCompareExchange(&sch().m_fRecording, 0, 0) != 0; }
-  // Frame n: n % 200 + 1 bytes of value n % 256; each waits for the
-  // recorder's pass over the one before.
-  void Put(int from, int to) {
+  // Frame n: n % 200 + 1 bytes (or `bytes`) of value n % 256; each waits
+  // for the recorder's pass over the one before.
+  void Put(int from, int to, std::size_t bytes = 0) {
     for (int n = from; n < to; ++n) {
-      std::vector<w32::BYTE> frame(std::size_t(n % 200) + 1, w32::BYTE(n));
+      std::vector<w32::BYTE> frame(bytes ? bytes : std::size_t(n % 200) + 1, w32::BYTE(n));
       ASSERT_EQ(app().C_PreAlarmBuffer.PutFrame(frame.data(), w32::DWORD(frame.size()), 1000u + n,
                                                 0, {1, 320, 240}),
                 1);
@@ -236,4 +261,70 @@ TEST_F(SchRecordTest, ARollOverThatCannotMakeItsFileEndsTheThread) {
   EXPECT_EQ(q.count, CSchRecord::kIndexEntries);
   EXPECT_EQ(q.trailerCount, CSchRecord::kIndexEntries);
   Put(int(CSchRecord::kIndexEntries) + 1, int(CSchRecord::kIndexEntries) + 3);  // not held up
+}
+
+// A disk that fills during a schedule recording, at any byte: the recording
+// ends with its file completed (the frames written whole, the info block
+// counting them and the index giving each; where the index does not fit,
+// the last frames are given up until it does), says so and ends the thread.
+// Where giving up frames frees nothing, it stops once it has given up more
+// than the index and a block of the disk, and the frames left stay behind
+// a count of 0. Each row records ten frames of 1056 bytes with their
+// descriptors (an index of 84 bytes), leaves `room` bytes and puts frames
+// until the recording stops.
+TEST_F(SchRecordTest, AFullDiskEndsTheRecordingWithTheFramesItHoldsCountedAndIndexed) {
+  w32::testkit::MessageBoxRecorder boxes;
+  constexpr std::size_t kBytes = 1000, kFrame = 56 + kBytes;
+  struct Row {
+    const char* what;
+    std::int64_t room;
+    w32::testkit::DiskFull::Mode mode;
+    std::uint32_t held;
+    bool counted;  // the block counts the frames held and the index follows
+  };
+  const Row rows[] = {
+      {"no room: a frame given up", 0, {}, 9, true},
+      {"the index: the next frame's descriptor cut off", 84, {}, 10, true},
+      {"a frame and its index", std::int64_t(kFrame) + 92, {}, 11, true},
+      {"no room, cutting frees nothing", 0, {.cutsFree = false}, 6, false},
+      {"no room by quota", 0, {.error = EDQUOT}, 9, true},
+  };
+  Schedule(1, 36000);
+  int n = 0;
+  std::size_t said = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    if (said) {  // the last row's failure ended the thread
+      ASSERT_EQ(sch().CreateThread(), 1);
+    }
+    const auto before = Files();
+    AdvanceUntilRecording();
+    std::string path;
+    for (const std::string& f : Files())
+      if (std::find(before.begin(), before.end(), f) == before.end()) path = f;
+    ASSERT_FALSE(path.empty());
+    Put(n, n + 10, kBytes);
+    n += 10;
+    {
+      w32::testkit::DiskFull full(row.room, row.mode);
+      for (int more = 0; more < 3 && Recording(); ++more) Put(n, n + 1, kBytes), ++n;
+      ASSERT_FALSE(Recording());
+      ASSERT_EQ(w32::WaitForSingleObject(sch().m_hThread, w32::INFINITE), w32::WAIT_OBJECT_0);
+    }
+    ASSERT_TRUE(boxes.WaitForCount(++said));
+    EXPECT_EQ(boxes.At(said - 1).text, "Write record file is failed.Recording is stopped");
+    const HeldFrames h = ReadHeld(path);
+    EXPECT_EQ(h.offsets.size(), row.held);
+    if (!row.counted) {
+      EXPECT_EQ(h.blockCount, 0u);
+      EXPECT_EQ(h.size, h.end);
+      continue;
+    }
+    ASSERT_EQ(h.blockCount, h.offsets.size());
+    ASSERT_EQ(h.size, h.end + 8 * h.offsets.size() + 4);
+    const Qm4 q = Read(path);
+    EXPECT_EQ(q.trailerCount, q.count);
+    EXPECT_EQ(q.indexOffsets, h.offsets);
+  }
+  EXPECT_EQ(boxes.Count(), said);
 }

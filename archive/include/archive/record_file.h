@@ -49,6 +49,9 @@ class CRecordFile {
   static constexpr w32::DWORD kIndexTableSize = kIndexEntries * 8;
   static constexpr w32::DWORD kMaxFramesPerFile = 6000;
   static constexpr w32::DWORD kMaxFrameHeaderBytes = 32;
+  // A block of the disk: the close on a full disk gives up frames worth at
+  // most its trailer and one block.
+  static constexpr w32::DWORD kDiskBlockBytes = 4096;
 
   explicit CRecordFile(w32::BYTE kind);
   // A file still open is completed (header, trailer) and closed.
@@ -96,16 +99,22 @@ class CRecordFile {
                          w32::DWORD length);
   // Completes the open file and closes it: the frames written whole stay,
   // anything behind them is cut, then index trailer, frame count and last
-  // time stamp. On a full disk without room for the trailer the last frames
-  // are given up until it fits (WriteFailed() tells), so the header always
-  // counts the frames the file holds; m_dwClosedFrames is the count kept.
-  // When even that cannot be written the header's count is left at 0, as
-  // for a file never closed. Releases the index table. Returns 1 when the
-  // file was completed (or none was open), else 0.
+  // time stamp (a file of no frames has no time stamps). On a full disk
+  // without room for the trailer the last frames are given up until it fits
+  // (WriteFailed() tells), so the header counts the frames the file holds;
+  // m_dwClosedFrames is the count kept. When even that cannot be written,
+  // or giving up more than the trailer's size and a disk block freed no
+  // room, the frames left stay behind a header whose count is 0, as for a
+  // file never closed. Releases the index table. Returns 1 when the file
+  // was completed (or none was open), else 0.
   int CloseFile();
   bool IsOpen() const { return m_hRecordFile != 0; }
   // A write to the current recording failed (cleared by OpenFile).
   bool WriteFailed() const { return m_fWriteFailed; }
+  // Writes the n bytes at the file's position; when they are not all
+  // written, sets `failed` and keeps the error in `error`.
+  static bool WriteWhole(w32::HANDLE file, const void* data, w32::DWORD n, bool& failed,
+                         w32::DWORD& error);
 
   w32::BYTE m_bKind;
   RecordFileHeader m_RecordHeader = {};
@@ -130,7 +139,11 @@ class CRecordFile {
   void CutToLastFrame();
   // Index entry k: where frame k + 1 starts (where the file ends after frame k).
   w32::DWORD IndexEntry(w32::DWORD k) const;
-  // Cuts the last frame written off the file and forgets it.
+  // Cuts the last frame written off the file and forgets it; the position
+  // is then the end of the frames kept.
   void GiveUpLastFrame();
+  // The time stamp in the header of the frame at this offset, 0 when it
+  // cannot be read. Moves the file position.
+  w32::DWORD ReadTimeStamp(w32::DWORD frameAt);
   void SetIndexEntry(w32::DWORD k, w32::DWORD offset);
 };

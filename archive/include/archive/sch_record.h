@@ -8,7 +8,9 @@
 // pooled time of the first frame, a marker), then each frame as its 56-byte
 // pool descriptor (frame number from 1; 0xFFFF at offset 8 for the first
 // frame of a start) and its bytes, then one 8-byte index entry {offset of
-// the descriptor, frame kind} per frame and the frame count.
+// the descriptor, frame kind} per frame and the frame count. A write that
+// fails (a full disk) ends the recording with its file completed as the
+// other recorders complete theirs, says so and ends the thread.
 #pragma once
 
 #include <cstddef>
@@ -95,11 +97,21 @@ class CSchRecord : public CRecorderResources {
   // and first-frame time are kept across a roll-over). False when it
   // cannot be created.
   bool CreateFile();
+  // Writes at the file position; a write that fails (not whole) is noted
+  // for the close and ends the recording.
+  bool Write(const void* data, w32::DWORD n);
   bool WriteInfoBlock();
+  // Cuts the file behind the last frame written whole.
+  void CutAfterFrames();
   // Writes the slot's frame, starting the next file first when this one is
   // full. False when that next file could not be made.
   bool WriteSlot(int slot, bool startOfRecording);
-  // Completes and closes the open file (count, end, trailer).
+  // Completes and closes the open file (count, end, trailer): the frames
+  // written whole stay, anything behind them is cut. On a full disk without
+  // room for the trailer the last frames are given up until it fits, as
+  // CRecordFile::CloseFile does, so the block counts the frames the file
+  // holds; when that fails the frames left stay behind a count of 0. A file
+  // that could not take its info block is deleted.
   void CloseFile();
   // State 3: the file closed, the recording over.
   void Finish();
@@ -107,7 +119,10 @@ class CSchRecord : public CRecorderResources {
 
   CTime m_tRangeEnd{0};
   int m_iReadIndex = 0;  // the slot written next
-  w32::DWORD m_dwFileOffset = 0;
+  w32::DWORD m_dwFileOffset = 0;  // where the next frame starts
+  bool m_fInfoWritten = false;    // the open file holds its info block
+  bool m_fWriteFailed = false;    // a write to the open file failed
+  w32::DWORD m_dwWriteError = 0;  // the error of the last write that failed
 };
 
 w32::DWORD Sch_Record_Thread(w32::LPVOID recorder);

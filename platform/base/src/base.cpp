@@ -66,6 +66,7 @@ DWORD ErrorFromErrno(int err) {
     case EEXIST:
       return ERROR_ALREADY_EXISTS;
     case ENOSPC:
+    case EDQUOT:  // the user's quota is used up: the disk is full for this program
       return ERROR_DISK_FULL;
     case ENAMETOOLONG:
       return ERROR_INVALID_NAME;

@@ -303,11 +303,36 @@ HANDLE CreateFile(LPCSTR name, DWORD access, DWORD share, LPVOID, DWORD disposit
   return h;
 }
 
+namespace {
+// The test kit's failing reads: the Linux folder whose files cannot be read
+// ("" when reads work), guarded by its lock; g_readFault tells it is set.
+std::atomic<bool> g_readFault{false};
+std::mutex g_readFaultLock;
+std::string g_readFaultFolder;
+
+bool ReadFails(const std::string& path) {
+  if (!g_readFault.load()) return false;
+  std::lock_guard lk(g_readFaultLock);
+  return !g_readFaultFolder.empty() && path.rfind(g_readFaultFolder + "/", 0) == 0;
+}
+}  // namespace
+
+void fs::SetReadFault(std::string linuxFolder) {
+  std::lock_guard lk(g_readFaultLock);
+  while (linuxFolder.size() > 1 && linuxFolder.back() == '/') linuxFolder.pop_back();
+  g_readFaultFolder = std::move(linuxFolder);
+  g_readFault.store(!g_readFaultFolder.empty());
+}
+
 BOOL ReadFile(HANDLE h, LPVOID buf, DWORD toRead, LPDWORD read, LPVOID) {
   if (read) *read = 0;
   auto f = fs::detail::FileFor(h, fs::detail::Reads);
   if (!f) return FALSE;
   std::lock_guard lk(f->lock());
+  if (ReadFails(f->path())) {
+    SetErrorFromErrno(EIO);
+    return FALSE;
+  }
   char* p = static_cast<char*>(buf);
   DWORD total = 0;
   while (total < toRead) {
@@ -326,8 +351,11 @@ BOOL ReadFile(HANDLE h, LPVOID buf, DWORD toRead, LPDWORD read, LPVOID) {
 }
 
 namespace {
-// The test kit's full disk: bytes by which files may still grow, or -1.
+// The test kit's full disk: bytes by which files may still grow, or -1; the
+// errno a write past them fails with; whether a file cut shorter frees bytes.
 std::atomic<std::int64_t> g_writeBudget{-1};
+std::atomic<int> g_writeBudgetError{ENOSPC};
+std::atomic<bool> g_cutsFree{true};
 
 // Takes what a write of `n` bytes at the file's position adds to the file
 // from the budget; false, taking nothing, when that is more than is left.
@@ -348,13 +376,18 @@ bool TakeWriteBudget(int fd, DWORD n) {
 // A file cut shorter gives its bytes back to the budget, as it frees them on
 // a disk.
 void ReturnWriteBudget(std::int64_t bytes) {
+  if (!g_cutsFree.load()) return;
   std::int64_t left = g_writeBudget.load();
   while (left >= 0 && bytes > 0 && !g_writeBudget.compare_exchange_weak(left, left + bytes)) {
   }
 }
 }  // namespace
 
-void fs::SetWriteBudget(std::int64_t bytes) { g_writeBudget.store(bytes < 0 ? -1 : bytes); }
+void fs::SetWriteBudget(std::int64_t bytes, int error, bool cutsFree) {
+  g_writeBudgetError.store(error);
+  g_cutsFree.store(cutsFree);
+  g_writeBudget.store(bytes < 0 ? -1 : bytes);
+}
 
 void fs::SetBeforeCreate(std::function<void(const std::string& linuxPath)> hook) {
   std::lock_guard lk(fs::detail::g_openLock);
@@ -367,7 +400,7 @@ BOOL WriteFile(HANDLE h, LPCVOID buf, DWORD toWrite, LPDWORD written, LPVOID) {
   if (!f) return FALSE;
   std::lock_guard lk(f->lock());
   if (!TakeWriteBudget(f->fd(), toWrite)) {
-    SetLastError(ERROR_DISK_FULL);
+    SetErrorFromErrno(g_writeBudgetError.load());
     return FALSE;
   }
   if (!fs::detail::WriteAll(f->fd(), static_cast<const char*>(buf), toWrite)) return FALSE;

@@ -179,8 +179,44 @@ TEST_F(Files, AFullDiskRefusesWritesThatGrowFilesPastIt) {
     EXPECT_FALSE(WriteFile(h, "k", 1, &put, nullptr));
   }
   EXPECT_TRUE(WriteFile(h, "kl", 2, &put, nullptr));  // room again
+  {
+    // A disk full by quota is a full disk; here a file cut shorter frees nothing.
+    EXPECT_EQ(ErrorFromErrno(EDQUOT), ERROR_DISK_FULL);
+    testkit::DiskFull full(1, {.error = EDQUOT, .cutsFree = false});
+    SetFilePointer(h, 10, nullptr, FILE_BEGIN);
+    ASSERT_TRUE(SetEndOfFile(h));
+    EXPECT_TRUE(WriteFile(h, "K", 1, &put, nullptr));
+    EXPECT_FALSE(WriteFile(h, "L", 1, &put, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
+  }
   CloseHandle(h);
-  EXPECT_EQ(drive_.Read("full.bin"), "abcdEFGHIJkl");
+  EXPECT_EQ(drive_.Read("full.bin"), "abcdEFGHIJK");
+}
+
+TEST_F(Files, ReadsFailUnderTheFolderGivenAndWritesWork) {
+  drive_.Write("bad/a.bin", "abc");
+  drive_.Write("good/a.bin", "abc");
+  HANDLE bad =
+      CreateFile("C:\\bad\\a.bin", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, 0);
+  HANDLE good = CreateFile("C:\\good\\a.bin", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, 0);
+  ASSERT_NE(bad, INVALID_HANDLE_VALUE);
+  ASSERT_NE(good, INVALID_HANDLE_VALUE);
+  char buf[4] = {};
+  DWORD n = 9;
+  {
+    testkit::ReadsFail failing(drive_.Path("bad"));
+    EXPECT_FALSE(ReadFile(bad, buf, 3, &n, nullptr));
+    EXPECT_EQ(n, 0u);
+    EXPECT_TRUE(ReadFile(good, buf, 3, &n, nullptr));
+    EXPECT_EQ(n, 3u);
+    SetFilePointer(bad, 0, nullptr, FILE_END);
+    EXPECT_TRUE(WriteFile(bad, "d", 1, &n, nullptr));
+  }
+  SetFilePointer(bad, 0, nullptr, FILE_BEGIN);
+  EXPECT_TRUE(ReadFile(bad, buf, 4, &n, nullptr));
+  EXPECT_EQ(std::string(buf, n), "abcd");
+  CloseHandle(bad);
+  CloseHandle(good);
 }
 
 TEST_F(Files, SharingModesBetweenOpens) {

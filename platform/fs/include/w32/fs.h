@@ -29,6 +29,7 @@
 // mode says ("t" is accepted and ignored): no line-end translation happens.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -189,9 +190,13 @@ std::string GetDriveRoot(char letter);
 void OverrideModuleFileName(std::string winPath);
 // Test support (w32/testkit_fs.h DiskFull): files may grow by only this many
 // more bytes through WriteFile; a write that would grow them further writes
-// nothing and fails with ERROR_DISK_FULL; SetEndOfFile cutting a file
-// shorter gives the bytes back. A negative budget ends the limit.
-void SetWriteBudget(std::int64_t bytes);
+// nothing and fails with the error of `error` (an errno value: ENOSPC,
+// EDQUOT, ...); SetEndOfFile cutting a file shorter gives the bytes back
+// unless `cutsFree` is false. A negative budget ends the limit.
+void SetWriteBudget(std::int64_t bytes, int error = ENOSPC, bool cutsFree = true);
+// Test support (w32/testkit_fs.h ReadsFail): every ReadFile of a file under
+// this Linux folder fails with an I/O error (EIO); "" ends it.
+void SetReadFault(std::string linuxFolder);
 // Test support (w32/testkit_fs.h NameTakenOnCreate): runs with the Linux
 // path of each file that a CreateFile is about to make, after the call found
 // the name free and before it makes the file, as another process may act

@@ -9,6 +9,7 @@
 #include <stdlib.h>
 
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -62,14 +63,34 @@ class TempDrive {
 
 // A full disk for the life of the object: files grow by `bytesLeft` more
 // bytes in all through WriteFile; a write that would grow them further
-// writes nothing and fails with ERROR_DISK_FULL (writes over existing bytes
-// still succeed); a file cut shorter (SetEndOfFile) frees its bytes again.
+// writes nothing and fails with the mode's error, ERROR_DISK_FULL for the
+// default ENOSPC (writes over existing bytes still succeed); a file cut
+// shorter (SetEndOfFile) frees its bytes again, unless the mode says that
+// cutting frees nothing (another program takes the bytes at once, or a
+// snapshot of the file system holds the blocks).
+struct DiskFullMode {
+  int error = ENOSPC;  // the errno of a write that does not fit: ENOSPC, EDQUOT
+  bool cutsFree = true;
+};
 class DiskFull {
  public:
-  explicit DiskFull(std::int64_t bytesLeft = 0) { fs::SetWriteBudget(bytesLeft); }
+  using Mode = DiskFullMode;
+  explicit DiskFull(std::int64_t bytesLeft = 0, Mode mode = {}) {
+    fs::SetWriteBudget(bytesLeft, mode.error, mode.cutsFree);
+  }
   ~DiskFull() { fs::SetWriteBudget(-1); }
   DiskFull(const DiskFull&) = delete;
   DiskFull& operator=(const DiskFull&) = delete;
+};
+
+// A disk going bad for the life of the object: every ReadFile of a file
+// under the Linux folder `linuxFolder` fails with an I/O error; writes work.
+class ReadsFail {
+ public:
+  explicit ReadsFail(std::string linuxFolder) { fs::SetReadFault(std::move(linuxFolder)); }
+  ~ReadsFail() { fs::SetReadFault(""); }
+  ReadsFail(const ReadsFail&) = delete;
+  ReadsFail& operator=(const ReadsFail&) = delete;
 };
 
 // Another process takes a name at the worst moment, for the life of the

@@ -199,6 +199,13 @@ struct Device::Impl {
   // Holds a "Fake=1" connection until the peer closes it; units received
   // without a reboot are flashed a grace later unless a cancel came first.
   void HoldForUpload(int fd, const Request& req, std::shared_ptr<Session> session);
+  // Call with `mu` held: the session's upload is cancelled (`Upgrade=Cancel`
+  // or "/CancelUPFW.cgi"): nothing it received is flashed.
+  void CancelUpload(Session& s);
+  // Call with `mu` held: whether an `upload mode=expire` fault ends the
+  // session at upload request `at` (a command-9 chunk of a unit, or a raw
+  // unit's head); if so the session has ended.
+  bool ExpireAtUpload(Session& s, int at);
   void RawUpload(int fd, const Request& req, std::string data);
 
   // stream.cpp

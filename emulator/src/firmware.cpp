@@ -26,13 +26,40 @@ void Device::Impl::HoldForUpload(int fd, const Request& req, std::shared_ptr<Ses
   // flashed once the uploader lets go of this connection, after a grace in
   // which a cancel of the session drops them.
   auto dropped = [&] { return stopping || session->ended || session->units_to_flash == 0; };
-  if (dropped()) return;
+  auto settle = [&](bool flashed) {
+    held[index].settled = true;
+    held[index].flashed = flashed;
+    Notify();
+  };
+  if (dropped()) return settle(false);
   changed.wait_until(lock, Clock::now() + std::chrono::milliseconds(config.flash_delay_ms),
                      dropped);
-  if (dropped()) return;
+  if (dropped()) return settle(false);
   session->units_to_flash = 0;
   ScheduleReboot();
+  settle(true);
+}
+
+void Device::Impl::CancelUpload(Session& s) {
+  s.upload = {};
+  s.units_to_flash = 0;
+  for (HeldConnection& h : held)
+    if (h.open && h.cookie == s.cookie) h.cancelled = true;
   Notify();
+}
+
+bool Device::Impl::ExpireAtUpload(Session& s, int at) {
+  Fault f;
+  if (!TakeFaultIf(
+          [&](const Fault& x) {
+            return x.kind == Fault::Kind::kUpload && x.mode == "expire" && x.at == at;
+          },
+          &f))
+    return false;
+  s.ended = true;
+  s.expires = Clock::now();
+  Notify();
+  return true;
 }
 
 std::vector<HeldConnection> Device::HeldConnections() const {
@@ -45,6 +72,15 @@ bool Device::WaitHeldClosed(size_t n, std::chrono::milliseconds timeout) const {
       [&] {
         std::lock_guard lock(impl_->mu);
         return impl_->held.size() >= n && !impl_->held[n - 1].open;
+      },
+      timeout);
+}
+
+bool Device::WaitHeldSettled(size_t n, std::chrono::milliseconds timeout) const {
+  return WaitUntil(
+      [&] {
+        std::lock_guard lock(impl_->mu);
+        return impl_->held.size() >= n && impl_->held[n - 1].settled;
       },
       timeout);
 }

@@ -6,6 +6,8 @@
 #include "config/upgrade_fw_dlg.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <functional>
@@ -15,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "../eventually.h"
 #include "config/dlg_get_path.h"
 #include "config/firmware_workers.h"
 #include "core/app_state.h"
@@ -26,6 +29,9 @@
 #include "resources/strings.h"
 #include "w32/clock.h"
 #include "w32/controls.h"
+#include "w32/kernel.h"
+#include "w32/presenter.h"
+#include "w32/session_end.h"
 #include "w32/testkit_dialogs.h"
 #include "w32/testkit_filedialog.h"
 #include "w32/testkit_fs.h"
@@ -69,6 +75,8 @@ class UpgradeFwDlgTest : public ::testing::Test {
       Until([&] { return ui_->Done(); });
     }
     EndRound();
+    kernel::SetSessionEndHandler(nullptr);
+    kernel::ResetSessionEndForTesting();
     clock::UseReal();
     g_lpApp = nullptr;
   }
@@ -393,7 +401,8 @@ TEST_F(UpgradeFwDlgTest, RawFolderUploadPausesAfterEachHead) {
 
 // A chunk the device leaves unanswered counts as sent only when it is the
 // one that asks for the reboot and the device went down to flash it: it may
-// do so before it answers. Any other unanswered chunk is an error.
+// do so before it answers. Any other unanswered chunk is an error, after
+// which the upload is cancelled.
 TEST_F(UpgradeFwDlgTest, CommandUploadFailures) {
   clock::UseManual();
   struct Case {
@@ -401,12 +410,12 @@ TEST_F(UpgradeFwDlgTest, CommandUploadFailures) {
     std::vector<fwtest::SectionSpec> image;
     const char* fault;
     bool error;
-    size_t requests;
+    size_t requests;  // the cancel after an error included
   } cases[] = {
-      {"first unit's last chunk dropped", {{1, 2000}, {0, 100}}, "upload mode=drop", true, 3},
+      {"first unit's last chunk dropped", {{1, 2000}, {0, 100}}, "upload mode=drop", true, 4},
       {"reboot chunk dropped", {{0, 100}, {1, 2000}}, "upload mode=drop at=2", false, 4},
-      {"last chunk 404", {{1, 2000}, {0, 100}}, "upload mode=fail at=2 status=404", true, 3},
-      {"middle chunk dropped", {{1, 2000}, {0, 100}}, "upload mode=drop at=1", true, 2},
+      {"last chunk 404", {{1, 2000}, {0, 100}}, "upload mode=fail at=2 status=404", true, 4},
+      {"middle chunk dropped", {{1, 2000}, {0, 100}}, "upload mode=drop at=1", true, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -420,7 +429,9 @@ TEST_F(UpgradeFwDlgTest, CommandUploadFailures) {
     ASSERT_TRUE(BoxShown(before + 1));
     EXPECT_EQ(boxes_.Count(), before + 1);
     EXPECT_EQ(boxes_.At(before).text, c.error ? kUpgradeError : kFlashNow);
-    EXPECT_EQ(Targets("/UpgradeFW.cgi").size(), c.requests);
+    const auto sent = Targets("/UpgradeFW.cgi");
+    EXPECT_EQ(sent.size(), c.requests);
+    EXPECT_EQ(sent.back() == "/UpgradeFW.cgi?Upgrade=Cancel&Cookie=" + Cookie(), c.error);
     EXPECT_EQ(dev_->Rebooting(), !c.error);
     EndRound();
   }
@@ -533,9 +544,9 @@ TEST_F(UpgradeFwDlgTest, RawUploadAfterTheSessionExpiredShowsTheError) {
   }
 }
 
-// The session ends while the folder worker pauses after the second unit's
-// head: the device stores that unit, then closes the third, which asks for
-// the reboot, without a word. The upload failed.
+// The session ends as the head of the third unit, which asks for the
+// reboot, arrives: the device, having stored the two before, closes it
+// without a word. The upload failed.
 TEST_F(UpgradeFwDlgTest, RawFolderUploadWhoseSessionEndsBeforeTheRebootUnitShowsTheError) {
   clock::UseManual();
   StartDevice("626M", "1070", true, 50, kFlashingMs);
@@ -543,15 +554,9 @@ TEST_F(UpgradeFwDlgTest, RawFolderUploadWhoseSessionEndsBeforeTheRebootUnitShows
   drive_.Write("dvr/KERNEL16.BIN", kernel);
   drive_.Write("dvr/BOOT.BIN", boot);
   drive_.Write("dvr/PLAYER.BIN", fwtest::UnitBytes(1000, 3));
+  dev_->AddFault("upload mode=expire at=2");
   HWND h = Open();
-  dev_->AddFault("expire ms=2000");
-  LogIn();
   desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
-  ASSERT_TRUE(Until([&] { return dev_->Uploads().size() == 1; }));
-  // The device took the second unit's head: the worker pauses after it,
-  // the manual clock standing, while the session runs out.
-  ASSERT_TRUE(Until([&] { return dev_->RawUploadsBegun() >= 2; }, 0));
-  WaitForTheSessionToExpire();
   ASSERT_TRUE(BoxShown());
   EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{kUpgradeError});
   ASSERT_TRUE(Ended());
@@ -560,31 +565,32 @@ TEST_F(UpgradeFwDlgTest, RawFolderUploadWhoseSessionEndsBeforeTheRebootUnitShows
   EXPECT_EQ(uploads[0].data, kernel);
   EXPECT_EQ(uploads[1].data, boot);
   EXPECT_EQ(dev_->RawUploadsBegun(), 2);
+  // The error's cancel, which the device refuses: the session is gone, and
+  // with it what it uploaded.
+  EXPECT_EQ(Targets("/CancelUPFW.cgi"), std::vector<std::string>{"/CancelUPFW.cgi?Cookie=" + Cookie()});
   EXPECT_EQ(dev_->Reboots(), 0);
   EXPECT_FALSE(dev_->Rebooting());
 }
 
-// The session ends while the device holds back its answer to the first
-// chunk; the chunk that asks for the reboot is then refused, and that
-// answer is lost. The upload failed.
+// The session ends as the chunk that asks for the reboot arrives: the chunk
+// is refused, and that answer is lost. The device, asked for its version,
+// refuses the session too: the upload failed.
 TEST_F(UpgradeFwDlgTest, CommandUploadWhoseSessionEndsBeforeTheRebootChunkShowsTheError) {
   clock::UseManual();
   StartDevice("830T", "1001", true, 50, kFlashingMs);
   drive_.Write("fw/KERNEL.BIN", fwtest::ImageFile({{1, 1000}}));
+  dev_->AddFault("upload mode=expire at=1");
+  dev_->AddFault("upload mode=drop at=1");
   HWND h = Open();
-  dev_->AddFault("reply path=/UpgradeFW.cgi mode=delay ms=2000");
-  dev_->AddFault("reply path=/UpgradeFW.cgi mode=drop");
-  dev_->AddFault("expire ms=1000");
-  LogIn();
   desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
-  // The device's delay runs on its own time: the manual clock stands, so
-  // the worker's time-outs do not run out meanwhile.
-  ASSERT_TRUE(Until([&] { return boxes_.Count() >= 1; }, 0, 1000));
+  ASSERT_TRUE(BoxShown());
   EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{kUpgradeError});
   ASSERT_TRUE(Ended());
   const auto sent = Targets("/UpgradeFW.cgi");
-  ASSERT_EQ(sent.size(), 2u);
+  ASSERT_EQ(sent.size(), 3u);
   EXPECT_EQ(sent[1], "/UpgradeFW.cgi?Upgrade=Finished&Type=KERNEL&Reboot=1&Cookie=" + Cookie());
+  EXPECT_EQ(sent[2], "/UpgradeFW.cgi?Upgrade=Cancel&Cookie=" + Cookie());
+  ASSERT_EQ(Targets("/GetVersion.cgi").size(), 1u);
   EXPECT_TRUE(dev_->Uploads().empty());
   EXPECT_EQ(dev_->Reboots(), 0);
   EXPECT_FALSE(dev_->Rebooting());
@@ -706,10 +712,11 @@ TEST_F(UpgradeFwDlgTest, CancellingAFolderUploadEndsTheWorkerSilentlyAndNothingF
   const auto sent = Targets("/UpgradeFW.cgi");
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[1], "/UpgradeFW.cgi?Upgrade=Cancel&Cookie=" + Cookie());
-  ASSERT_TRUE(dev_->WaitHeldClosed(1, milliseconds(5000)));
-  // The grace passes without a flash.
-  EXPECT_FALSE(
-      dev_->WaitUntil([&] { return dev_->Reboots() > 0 || dev_->Rebooting(); }, milliseconds(600)));
+  // The cancel came while the held connection was open, and nothing flashes.
+  ASSERT_TRUE(dev_->WaitHeldSettled(1, milliseconds(5000)));
+  EXPECT_TRUE(dev_->HeldConnections()[0].cancelled);
+  EXPECT_FALSE(dev_->HeldConnections()[0].flashed);
+  EXPECT_EQ(dev_->Reboots(), 0);
 }
 
 TEST_F(UpgradeFwDlgTest, CancelInEachPhaseOfEachWorker) {
@@ -765,10 +772,11 @@ TEST_F(UpgradeFwDlgTest, CancelInEachPhaseOfEachWorker) {
       ASSERT_TRUE(Ended());
       EXPECT_EQ(boxes_.Count(), before);
       EXPECT_LT(dev_->Uploads().size(), 3u);
-      EXPECT_TRUE(dev_->WaitHeldClosed(1, milliseconds(5000)));
+      EXPECT_TRUE(dev_->WaitHeldSettled(1, milliseconds(5000)));
       const auto sent = Targets(c.cancelPath);
       ASSERT_FALSE(sent.empty());
       EXPECT_NE(sent.back().find("Cookie=" + Cookie()), std::string::npos);
+      EXPECT_TRUE(dev_->HeldConnections()[0].cancelled);
       EXPECT_EQ(dev_->Reboots(), 0);
       ui_.reset();
       if (app_.h_UpgradeFirmwareThread) {
@@ -777,6 +785,172 @@ TEST_F(UpgradeFwDlgTest, CancelInEachPhaseOfEachWorker) {
       }
       dev_->Stop();
     }
+  }
+}
+
+// The device flashes the units it kept once the held connection closes,
+// unless it was told to cancel first: an upload that fails on a chunked
+// road is cancelled while that connection is open, and nothing flashes.
+TEST_F(UpgradeFwDlgTest, AFailedChunkedUploadIsCancelledBeforeTheHeldConnectionCloses) {
+  clock::UseManual();
+  const char* const roads[][2] = {{"652M", "1012"}, {"626M", "1060"}};
+  const char* const faults[] = {
+      "upload mode=drop at=0",  // the first unit kept, its answer lost
+      "upload mode=fail at=1",  // two units kept, the third one's second chunk refused
+      // The first unit kept, its chunk answered with an error.
+      "reply path=/UpgradeFW.cgi mode=status status=500",
+      "reply path=/UpgradeFW.cgi mode=status status=401",
+  };
+  drive_.Write("fw/KERNEL.BIN", fwtest::ImageFile({{1, 900}, {0, 900}, {4, 1800}}));
+  drive_.Write("dvr/BOOT.BIN", fwtest::UnitBytes(900, 1));
+  drive_.Write("dvr/MCU.BIN", fwtest::UnitBytes(900, 2));
+  drive_.Write("dvr/PLAYER.BIN", fwtest::UnitBytes(1800, 3));
+  for (const auto& road : roads) {
+    for (const char* fault : faults) {
+      SCOPED_TRACE(std::string(road[0]) + " " + fault);
+      const size_t before = boxes_.Count();
+      StartDevice(road[0], road[1]);
+      dev_->AddFault(fault);
+      HWND h = Open();
+      desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
+      ASSERT_TRUE(BoxShown(before + 1));
+      EXPECT_EQ(boxes_.At(before).text, kUpgradeError);
+      ASSERT_TRUE(Ended());
+      EXPECT_FALSE(dev_->Uploads().empty());
+      // The worker pauses after the error before it ends and lets the held
+      // connection go.
+      ASSERT_TRUE(Until([&] { return dev_->HeldConnections().at(0).settled; }));
+      EXPECT_TRUE(dev_->HeldConnections()[0].cancelled);
+      EXPECT_FALSE(dev_->HeldConnections()[0].flashed);
+      EXPECT_EQ(Targets("/UpgradeFW.cgi").back(), "/UpgradeFW.cgi?Upgrade=Cancel&Cookie=" + Cookie());
+      EXPECT_EQ(dev_->Reboots(), 0);
+      EndRound();
+    }
+  }
+}
+
+// An upload under way when the process ends (a signal, the display gone)
+// or when the window manager closes the dialog is cancelled while its held
+// connection is still open: the device flashes nothing. At the end of the
+// process the cancel is bounded, so a device that does not answer it holds
+// the end no longer than kUploadEndBoundMs.
+TEST_F(UpgradeFwDlgTest, AnUploadEndedFromOutsideIsCancelledBeforeTheHeldConnectionCloses) {
+  clock::UseManual();
+  enum class End { kSignal, kRequest, kManagerClose };
+  struct Case {
+    const char* name;
+    End end;
+    kernel::SessionEndReason reason;
+    const char* model;
+    const char* fw;
+    bool cancelAnswered;
+  } cases[] = {
+      {"SIGTERM", End::kSignal, kernel::SessionEndReason::Signal, "652M", "1012", true},
+      {"display lost", End::kRequest, kernel::SessionEndReason::DisplayLost, "652M", "1012", true},
+      {"SIGTERM, the cancel unanswered", End::kRequest, kernel::SessionEndReason::Signal, "652M",
+       "1012", false},
+      {"window manager's close", End::kManagerClose, {}, "652M", "1012", true},
+      {"window manager's close, folder", End::kManagerClose, {}, "626M", "1060", true},
+  };
+  drive_.Write("fw/KERNEL.BIN", fwtest::ImageFile({{1, 900}, {0, 900}, {4, 1800}}));
+  drive_.Write("dvr/BOOT.BIN", fwtest::UnitBytes(900, 1));
+  drive_.Write("dvr/MCU.BIN", fwtest::UnitBytes(900, 2));
+  drive_.Write("dvr/PLAYER.BIN", fwtest::UnitBytes(1800, 3));
+  // The layer's signal thread takes SIGTERM: its id, so that the test can
+  // run out its waits on the manual clock.
+  kernel::EndSessionOnSignals();
+  std::atomic<DWORD> signalThread{0};
+  kernel::SetSessionEndHandler(
+      [&](kernel::SessionEndReason, int) { signalThread = GetCurrentThreadId(); });
+  ASSERT_EQ(kill(getpid(), SIGTERM), 0);
+  ASSERT_TRUE(testsupport::Eventually([&] { return signalThread.load() != 0; }, 30));
+  kernel::ResetSessionEndForTesting();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Stands in for the framework's end of the session, which ends the
+    // process once the handlers before it returned: it notes what the
+    // device had by then and ends the worker, as the process's end closes
+    // its connections.
+    struct ProcessEnd {
+      std::atomic<HANDLE> worker{0};
+      std::atomic<bool> ended{false};
+      bool heldOpen = false, cancelled = false;
+      std::uint64_t atMs = 0;
+    } end;
+    kernel::SetSessionEndHandler([&](kernel::SessionEndReason, int) {
+      const emu::HeldConnection held = dev_->HeldConnections().at(0);
+      end.heldOpen = held.open;
+      end.cancelled = held.cancelled;
+      end.atMs = clock::NowMs();
+      TerminateThread(end.worker.load(), 0);
+      end.ended = true;
+    });
+    StartDevice(c.model, c.fw);
+    // The first unit is kept and its answer held back: the worker waits
+    // for it when the upload is ended.
+    dev_->AddFault("reply path=/UpgradeFW.cgi mode=delay ms=30000");
+    if (!c.cancelAnswered) dev_->AddFault("reply path=/UpgradeFW.cgi mode=stall");
+    HWND h = Open();
+    desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
+    ASSERT_TRUE(Until([&] { return dev_->Uploads().size() == 1; }, 0));
+    desk_.WaitIdle();
+    end.worker = app_.h_UpgradeFirmwareThread;
+    const std::uint64_t t0 = clock::NowMs();
+    if (c.end == End::kManagerClose) {
+      user::InjectSysCommand(h, SC_CLOSE);
+      ASSERT_TRUE(Until([&] { return ui_->Done(); }, 100));
+    } else {
+      // The thread that takes the end: the layer's signal thread, or one
+      // that makes the request the layer makes of a signal or of a lost
+      // display.
+      DWORD ender = signalThread;
+      HANDLE thread = 0;
+      kernel::SessionEndReason reason = c.reason;
+      if (c.end == End::kSignal) {
+        ASSERT_EQ(kill(getpid(), SIGTERM), 0);
+      } else {
+        thread = CreateThread(
+            nullptr, 0,
+            [](LPVOID p) -> DWORD {
+              kernel::RequestSessionEnd(*static_cast<kernel::SessionEndReason*>(p), SIGTERM);
+              return 0;
+            },
+            &reason, 0, &ender);
+        ASSERT_NE(thread, nullptr);
+      }
+      // Its waits run out on the manual clock one by one, none past the
+      // bound; a cancel that the device answers is not overtaken.
+      for (int i = 0; i < 1000 && !end.ended; ++i) {
+        const std::uint64_t deadline = kernel::BlockedDeadline(ender, 20);
+        if (deadline == 0 || deadline == UINT64_MAX) continue;
+        EXPECT_LE(deadline, t0 + kUploadEndBoundMs);
+        if (c.cancelAnswered && deadline > t0 + kUploadRequestWaitMs) continue;
+        clock::AdvanceTo(deadline);
+      }
+      if (thread) {
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+      }
+      ASSERT_TRUE(end.ended);
+      EXPECT_LE(end.atMs - t0, kUploadEndBoundMs);
+      // Unanswered, the cancel held the end for the whole bound, no longer.
+      if (!c.cancelAnswered) EXPECT_EQ(end.atMs - t0, kUploadEndBoundMs);
+    }
+    if (c.end != End::kManagerClose) {
+      // When the process ended, the device had the cancel and the held
+      // connection was still open.
+      EXPECT_TRUE(end.heldOpen);
+      EXPECT_TRUE(end.cancelled);
+    }
+    ASSERT_TRUE(Until([&] { return dev_->HeldConnections().at(0).settled; }, 100));
+    EXPECT_TRUE(dev_->HeldConnections()[0].cancelled);
+    EXPECT_FALSE(dev_->HeldConnections()[0].flashed);
+    EXPECT_EQ(dev_->Reboots(), 0);
+    if (!ui_->Done()) PostMessage(h, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(Ended());
+    EndRound();
+    kernel::SetSessionEndHandler(nullptr);
+    kernel::ResetSessionEndForTesting();
   }
 }
 

@@ -344,8 +344,6 @@ Outcome SendUnitByCommand(const Unit& unit, DWORD chunkSize, const DialogLink& l
   const CString cookie = GetSessionCookie();
   while (remaining > 0) {
     if (unit.folder && link.StopRequested()) return Outcome::kStopped;
-    const UploadRequest pass;
-    if (!pass.Entered()) return Park(link);
     const DWORD size = std::min(remaining, chunkSize);
     CCgiRequest request(CGI_UPGRADE_FW);
     if (k == 0) {
@@ -361,18 +359,22 @@ Outcome SendUnitByCommand(const Unit& unit, DWORD chunkSize, const DialogLink& l
       if (unit.last) request.AddIntParam("Reboot", 1);
     }
     if (!cookie.IsEmpty()) request.AddParam("Cookie", cookie);
-    CommandStatus status{};
-    const int ok = IxtalSendCommand(CGI_UPGRADE_FW, request.GetBuffer(), unit.data + offset, size,
-                                    &status, nullptr, 0, nullptr, 15, 15);
-    if (!ok) {
-      // Only the chunk that asks for the reboot counts as sent when it is
-      // lost without any answer, and only once the device is seen to have
-      // gone down to flash: it may do so before it answers. Any other chunk
-      // lost so was not stored.
-      const bool asksReboot = unit.last && k > 0 && k + 1 == chunks;
-      if (!asksReboot || status.dwHttpStatus != 0 || !DeviceWentDownToFlash())
-        return Outcome::kFailed;
-      remaining = size;
+    {
+      const UploadRequest pass;
+      if (!pass.Entered()) return Park(link);
+      CommandStatus status{};
+      const int ok = IxtalSendCommand(CGI_UPGRADE_FW, request.GetBuffer(), unit.data + offset,
+                                      size, &status, nullptr, 0, nullptr, 15, 15);
+      if (!ok) {
+        // Only the chunk that asks for the reboot counts as sent when it is
+        // lost without any answer, and only once the device is seen to have
+        // gone down to flash: it may do so before it answers. Any other chunk
+        // lost so was not stored.
+        const bool asksReboot = unit.last && k > 0 && k + 1 == chunks;
+        if (!asksReboot || status.dwHttpStatus != 0 || !DeviceWentDownToFlash())
+          return Outcome::kFailed;
+        remaining = size;
+      }
     }
     remaining -= size;
     offset += size;

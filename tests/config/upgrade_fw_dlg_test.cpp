@@ -916,17 +916,19 @@ TEST_F(UpgradeFwDlgTest, AnUploadEndedFromOutsideIsCancelledBeforeTheHeldConnect
               return 0;
             },
             &reason, 0, &ender);
-        ASSERT_NE(thread, nullptr);
+        ASSERT_NE(thread, 0u);
       }
       // Its waits run out on the manual clock one by one, none past the
       // bound; a cancel that the device answers is not overtaken.
-      for (int i = 0; i < 1000 && !end.ended; ++i) {
+      testsupport::Eventually([&] {
         const std::uint64_t deadline = kernel::BlockedDeadline(ender, 20);
-        if (deadline == 0 || deadline == UINT64_MAX) continue;
-        EXPECT_LE(deadline, t0 + kUploadEndBoundMs);
-        if (c.cancelAnswered && deadline > t0 + kUploadRequestWaitMs) continue;
-        clock::AdvanceTo(deadline);
-      }
+        if (deadline != 0 && deadline != UINT64_MAX) {
+          EXPECT_LE(deadline, t0 + kUploadEndBoundMs);
+          if (!c.cancelAnswered || deadline <= t0 + kUploadRequestWaitMs)
+            clock::AdvanceTo(deadline);
+        }
+        return end.ended.load();
+      });
       if (thread) {
         WaitForSingleObject(thread, INFINITE);
         CloseHandle(thread);
@@ -934,7 +936,9 @@ TEST_F(UpgradeFwDlgTest, AnUploadEndedFromOutsideIsCancelledBeforeTheHeldConnect
       ASSERT_TRUE(end.ended);
       EXPECT_LE(end.atMs - t0, kUploadEndBoundMs);
       // Unanswered, the cancel held the end for the whole bound, no longer.
-      if (!c.cancelAnswered) EXPECT_EQ(end.atMs - t0, kUploadEndBoundMs);
+      if (!c.cancelAnswered) {
+        EXPECT_EQ(end.atMs - t0, kUploadEndBoundMs);
+      }
     }
     if (c.end != End::kManagerClose) {
       // When the process ended, the device had the cancel and the held

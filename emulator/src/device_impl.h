@@ -122,6 +122,7 @@ struct Device::Impl {
   // listens again: a request that slipped in before gets no answer.
   bool down = false;
   std::vector<HeldConnection> held;
+  std::vector<int> held_fds;  // the connection of each entry of `held`
   bool refusing = false;
   // While refusing: the web listeners, bound but not listening.
   std::vector<Listener> refused;

@@ -1,6 +1,8 @@
 // The firmware upload side of the device: the connections an upload holds
 // open, the flash that follows their close, and a web port that refuses
 // connections for a while.
+#include <errno.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@ void Device::Impl::HoldForUpload(int fd, const Request& req, std::shared_ptr<Ses
   {
     std::lock_guard lock(mu);
     held.push_back({session->cookie, req.raw, true});
+    held_fds.push_back(fd);
     index = held.size() - 1;
     Notify();
   }
@@ -43,8 +46,16 @@ void Device::Impl::HoldForUpload(int fd, const Request& req, std::shared_ptr<Ses
 void Device::Impl::CancelUpload(Session& s) {
   s.upload = {};
   s.units_to_flash = 0;
-  for (HeldConnection& h : held)
-    if (h.open && h.cookie == s.cookie) h.cancelled = true;
+  // A held connection whose uploader has already closed it, though the
+  // device has not read that close yet, was not open when the cancel came.
+  auto peerClosed = [](int fd) {
+    char byte;
+    const ssize_t n = ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+  };
+  for (size_t i = 0; i < held.size(); ++i)
+    if (held[i].open && held[i].cookie == s.cookie && !peerClosed(held_fds[i]))
+      held[i].cancelled = true;
   Notify();
 }
 

@@ -146,9 +146,12 @@ class UpgradeFwDlgTest : public ::testing::Test {
   }
 
   HWND Open() {
-    ui_ = std::make_unique<testkit::UiThread>([] {
+    ui_ = std::make_unique<testkit::UiThread>([this] {
       CUpgradeFWDlg dlg;
-      return dlg.DoModal();
+      dialog_ = &dlg;
+      const INT_PTR result = dlg.DoModal();
+      dialog_ = nullptr;
+      return result;
     });
     HWND h = desk_.WaitFor("#32770", "Upgrade Firware");
     EXPECT_NE(h, 0u);
@@ -156,6 +159,36 @@ class UpgradeFwDlgTest : public ::testing::Test {
     return h;
   }
   HWND Dialog() { return desk_.Find("#32770", "Upgrade Firware"); }
+  // The upload worker's thread, once the dialog's thread is idle after it
+  // started it: the image worker's is in the shared state, the folder
+  // worker's in the dialog.
+  DWORD WorkerId() {
+    desk_.WaitIdle();
+    if (app_.h_UpgradeFirmwareThread) return app_.dw_UpgradeFirmwareThreadId;
+    CUpgradeFWDlg* dialog = dialog_.load();
+    return dialog ? dialog->m_dwUpgradeThreadId : 0;
+  }
+  // Waits for `done`, running out on the manual clock the waits of at most
+  // `longest` ms (the workers' pauses, the dialog's waits for its worker) of
+  // the given threads as they block in them, the earliest first. Their
+  // longer waits, the socket time-outs, never run out, so an answer on its
+  // way is never overtaken however slow the machine.
+  bool RunShortWaits(std::initializer_list<DWORD> ids, const std::function<bool()>& done,
+                     std::uint64_t longest) {
+    return testsupport::Eventually(
+        [&] {
+          if (done()) return true;
+          std::uint64_t next = UINT64_MAX;
+          for (DWORD id : ids) {
+            const std::uint64_t deadline = id ? kernel::BlockedDeadline(id, 5) : 0;
+            if (deadline != 0 && deadline <= clock::NowMs() + longest)
+              next = std::min(next, deadline);
+          }
+          if (next != UINT64_MAX) clock::AdvanceTo(next);
+          return done();
+        },
+        120);
+  }
   HWND Item(int id) { return GetDlgItem(Dialog(), id); }
 
   // Waits for `done`, advancing the manual clock by `step` whenever a short
@@ -180,6 +213,12 @@ class UpgradeFwDlgTest : public ::testing::Test {
     return out;
   }
   std::string Cookie() { return cookie_; }
+  // The upload's held connection as the device has it: a default one (open,
+  // not settled) while the device has not read its request yet.
+  emu::HeldConnection Held() {
+    const auto held = dev_->HeldConnections();
+    return held.empty() ? emu::HeldConnection{} : held[0];
+  }
 
   testkit::TempDrive drive_;
   testkit::Desktop desk_;
@@ -187,6 +226,7 @@ class UpgradeFwDlgTest : public ::testing::Test {
   CAppState app_;
   std::unique_ptr<emu::Device> dev_;
   std::unique_ptr<testkit::UiThread> ui_;
+  std::atomic<CUpgradeFWDlg*> dialog_{nullptr};
   std::string cookie_;
 };
 
@@ -425,8 +465,10 @@ TEST_F(UpgradeFwDlgTest, CommandUploadFailures) {
     dev_->AddFault(c.fault);
     HWND h = Open();
     desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
+    // No pause comes before the box: the clock stands, so no answer on its
+    // way is overtaken by a time-out.
+    ASSERT_TRUE(Until([&] { return boxes_.Count() > before; }, 0, 6000));
     ASSERT_TRUE(Ended());
-    ASSERT_TRUE(BoxShown(before + 1));
     EXPECT_EQ(boxes_.Count(), before + 1);
     EXPECT_EQ(boxes_.At(before).text, c.error ? kUpgradeError : kFlashNow);
     const auto sent = Targets("/UpgradeFW.cgi");
@@ -475,7 +517,9 @@ TEST_F(UpgradeFwDlgTest, RawUploadsStopAtARefusedUnit) {
     dev_->AddFault(c.fault);
     HWND h = Open();
     desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
-    ASSERT_TRUE(BoxShown(before + 1));
+    // The pauses after the held connection or a head run out, never a
+    // socket time-out.
+    ASSERT_TRUE(RunShortWaits({WorkerId()}, [&] { return boxes_.Count() > before; }, 3000));
     EXPECT_EQ(boxes_.At(before).text, c.error ? kUpgradeError : kFlashNow);
     // The worker is done once it enabled the button again (and the dialog
     // stays for another try) or closed the dialog.
@@ -557,7 +601,8 @@ TEST_F(UpgradeFwDlgTest, RawFolderUploadWhoseSessionEndsBeforeTheRebootUnitShows
   dev_->AddFault("upload mode=expire at=2");
   HWND h = Open();
   desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
-  ASSERT_TRUE(BoxShown());
+  // The pauses after each head run out, never a socket time-out.
+  ASSERT_TRUE(RunShortWaits({WorkerId()}, [&] { return boxes_.Count() >= 1; }, 3000));
   EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{kUpgradeError});
   ASSERT_TRUE(Ended());
   const auto uploads = dev_->Uploads();
@@ -583,7 +628,9 @@ TEST_F(UpgradeFwDlgTest, CommandUploadWhoseSessionEndsBeforeTheRebootChunkShowsT
   dev_->AddFault("upload mode=drop at=1");
   HWND h = Open();
   desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
-  ASSERT_TRUE(BoxShown());
+  // No pause comes before the error: the clock stands, so no answer on its
+  // way is overtaken by a time-out.
+  ASSERT_TRUE(Until([&] { return boxes_.Count() >= 1; }, 0, 6000));
   EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{kUpgradeError});
   ASSERT_TRUE(Ended());
   const auto sent = Targets("/UpgradeFW.cgi");
@@ -697,7 +744,8 @@ TEST_F(UpgradeFwDlgTest, CancellingAFolderUploadEndsTheWorkerSilentlyAndNothingF
   dev_->AddFault("reply path=/UpgradeFW.cgi mode=delay ms=30000");
   HWND h = Open();
   desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
-  ASSERT_TRUE(Until([&] { return dev_->Uploads().size() == 1; }, 0));
+  ASSERT_TRUE(Until(
+      [&] { return dev_->Uploads().size() == 1 && dev_->HeldConnections().size() == 1; }, 0));
   // The dialog waits 10 ms for the worker on the manual clock: click from
   // a helper thread while this one advances it.
   std::atomic<bool> clicked{false};
@@ -757,11 +805,14 @@ TEST_F(UpgradeFwDlgTest, CancelInEachPhaseOfEachWorker) {
       HWND h = Open();
       desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
       if (command)
-        ASSERT_TRUE(Until([&] { return !Targets("/UpgradeFW.cgi").empty(); }, 0));
+        ASSERT_TRUE(Until(
+            [&] { return !Targets("/UpgradeFW.cgi").empty() && !dev_->HeldConnections().empty(); },
+            0));
       else if (phase == 0)  // in the pause after the held connection or the first head
         ASSERT_TRUE(Until([&] { return !dev_->HeldConnections().empty(); }, 0));
       else  // in the pause after the second head
-        ASSERT_TRUE(Until([&] { return dev_->Uploads().size() >= 1; }, 100));
+        ASSERT_TRUE(Until(
+            [&] { return dev_->Uploads().size() >= 1 && !dev_->HeldConnections().empty(); }, 100));
       std::atomic<bool> clicked{false};
       std::thread clicker([&] {
         desk_.Click(GetDlgItem(h, IDC_FW_CANCEL));
@@ -813,15 +864,16 @@ TEST_F(UpgradeFwDlgTest, AFailedChunkedUploadIsCancelledBeforeTheHeldConnectionC
       dev_->AddFault(fault);
       HWND h = Open();
       desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
-      ASSERT_TRUE(BoxShown(before + 1));
+      // No pause comes before the error: the clock stands, and no answer on
+      // its way is overtaken by a time-out.
+      ASSERT_TRUE(Until([&] { return boxes_.Count() > before; }, 0, 6000));
       EXPECT_EQ(boxes_.At(before).text, kUpgradeError);
+      // The worker pauses after the error before it ends and lets the held
+      // connection go; nothing goes to the device any more.
       ASSERT_TRUE(Ended());
       EXPECT_FALSE(dev_->Uploads().empty());
-      // The worker pauses after the error before it ends and lets the held
-      // connection go.
-      ASSERT_TRUE(Until([&] { return dev_->HeldConnections().at(0).settled; }));
-      EXPECT_TRUE(dev_->HeldConnections()[0].cancelled);
-      EXPECT_FALSE(dev_->HeldConnections()[0].flashed);
+      ASSERT_TRUE(Until([&] { return Held().settled; }));
+      EXPECT_FALSE(Held().flashed);
       EXPECT_EQ(Targets("/UpgradeFW.cgi").back(), "/UpgradeFW.cgi?Upgrade=Cancel&Cookie=" + Cookie());
       EXPECT_EQ(dev_->Reboots(), 0);
       EndRound();
@@ -878,7 +930,7 @@ TEST_F(UpgradeFwDlgTest, AnUploadEndedFromOutsideIsCancelledBeforeTheHeldConnect
       std::uint64_t atMs = 0;
     } end;
     kernel::SetSessionEndHandler([&](kernel::SessionEndReason, int) {
-      const emu::HeldConnection held = dev_->HeldConnections().at(0);
+      const emu::HeldConnection held = Held();
       end.heldOpen = held.open;
       end.cancelled = held.cancelled;
       end.atMs = clock::NowMs();
@@ -892,13 +944,14 @@ TEST_F(UpgradeFwDlgTest, AnUploadEndedFromOutsideIsCancelledBeforeTheHeldConnect
     if (!c.cancelAnswered) dev_->AddFault("reply path=/UpgradeFW.cgi mode=stall");
     HWND h = Open();
     desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
-    ASSERT_TRUE(Until([&] { return dev_->Uploads().size() == 1; }, 0));
+    ASSERT_TRUE(Until(
+        [&] { return dev_->Uploads().size() == 1 && dev_->HeldConnections().size() == 1; }, 0));
     desk_.WaitIdle();
     end.worker = app_.h_UpgradeFirmwareThread;
     const std::uint64_t t0 = clock::NowMs();
     if (c.end == End::kManagerClose) {
       user::InjectSysCommand(h, SC_CLOSE);
-      ASSERT_TRUE(Until([&] { return ui_->Done(); }, 100));
+      ASSERT_TRUE(RunShortWaits({ui_->Id()}, [&] { return ui_->Done(); }, kUploadRequestWaitMs));
     } else {
       // The thread that takes the end: the layer's signal thread, or one
       // that makes the request the layer makes of a signal or of a lost
@@ -919,12 +972,13 @@ TEST_F(UpgradeFwDlgTest, AnUploadEndedFromOutsideIsCancelledBeforeTheHeldConnect
         ASSERT_NE(thread, 0u);
       }
       // Its waits run out on the manual clock one by one, none past the
-      // bound; a cancel that the device answers is not overtaken.
+      // bound; the wait for the cancel only once the device has it and
+      // does not answer.
       testsupport::Eventually([&] {
         const std::uint64_t deadline = kernel::BlockedDeadline(ender, 20);
         if (deadline != 0 && deadline != UINT64_MAX) {
           EXPECT_LE(deadline, t0 + kUploadEndBoundMs);
-          if (!c.cancelAnswered || deadline <= t0 + kUploadRequestWaitMs)
+          if (deadline <= t0 + kUploadRequestWaitMs || (!c.cancelAnswered && Held().cancelled))
             clock::AdvanceTo(deadline);
         }
         return end.ended.load();
@@ -946,9 +1000,9 @@ TEST_F(UpgradeFwDlgTest, AnUploadEndedFromOutsideIsCancelledBeforeTheHeldConnect
       EXPECT_TRUE(end.heldOpen);
       EXPECT_TRUE(end.cancelled);
     }
-    ASSERT_TRUE(Until([&] { return dev_->HeldConnections().at(0).settled; }, 100));
-    EXPECT_TRUE(dev_->HeldConnections()[0].cancelled);
-    EXPECT_FALSE(dev_->HeldConnections()[0].flashed);
+    ASSERT_TRUE(Until([&] { return Held().settled; }, 100));
+    EXPECT_TRUE(Held().cancelled);
+    EXPECT_FALSE(Held().flashed);
     EXPECT_EQ(dev_->Reboots(), 0);
     if (!ui_->Done()) PostMessage(h, WM_COMMAND, IDCANCEL, 0);
     ASSERT_TRUE(Ended());

@@ -146,10 +146,12 @@ class UpgradeFwDlgTest : public ::testing::Test {
   }
 
   HWND Open() {
+    worker_ = 0;
     ui_ = std::make_unique<testkit::UiThread>([this] {
       CUpgradeFWDlg dlg;
       dialog_ = &dlg;
       const INT_PTR result = dlg.DoModal();
+      std::lock_guard<std::mutex> guard(dialogLock_);
       dialog_ = nullptr;
       return result;
     });
@@ -159,22 +161,23 @@ class UpgradeFwDlgTest : public ::testing::Test {
     return h;
   }
   HWND Dialog() { return desk_.Find("#32770", "Upgrade Firware"); }
-  // The upload worker's thread, once the dialog's thread is idle after it
-  // started it: the image worker's is in the shared state, the folder
-  // worker's in the dialog.
-  DWORD WorkerId() {
+  // Presses Upgrade and notes the upload worker's thread once the dialog's
+  // thread is idle after starting it: the image worker's is in the shared
+  // state, the folder worker's in the dialog (read while the dialog lives).
+  void Upgrade(HWND h) {
+    desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
     desk_.WaitIdle();
-    if (app_.h_UpgradeFirmwareThread) return app_.dw_UpgradeFirmwareThreadId;
-    CUpgradeFWDlg* dialog = dialog_.load();
-    return dialog ? dialog->m_dwUpgradeThreadId : 0;
+    worker_ = app_.h_UpgradeFirmwareThread ? app_.dw_UpgradeFirmwareThreadId : 0;
+    std::lock_guard<std::mutex> guard(dialogLock_);
+    if (!worker_ && dialog_) worker_ = dialog_->m_dwUpgradeThreadId;
   }
   // Waits for `done`, running out on the manual clock the waits of at most
   // `longest` ms (the workers' pauses, the dialog's waits for its worker) of
   // the given threads as they block in them, the earliest first. Their
-  // longer waits, the socket time-outs, never run out, so an answer on its
-  // way is never overtaken however slow the machine.
+  // longer waits, the socket time-outs, never run out, so a device's answer
+  // on its way is never overtaken, however slow the machine.
   bool RunShortWaits(std::initializer_list<DWORD> ids, const std::function<bool()>& done,
-                     std::uint64_t longest) {
+                     std::uint64_t longest = 3000) {
     return testsupport::Eventually(
         [&] {
           if (done()) return true;
@@ -200,11 +203,12 @@ class UpgradeFwDlgTest : public ::testing::Test {
     }
     return done();
   }
+  // The dialog's and the worker's short waits run out meanwhile.
   bool Ended() {
-    return Until([&] { return ui_->Done(); });
+    return RunShortWaits({ui_->Id(), worker_}, [&] { return ui_->Done(); });
   }
   bool BoxShown(size_t n = 1) {
-    return Until([&] { return boxes_.Count() >= n; });
+    return RunShortWaits({ui_->Id(), worker_}, [&] { return boxes_.Count() >= n; });
   }
   std::vector<std::string> Targets(const std::string& path) {
     std::vector<std::string> out;
@@ -226,7 +230,9 @@ class UpgradeFwDlgTest : public ::testing::Test {
   CAppState app_;
   std::unique_ptr<emu::Device> dev_;
   std::unique_ptr<testkit::UiThread> ui_;
-  std::atomic<CUpgradeFWDlg*> dialog_{nullptr};
+  std::mutex dialogLock_;  // held while the dialog's end clears dialog_
+  CUpgradeFWDlg* dialog_ = nullptr;
+  DWORD worker_ = 0;
   std::string cookie_;
 };
 
@@ -306,7 +312,7 @@ TEST_F(UpgradeFwDlgTest, CommandImageUploadSendsEverySectionInChunks) {
   std::vector<std::string> data;
   drive_.Write("fw/KERNEL.BIN", fwtest::ImageFile({{1, 2000}, {0, 900}, {4, 0}, {7, 1800}}, &data));
   HWND h = Open();
-  desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
+  Upgrade(h);
   ASSERT_TRUE(BoxShown());
   EXPECT_EQ(boxes_.At(0).text, kFlashNow);
   ASSERT_TRUE(Ended());
@@ -351,8 +357,8 @@ TEST_F(UpgradeFwDlgTest, RawImageUploadWithTypeNumbersAndTheBarAt99) {
         return IDOK;
       });
   HWND h = Open();
-  desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
-  ASSERT_TRUE(Until([&] { return dev_->Uploads().size() == 2; }));
+  Upgrade(h);
+  ASSERT_TRUE(RunShortWaits({worker_}, [&] { return dev_->Uploads().size() == 2; }));
   ASSERT_TRUE(Ended());
   SetMessageBoxHandler(std::move(previous));
   EXPECT_EQ(barAtBox, 99);
@@ -393,7 +399,7 @@ TEST_F(UpgradeFwDlgTest, CommandFolderUploadTypesByRowAndFlashAfterTheHeldConnec
         return IDOK;
       });
   HWND h = Open();
-  desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
+  Upgrade(h);
   ASSERT_TRUE(Ended());
   SetMessageBoxHandler(std::move(previous));
   EXPECT_EQ(barAtBox, 100);
@@ -421,7 +427,7 @@ TEST_F(UpgradeFwDlgTest, RawFolderUploadPausesAfterEachHead) {
   drive_.Write("dvr/BOOT.BIN", boot);
   drive_.Write("dvr/PLAYER.BIN", player);
   HWND h = Open();
-  desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
+  Upgrade(h);
   ASSERT_TRUE(Until([&] { return !dev_->HeldConnections().empty(); }, 0));
   // Nothing of the first unit arrives before 3000 ms have passed.
   clock::Advance(2999);
@@ -464,10 +470,8 @@ TEST_F(UpgradeFwDlgTest, CommandUploadFailures) {
     drive_.Write("fw/KERNEL.BIN", fwtest::ImageFile(c.image));
     dev_->AddFault(c.fault);
     HWND h = Open();
-    desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
-    // No pause comes before the box: the clock stands, so no answer on its
-    // way is overtaken by a time-out.
-    ASSERT_TRUE(Until([&] { return boxes_.Count() > before; }, 0, 6000));
+    Upgrade(h);
+    ASSERT_TRUE(BoxShown(before + 1));
     ASSERT_TRUE(Ended());
     EXPECT_EQ(boxes_.Count(), before + 1);
     EXPECT_EQ(boxes_.At(before).text, c.error ? kUpgradeError : kFlashNow);
@@ -516,10 +520,8 @@ TEST_F(UpgradeFwDlgTest, RawUploadsStopAtARefusedUnit) {
     }
     dev_->AddFault(c.fault);
     HWND h = Open();
-    desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
-    // The pauses after the held connection or a head run out, never a
-    // socket time-out.
-    ASSERT_TRUE(RunShortWaits({WorkerId()}, [&] { return boxes_.Count() > before; }, 3000));
+    Upgrade(h);
+    ASSERT_TRUE(BoxShown(before + 1));
     EXPECT_EQ(boxes_.At(before).text, c.error ? kUpgradeError : kFlashNow);
     // The worker is done once it enabled the button again (and the dialog
     // stays for another try) or closed the dialog.
@@ -575,7 +577,7 @@ TEST_F(UpgradeFwDlgTest, RawUploadAfterTheSessionExpiredShowsTheError) {
     dev_->AddFault("expire ms=100");
     LogIn();
     WaitForTheSessionToExpire();
-    desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
+    Upgrade(h);
     ASSERT_TRUE(BoxShown(before + 1));
     EXPECT_EQ(boxes_.At(before).text, kUpgradeError);
     ASSERT_TRUE(Until([&] { return ui_->Done() || desk_.Enabled(GetDlgItem(h, IDC_FW_UPGRADE)); }));
@@ -600,9 +602,8 @@ TEST_F(UpgradeFwDlgTest, RawFolderUploadWhoseSessionEndsBeforeTheRebootUnitShows
   drive_.Write("dvr/PLAYER.BIN", fwtest::UnitBytes(1000, 3));
   dev_->AddFault("upload mode=expire at=2");
   HWND h = Open();
-  desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
-  // The pauses after each head run out, never a socket time-out.
-  ASSERT_TRUE(RunShortWaits({WorkerId()}, [&] { return boxes_.Count() >= 1; }, 3000));
+  Upgrade(h);
+  ASSERT_TRUE(BoxShown());
   EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{kUpgradeError});
   ASSERT_TRUE(Ended());
   const auto uploads = dev_->Uploads();
@@ -627,10 +628,8 @@ TEST_F(UpgradeFwDlgTest, CommandUploadWhoseSessionEndsBeforeTheRebootChunkShowsT
   dev_->AddFault("upload mode=expire at=1");
   dev_->AddFault("upload mode=drop at=1");
   HWND h = Open();
-  desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
-  // No pause comes before the error: the clock stands, so no answer on its
-  // way is overtaken by a time-out.
-  ASSERT_TRUE(Until([&] { return boxes_.Count() >= 1; }, 0, 6000));
+  Upgrade(h);
+  ASSERT_TRUE(BoxShown());
   EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{kUpgradeError});
   ASSERT_TRUE(Ended());
   const auto sent = Targets("/UpgradeFW.cgi");
@@ -670,7 +669,7 @@ TEST_F(UpgradeFwDlgTest, AnEmptyLastUnitLeavesTheRebootToTheLastUnitWithData) {
     const bool folder = std::string(c.model) == "626M";
     const bool raw = std::string(c.reboot).find("UpgradeFW2") != std::string::npos;
     HWND h = Open();
-    desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
+    Upgrade(h);
     ASSERT_TRUE(Ended());
     ASSERT_TRUE(BoxShown(before + 1));
     EXPECT_EQ(boxes_.At(before).text, kFlashNow);
@@ -699,8 +698,9 @@ TEST_F(UpgradeFwDlgTest, RawStallKeepsTheImageDialogOpenForAnotherTry) {
   drive_.Write("fw/KERNEL.BIN", fwtest::ImageFile({{1, 8 << 20}}));
   dev_->AddFault("upload mode=stall at=1000 ms=100");
   HWND h = Open();
-  desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
-  ASSERT_TRUE(BoxShown());
+  Upgrade(h);
+  // The stalled write's time-out runs out.
+  ASSERT_TRUE(Until([&] { return boxes_.Count() >= 1; }));
   EXPECT_EQ(boxes_.At(0).text, kUpgradeError);
   // The worker enables the button before it hides the bar: wait for both.
   ASSERT_TRUE(Until([&] {
@@ -717,7 +717,7 @@ TEST_F(UpgradeFwDlgTest, HeldConnectionRefusedThenUpgradeRunsOnceThePortIsBack) 
   drive_.Write("fw/KERNEL.BIN", fwtest::ImageFile({{1, 500}}, &data));
   HWND h = Open();
   dev_->RefuseConnections(true);
-  desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
+  Upgrade(h);
   ASSERT_TRUE(BoxShown());
   EXPECT_EQ(boxes_.At(0).text, kUpgradeError);
   // The worker enables the button before it hides the bar: wait for both.
@@ -727,7 +727,7 @@ TEST_F(UpgradeFwDlgTest, HeldConnectionRefusedThenUpgradeRunsOnceThePortIsBack) 
   }));
   EXPECT_FALSE(ui_->Done());
   dev_->RefuseConnections(false);
-  desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
+  Upgrade(h);
   ASSERT_TRUE(Ended());
   EXPECT_EQ(boxes_.Texts(), (std::vector<std::string>{kUpgradeError, kFlashNow}));
   ASSERT_EQ(dev_->Uploads().size(), 1u);
@@ -743,17 +743,18 @@ TEST_F(UpgradeFwDlgTest, CancellingAFolderUploadEndsTheWorkerSilentlyAndNothingF
   // when the operator cancels.
   dev_->AddFault("reply path=/UpgradeFW.cgi mode=delay ms=30000");
   HWND h = Open();
-  desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
+  Upgrade(h);
   ASSERT_TRUE(Until(
       [&] { return dev_->Uploads().size() == 1 && dev_->HeldConnections().size() == 1; }, 0));
-  // The dialog waits 10 ms for the worker on the manual clock: click from
-  // a helper thread while this one advances it.
+  // The dialog waits for the worker's request on its way, then 10 ms for the
+  // worker, on the manual clock: click from a helper thread while this one
+  // runs out those waits.
   std::atomic<bool> clicked{false};
   std::thread clicker([&] {
     desk_.Click(GetDlgItem(h, IDC_FW_CANCEL));
     clicked = true;
   });
-  EXPECT_TRUE(Until([&] { return clicked.load(); }, 5));
+  EXPECT_TRUE(RunShortWaits({ui_->Id()}, [&] { return clicked.load(); }));
   clicker.join();
   ASSERT_TRUE(Ended());
   EXPECT_EQ(boxes_.Count(), 0u);
@@ -803,7 +804,7 @@ TEST_F(UpgradeFwDlgTest, CancelInEachPhaseOfEachWorker) {
       // first chunk's answer is held back, so the cancel finds them there.
       if (command) dev_->AddFault("reply path=/UpgradeFW.cgi mode=delay ms=30000");
       HWND h = Open();
-      desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
+      Upgrade(h);
       if (command)
         ASSERT_TRUE(Until(
             [&] { return !Targets("/UpgradeFW.cgi").empty() && !dev_->HeldConnections().empty(); },
@@ -811,14 +812,15 @@ TEST_F(UpgradeFwDlgTest, CancelInEachPhaseOfEachWorker) {
       else if (phase == 0)  // in the pause after the held connection or the first head
         ASSERT_TRUE(Until([&] { return !dev_->HeldConnections().empty(); }, 0));
       else  // in the pause after the second head
-        ASSERT_TRUE(Until(
-            [&] { return dev_->Uploads().size() >= 1 && !dev_->HeldConnections().empty(); }, 100));
+        ASSERT_TRUE(RunShortWaits({worker_}, [&] {
+          return dev_->Uploads().size() >= 1 && !dev_->HeldConnections().empty();
+        }));
       std::atomic<bool> clicked{false};
       std::thread clicker([&] {
         desk_.Click(GetDlgItem(h, IDC_FW_CANCEL));
         clicked = true;
       });
-      EXPECT_TRUE(Until([&] { return clicked.load(); }, 5));
+      EXPECT_TRUE(RunShortWaits({ui_->Id()}, [&] { return clicked.load(); }));
       clicker.join();
       ASSERT_TRUE(Ended());
       EXPECT_EQ(boxes_.Count(), before);
@@ -863,10 +865,8 @@ TEST_F(UpgradeFwDlgTest, AFailedChunkedUploadIsCancelledBeforeTheHeldConnectionC
       StartDevice(road[0], road[1]);
       dev_->AddFault(fault);
       HWND h = Open();
-      desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
-      // No pause comes before the error: the clock stands, and no answer on
-      // its way is overtaken by a time-out.
-      ASSERT_TRUE(Until([&] { return boxes_.Count() > before; }, 0, 6000));
+      Upgrade(h);
+      ASSERT_TRUE(BoxShown(before + 1));
       EXPECT_EQ(boxes_.At(before).text, kUpgradeError);
       // The worker pauses after the error before it ends and lets the held
       // connection go; nothing goes to the device any more.
@@ -943,7 +943,7 @@ TEST_F(UpgradeFwDlgTest, AnUploadEndedFromOutsideIsCancelledBeforeTheHeldConnect
     dev_->AddFault("reply path=/UpgradeFW.cgi mode=delay ms=30000");
     if (!c.cancelAnswered) dev_->AddFault("reply path=/UpgradeFW.cgi mode=stall");
     HWND h = Open();
-    desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
+    Upgrade(h);
     ASSERT_TRUE(Until(
         [&] { return dev_->Uploads().size() == 1 && dev_->HeldConnections().size() == 1; }, 0));
     desk_.WaitIdle();
@@ -951,7 +951,7 @@ TEST_F(UpgradeFwDlgTest, AnUploadEndedFromOutsideIsCancelledBeforeTheHeldConnect
     const std::uint64_t t0 = clock::NowMs();
     if (c.end == End::kManagerClose) {
       user::InjectSysCommand(h, SC_CLOSE);
-      ASSERT_TRUE(RunShortWaits({ui_->Id()}, [&] { return ui_->Done(); }, kUploadRequestWaitMs));
+      ASSERT_TRUE(Ended());
     } else {
       // The thread that takes the end: the layer's signal thread, or one
       // that makes the request the layer makes of a signal or of a lost
@@ -1018,7 +1018,7 @@ TEST_F(UpgradeFwDlgTest, Packages) {
   app_.C_SettingINI.m_strUpgradeFWPath = "UnKnown";
   HWND h = Open();
   EXPECT_EQ(desk_.Text(GetDlgItem(h, IDC_FW_FILE_PATH)), "UnKnownKERNEL.BIN");
-  desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
+  Upgrade(h);
   ASSERT_TRUE(BoxShown());
   EXPECT_EQ(boxes_.At(0).text, "Open firmware file is failed");
   EXPECT_EQ(drive_.Read("prog/Setting.ini"), "");  // not saved by a failed load
@@ -1036,7 +1036,7 @@ TEST_F(UpgradeFwDlgTest, Packages) {
             static_cast<DWORD>(OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT));
   EXPECT_EQ(desk_.Text(GetDlgItem(h, IDC_FW_FILE_PATH)), "C:\\KERNEL.BIN");
   EXPECT_EQ(std::string(app_.C_SettingINI.m_strUpgradeFWPath), "C:\\");
-  desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
+  Upgrade(h);
   ASSERT_TRUE(BoxShown(2));
   EXPECT_EQ(boxes_.At(1).text, "Read Firmware file is failed");
   EXPECT_TRUE(Targets("/UpgradeFW.cgi").empty());
@@ -1062,7 +1062,7 @@ TEST_F(UpgradeFwDlgTest, PackagesWithoutDataAreRefused) {
     const size_t before = boxes_.Count();
     StartDevice(c.model, c.fw);
     HWND h = Open();
-    desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
+    Upgrade(h);
     ASSERT_TRUE(BoxShown(before + 1));
     EXPECT_EQ(boxes_.At(before).text, c.box);
     desk_.WaitIdle();
@@ -1113,13 +1113,13 @@ TEST_F(UpgradeFwDlgTest, FolderChoiceAndEmptyFolder) {
   desk_.WaitIdle();
   EXPECT_EQ(desk_.Text(GetDlgItem(h, IDC_FW_FILE_PATH)), "C:\\fw");
   EXPECT_EQ(std::string(app_.C_SettingINI.m_strUpgradeDVRFWPath), "C:\\fw");
-  desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
+  Upgrade(h);
   ASSERT_TRUE(BoxShown());
   EXPECT_EQ(boxes_.At(0).text,
             "The directory is not contain any firmware file.Check your path again.");
   // Once the folder holds a file, it is read as "C:\fw\BOOT.BIN".
   drive_.Write("fw/BOOT.BIN", fwtest::UnitBytes(10, 9));
-  desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
+  Upgrade(h);
   ASSERT_TRUE(Ended());
   ASSERT_EQ(dev_->Uploads().size(), 1u);
   EXPECT_EQ(dev_->Uploads()[0].type, "1");
@@ -1132,7 +1132,7 @@ TEST_F(UpgradeFwDlgTest, FolderUpgradeWithoutVersionShowsTheError) {
   HWND h = Open();
   EXPECT_EQ(desk_.Text(GetDlgItem(h, IDC_FW_VERSION)), "");
   EXPECT_EQ(desk_.Text(GetDlgItem(h, IDC_FW_FILE_PATH)), "");
-  desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
+  Upgrade(h);
   ASSERT_TRUE(BoxShown());
   EXPECT_EQ(boxes_.At(0).text, kUpgradeError);
   EXPECT_TRUE(dev_->HeldConnections().empty());

@@ -363,8 +363,8 @@ Outcome SendUnitByCommand(const Unit& unit, DWORD chunkSize, const DialogLink& l
       const UploadRequest pass;
       if (!pass.Entered()) return Park(link);
       CommandStatus status{};
-      const int ok = IxtalSendCommand(CGI_UPGRADE_FW, request.GetBuffer(), unit.data + offset,
-                                      size, &status, nullptr, 0, nullptr, 15, 15);
+      const int ok = IxtalSendCommand(CGI_UPGRADE_FW, request.GetBuffer(), unit.data + offset, size,
+                                      &status, nullptr, 0, nullptr, 15, 15);
       if (!ok) {
         // Only the chunk that asks for the reboot counts as sent when it is
         // lost without any answer, and only once the device is seen to have

@@ -103,8 +103,8 @@ void CUpgradeFWDlg::ChainSessionEnd() {
   // signal would, and nothing is chained.
   auto previous = std::make_shared<SessionEndChain>();
   std::lock_guard<std::mutex> guard(previous->lock);
-  previous->handler = kernel::SetSessionEndHandler(
-      [previous](kernel::SessionEndReason reason, int signal) {
+  previous->handler =
+      kernel::SetSessionEndHandler([previous](kernel::SessionEndReason reason, int signal) {
         CancelUploadAtProcessEnd();
         kernel::SessionEndHandler next;
         {

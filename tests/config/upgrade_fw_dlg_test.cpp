@@ -613,7 +613,8 @@ TEST_F(UpgradeFwDlgTest, RawFolderUploadWhoseSessionEndsBeforeTheRebootUnitShows
   EXPECT_EQ(dev_->RawUploadsBegun(), 2);
   // The error's cancel, which the device refuses: the session is gone, and
   // with it what it uploaded.
-  EXPECT_EQ(Targets("/CancelUPFW.cgi"), std::vector<std::string>{"/CancelUPFW.cgi?Cookie=" + Cookie()});
+  EXPECT_EQ(Targets("/CancelUPFW.cgi"),
+            std::vector<std::string>{"/CancelUPFW.cgi?Cookie=" + Cookie()});
   EXPECT_EQ(dev_->Reboots(), 0);
   EXPECT_FALSE(dev_->Rebooting());
 }
@@ -744,8 +745,8 @@ TEST_F(UpgradeFwDlgTest, CancellingAFolderUploadEndsTheWorkerSilentlyAndNothingF
   dev_->AddFault("reply path=/UpgradeFW.cgi mode=delay ms=30000");
   HWND h = Open();
   Upgrade(h);
-  ASSERT_TRUE(Until(
-      [&] { return dev_->Uploads().size() == 1 && dev_->HeldConnections().size() == 1; }, 0));
+  ASSERT_TRUE(
+      Until([&] { return dev_->Uploads().size() == 1 && dev_->HeldConnections().size() == 1; }, 0));
   // The dialog waits for the worker's request on its way, then 10 ms for the
   // worker, on the manual clock: click from a helper thread while this one
   // runs out those waits.
@@ -874,7 +875,8 @@ TEST_F(UpgradeFwDlgTest, AFailedChunkedUploadIsCancelledBeforeTheHeldConnectionC
       EXPECT_FALSE(dev_->Uploads().empty());
       ASSERT_TRUE(Until([&] { return Held().settled; }));
       EXPECT_FALSE(Held().flashed);
-      EXPECT_EQ(Targets("/UpgradeFW.cgi").back(), "/UpgradeFW.cgi?Upgrade=Cancel&Cookie=" + Cookie());
+      EXPECT_EQ(Targets("/UpgradeFW.cgi").back(),
+                "/UpgradeFW.cgi?Upgrade=Cancel&Cookie=" + Cookie());
       EXPECT_EQ(dev_->Reboots(), 0);
       EndRound();
     }

@@ -2,7 +2,8 @@
 // version, lets the operator choose the package (an image file, or a folder
 // of component files for the 626M family), loads it, starts the upload
 // worker that suits the model and firmware, and tells the device to cancel
-// whenever the operator closes it.
+// whenever the operator closes it, and when the process ends while it is
+// open.
 #pragma once
 
 #include <memory>

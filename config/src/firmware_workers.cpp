@@ -14,6 +14,7 @@
 #include "core/cgi_request.h"
 #include "core/transport.h"
 #include "core/utilities.h"
+#include "w32/clock.h"
 #include "w32/kernel.h"
 #include "w32/msgbox.h"
 
@@ -73,6 +74,113 @@ struct ImageHold {
     if (set) set->Release();
     set = nullptr;
   }
+};
+
+// The upload under way in the process: there is one at a time, as the
+// dialog that starts it is modal. The device flashes the units it received
+// once the upload's held connection closes, unless the session cancelled
+// the upload first; so whatever ends an upload that has not succeeded (its
+// worker's error, the dialog's Cancel, the end of the process) sends the
+// cancel while that connection is still open. An upload is registered from
+// the opening of its held connection until it succeeded or its worker
+// ended. Whoever ends it stops its requests first: the worker goes on to
+// none after the one on its way and keeps its held connection open until
+// it is ended, so that no unit reaches the device after the cancel.
+class UploadUnderWay {
+ public:
+  static UploadUnderWay& Get() {
+    static UploadUnderWay upload;
+    return upload;
+  }
+
+  // Registers a new upload of the given road; its number for Unregister.
+  std::uint64_t Register(bool byCgi) {
+    std::lock_guard<std::mutex> guard(lock_);
+    id_ = ++last_;
+    byCgi_ = byCgi;
+    stopping_ = false;
+    return id_;
+  }
+  void Unregister(std::uint64_t id) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (id_ == id) id_ = 0;
+  }
+  // Stops the requests of the registered upload; false (and nothing
+  // changes) when none is registered.
+  bool Stop(bool* byCgi) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (id_ == 0) return false;
+    stopping_ = true;
+    *byCgi = byCgi_;
+    return true;
+  }
+  bool Stopping() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return stopping_;
+  }
+  // A request of the upload goes out: false once its upload is being ended.
+  bool Enter() {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (stopping_) return false;
+    if (inFlight_++ == 0) ResetEvent(idle_);
+    return true;
+  }
+  void Leave() {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (--inFlight_ == 0) SetEvent(idle_);
+  }
+  // Signalled while no request is on its way.
+  HANDLE Idle() const { return idle_; }
+
+ private:
+  UploadUnderWay() : idle_(CreateEvent(nullptr, TRUE, TRUE, nullptr)) {}
+
+  std::mutex lock_;
+  std::uint64_t id_ = 0;  // of the registered upload; 0 when none is
+  std::uint64_t last_ = 0;
+  bool byCgi_ = false;
+  bool stopping_ = false;
+  int inFlight_ = 0;
+  HANDLE idle_;
+};
+
+// A worker's upload, registered while its held connection is open and the
+// upload has not succeeded; unregistered however the worker leaves.
+class UploadRegistration {
+ public:
+  explicit UploadRegistration(bool byCgi)
+      : byCgi_(byCgi), id_(UploadUnderWay::Get().Register(byCgi)) {}
+  ~UploadRegistration() { Unregister(); }
+  UploadRegistration(const UploadRegistration&) = delete;
+  UploadRegistration& operator=(const UploadRegistration&) = delete;
+
+  bool ByCgi() const { return byCgi_; }
+  void Unregister() {
+    if (id_) UploadUnderWay::Get().Unregister(id_);
+    id_ = 0;
+  }
+
+ private:
+  bool byCgi_;
+  std::uint64_t id_;
+};
+
+// One request of the upload on its way (a command-9 chunk with what decides
+// its fate, a raw unit's head or one of its writes), from Enter to the end
+// of the scope.
+class UploadRequest {
+ public:
+  UploadRequest() : entered_(UploadUnderWay::Get().Enter()) {}
+  ~UploadRequest() {
+    if (entered_) UploadUnderWay::Get().Leave();
+  }
+  UploadRequest(const UploadRequest&) = delete;
+  UploadRequest& operator=(const UploadRequest&) = delete;
+  // False when the upload is being ended: the request must not go.
+  bool Entered() const { return entered_; }
+
+ private:
+  bool entered_;
 };
 
 CSocketAddress DeviceAddress() {
@@ -213,6 +321,19 @@ struct Unit {
 
 enum class Outcome { kSent, kFailed, kStopped };
 
+// The upload is being ended by the dialog or by the end of the process,
+// which send its cancel: the worker sends nothing more and keeps its held
+// connection open until it is ended (a folder worker by its stop event,
+// which the dialog sets once the cancel went; an image worker by its
+// termination).
+Outcome Park(const DialogLink& link) {
+  if (link.hStop)
+    WaitForSingleObject(link.hStop, INFINITE);
+  else
+    Sleep(INFINITE);
+  return Outcome::kStopped;
+}
+
 Outcome SendUnitByCommand(const Unit& unit, DWORD chunkSize, const DialogLink& link,
                           Progress& progress) {
   if (chunkSize == 0) chunkSize = kCommandChunk;
@@ -238,18 +359,22 @@ Outcome SendUnitByCommand(const Unit& unit, DWORD chunkSize, const DialogLink& l
       if (unit.last) request.AddIntParam("Reboot", 1);
     }
     if (!cookie.IsEmpty()) request.AddParam("Cookie", cookie);
-    CommandStatus status{};
-    const int ok = IxtalSendCommand(CGI_UPGRADE_FW, request.GetBuffer(), unit.data + offset, size,
-                                    &status, nullptr, 0, nullptr, 15, 15);
-    if (!ok) {
-      // Only the chunk that asks for the reboot counts as sent when it is
-      // lost without any answer, and only once the device is seen to have
-      // gone down to flash: it may do so before it answers. Any other chunk
-      // lost so was not stored.
-      const bool asksReboot = unit.last && k > 0 && k + 1 == chunks;
-      if (!asksReboot || status.dwHttpStatus != 0 || !DeviceWentDownToFlash())
-        return Outcome::kFailed;
-      remaining = size;
+    {
+      const UploadRequest pass;
+      if (!pass.Entered()) return Park(link);
+      CommandStatus status{};
+      const int ok = IxtalSendCommand(CGI_UPGRADE_FW, request.GetBuffer(), unit.data + offset, size,
+                                      &status, nullptr, 0, nullptr, 15, 15);
+      if (!ok) {
+        // Only the chunk that asks for the reboot counts as sent when it is
+        // lost without any answer, and only once the device is seen to have
+        // gone down to flash: it may do so before it answers. Any other chunk
+        // lost so was not stored.
+        const bool asksReboot = unit.last && k > 0 && k + 1 == chunks;
+        if (!asksReboot || status.dwHttpStatus != 0 || !DeviceWentDownToFlash())
+          return Outcome::kFailed;
+        remaining = size;
+      }
     }
     remaining -= size;
     offset += size;
@@ -268,21 +393,29 @@ Outcome SendUnitRaw(const Unit& unit, int writeSeconds, DWORD pauseAfterHead,
   if (length == 0) return Outcome::kSent;
   OwnedSocket connection;
   CBlockingSocket& socket = connection.socket;
-  socket.Create(SOCK_STREAM);
-  socket.Connect(DeviceAddress());
-  CString query;
-  query.Format("Cookie=%s&FILESIZE=%d&Type=%d", static_cast<const char*>(GetSessionCookie()),
-               static_cast<int>(length), unit.typeNumber);
-  if (unit.last) query += "&REBOOT=1";
-  const CString head = BuildRawRequest("UpgradeFW2.cgi", query, LocalAddress());
-  socket.Write(head, head.GetLength(), writeSeconds);
+  {
+    const UploadRequest pass;
+    if (!pass.Entered()) return Park(link);
+    socket.Create(SOCK_STREAM);
+    socket.Connect(DeviceAddress());
+    CString query;
+    query.Format("Cookie=%s&FILESIZE=%d&Type=%d", static_cast<const char*>(GetSessionCookie()),
+                 static_cast<int>(length), unit.typeNumber);
+    if (unit.last) query += "&REBOOT=1";
+    const CString head = BuildRawRequest("UpgradeFW2.cgi", query, LocalAddress());
+    socket.Write(head, head.GetLength(), writeSeconds);
+  }
   if (pauseAfterHead) Sleep(pauseAfterHead);
   DWORD offset = 0;
   while (offset < length) {
     if (link.StopRequested()) return Outcome::kStopped;
     const DWORD size = std::min(length - offset, kRawChunk);
-    socket.Write(reinterpret_cast<const char*>(unit.data) + offset, static_cast<int>(size),
-                 writeSeconds);
+    {
+      const UploadRequest pass;
+      if (!pass.Entered()) return Park(link);
+      socket.Write(reinterpret_cast<const char*>(unit.data) + offset, static_cast<int>(size),
+                   writeSeconds);
+    }
     offset += size;
     progress.Add(link, size);
   }
@@ -329,11 +462,21 @@ int LastSectionWithData(const FirmwareImageSet* set) {
   return last;
 }
 
-// The end after an upload error: the error; an image worker releases the
-// image first, as the dialog may go as soon as it reads the close message,
-// and touches nothing after; the dialog closes unless the worker leaves it
-// open for another try.
-DWORD EndAfterUploadError(const DialogLink& link, ImageHold* hold, bool closeDialog) {
+// The end after an upload error: the device is told to cancel while the
+// held connection is still open, as it would flash the units it took once
+// that closes; then the error. An image worker releases the image first, as
+// the dialog may go as soon as it reads the close message, and touches
+// nothing after; the dialog closes unless the worker leaves it open for
+// another try. An upload that the dialog or the end of the process is
+// ending meanwhile is theirs to cancel: the worker parks.
+DWORD EndAfterUploadError(const DialogLink& link, ImageHold* hold, bool closeDialog,
+                          UploadRegistration& upload) {
+  if (UploadUnderWay::Get().Stopping()) {
+    Park(link);
+    return 0;
+  }
+  SendUploadCancel(upload.ByCgi());
+  upload.Unregister();
   ShowError(link);
   if (hold) hold->ReleaseNow();
   if (closeDialog) {
@@ -365,10 +508,12 @@ using SendUnit = std::function<Outcome(const Unit&, const DialogLink&, Progress&
 // The folder workers: after the held connection, every loaded row of the
 // component table in order, the stop event looked at before each (and by
 // the senders before each chunk); a stop ends the worker silently.
-DWORD RunFolderWorker(CUpgradeFWDlg* dialog, bool smallReceiveBuffer, const SendUnit& send) {
+DWORD RunFolderWorker(CUpgradeFWDlg* dialog, bool raw, const SendUnit& send) {
   const DialogLink link = LinkOf(dialog, true);
   OwnedSocket held;
-  if (!OpenHeldOrShowError(held, smallReceiveBuffer, link)) return 0;
+  // The raw worker's held connection asks for a small receive buffer.
+  if (!OpenHeldOrShowError(held, raw, link)) return 0;
+  UploadRegistration upload(raw);
   link.Post(WM_UPGRADEDISABLE);
   FirmwareComponentRow* table = dialog->m_pComponents;
   Progress progress;
@@ -382,12 +527,13 @@ DWORD RunFolderWorker(CUpgradeFWDlg* dialog, bool smallReceiveBuffer, const Send
       const Outcome outcome = send(unit, link, progress);
       if (outcome == Outcome::kStopped) return 0;
       // Nothing more goes to a device that refused a unit.
-      if (outcome == Outcome::kFailed) return EndAfterUploadError(link, nullptr, true);
+      if (outcome == Outcome::kFailed) return EndAfterUploadError(link, nullptr, true, upload);
     }
   } catch (CBlockingSocketException* e) {
     e->Delete();
-    return EndAfterUploadError(link, nullptr, true);
+    return EndAfterUploadError(link, nullptr, true, upload);
   }
+  upload.Unregister();
   return EndAfterSuccess(link, nullptr);
 }
 
@@ -403,6 +549,7 @@ constexpr SectionType kSectionTypes[] = {{1, "KERNEL", 0}, {0, "BOOT", 1}, {4, "
 
 // What sets the two image workers apart besides the sender.
 struct ImageMethod {
+  bool raw;                // by "/UpgradeFW2.cgi", cancelled by "/CancelUPFW.cgi"
   DWORD pauseAfterHeld;    // after writing the held connection's request
   bool closeAfterError;    // the dialog closes after an upload error
   bool closeHeldAtTheEnd;  // the held connection closes before the flash message
@@ -419,6 +566,7 @@ DWORD RunImageWorker(FirmwareImageSet* set, const ImageMethod& method, const Sen
     hold.ReleaseNow();
     return 0;
   }
+  UploadRegistration upload(method.raw);
   if (method.pauseAfterHeld) Sleep(method.pauseAfterHeld);
   Progress progress;
   progress.denominator = set->dwFileSize;
@@ -440,19 +588,61 @@ DWORD RunImageWorker(FirmwareImageSet* set, const ImageMethod& method, const Sen
                       typeNumber,
                       typeText,
                       i == last};
+      const Outcome outcome = send(unit, link, progress);
+      if (outcome == Outcome::kStopped) return 0;
       // Nothing more goes to a device that refused a unit.
-      if (send(unit, link, progress) != Outcome::kSent)
-        return EndAfterUploadError(link, &hold, method.closeAfterError);
+      if (outcome == Outcome::kFailed)
+        return EndAfterUploadError(link, &hold, method.closeAfterError, upload);
     }
   } catch (CBlockingSocketException* e) {
     e->Delete();
-    return EndAfterUploadError(link, &hold, method.closeAfterError);
+    return EndAfterUploadError(link, &hold, method.closeAfterError, upload);
   }
+  upload.Unregister();
   if (method.closeHeldAtTheEnd) held.socket.Cleanup();
   return EndAfterSuccess(link, &hold);
 }
 
 }  // namespace
+
+void SendUploadCancel(bool byCgi) {
+  const CString cookie = GetSessionCookie();
+  CCgiRequest request(byCgi ? CGI_CANCEL_UPFW : CGI_UPGRADE_FW);
+  if (!byCgi) request.AddParam("Upgrade", "Cancel");
+  if (!cookie.IsEmpty()) request.AddParam("Cookie", cookie);
+  IxtalSendCommand(byCgi ? CGI_CANCEL_UPFW : CGI_UPGRADE_FW, request.GetBuffer(), nullptr, 0,
+                   nullptr, nullptr, 0, nullptr, 15, 15);
+}
+
+bool StopUploadRequests(DWORD waitMs) {
+  bool byCgi = false;
+  if (!UploadUnderWay::Get().Stop(&byCgi)) return false;
+  WaitForSingleObject(UploadUnderWay::Get().Idle(), waitMs);
+  return true;
+}
+
+void CancelUploadAtProcessEnd() {
+  const std::uint64_t deadline = clock::NowMs() + kUploadEndBoundMs;
+  bool byCgi = false;
+  if (!UploadUnderWay::Get().Stop(&byCgi)) return;
+  HANDLE idle = UploadUnderWay::Get().Idle();
+  kernel::WaitUntil(1, &idle, FALSE, clock::NowMs() + kUploadRequestWaitMs);
+  // The cancel on a thread of its own, so that a device that does not
+  // answer holds the end no longer than the bound.
+  HANDLE sender = CreateThread(
+      nullptr, 0,
+      [](LPVOID raw) -> DWORD {
+        SendUploadCancel(raw != nullptr);
+        return 0;
+      },
+      byCgi ? reinterpret_cast<LPVOID>(1) : nullptr, 0, nullptr);
+  if (!sender) return;
+  if (kernel::WaitUntil(1, &sender, FALSE, deadline) != WAIT_OBJECT_0) {
+    TerminateThread(sender, 0);
+    WaitForSingleObject(sender, INFINITE);
+  }
+  CloseHandle(sender);
+}
 
 CString BuildRawRequest(const char* path, const CString& query, const CString& localAddress) {
   CString head;
@@ -479,7 +669,7 @@ DWORD UpgradeFilesByCgiThread(LPVOID param) {
 
 DWORD UpgradeImageByCommandThread(LPVOID param) {
   auto* set = static_cast<FirmwareImageSet*>(param);
-  return RunImageWorker(set, ImageMethod{0, true, false},
+  return RunImageWorker(set, ImageMethod{false, 0, true, false},
                         [set](const Unit& unit, const DialogLink& link, Progress& progress) {
                           return SendUnitByCommand(unit, set->dwChunkSize, link, progress);
                         });
@@ -488,7 +678,7 @@ DWORD UpgradeImageByCommandThread(LPVOID param) {
 DWORD UpgradeImageByCgiThread(LPVOID param) {
   // The held connection is given 2 s before the first unit; each unit's
   // writes have a 10 s time-out and no pause.
-  return RunImageWorker(static_cast<FirmwareImageSet*>(param), ImageMethod{2000, false, true},
+  return RunImageWorker(static_cast<FirmwareImageSet*>(param), ImageMethod{true, 2000, false, true},
                         [](const Unit& unit, const DialogLink& link, Progress& progress) {
                           return SendUnitRaw(unit, 10, 0, link, progress);
                         });

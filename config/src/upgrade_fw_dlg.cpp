@@ -15,6 +15,7 @@
 #include "w32/kernel.h"
 #include "w32/msgbox.h"
 #include "w32/resources.h"
+#include "w32/session_end.h"
 
 using namespace w32;
 
@@ -91,9 +92,36 @@ END_MESSAGE_MAP()
 CUpgradeFWDlg::CUpgradeFWDlg(CWnd* parent)
     : CDialog((RegisterUpgradeTemplate(), IDD_UPGRADE_FW), parent) {
   m_hStopEvent = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+  ChainSessionEnd();
+}
+
+void CUpgradeFWDlg::ChainSessionEnd() {
+  // While the dialog is open, the end of the session (a signal, the display
+  // gone), which ends the process, first cancels an upload under way, so
+  // that the device does not flash what it took when the process's held
+  // connection closes. Without a handler the layer ends the process as the
+  // signal would, and nothing is chained.
+  auto previous = std::make_shared<SessionEndChain>();
+  std::lock_guard<std::mutex> guard(previous->lock);
+  previous->handler =
+      kernel::SetSessionEndHandler([previous](kernel::SessionEndReason reason, int signal) {
+        CancelUploadAtProcessEnd();
+        kernel::SessionEndHandler next;
+        {
+          std::lock_guard<std::mutex> held(previous->lock);
+          next = previous->handler;
+        }
+        if (next) next(reason, signal);
+      });
+  if (!previous->handler) {
+    kernel::SetSessionEndHandler(nullptr);
+    return;
+  }
+  m_pSessionEnd = previous;
 }
 
 CUpgradeFWDlg::~CUpgradeFWDlg() {
+  if (m_pSessionEnd) kernel::SetSessionEndHandler(m_pSessionEnd->handler);
   // The folder worker reads the component table: it ends before the rows go.
   if (m_hStopEvent) SetEvent(m_hStopEvent);
   EndFolderWorker(100);
@@ -252,46 +280,32 @@ void CUpgradeFWDlg::OnCancel() {
     CancelFolderUploadByCommand();
 }
 
-void CUpgradeFWDlg::SendCancel(bool byCgi) {
-  const CString cookie = GetSessionCookie();
-  CCgiRequest request(byCgi ? CGI_CANCEL_UPFW : CGI_UPGRADE_FW);
-  if (!byCgi) request.AddParam("Upgrade", "Cancel");
-  if (!cookie.IsEmpty()) request.AddParam("Cookie", cookie);
-  IxtalSendCommand(byCgi ? CGI_CANCEL_UPFW : CGI_UPGRADE_FW, request.GetBuffer(), nullptr, 0,
-                   nullptr, nullptr, 0, nullptr, 15, 15);
+void CUpgradeFWDlg::CancelUpload(bool byCgi, bool folder) {
+  m_ctrlProgress.SetPos(0);
+  m_ctrlProgress.ShowWindow(SW_HIDE);
+  // The worker's held connection closes when the worker ends, and the
+  // device flashes the units it took once it closes unless the cancel came
+  // first: the worker is stopped before its next request, the cancel sent,
+  // and only then the worker ended.
+  StopUploadRequests(kUploadRequestWaitMs);
+  SendUploadCancel(byCgi);
+  if (folder) {
+    SetEvent(m_hStopEvent);
+    EndFolderWorker(10);
+  } else {
+    EndImageWorker();
+  }
   PostMessage(WM_UPGRADEENABLE);
   EndDialog(0);
 }
 
-void CUpgradeFWDlg::CancelImageUploadByCgi() {
-  m_ctrlProgress.SetPos(0);
-  m_ctrlProgress.ShowWindow(SW_HIDE);
-  EndImageWorker();
-  SendCancel(true);
-}
+void CUpgradeFWDlg::CancelImageUploadByCgi() { CancelUpload(true, false); }
 
-void CUpgradeFWDlg::CancelImageUploadByCommand() {
-  m_ctrlProgress.SetPos(0);
-  m_ctrlProgress.ShowWindow(SW_HIDE);
-  EndImageWorker();
-  SendCancel(false);
-}
+void CUpgradeFWDlg::CancelImageUploadByCommand() { CancelUpload(false, false); }
 
-void CUpgradeFWDlg::CancelFolderUploadByCgi() {
-  m_ctrlProgress.SetPos(0);
-  m_ctrlProgress.ShowWindow(SW_HIDE);
-  SetEvent(m_hStopEvent);
-  EndFolderWorker(10);
-  SendCancel(true);
-}
+void CUpgradeFWDlg::CancelFolderUploadByCgi() { CancelUpload(true, true); }
 
-void CUpgradeFWDlg::CancelFolderUploadByCommand() {
-  m_ctrlProgress.SetPos(0);
-  m_ctrlProgress.ShowWindow(SW_HIDE);
-  SetEvent(m_hStopEvent);
-  EndFolderWorker(10);
-  SendCancel(false);
-}
+void CUpgradeFWDlg::CancelFolderUploadByCommand() { CancelUpload(false, true); }
 
 void CUpgradeFWDlg::OnSelchangeCombo1195() {
   UpdateData(TRUE);

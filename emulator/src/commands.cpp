@@ -540,6 +540,9 @@ void Device::Impl::HandleRequest(int fd, Request& req, const std::string& leftov
   auto session = FindSession(req);
   if (path == "/Getvideo.cgi" || path == "/NetworkBk.cgi" || path == "/UpgradeFW2.cgi") {
     if (!session) return;  // a stream of an unknown session: close at once
+    // A raw unit whose head ends the session by a script: closed as one of
+    // an unknown session.
+    if (path == "/UpgradeFW2.cgi" && ExpireAtUpload(*session, raw_heads)) return;
     lock.unlock();
     if (path == "/Getvideo.cgi")
       ServeStream(fd, req, session);
@@ -660,8 +663,7 @@ void Device::Impl::HandleRequest(int fd, Request& req, const std::string& leftov
     s.cancel_backup = true;
     Notify();
   } else if (path == "/CancelUPFW.cgi") {
-    s.upload = {};
-    s.units_to_flash = 0;
+    CancelUpload(s);
   } else if (path == "/SetBuzzer.cgi") {
     buzzer = req.Param("time");
   } else if (path == "/RS485Cmd.cgi") {
@@ -698,14 +700,31 @@ void Device::Impl::UploadChunk(int fd, const Request& req, Session& s) {
   auto& up = s.upload;
   const std::string step = req.Param("Upgrade");
   if (step == "Cancel") {
-    up = {};
-    s.units_to_flash = 0;
-    Notify();
+    CancelUpload(s);
     lock.unlock();
     Reply(fd, req, 200, "");
     return;
   }
   const int chunk = step == "Start" ? 0 : up.chunks;
+  // A scripted drop leaves the last chunk of a unit (or chunk `at`) without any answer.
+  auto dropped = [&](bool complete) {
+    Fault drop;
+    return TakeFaultIf(
+        [&](const Fault& f) {
+          return f.kind == Fault::Kind::kUpload && f.mode == "drop" &&
+                 (f.at > 0 ? f.at == chunk : complete);
+        },
+        &drop);
+  };
+  if (ExpireAtUpload(s, chunk)) {
+    // The session ended as the chunk came: it is refused as one of an
+    // unknown session, and the unit went with the session.
+    up = {};
+    const bool lost = dropped(false);
+    lock.unlock();
+    if (!lost) Reply(fd, req, 401, "");
+    return;
+  }
   Fault fail;
   if (TakeFaultIf(
           [&](const Fault& f) {
@@ -748,17 +767,10 @@ void Device::Impl::UploadChunk(int fd, const Request& req, Session& s) {
     status = 400;  // the unit ended short of its announced size
     up = {};
   }
-  // A scripted drop leaves the last chunk of a unit (or chunk `at`) without any answer.
-  Fault drop;
-  const bool dropped = TakeFaultIf(
-      [&](const Fault& f) {
-        return f.kind == Fault::Kind::kUpload && f.mode == "drop" &&
-               (f.at > 0 ? f.at == chunk : complete);
-      },
-      &drop);
+  const bool lost = dropped(complete);
   Notify();
   lock.unlock();
-  if (!dropped) Reply(fd, req, status, "");
+  if (!lost) Reply(fd, req, status, "");
   if (replyBeforeReboot) ReplySent();
 }
 

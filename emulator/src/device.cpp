@@ -347,6 +347,13 @@ void Device::Impl::RebootBody() {
   for (auto& l : listeners) ::close(l.fd);
   listeners.clear();
   (void)!::write(wake_pipe[1], "w", 1);
+  // The accept loop's poll still holds the listeners until it wakes, and a
+  // connection made meanwhile still enters their queue: the device is down
+  // once the loop has let them go, so that a connection made after it went
+  // down is refused.
+  const uint64_t seen = accept_rounds;
+  changed.wait(lock, [&] { return accept_rounds != seen || stopping; });
+  if (stopping) return;
   for (auto& [cookie, s] : sessions) s->ended = true;
   sessions.clear();
   down = true;

@@ -122,6 +122,7 @@ struct Device::Impl {
   // listens again: a request that slipped in before gets no answer.
   bool down = false;
   std::vector<HeldConnection> held;
+  std::vector<int> held_fds;  // the connection of each entry of `held`
   bool refusing = false;
   // While refusing: the web listeners, bound but not listening.
   std::vector<Listener> refused;
@@ -199,6 +200,13 @@ struct Device::Impl {
   // Holds a "Fake=1" connection until the peer closes it; units received
   // without a reboot are flashed a grace later unless a cancel came first.
   void HoldForUpload(int fd, const Request& req, std::shared_ptr<Session> session);
+  // Call with `mu` held: the session's upload is cancelled (`Upgrade=Cancel`
+  // or "/CancelUPFW.cgi"): nothing it received is flashed.
+  void CancelUpload(Session& s);
+  // Call with `mu` held: whether an `upload mode=expire` fault ends the
+  // session at upload request `at` (a command-9 chunk of a unit, or a raw
+  // unit's head); if so the session has ended.
+  bool ExpireAtUpload(Session& s, int at);
   void RawUpload(int fd, const Request& req, std::string data);
 
   // stream.cpp

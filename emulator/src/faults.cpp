@@ -32,7 +32,7 @@ const KindName kKinds[] = {
      "bits=N at=FRAME frames=N"},
     {Fault::Kind::kBackup, "backup", "end6 stall unknown oversize nodata drop fragment hold gate",
      "at=BLOCK"},
-    {Fault::Kind::kUpload, "upload", "fail drop stall",
+    {Fault::Kind::kUpload, "upload", "fail drop stall expire",
      "at=CHUNK|RAW-UNIT|BYTES [status=N] [ms=N]"},
     {Fault::Kind::kExpire, "expire", nullptr, "ms=N"},
     {Fault::Kind::kDiscovery, "discovery", "silent duplicate status", "[status=N]"},

@@ -1,6 +1,8 @@
 // The firmware upload side of the device: the connections an upload holds
 // open, the flash that follows their close, and a web port that refuses
 // connections for a while.
+#include <errno.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@ void Device::Impl::HoldForUpload(int fd, const Request& req, std::shared_ptr<Ses
   {
     std::lock_guard lock(mu);
     held.push_back({session->cookie, req.raw, true});
+    held_fds.push_back(fd);
     index = held.size() - 1;
     Notify();
   }
@@ -26,13 +29,48 @@ void Device::Impl::HoldForUpload(int fd, const Request& req, std::shared_ptr<Ses
   // flashed once the uploader lets go of this connection, after a grace in
   // which a cancel of the session drops them.
   auto dropped = [&] { return stopping || session->ended || session->units_to_flash == 0; };
-  if (dropped()) return;
+  auto settle = [&](bool flashed) {
+    held[index].settled = true;
+    held[index].flashed = flashed;
+    Notify();
+  };
+  if (dropped()) return settle(false);
   changed.wait_until(lock, Clock::now() + std::chrono::milliseconds(config.flash_delay_ms),
                      dropped);
-  if (dropped()) return;
+  if (dropped()) return settle(false);
   session->units_to_flash = 0;
   ScheduleReboot();
+  settle(true);
+}
+
+void Device::Impl::CancelUpload(Session& s) {
+  s.upload = {};
+  s.units_to_flash = 0;
+  // A held connection whose uploader has already closed it, though the
+  // device has not read that close yet, was not open when the cancel came.
+  auto peerClosed = [](int fd) {
+    char byte;
+    const ssize_t n = ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+  };
+  for (size_t i = 0; i < held.size(); ++i)
+    if (held[i].open && held[i].cookie == s.cookie && !peerClosed(held_fds[i]))
+      held[i].cancelled = true;
   Notify();
+}
+
+bool Device::Impl::ExpireAtUpload(Session& s, int at) {
+  Fault f;
+  if (!TakeFaultIf(
+          [&](const Fault& x) {
+            return x.kind == Fault::Kind::kUpload && x.mode == "expire" && x.at == at;
+          },
+          &f))
+    return false;
+  s.ended = true;
+  s.expires = Clock::now();
+  Notify();
+  return true;
 }
 
 std::vector<HeldConnection> Device::HeldConnections() const {
@@ -45,6 +83,15 @@ bool Device::WaitHeldClosed(size_t n, std::chrono::milliseconds timeout) const {
       [&] {
         std::lock_guard lock(impl_->mu);
         return impl_->held.size() >= n && !impl_->held[n - 1].open;
+      },
+      timeout);
+}
+
+bool Device::WaitHeldSettled(size_t n, std::chrono::milliseconds timeout) const {
+  return WaitUntil(
+      [&] {
+        std::lock_guard lock(impl_->mu);
+        return impl_->held.size() >= n && impl_->held[n - 1].settled;
       },
       timeout);
 }

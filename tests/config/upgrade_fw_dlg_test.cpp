@@ -6,6 +6,8 @@
 #include "config/upgrade_fw_dlg.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <functional>
@@ -15,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "../eventually.h"
 #include "config/dlg_get_path.h"
 #include "config/firmware_workers.h"
 #include "core/app_state.h"
@@ -26,6 +29,9 @@
 #include "resources/strings.h"
 #include "w32/clock.h"
 #include "w32/controls.h"
+#include "w32/kernel.h"
+#include "w32/presenter.h"
+#include "w32/session_end.h"
 #include "w32/testkit_dialogs.h"
 #include "w32/testkit_filedialog.h"
 #include "w32/testkit_fs.h"
@@ -69,6 +75,8 @@ class UpgradeFwDlgTest : public ::testing::Test {
       Until([&] { return ui_->Done(); });
     }
     EndRound();
+    kernel::SetSessionEndHandler(nullptr);
+    kernel::ResetSessionEndForTesting();
     clock::UseReal();
     g_lpApp = nullptr;
   }
@@ -138,9 +146,14 @@ class UpgradeFwDlgTest : public ::testing::Test {
   }
 
   HWND Open() {
-    ui_ = std::make_unique<testkit::UiThread>([] {
+    worker_ = 0;
+    ui_ = std::make_unique<testkit::UiThread>([this] {
       CUpgradeFWDlg dlg;
-      return dlg.DoModal();
+      dialog_ = &dlg;
+      const INT_PTR result = dlg.DoModal();
+      std::lock_guard<std::mutex> guard(dialogLock_);
+      dialog_ = nullptr;
+      return result;
     });
     HWND h = desk_.WaitFor("#32770", "Upgrade Firware");
     EXPECT_NE(h, 0u);
@@ -148,6 +161,37 @@ class UpgradeFwDlgTest : public ::testing::Test {
     return h;
   }
   HWND Dialog() { return desk_.Find("#32770", "Upgrade Firware"); }
+  // Presses Upgrade and notes the upload worker's thread once the dialog's
+  // thread is idle after starting it: the image worker's is in the shared
+  // state, the folder worker's in the dialog (read while the dialog lives).
+  void Upgrade(HWND h) {
+    desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
+    desk_.WaitIdle();
+    worker_ = app_.h_UpgradeFirmwareThread ? app_.dw_UpgradeFirmwareThreadId : 0;
+    std::lock_guard<std::mutex> guard(dialogLock_);
+    if (!worker_ && dialog_) worker_ = dialog_->m_dwUpgradeThreadId;
+  }
+  // Waits for `done`, running out on the manual clock the waits of at most
+  // `longest` ms (the workers' pauses, the dialog's waits for its worker) of
+  // the given threads as they block in them, the earliest first. Their
+  // longer waits, the socket time-outs, never run out, so a device's answer
+  // on its way is never overtaken, however slow the machine.
+  bool RunShortWaits(std::initializer_list<DWORD> ids, const std::function<bool()>& done,
+                     std::uint64_t longest = 3000) {
+    return testsupport::Eventually(
+        [&] {
+          if (done()) return true;
+          std::uint64_t next = UINT64_MAX;
+          for (DWORD id : ids) {
+            const std::uint64_t deadline = id ? kernel::BlockedDeadline(id, 5) : 0;
+            if (deadline != 0 && deadline <= clock::NowMs() + longest)
+              next = std::min(next, deadline);
+          }
+          if (next != UINT64_MAX) clock::AdvanceTo(next);
+          return done();
+        },
+        120);
+  }
   HWND Item(int id) { return GetDlgItem(Dialog(), id); }
 
   // Waits for `done`, advancing the manual clock by `step` whenever a short
@@ -159,11 +203,12 @@ class UpgradeFwDlgTest : public ::testing::Test {
     }
     return done();
   }
+  // The dialog's and the worker's short waits run out meanwhile.
   bool Ended() {
-    return Until([&] { return ui_->Done(); });
+    return RunShortWaits({ui_->Id(), worker_}, [&] { return ui_->Done(); });
   }
   bool BoxShown(size_t n = 1) {
-    return Until([&] { return boxes_.Count() >= n; });
+    return RunShortWaits({ui_->Id(), worker_}, [&] { return boxes_.Count() >= n; });
   }
   std::vector<std::string> Targets(const std::string& path) {
     std::vector<std::string> out;
@@ -172,6 +217,12 @@ class UpgradeFwDlgTest : public ::testing::Test {
     return out;
   }
   std::string Cookie() { return cookie_; }
+  // The upload's held connection as the device has it: a default one (open,
+  // not settled) while the device has not read its request yet.
+  emu::HeldConnection Held() {
+    const auto held = dev_->HeldConnections();
+    return held.empty() ? emu::HeldConnection{} : held[0];
+  }
 
   testkit::TempDrive drive_;
   testkit::Desktop desk_;
@@ -179,6 +230,9 @@ class UpgradeFwDlgTest : public ::testing::Test {
   CAppState app_;
   std::unique_ptr<emu::Device> dev_;
   std::unique_ptr<testkit::UiThread> ui_;
+  std::mutex dialogLock_;  // held while the dialog's end clears dialog_
+  CUpgradeFWDlg* dialog_ = nullptr;
+  DWORD worker_ = 0;
   std::string cookie_;
 };
 
@@ -258,7 +312,7 @@ TEST_F(UpgradeFwDlgTest, CommandImageUploadSendsEverySectionInChunks) {
   std::vector<std::string> data;
   drive_.Write("fw/KERNEL.BIN", fwtest::ImageFile({{1, 2000}, {0, 900}, {4, 0}, {7, 1800}}, &data));
   HWND h = Open();
-  desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
+  Upgrade(h);
   ASSERT_TRUE(BoxShown());
   EXPECT_EQ(boxes_.At(0).text, kFlashNow);
   ASSERT_TRUE(Ended());
@@ -303,8 +357,8 @@ TEST_F(UpgradeFwDlgTest, RawImageUploadWithTypeNumbersAndTheBarAt99) {
         return IDOK;
       });
   HWND h = Open();
-  desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
-  ASSERT_TRUE(Until([&] { return dev_->Uploads().size() == 2; }));
+  Upgrade(h);
+  ASSERT_TRUE(RunShortWaits({worker_}, [&] { return dev_->Uploads().size() == 2; }));
   ASSERT_TRUE(Ended());
   SetMessageBoxHandler(std::move(previous));
   EXPECT_EQ(barAtBox, 99);
@@ -345,7 +399,7 @@ TEST_F(UpgradeFwDlgTest, CommandFolderUploadTypesByRowAndFlashAfterTheHeldConnec
         return IDOK;
       });
   HWND h = Open();
-  desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
+  Upgrade(h);
   ASSERT_TRUE(Ended());
   SetMessageBoxHandler(std::move(previous));
   EXPECT_EQ(barAtBox, 100);
@@ -373,7 +427,7 @@ TEST_F(UpgradeFwDlgTest, RawFolderUploadPausesAfterEachHead) {
   drive_.Write("dvr/BOOT.BIN", boot);
   drive_.Write("dvr/PLAYER.BIN", player);
   HWND h = Open();
-  desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
+  Upgrade(h);
   ASSERT_TRUE(Until([&] { return !dev_->HeldConnections().empty(); }, 0));
   // Nothing of the first unit arrives before 3000 ms have passed.
   clock::Advance(2999);
@@ -393,7 +447,8 @@ TEST_F(UpgradeFwDlgTest, RawFolderUploadPausesAfterEachHead) {
 
 // A chunk the device leaves unanswered counts as sent only when it is the
 // one that asks for the reboot and the device went down to flash it: it may
-// do so before it answers. Any other unanswered chunk is an error.
+// do so before it answers. Any other unanswered chunk is an error, after
+// which the upload is cancelled.
 TEST_F(UpgradeFwDlgTest, CommandUploadFailures) {
   clock::UseManual();
   struct Case {
@@ -401,12 +456,12 @@ TEST_F(UpgradeFwDlgTest, CommandUploadFailures) {
     std::vector<fwtest::SectionSpec> image;
     const char* fault;
     bool error;
-    size_t requests;
+    size_t requests;  // the cancel after an error included
   } cases[] = {
-      {"first unit's last chunk dropped", {{1, 2000}, {0, 100}}, "upload mode=drop", true, 3},
+      {"first unit's last chunk dropped", {{1, 2000}, {0, 100}}, "upload mode=drop", true, 4},
       {"reboot chunk dropped", {{0, 100}, {1, 2000}}, "upload mode=drop at=2", false, 4},
-      {"last chunk 404", {{1, 2000}, {0, 100}}, "upload mode=fail at=2 status=404", true, 3},
-      {"middle chunk dropped", {{1, 2000}, {0, 100}}, "upload mode=drop at=1", true, 2},
+      {"last chunk 404", {{1, 2000}, {0, 100}}, "upload mode=fail at=2 status=404", true, 4},
+      {"middle chunk dropped", {{1, 2000}, {0, 100}}, "upload mode=drop at=1", true, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -415,12 +470,14 @@ TEST_F(UpgradeFwDlgTest, CommandUploadFailures) {
     drive_.Write("fw/KERNEL.BIN", fwtest::ImageFile(c.image));
     dev_->AddFault(c.fault);
     HWND h = Open();
-    desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
-    ASSERT_TRUE(Ended());
+    Upgrade(h);
     ASSERT_TRUE(BoxShown(before + 1));
+    ASSERT_TRUE(Ended());
     EXPECT_EQ(boxes_.Count(), before + 1);
     EXPECT_EQ(boxes_.At(before).text, c.error ? kUpgradeError : kFlashNow);
-    EXPECT_EQ(Targets("/UpgradeFW.cgi").size(), c.requests);
+    const auto sent = Targets("/UpgradeFW.cgi");
+    EXPECT_EQ(sent.size(), c.requests);
+    EXPECT_EQ(sent.back() == "/UpgradeFW.cgi?Upgrade=Cancel&Cookie=" + Cookie(), c.error);
     EXPECT_EQ(dev_->Rebooting(), !c.error);
     EndRound();
   }
@@ -463,7 +520,7 @@ TEST_F(UpgradeFwDlgTest, RawUploadsStopAtARefusedUnit) {
     }
     dev_->AddFault(c.fault);
     HWND h = Open();
-    desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
+    Upgrade(h);
     ASSERT_TRUE(BoxShown(before + 1));
     EXPECT_EQ(boxes_.At(before).text, c.error ? kUpgradeError : kFlashNow);
     // The worker is done once it enabled the button again (and the dialog
@@ -520,7 +577,7 @@ TEST_F(UpgradeFwDlgTest, RawUploadAfterTheSessionExpiredShowsTheError) {
     dev_->AddFault("expire ms=100");
     LogIn();
     WaitForTheSessionToExpire();
-    desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
+    Upgrade(h);
     ASSERT_TRUE(BoxShown(before + 1));
     EXPECT_EQ(boxes_.At(before).text, kUpgradeError);
     ASSERT_TRUE(Until([&] { return ui_->Done() || desk_.Enabled(GetDlgItem(h, IDC_FW_UPGRADE)); }));
@@ -533,9 +590,9 @@ TEST_F(UpgradeFwDlgTest, RawUploadAfterTheSessionExpiredShowsTheError) {
   }
 }
 
-// The session ends while the folder worker pauses after the second unit's
-// head: the device stores that unit, then closes the third, which asks for
-// the reboot, without a word. The upload failed.
+// The session ends as the head of the third unit, which asks for the
+// reboot, arrives: the device, having stored the two before, closes it
+// without a word. The upload failed.
 TEST_F(UpgradeFwDlgTest, RawFolderUploadWhoseSessionEndsBeforeTheRebootUnitShowsTheError) {
   clock::UseManual();
   StartDevice("626M", "1070", true, 50, kFlashingMs);
@@ -543,15 +600,9 @@ TEST_F(UpgradeFwDlgTest, RawFolderUploadWhoseSessionEndsBeforeTheRebootUnitShows
   drive_.Write("dvr/KERNEL16.BIN", kernel);
   drive_.Write("dvr/BOOT.BIN", boot);
   drive_.Write("dvr/PLAYER.BIN", fwtest::UnitBytes(1000, 3));
+  dev_->AddFault("upload mode=expire at=2");
   HWND h = Open();
-  dev_->AddFault("expire ms=2000");
-  LogIn();
-  desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
-  ASSERT_TRUE(Until([&] { return dev_->Uploads().size() == 1; }));
-  // The device took the second unit's head: the worker pauses after it,
-  // the manual clock standing, while the session runs out.
-  ASSERT_TRUE(Until([&] { return dev_->RawUploadsBegun() >= 2; }, 0));
-  WaitForTheSessionToExpire();
+  Upgrade(h);
   ASSERT_TRUE(BoxShown());
   EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{kUpgradeError});
   ASSERT_TRUE(Ended());
@@ -560,31 +611,33 @@ TEST_F(UpgradeFwDlgTest, RawFolderUploadWhoseSessionEndsBeforeTheRebootUnitShows
   EXPECT_EQ(uploads[0].data, kernel);
   EXPECT_EQ(uploads[1].data, boot);
   EXPECT_EQ(dev_->RawUploadsBegun(), 2);
+  // The error's cancel, which the device refuses: the session is gone, and
+  // with it what it uploaded.
+  EXPECT_EQ(Targets("/CancelUPFW.cgi"),
+            std::vector<std::string>{"/CancelUPFW.cgi?Cookie=" + Cookie()});
   EXPECT_EQ(dev_->Reboots(), 0);
   EXPECT_FALSE(dev_->Rebooting());
 }
 
-// The session ends while the device holds back its answer to the first
-// chunk; the chunk that asks for the reboot is then refused, and that
-// answer is lost. The upload failed.
+// The session ends as the chunk that asks for the reboot arrives: the chunk
+// is refused, and that answer is lost. The device, asked for its version,
+// refuses the session too: the upload failed.
 TEST_F(UpgradeFwDlgTest, CommandUploadWhoseSessionEndsBeforeTheRebootChunkShowsTheError) {
   clock::UseManual();
   StartDevice("830T", "1001", true, 50, kFlashingMs);
   drive_.Write("fw/KERNEL.BIN", fwtest::ImageFile({{1, 1000}}));
+  dev_->AddFault("upload mode=expire at=1");
+  dev_->AddFault("upload mode=drop at=1");
   HWND h = Open();
-  dev_->AddFault("reply path=/UpgradeFW.cgi mode=delay ms=2000");
-  dev_->AddFault("reply path=/UpgradeFW.cgi mode=drop");
-  dev_->AddFault("expire ms=1000");
-  LogIn();
-  desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
-  // The device's delay runs on its own time: the manual clock stands, so
-  // the worker's time-outs do not run out meanwhile.
-  ASSERT_TRUE(Until([&] { return boxes_.Count() >= 1; }, 0, 1000));
+  Upgrade(h);
+  ASSERT_TRUE(BoxShown());
   EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{kUpgradeError});
   ASSERT_TRUE(Ended());
   const auto sent = Targets("/UpgradeFW.cgi");
-  ASSERT_EQ(sent.size(), 2u);
+  ASSERT_EQ(sent.size(), 3u);
   EXPECT_EQ(sent[1], "/UpgradeFW.cgi?Upgrade=Finished&Type=KERNEL&Reboot=1&Cookie=" + Cookie());
+  EXPECT_EQ(sent[2], "/UpgradeFW.cgi?Upgrade=Cancel&Cookie=" + Cookie());
+  ASSERT_EQ(Targets("/GetVersion.cgi").size(), 1u);
   EXPECT_TRUE(dev_->Uploads().empty());
   EXPECT_EQ(dev_->Reboots(), 0);
   EXPECT_FALSE(dev_->Rebooting());
@@ -617,7 +670,7 @@ TEST_F(UpgradeFwDlgTest, AnEmptyLastUnitLeavesTheRebootToTheLastUnitWithData) {
     const bool folder = std::string(c.model) == "626M";
     const bool raw = std::string(c.reboot).find("UpgradeFW2") != std::string::npos;
     HWND h = Open();
-    desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
+    Upgrade(h);
     ASSERT_TRUE(Ended());
     ASSERT_TRUE(BoxShown(before + 1));
     EXPECT_EQ(boxes_.At(before).text, kFlashNow);
@@ -646,8 +699,9 @@ TEST_F(UpgradeFwDlgTest, RawStallKeepsTheImageDialogOpenForAnotherTry) {
   drive_.Write("fw/KERNEL.BIN", fwtest::ImageFile({{1, 8 << 20}}));
   dev_->AddFault("upload mode=stall at=1000 ms=100");
   HWND h = Open();
-  desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
-  ASSERT_TRUE(BoxShown());
+  Upgrade(h);
+  // The stalled write's time-out runs out.
+  ASSERT_TRUE(Until([&] { return boxes_.Count() >= 1; }));
   EXPECT_EQ(boxes_.At(0).text, kUpgradeError);
   // The worker enables the button before it hides the bar: wait for both.
   ASSERT_TRUE(Until([&] {
@@ -664,7 +718,7 @@ TEST_F(UpgradeFwDlgTest, HeldConnectionRefusedThenUpgradeRunsOnceThePortIsBack) 
   drive_.Write("fw/KERNEL.BIN", fwtest::ImageFile({{1, 500}}, &data));
   HWND h = Open();
   dev_->RefuseConnections(true);
-  desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
+  Upgrade(h);
   ASSERT_TRUE(BoxShown());
   EXPECT_EQ(boxes_.At(0).text, kUpgradeError);
   // The worker enables the button before it hides the bar: wait for both.
@@ -674,7 +728,7 @@ TEST_F(UpgradeFwDlgTest, HeldConnectionRefusedThenUpgradeRunsOnceThePortIsBack) 
   }));
   EXPECT_FALSE(ui_->Done());
   dev_->RefuseConnections(false);
-  desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
+  Upgrade(h);
   ASSERT_TRUE(Ended());
   EXPECT_EQ(boxes_.Texts(), (std::vector<std::string>{kUpgradeError, kFlashNow}));
   ASSERT_EQ(dev_->Uploads().size(), 1u);
@@ -690,26 +744,29 @@ TEST_F(UpgradeFwDlgTest, CancellingAFolderUploadEndsTheWorkerSilentlyAndNothingF
   // when the operator cancels.
   dev_->AddFault("reply path=/UpgradeFW.cgi mode=delay ms=30000");
   HWND h = Open();
-  desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
-  ASSERT_TRUE(Until([&] { return dev_->Uploads().size() == 1; }, 0));
-  // The dialog waits 10 ms for the worker on the manual clock: click from
-  // a helper thread while this one advances it.
+  Upgrade(h);
+  ASSERT_TRUE(
+      Until([&] { return dev_->Uploads().size() == 1 && dev_->HeldConnections().size() == 1; }, 0));
+  // The dialog waits for the worker's request on its way, then 10 ms for the
+  // worker, on the manual clock: click from a helper thread while this one
+  // runs out those waits.
   std::atomic<bool> clicked{false};
   std::thread clicker([&] {
     desk_.Click(GetDlgItem(h, IDC_FW_CANCEL));
     clicked = true;
   });
-  EXPECT_TRUE(Until([&] { return clicked.load(); }, 5));
+  EXPECT_TRUE(RunShortWaits({ui_->Id()}, [&] { return clicked.load(); }));
   clicker.join();
   ASSERT_TRUE(Ended());
   EXPECT_EQ(boxes_.Count(), 0u);
   const auto sent = Targets("/UpgradeFW.cgi");
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[1], "/UpgradeFW.cgi?Upgrade=Cancel&Cookie=" + Cookie());
-  ASSERT_TRUE(dev_->WaitHeldClosed(1, milliseconds(5000)));
-  // The grace passes without a flash.
-  EXPECT_FALSE(
-      dev_->WaitUntil([&] { return dev_->Reboots() > 0 || dev_->Rebooting(); }, milliseconds(600)));
+  // The cancel came while the held connection was open, and nothing flashes.
+  ASSERT_TRUE(dev_->WaitHeldSettled(1, milliseconds(5000)));
+  EXPECT_TRUE(dev_->HeldConnections()[0].cancelled);
+  EXPECT_FALSE(dev_->HeldConnections()[0].flashed);
+  EXPECT_EQ(dev_->Reboots(), 0);
 }
 
 TEST_F(UpgradeFwDlgTest, CancelInEachPhaseOfEachWorker) {
@@ -748,27 +805,32 @@ TEST_F(UpgradeFwDlgTest, CancelInEachPhaseOfEachWorker) {
       // first chunk's answer is held back, so the cancel finds them there.
       if (command) dev_->AddFault("reply path=/UpgradeFW.cgi mode=delay ms=30000");
       HWND h = Open();
-      desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
+      Upgrade(h);
       if (command)
-        ASSERT_TRUE(Until([&] { return !Targets("/UpgradeFW.cgi").empty(); }, 0));
+        ASSERT_TRUE(Until(
+            [&] { return !Targets("/UpgradeFW.cgi").empty() && !dev_->HeldConnections().empty(); },
+            0));
       else if (phase == 0)  // in the pause after the held connection or the first head
         ASSERT_TRUE(Until([&] { return !dev_->HeldConnections().empty(); }, 0));
       else  // in the pause after the second head
-        ASSERT_TRUE(Until([&] { return dev_->Uploads().size() >= 1; }, 100));
+        ASSERT_TRUE(RunShortWaits({worker_}, [&] {
+          return dev_->Uploads().size() >= 1 && !dev_->HeldConnections().empty();
+        }));
       std::atomic<bool> clicked{false};
       std::thread clicker([&] {
         desk_.Click(GetDlgItem(h, IDC_FW_CANCEL));
         clicked = true;
       });
-      EXPECT_TRUE(Until([&] { return clicked.load(); }, 5));
+      EXPECT_TRUE(RunShortWaits({ui_->Id()}, [&] { return clicked.load(); }));
       clicker.join();
       ASSERT_TRUE(Ended());
       EXPECT_EQ(boxes_.Count(), before);
       EXPECT_LT(dev_->Uploads().size(), 3u);
-      EXPECT_TRUE(dev_->WaitHeldClosed(1, milliseconds(5000)));
+      EXPECT_TRUE(dev_->WaitHeldSettled(1, milliseconds(5000)));
       const auto sent = Targets(c.cancelPath);
       ASSERT_FALSE(sent.empty());
       EXPECT_NE(sent.back().find("Cookie=" + Cookie()), std::string::npos);
+      EXPECT_TRUE(dev_->HeldConnections()[0].cancelled);
       EXPECT_EQ(dev_->Reboots(), 0);
       ui_.reset();
       if (app_.h_UpgradeFirmwareThread) {
@@ -780,13 +842,185 @@ TEST_F(UpgradeFwDlgTest, CancelInEachPhaseOfEachWorker) {
   }
 }
 
+// The device flashes the units it kept once the held connection closes,
+// unless it was told to cancel first: an upload that fails on a chunked
+// road is cancelled while that connection is open, and nothing flashes.
+TEST_F(UpgradeFwDlgTest, AFailedChunkedUploadIsCancelledBeforeTheHeldConnectionCloses) {
+  clock::UseManual();
+  const char* const roads[][2] = {{"652M", "1012"}, {"626M", "1060"}};
+  const char* const faults[] = {
+      "upload mode=drop at=0",  // the first unit kept, its answer lost
+      "upload mode=fail at=1",  // two units kept, the third one's second chunk refused
+      // The first unit kept, its chunk answered with an error.
+      "reply path=/UpgradeFW.cgi mode=status status=500",
+      "reply path=/UpgradeFW.cgi mode=status status=401",
+  };
+  drive_.Write("fw/KERNEL.BIN", fwtest::ImageFile({{1, 900}, {0, 900}, {4, 1800}}));
+  drive_.Write("dvr/BOOT.BIN", fwtest::UnitBytes(900, 1));
+  drive_.Write("dvr/MCU.BIN", fwtest::UnitBytes(900, 2));
+  drive_.Write("dvr/PLAYER.BIN", fwtest::UnitBytes(1800, 3));
+  for (const auto& road : roads) {
+    for (const char* fault : faults) {
+      SCOPED_TRACE(std::string(road[0]) + " " + fault);
+      const size_t before = boxes_.Count();
+      StartDevice(road[0], road[1]);
+      dev_->AddFault(fault);
+      HWND h = Open();
+      Upgrade(h);
+      ASSERT_TRUE(BoxShown(before + 1));
+      EXPECT_EQ(boxes_.At(before).text, kUpgradeError);
+      // The worker pauses after the error before it ends and lets the held
+      // connection go; nothing goes to the device any more.
+      ASSERT_TRUE(Ended());
+      EXPECT_FALSE(dev_->Uploads().empty());
+      ASSERT_TRUE(Until([&] { return Held().settled; }));
+      EXPECT_FALSE(Held().flashed);
+      EXPECT_EQ(Targets("/UpgradeFW.cgi").back(),
+                "/UpgradeFW.cgi?Upgrade=Cancel&Cookie=" + Cookie());
+      EXPECT_EQ(dev_->Reboots(), 0);
+      EndRound();
+    }
+  }
+}
+
+// An upload under way when the process ends (a signal, the display gone)
+// or when the window manager closes the dialog is cancelled while its held
+// connection is still open: the device flashes nothing. At the end of the
+// process the cancel is bounded, so a device that does not answer it holds
+// the end no longer than kUploadEndBoundMs.
+TEST_F(UpgradeFwDlgTest, AnUploadEndedFromOutsideIsCancelledBeforeTheHeldConnectionCloses) {
+  clock::UseManual();
+  enum class End { kSignal, kRequest, kManagerClose };
+  struct Case {
+    const char* name;
+    End end;
+    kernel::SessionEndReason reason;
+    const char* model;
+    const char* fw;
+    bool cancelAnswered;
+  } cases[] = {
+      {"SIGTERM", End::kSignal, kernel::SessionEndReason::Signal, "652M", "1012", true},
+      {"display lost", End::kRequest, kernel::SessionEndReason::DisplayLost, "652M", "1012", true},
+      {"SIGTERM, the cancel unanswered", End::kRequest, kernel::SessionEndReason::Signal, "652M",
+       "1012", false},
+      {"window manager's close", End::kManagerClose, {}, "652M", "1012", true},
+      {"window manager's close, folder", End::kManagerClose, {}, "626M", "1060", true},
+  };
+  drive_.Write("fw/KERNEL.BIN", fwtest::ImageFile({{1, 900}, {0, 900}, {4, 1800}}));
+  drive_.Write("dvr/BOOT.BIN", fwtest::UnitBytes(900, 1));
+  drive_.Write("dvr/MCU.BIN", fwtest::UnitBytes(900, 2));
+  drive_.Write("dvr/PLAYER.BIN", fwtest::UnitBytes(1800, 3));
+  // The layer's signal thread takes SIGTERM: its id, so that the test can
+  // run out its waits on the manual clock.
+  kernel::EndSessionOnSignals();
+  std::atomic<DWORD> signalThread{0};
+  kernel::SetSessionEndHandler(
+      [&](kernel::SessionEndReason, int) { signalThread = GetCurrentThreadId(); });
+  ASSERT_EQ(kill(getpid(), SIGTERM), 0);
+  ASSERT_TRUE(testsupport::Eventually([&] { return signalThread.load() != 0; }, 30));
+  kernel::ResetSessionEndForTesting();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Stands in for the framework's end of the session, which ends the
+    // process once the handlers before it returned: it notes what the
+    // device had by then and ends the worker, as the process's end closes
+    // its connections.
+    struct ProcessEnd {
+      std::atomic<HANDLE> worker{0};
+      std::atomic<bool> ended{false};
+      bool heldOpen = false, cancelled = false;
+      std::uint64_t atMs = 0;
+    } end;
+    kernel::SetSessionEndHandler([&](kernel::SessionEndReason, int) {
+      const emu::HeldConnection held = Held();
+      end.heldOpen = held.open;
+      end.cancelled = held.cancelled;
+      end.atMs = clock::NowMs();
+      TerminateThread(end.worker.load(), 0);
+      end.ended = true;
+    });
+    StartDevice(c.model, c.fw);
+    // The first unit is kept and its answer held back: the worker waits
+    // for it when the upload is ended.
+    dev_->AddFault("reply path=/UpgradeFW.cgi mode=delay ms=30000");
+    if (!c.cancelAnswered) dev_->AddFault("reply path=/UpgradeFW.cgi mode=stall");
+    HWND h = Open();
+    Upgrade(h);
+    ASSERT_TRUE(Until(
+        [&] { return dev_->Uploads().size() == 1 && dev_->HeldConnections().size() == 1; }, 0));
+    desk_.WaitIdle();
+    end.worker = app_.h_UpgradeFirmwareThread;
+    const std::uint64_t t0 = clock::NowMs();
+    if (c.end == End::kManagerClose) {
+      user::InjectSysCommand(h, SC_CLOSE);
+      ASSERT_TRUE(Ended());
+    } else {
+      // The thread that takes the end: the layer's signal thread, or one
+      // that makes the request the layer makes of a signal or of a lost
+      // display.
+      DWORD ender = signalThread;
+      HANDLE thread = 0;
+      kernel::SessionEndReason reason = c.reason;
+      if (c.end == End::kSignal) {
+        ASSERT_EQ(kill(getpid(), SIGTERM), 0);
+      } else {
+        thread = CreateThread(
+            nullptr, 0,
+            [](LPVOID p) -> DWORD {
+              kernel::RequestSessionEnd(*static_cast<kernel::SessionEndReason*>(p), SIGTERM);
+              return 0;
+            },
+            &reason, 0, &ender);
+        ASSERT_NE(thread, 0u);
+      }
+      // Its waits run out on the manual clock one by one, none past the
+      // bound; the wait for the cancel only once the device has it and
+      // does not answer.
+      testsupport::Eventually([&] {
+        const std::uint64_t deadline = kernel::BlockedDeadline(ender, 20);
+        if (deadline != 0 && deadline != UINT64_MAX) {
+          EXPECT_LE(deadline, t0 + kUploadEndBoundMs);
+          if (deadline <= t0 + kUploadRequestWaitMs || (!c.cancelAnswered && Held().cancelled))
+            clock::AdvanceTo(deadline);
+        }
+        return end.ended.load();
+      });
+      if (thread) {
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+      }
+      ASSERT_TRUE(end.ended);
+      EXPECT_LE(end.atMs - t0, kUploadEndBoundMs);
+      // Unanswered, the cancel held the end for the whole bound, no longer.
+      if (!c.cancelAnswered) {
+        EXPECT_EQ(end.atMs - t0, kUploadEndBoundMs);
+      }
+    }
+    if (c.end != End::kManagerClose) {
+      // When the process ended, the device had the cancel and the held
+      // connection was still open.
+      EXPECT_TRUE(end.heldOpen);
+      EXPECT_TRUE(end.cancelled);
+    }
+    ASSERT_TRUE(Until([&] { return Held().settled; }, 100));
+    EXPECT_TRUE(Held().cancelled);
+    EXPECT_FALSE(Held().flashed);
+    EXPECT_EQ(dev_->Reboots(), 0);
+    if (!ui_->Done()) PostMessage(h, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(Ended());
+    EndRound();
+    kernel::SetSessionEndHandler(nullptr);
+    kernel::ResetSessionEndForTesting();
+  }
+}
+
 TEST_F(UpgradeFwDlgTest, Packages) {
   StartDevice("652M", "1012");
   // No path yet: "UnKnown" then "KERNEL.BIN".
   app_.C_SettingINI.m_strUpgradeFWPath = "UnKnown";
   HWND h = Open();
   EXPECT_EQ(desk_.Text(GetDlgItem(h, IDC_FW_FILE_PATH)), "UnKnownKERNEL.BIN");
-  desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
+  Upgrade(h);
   ASSERT_TRUE(BoxShown());
   EXPECT_EQ(boxes_.At(0).text, "Open firmware file is failed");
   EXPECT_EQ(drive_.Read("prog/Setting.ini"), "");  // not saved by a failed load
@@ -804,7 +1038,7 @@ TEST_F(UpgradeFwDlgTest, Packages) {
             static_cast<DWORD>(OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT));
   EXPECT_EQ(desk_.Text(GetDlgItem(h, IDC_FW_FILE_PATH)), "C:\\KERNEL.BIN");
   EXPECT_EQ(std::string(app_.C_SettingINI.m_strUpgradeFWPath), "C:\\");
-  desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
+  Upgrade(h);
   ASSERT_TRUE(BoxShown(2));
   EXPECT_EQ(boxes_.At(1).text, "Read Firmware file is failed");
   EXPECT_TRUE(Targets("/UpgradeFW.cgi").empty());
@@ -830,7 +1064,7 @@ TEST_F(UpgradeFwDlgTest, PackagesWithoutDataAreRefused) {
     const size_t before = boxes_.Count();
     StartDevice(c.model, c.fw);
     HWND h = Open();
-    desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
+    Upgrade(h);
     ASSERT_TRUE(BoxShown(before + 1));
     EXPECT_EQ(boxes_.At(before).text, c.box);
     desk_.WaitIdle();
@@ -881,13 +1115,13 @@ TEST_F(UpgradeFwDlgTest, FolderChoiceAndEmptyFolder) {
   desk_.WaitIdle();
   EXPECT_EQ(desk_.Text(GetDlgItem(h, IDC_FW_FILE_PATH)), "C:\\fw");
   EXPECT_EQ(std::string(app_.C_SettingINI.m_strUpgradeDVRFWPath), "C:\\fw");
-  desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
+  Upgrade(h);
   ASSERT_TRUE(BoxShown());
   EXPECT_EQ(boxes_.At(0).text,
             "The directory is not contain any firmware file.Check your path again.");
   // Once the folder holds a file, it is read as "C:\fw\BOOT.BIN".
   drive_.Write("fw/BOOT.BIN", fwtest::UnitBytes(10, 9));
-  desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
+  Upgrade(h);
   ASSERT_TRUE(Ended());
   ASSERT_EQ(dev_->Uploads().size(), 1u);
   EXPECT_EQ(dev_->Uploads()[0].type, "1");
@@ -900,7 +1134,7 @@ TEST_F(UpgradeFwDlgTest, FolderUpgradeWithoutVersionShowsTheError) {
   HWND h = Open();
   EXPECT_EQ(desk_.Text(GetDlgItem(h, IDC_FW_VERSION)), "");
   EXPECT_EQ(desk_.Text(GetDlgItem(h, IDC_FW_FILE_PATH)), "");
-  desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE));
+  Upgrade(h);
   ASSERT_TRUE(BoxShown());
   EXPECT_EQ(boxes_.At(0).text, kUpgradeError);
   EXPECT_TRUE(dev_->HeldConnections().empty());

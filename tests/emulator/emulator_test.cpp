@@ -405,6 +405,32 @@ TEST(EmulatorUpload, ChunkedUnitsRebootAndRawUpload) {
   }
   EXPECT_TRUE(dev.WaitUntil([&] { return dev.Reboots() == 2; }, 5s));
   EXPECT_EQ(dev.Uploads().back().type, "5");
+  ASSERT_TRUE(dev.WaitHeldSettled(1, 5s));
+  EXPECT_TRUE(dev.HeldConnections()[0].flashed);
+  EXPECT_FALSE(dev.HeldConnections()[0].cancelled);
+
+  // Cancelled while the held stream is open, the unit is not flashed.
+  ASSERT_TRUE(dev.WaitUntil([&] { return !dev.Rebooting(); }, 10s));
+  c = Login(port, "admin", "admin");
+  {
+    Conn held(port);
+    held.Send(RawHead("/Getvideo.cgi?Cookie=" + c + "&Fake=1"));
+    ASSERT_TRUE(dev.WaitUntil([&] { return dev.HeldConnections().size() == 2; }, 5s));
+    Command(port, "/UpgradeFW.cgi?Upgrade=Start&FileSize=10&Type=5&Cookie=" + c,
+            std::string(10, 'h'));
+    EXPECT_EQ(Command(port, "/UpgradeFW.cgi?Upgrade=Cancel&Cookie=" + c).status, 200);
+  }
+  ASSERT_TRUE(dev.WaitHeldSettled(2, 5s));
+  EXPECT_TRUE(dev.HeldConnections()[1].cancelled);
+  EXPECT_FALSE(dev.HeldConnections()[1].flashed);
+  EXPECT_EQ(dev.Reboots(), 2);
+
+  // A scripted end of the session at a chunk: that chunk is refused as one
+  // of an unknown session, and so is what follows.
+  dev.AddFault("upload mode=expire at=1");
+  Command(port, "/UpgradeFW.cgi?Upgrade=Start&FileSize=1000&Cookie=" + c, std::string(900, 'e'));
+  EXPECT_EQ(Command(port, "/UpgradeFW.cgi?Cookie=" + c, std::string(100, 'e')).status, 401);
+  EXPECT_EQ(Command(port, "/GetColor.cgi?Cookie=" + c).status, 401);
 }
 
 TEST(EmulatorArchive, LogPagesAndBackupStream) {

@@ -23,6 +23,34 @@ w32::DWORD UpgradeFilesByCgiThread(w32::LPVOID param);
 w32::DWORD UpgradeImageByCommandThread(w32::LPVOID param);
 w32::DWORD UpgradeImageByCgiThread(w32::LPVOID param);
 
+// The road's cancel of the session's upload: "/CancelUPFW.cgi" for the raw
+// roads, "/UpgradeFW.cgi" with "Upgrade" = "Cancel" for the command-9 ones,
+// with the session's cookie; its outcome is not examined.
+void SendUploadCancel(bool byCgi);
+
+// The device flashes the units it received once the upload's held
+// connection closes, unless the session cancelled the upload first. So an
+// upload under way that has not succeeded is ended by stopping its
+// requests, then sending its cancel while the held connection is still
+// open, and only then ending its worker.
+//
+// Stops the requests of the upload under way: its worker sends none after
+// the one on its way, which is waited for up to `waitMs`, and keeps its held
+// connection open until it is ended. False when no upload is under way (none
+// started, or it succeeded, or its worker ended).
+bool StopUploadRequests(w32::DWORD waitMs);
+
+// How long the worker's request on its way is waited for before the cancel.
+constexpr w32::DWORD kUploadRequestWaitMs = 1000;
+// The end of the process waits no longer than this for the upload's cancel.
+constexpr w32::DWORD kUploadEndBoundMs = 2000;
+
+// At the end of the process (a signal, the display gone): an upload under
+// way is stopped and its cancel sent, together in at most kUploadEndBoundMs
+// on the layer's clock, so a device that does not answer keeps the process
+// no longer. Nothing when no upload is under way.
+void CancelUploadAtProcessEnd();
+
 // The head written raw before the held stream ("/Getvideo.cgi") and before
 // each raw unit ("/UpgradeFW2.cgi"): request line with the query, the
 // browser's header lines and "Host:" with the local address.

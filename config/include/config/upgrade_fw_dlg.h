@@ -2,13 +2,18 @@
 // version, lets the operator choose the package (an image file, or a folder
 // of component files for the 626M family), loads it, starts the upload
 // worker that suits the model and firmware, and tells the device to cancel
-// whenever the operator closes it.
+// whenever the operator closes it, and when the process ends while it is
+// open.
 #pragma once
+
+#include <memory>
+#include <mutex>
 
 #include "afx/afxcmn.h"
 #include "afx/afxwin.h"
 #include "afx/cstring.h"
 #include "config/firmware_image.h"
+#include "w32/session_end.h"
 
 constexpr w32::UINT IDD_UPGRADE_FW = 316;
 constexpr int IDC_FW_VERSION = 1385;
@@ -59,7 +64,16 @@ class CUpgradeFWDlg : public CDialog {
   DECLARE_MESSAGE_MAP()
 
  private:
+  // The session-end handler that was installed before the dialog's own.
+  struct SessionEndChain {
+    std::mutex lock;
+    w32::kernel::SessionEndHandler handler;
+  };
+
   void EndImageWorker();
   void EndFolderWorker(w32::DWORD waitMs);
-  void SendCancel(bool byCgi);
+  void CancelUpload(bool byCgi, bool folder);
+  void ChainSessionEnd();
+
+  std::shared_ptr<SessionEndChain> m_pSessionEnd;
 };

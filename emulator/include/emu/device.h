@@ -120,6 +120,9 @@ struct HeldConnection {
   std::string cookie;
   std::string raw;  // the request head as received
   bool open = true;
+  bool cancelled = false;  // its session cancelled the upload while it was open
+  bool settled = false;    // closed, and what becomes of the units it kept is decided
+  bool flashed = false;    // settled by going down to flash them
 };
 
 // A live stream the device served, with the state of its latest frame.
@@ -205,6 +208,9 @@ class Device {
   std::vector<HeldConnection> HeldConnections() const;  // oldest first
   // Waits until the n-th held connection (from 1) has been opened and closed.
   bool WaitHeldClosed(size_t n, std::chrono::milliseconds timeout) const;
+  // Waits until the n-th held connection (from 1) is settled (closed, and
+  // the units it kept flashed or dropped); false on time-out.
+  bool WaitHeldSettled(size_t n, std::chrono::milliseconds timeout) const;
   // While set, the web port refuses connections (its listener stays bound
   // to the port but does not listen); sessions are kept. Cleared, it listens
   // on the same port again.

@@ -39,7 +39,10 @@ struct Fault {
                       // drop (no answer to the last chunk of a unit, or with `at`
                       // above 0 to chunk number `at` of a unit; raw unit number `at`
                       // kept and closed without an answer) | stall (a raw upload
-                      // stops being read after `at` bytes, for `ms`, then is closed)
+                      // stops being read after `at` bytes, for `ms`, then is closed) |
+                      // expire (the session ends as chunk `at` of a command-9 unit, or
+                      // the head of raw unit `at`, arrives, which is then refused as
+                      // one of an unknown session)
     kExpire,          // sessions opened while this is set expire `ms` after login
     kDiscovery,       // the next UDP answer: mode silent | duplicate | status (`status`)
   };

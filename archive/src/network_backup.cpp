@@ -676,7 +676,10 @@ void DownloadFilePage::OnButtonStart() {
         break;
       }
     }
-  if (!BeginPlayerHandOff(this, m_strFilePath, m_bDynamicDownload != 0)) return;
+  if (!BeginPlayerHandOff(this, m_strFilePath, m_bDynamicDownload != 0)) {
+    DeleteFile(m_strFilePath);  // no download: its emptied file does not stay
+    return;
+  }
   m_strLastFile = m_strFilePath;
   INT_PTR result;
   {

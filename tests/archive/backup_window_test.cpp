@@ -93,6 +93,29 @@ class BackupWindowTest : public liveview_test::MainWindowTest {
     const HWND page = HWND(SendMessage(sheet_, PSM_GETCURRENTPAGEHWND, 0, 0));
     return page == app_.p_SystemSheet->m_DownloadFilePage.m_hWnd ? page : 0;
   }
+  // Logs in, opens "Network Backup" and starts a download of 100 MB from
+  // the first disk.
+  void StartDownload(const emu::DeviceConfig& cfg, const liveview_test::Options& o) {
+    Start(cfg, o);
+    Eventually([&] { return app_.f_VideoActive != 0; });
+    const HWND page = OpenBackupPage();
+    SendMessage(desktop_->Child(page, 1195), CB_SETCURSEL, 0, 0);
+    SetWindowText(desktop_->Child(page, 1040), "100");
+    desktop_->Click(desktop_->Child(page, 1068));  // Start
+  }
+  // A folder of a death test, named after the test's process (the parent of
+  // the child that runs the program), made afresh by that process.
+  static std::filesystem::path DeathTestFolder(const std::string& name) {
+    const bool child = ::testing::internal::InDeathTestChild();
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        (name + "_" + std::to_string(child ? getppid() : getpid()));
+    if (!child) {
+      std::filesystem::remove_all(folder);
+      std::filesystem::create_directories(folder);
+    }
+    return folder;
+  }
   // The progress dialog (the page frame of the sheet carries the same caption).
   HWND ProgressDialog() {
     for (HWND h : desktop_->TopLevels())
@@ -206,14 +229,7 @@ TEST_F(BackupWindowTest, ABackupWithoutDataSaysSoAndLeavesNoFile) {
 // 100 MB request.
 TEST_F(BackupWindowTest, TheWindowManagersCloseDuringADownloadLeavesNoPartialFile) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const bool child = ::testing::internal::InDeathTestChild();
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() /
-      ("nvr_backup_close_" + std::to_string(child ? getppid() : getpid()));
-  if (!child) {
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-  }
+  const std::filesystem::path folder = DeathTestFolder("nvr_backup_close");
   const CString windowsFolder = fs::ToWindowsPath(folder.string()).c_str();
   const std::filesystem::path partial = folder / "CH01_0001.dvr";
   EXPECT_EXIT(
@@ -225,12 +241,7 @@ TEST_F(BackupWindowTest, TheWindowManagersCloseDuringADownloadLeavesNoPartialFil
         o.beforeWindow = [&](emu::Device&) {
           app_.C_SettingINI.m_strNetworkFileDirectory = windowsFolder + "\\";
         };
-        Start(cfg, o);
-        Eventually([&] { return app_.f_VideoActive != 0; });
-        const HWND page = OpenBackupPage();
-        SendMessage(desktop_->Child(page, 1195), CB_SETCURSEL, 0, 0);
-        SetWindowText(desktop_->Child(page, 1040), "100");
-        desktop_->Click(desktop_->Child(page, 1068));  // Start
+        StartDownload(cfg, o);
         Eventually([&] {
           std::error_code e;
           return std::filesystem::file_size(partial, e) == 3 * 2048;
@@ -255,12 +266,8 @@ TEST_F(BackupWindowTest, TheWindowManagersCloseDuringADownloadLeavesNoPartialFil
 // without real time.
 TEST_F(BackupWindowTest, APlayerHoldingItsLockDoesNotKeepTheCloseFromEndingTheDownload) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const bool child = ::testing::internal::InDeathTestChild();
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() /
-      ("nvr_backup_held_lock_" + std::to_string(child ? getppid() : getpid()));
-  if (!child) {
-    std::filesystem::remove_all(folder);
+  const std::filesystem::path folder = DeathTestFolder("nvr_backup_held_lock");
+  if (!::testing::internal::InDeathTestChild()) {
     std::filesystem::create_directories(folder / "rec");
     std::filesystem::create_directories(folder / "run");
     std::filesystem::permissions(folder / "run", std::filesystem::perms::owner_all);
@@ -286,12 +293,7 @@ TEST_F(BackupWindowTest, APlayerHoldingItsLockDoesNotKeepTheCloseFromEndingTheDo
           app_.C_SettingINI.m_strNetworkFileDirectory = windowsFolder + "\\";
           app_.C_SettingINI.m_nDynamicDownloadOption = 1;
         };
-        Start(cfg, o);
-        Eventually([&] { return app_.f_VideoActive != 0; });
-        const HWND page = OpenBackupPage();
-        SendMessage(desktop_->Child(page, 1195), CB_SETCURSEL, 0, 0);
-        SetWindowText(desktop_->Child(page, 1040), "100");
-        desktop_->Click(desktop_->Child(page, 1068));  // Start
+        StartDownload(cfg, o);
         // The data flows once the player has answered; it takes the lock at
         // its first notice.
         Eventually([&] { return __atomic_load_n(&app_.dw_PlayerReady, __ATOMIC_ACQUIRE) != 0; });

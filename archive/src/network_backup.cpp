@@ -107,15 +107,25 @@ void InstallFolderPicker() {
 int ScaleOf(int v) { return g_lpApp ? int(v * g_lpApp->fl_UIScale) : v; }
 
 // The player program's lock around appends, when a dynamic download made one.
+// An append waits for it as long as the player reads; a wait given a bound
+// goes on without the lock once the bound has passed.
 struct PlayerLock {
-  HANDLE mutex = g_lpApp ? g_lpApp->h_PlayerMutex : 0;
-  PlayerLock() {
-    if (mutex) WaitForSingleObject(mutex, INFINITE);
+  explicit PlayerLock(DWORD waitMs = INFINITE) {
+    if (!mutex) return;
+    const DWORD r = WaitForSingleObject(mutex, waitMs);
+    held = r == WAIT_OBJECT_0 || r == WAIT_ABANDONED_0;
   }
   ~PlayerLock() {
-    if (mutex) ReleaseMutex(mutex);
+    if (held) ReleaseMutex(mutex);
   }
+  HANDLE mutex = g_lpApp ? g_lpApp->h_PlayerMutex : 0;
+  bool held = false;
 };
+
+// A player holds its lock only while it reads a block; one that stopped
+// while holding it must not keep the end of a download (the dialog's close,
+// the end of the session) waiting.
+constexpr DWORD kPlayerLockBoundMs = 2000;
 
 bool CreateEmptyFile(const CString& path) {
   if (path.IsEmpty()) return false;
@@ -127,9 +137,10 @@ bool CreateEmptyFile(const CString& path) {
 }
 
 // A download that did not complete leaves no file behind under a name that
-// would pass for a whole download.
+// would pass for a whole download. It goes also when a stopped player keeps
+// the lock: a reader that has the file open still reads what it holds.
 void DiscardFile(const CString& path) {
-  PlayerLock lock;
+  PlayerLock lock(kPlayerLockBoundMs);
   DeleteFile(path);
 }
 
@@ -676,7 +687,10 @@ void DownloadFilePage::OnButtonStart() {
         break;
       }
     }
-  if (!BeginPlayerHandOff(this, m_strFilePath, m_bDynamicDownload != 0)) return;
+  if (!BeginPlayerHandOff(this, m_strFilePath, m_bDynamicDownload != 0)) {
+    DeleteFile(m_strFilePath);  // no download: its emptied file does not stay
+    return;
+  }
   m_strLastFile = m_strFilePath;
   INT_PTR result;
   {

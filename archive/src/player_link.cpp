@@ -199,7 +199,8 @@ bool BeginPlayerHandOff(CWnd* page, const CString& path, bool dynamicDownload) {
                 int(GetTickCount()));
   app->h_PlayerMutex = CreateMutex(nullptr, FALSE, app->sz_PlayerMutexName);
   if (!app->h_PlayerMutex) {
-    MessageBox(page ? page->m_hWnd : 0, "Create mutex error", "", MB_OK);
+    MessageBox(page ? page->m_hWnd : 0, "Create mutex error", GetMessageBoxAppName().c_str(),
+               MB_OK);
     return false;
   }
   PROCESS_INFORMATION info;

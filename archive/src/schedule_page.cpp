@@ -63,8 +63,6 @@ CString Stamp(const CTime& t) {
   return buf;
 }
 
-void Box(HWND owner, const char* text) { MessageBox(owner, text, "", MB_OK); }
-
 }  // namespace
 
 // ---------------------------------------------------------------- time dialog
@@ -177,7 +175,7 @@ bool CScheduleRecordPage::AskRange(CTimeSettingDlg& dlg, CTime* start, CTime* en
 bool CScheduleRecordPage::RangeFits(CTime start, CTime end, int skip) {
   // A range whose start is not before its end is refused outright.
   if (!(start < end)) {
-    Box(m_hWnd, "Time setting is wrong");
+    MessageBox("Time setting is wrong");
     return false;
   }
   CSchRecord& r = Recorder();
@@ -187,7 +185,7 @@ bool CScheduleRecordPage::RangeFits(CTime start, CTime end, int skip) {
     const bool after = start > range.m_tEnd && end > range.m_tEnd;
     const bool before = start < range.m_tStart && end < range.m_tStart;
     if (!after && !before) {
-      Box(m_hWnd, "Time setting is covered with other setting");
+      MessageBox("Time setting is covered with other setting");
       return false;
     }
   }
@@ -210,13 +208,13 @@ void CScheduleRecordPage::OnButtonAdd() {
     SortAndRefill();
     return;
   }
-  Box(m_hWnd, "Schedule record setting is too many,you could not add any more.");
+  MessageBox("Schedule record setting is too many,you could not add any more.");
 }
 
 void CScheduleRecordPage::OnButtonEdit() {
   const int row = m_List.GetNextItem(-1, LVNI_SELECTED);
   if (row < 0) {
-    Box(m_hWnd, "You should select a account before press delete button");
+    MessageBox("You should select a account before press delete button");
     return;
   }
   CSchRecord& r = Recorder();
@@ -243,7 +241,7 @@ void CScheduleRecordPage::OnButtonEdit() {
 void CScheduleRecordPage::OnButtonDelete() {
   const int row = m_List.GetNextItem(-1, LVNI_SELECTED);
   if (row < 0) {
-    Box(m_hWnd, "You should select a account before press delete button");
+    MessageBox("You should select a account before press delete button");
     return;
   }
   CSchRecord& r = Recorder();

@@ -63,8 +63,6 @@ void RegisterTemplates() {
   });
 }
 
-void Box(HWND owner, const char* text) { MessageBox(owner, text, "", MB_OK); }
-
 const char* const kTitles[] = {"Full Record List",  "Manual Record List", "System Record List",
                                "Alarm Record List", "Motion Record List", "Timer Record List"};
 const char* const kTypeParam[] = {"8", "3", "15", "0", "1"};
@@ -268,7 +266,7 @@ void CFullListDialog::OnDblClkList(NMHDR*, LRESULT* result) {
 void CFullListDialog::OnDownload() {
   const int row = m_List.GetNextItem(-1, LVNI_SELECTED);
   if (row < 0) {
-    Box(m_hWnd, "Please select an item");
+    MessageBox("Please select an item");
     return;
   }
   Choose(row);
@@ -376,7 +374,7 @@ void CEventPage::OnDownloadHddList() {
   // A field the page refused (it said so) stops the download.
   if (!UpdateData(TRUE)) return;
   if (m_iHddIndex < 0) {
-    Box(m_hWnd, "HDD is not exist");
+    MessageBox("HDD is not exist");
     return;
   }
   m_arrEntries.clear();
@@ -399,7 +397,7 @@ void CEventPage::OnDownloadHddList() {
     if (!IxtalSendCommand(CGI_GET_SEARCH_LIST, request.GetBuffer(), nullptr, 0, nullptr,
                           reply.get(), kReplySize, &length, kTimeout, kTimeout)) {
       SendProgressRequest(kProgressHide);
-      Box(m_hWnd, "Send command to device is failed !!");
+      MessageBox("Send command to device is failed !!");
       return;
     }
     // The count is bounded by what arrived, whatever the reply claims.
@@ -418,7 +416,7 @@ void CEventPage::OnDownloadHddList() {
   }
   SendProgressRequest(kProgressHide);
   if (m_arrEntries.empty()) {
-    Box(m_hWnd, "NO LIST DATA");
+    MessageBox("NO LIST DATA");
     return;
   }
   CFullListDialog dlg(this, &m_arrEntries, kTitles[type], BYTE(m_iHddIndex), BYTE(type));

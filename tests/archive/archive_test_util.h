@@ -1,9 +1,14 @@
 // Helpers of the archive tests: a shared state with settings, the manual
-// clock, little-endian reads of file bytes, a reader of record files and the
-// choice of a page in the settings sheet's tree.
+// clock, little-endian reads of file bytes, a reader of record files, the
+// choice of a page in the settings sheet's tree and a runtime folder of the
+// test's own.
 #pragma once
 
+#include <stdlib.h>
+#include <sys/stat.h>
+
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -112,6 +117,33 @@ class AppOnTempDrive {
  private:
   w32::testkit::TempDrive drive_;
   std::unique_ptr<CAppState> app_;
+};
+
+// A runtime folder of the test's own (named mutexes, the window channel),
+// shared with the players it starts.
+class RuntimeFolder {
+ public:
+  RuntimeFolder() {
+    char pattern[] = "/tmp/nvr-player-test-XXXXXX";
+    path_ = ::mkdtemp(pattern);
+    ::chmod(path_.c_str(), 0700);
+    if (const char* old = ::getenv("XDG_RUNTIME_DIR")) old_ = old, hadOld_ = true;
+    ::setenv("XDG_RUNTIME_DIR", path_.c_str(), 1);
+  }
+  ~RuntimeFolder() {
+    if (hadOld_) {
+      ::setenv("XDG_RUNTIME_DIR", old_.c_str(), 1);
+    } else {
+      ::unsetenv("XDG_RUNTIME_DIR");
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_, old_;
+  bool hadOld_ = false;
 };
 
 }  // namespace archive_test

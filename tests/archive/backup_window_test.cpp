@@ -19,9 +19,11 @@
 #include "../liveview/main_window_fixture.h"
 #include "archive_test_util.h"
 #include "config/system_sheet.h"
+#include "w32/clock.h"
 #include "w32/controls.h"
 #include "w32/filedialog.h"
 #include "w32/fs.h"
+#include "w32/kernel.h"
 #include "w32/presenter.h"
 #include "w32/testkit_cfg.h"
 #include "w32/testkit_fs.h"
@@ -90,6 +92,29 @@ class BackupWindowTest : public liveview_test::MainWindowTest {
     desktop_->WaitIdle();
     const HWND page = HWND(SendMessage(sheet_, PSM_GETCURRENTPAGEHWND, 0, 0));
     return page == app_.p_SystemSheet->m_DownloadFilePage.m_hWnd ? page : 0;
+  }
+  // Logs in, opens "Network Backup" and starts a download of 100 MB from
+  // the first disk.
+  void StartDownload(const emu::DeviceConfig& cfg, const liveview_test::Options& o) {
+    Start(cfg, o);
+    Eventually([&] { return app_.f_VideoActive != 0; });
+    const HWND page = OpenBackupPage();
+    SendMessage(desktop_->Child(page, 1195), CB_SETCURSEL, 0, 0);
+    SetWindowText(desktop_->Child(page, 1040), "100");
+    desktop_->Click(desktop_->Child(page, 1068));  // Start
+  }
+  // A folder of a death test, named after the test's process (the parent of
+  // the child that runs the program), made afresh by that process.
+  static std::filesystem::path DeathTestFolder(const std::string& name) {
+    const bool child = ::testing::internal::InDeathTestChild();
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        (name + "_" + std::to_string(child ? getppid() : getpid()));
+    if (!child) {
+      std::filesystem::remove_all(folder);
+      std::filesystem::create_directories(folder);
+    }
+    return folder;
   }
   // The progress dialog (the page frame of the sheet carries the same caption).
   HWND ProgressDialog() {
@@ -204,14 +229,7 @@ TEST_F(BackupWindowTest, ABackupWithoutDataSaysSoAndLeavesNoFile) {
 // 100 MB request.
 TEST_F(BackupWindowTest, TheWindowManagersCloseDuringADownloadLeavesNoPartialFile) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const bool child = ::testing::internal::InDeathTestChild();
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() /
-      ("nvr_backup_close_" + std::to_string(child ? getppid() : getpid()));
-  if (!child) {
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-  }
+  const std::filesystem::path folder = DeathTestFolder("nvr_backup_close");
   const CString windowsFolder = fs::ToWindowsPath(folder.string()).c_str();
   const std::filesystem::path partial = folder / "CH01_0001.dvr";
   EXPECT_EXIT(
@@ -223,12 +241,7 @@ TEST_F(BackupWindowTest, TheWindowManagersCloseDuringADownloadLeavesNoPartialFil
         o.beforeWindow = [&](emu::Device&) {
           app_.C_SettingINI.m_strNetworkFileDirectory = windowsFolder + "\\";
         };
-        Start(cfg, o);
-        Eventually([&] { return app_.f_VideoActive != 0; });
-        const HWND page = OpenBackupPage();
-        SendMessage(desktop_->Child(page, 1195), CB_SETCURSEL, 0, 0);
-        SetWindowText(desktop_->Child(page, 1040), "100");
-        desktop_->Click(desktop_->Child(page, 1068));  // Start
+        StartDownload(cfg, o);
         Eventually([&] {
           std::error_code e;
           return std::filesystem::file_size(partial, e) == 3 * 2048;
@@ -241,5 +254,69 @@ TEST_F(BackupWindowTest, TheWindowManagersCloseDuringADownloadLeavesNoPartialFil
       ::testing::ExitedWithCode(0), "");
   EXPECT_FALSE(std::filesystem::exists(partial));
   EXPECT_TRUE(std::filesystem::is_empty(folder));
+  std::filesystem::remove_all(folder);
+}
+
+// A player that stopped while it held its lock on the growing file (it took
+// the lock at its first notice of new data and keeps it): the window
+// manager's close of the main window still ends the program (status 0),
+// with the download stopped and its partial ".dvr" removed. From the close
+// on, the program runs on the manual clock, moved to each deadline its
+// window's thread waits for, so the bound on the wait for the lock passes
+// without real time.
+TEST_F(BackupWindowTest, APlayerHoldingItsLockDoesNotKeepTheCloseFromEndingTheDownload) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::filesystem::path folder = DeathTestFolder("nvr_backup_held_lock");
+  if (!::testing::internal::InDeathTestChild()) {
+    std::filesystem::create_directories(folder / "rec");
+    std::filesystem::create_directories(folder / "run");
+    std::filesystem::permissions(folder / "run", std::filesystem::perms::owner_all);
+    std::ofstream(folder / "player.script") << "buffer=0 hold\n";
+  }
+  const CString windowsFolder = fs::ToWindowsPath((folder / "rec").string()).c_str();
+  const std::filesystem::path partial = folder / "rec" / "CH01_0001.dvr";
+  EXPECT_EXIT(
+      {
+        // The player: the stub of the hand-off tests as the program folder's.
+        const ScopedEnv runtime("XDG_RUNTIME_DIR", (folder / "run").string());
+        const ScopedEnv log("NVR_STUB_LOG", (folder / "player.log").string());
+        const ScopedEnv script("NVR_STUB_SCRIPT", (folder / "player.script").string());
+        std::filesystem::create_directories(drive_.Path("prog"));
+        std::filesystem::create_symlink(STUB_PLAYER, drive_.Path("prog/VideoPlayer"));
+        emu::DeviceConfig cfg;
+        cfg.model = "626M";
+        cfg.backup_bytes = 1 << 20;
+        cfg.faults.push_back(emu::ParseFault("backup mode=gate at=0"));
+        liveview_test::Options o;
+        o.beforeWindow = [&](emu::Device&) {
+          app_.C_SettingINI.m_strProgramPath = "C:\\prog\\";
+          app_.C_SettingINI.m_strNetworkFileDirectory = windowsFolder + "\\";
+          app_.C_SettingINI.m_nDynamicDownloadOption = 1;
+        };
+        StartDownload(cfg, o);
+        // The data flows once the player has answered; it takes the lock at
+        // its first notice.
+        Eventually([&] { return __atomic_load_n(&app_.dw_PlayerReady, __ATOMIC_ACQUIRE) != 0; });
+        device_->OpenBackupGate();
+        Eventually([&] {
+          return ReadFile((folder / "player.log").string()).find("\nhold\n") != std::string::npos;
+        });
+        clock::UseManual();
+        user::InjectSysCommand(hwnd_, SC_CLOSE);
+        const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < guard) {
+          const std::uint64_t due = kernel::BlockedDeadline(ui_->Id(), 100);
+          const std::uint64_t now = clock::NowMs();
+          if (due != 0 && due != UINT64_MAX && due > now) {
+            clock::Advance(due - now);
+          } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+        }
+        std::_Exit(3);  // the program runs on
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_FALSE(std::filesystem::exists(partial));
+  EXPECT_TRUE(std::filesystem::is_empty(folder / "rec"));
   std::filesystem::remove_all(folder);
 }

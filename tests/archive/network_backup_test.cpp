@@ -302,7 +302,7 @@ TEST_F(BackupTest, AStalledBackupIsCancelledAndLeavesNoPartialFile) {
 }
 
 // Each refusal says why in a box titled with the program's name, as its
-// other boxes are, and nothing starts.
+// other boxes are, and nothing starts: no download, no file left.
 TEST_F(BackupTest, StartRefusals) {
   SetMessageBoxAppName("nvr-client");  // as the application object names its boxes
   emu::DeviceConfig config;
@@ -332,6 +332,18 @@ TEST_F(BackupTest, StartRefusals) {
   desk_.WaitIdle();
   ASSERT_EQ(boxes_.Count(), before + 2);
   EXPECT_EQ(boxes_.At(before + 1).text, "Download file path is invalid.");
+  // A dynamic download whose player lock cannot be made: its name is taken
+  // (here by a folder where the lock's file would be).
+  archive_test::RuntimeFolder runtime;
+  std::filesystem::create_directory(kernel::RuntimeFolder() + "/mutex-NETWORKBK_" +
+                                    std::to_string(GetTickCount()) + ".lock");
+  Set(1042, "C:\\rec\\CH01_0001.dvr");
+  desk_.Click(desk_.Child(page_hwnd_, 1475));  // Dynamic Download
+  desk_.WaitIdle();
+  Start();
+  desk_.WaitIdle();
+  ASSERT_EQ(boxes_.Count(), before + 3);
+  EXPECT_EQ(boxes_.At(before + 2).text, "Create mutex error");
   for (std::size_t i = 0; i < boxes_.Count(); ++i)
     EXPECT_EQ(boxes_.At(i).caption, "nvr-client") << i;
   EXPECT_EQ(desk_.Find("#32770", "DVR-Network Backup"), 0u);

@@ -34,32 +34,6 @@ using namespace w32;
 
 namespace {
 
-// A runtime folder of the test's own, shared with the players it starts.
-class RuntimeFolder {
- public:
-  RuntimeFolder() {
-    char pattern[] = "/tmp/nvr-player-test-XXXXXX";
-    path_ = ::mkdtemp(pattern);
-    ::chmod(path_.c_str(), 0700);
-    if (const char* old = std::getenv("XDG_RUNTIME_DIR")) old_ = old, hadOld_ = true;
-    ::setenv("XDG_RUNTIME_DIR", path_.c_str(), 1);
-  }
-  ~RuntimeFolder() {
-    if (hadOld_) {
-      ::setenv("XDG_RUNTIME_DIR", old_.c_str(), 1);
-    } else {
-      ::unsetenv("XDG_RUNTIME_DIR");
-    }
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_, old_;
-  bool hadOld_ = false;
-};
-
 std::vector<std::string> Split(const std::string& line) {
   std::istringstream in(line);
   std::vector<std::string> words;
@@ -157,7 +131,7 @@ class PlayerTest : public ::testing::Test {
   bool Ready() { return __atomic_load_n(&env_.App().dw_PlayerReady, __ATOMIC_ACQUIRE) != 0; }
   std::string Native(const std::string& name) { return env_.Drive().Path("rec/" + name); }
 
-  RuntimeFolder runtime_;
+  archive_test::RuntimeFolder runtime_;
   archive_test::AppOnTempDrive env_;
   testkit::Desktop desk_;
   testkit::MessageBoxRecorder boxes_;
@@ -384,7 +358,7 @@ TEST_F(PlayerTest, PlayStartsTheConversionASecondLater) {
 }
 
 TEST(PlayerStart, PlayArgumentVector) {
-  RuntimeFolder runtime;
+  archive_test::RuntimeFolder runtime;
   archive_test::AppOnTempDrive env;
   const std::string log = runtime.Path() + "/player.log";
   ::setenv("NVR_STUB_LOG", log.c_str(), 1);

@@ -12,6 +12,7 @@
 #include "archive/sch_record.h"
 #include "archive_test_util.h"
 #include "w32/controls.h"
+#include "w32/msgbox.h"
 #include "w32/testkit_dialogs.h"
 #include "w32/testkit_msgbox.h"
 #include "w32/user.h"
@@ -23,6 +24,7 @@ namespace {
 class SchedulePageTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    SetMessageBoxAppName("nvr-client");  // as the application object names its boxes
     sheet_.AddPage(&page_);
     ui_ = std::make_unique<testkit::UiThread>([this] { return sheet_.DoModal(); });
     sheet_hwnd_ = desk_.WaitFor("#32770", "Settings");
@@ -33,6 +35,13 @@ class SchedulePageTest : public ::testing::Test {
   void TearDown() override {
     PostMessage(sheet_hwnd_, WM_CLOSE, 0, 0);
     ui_->Join();
+    SetMessageBoxAppName("");
+  }
+  // Every box the page showed is titled with the program's name, as the
+  // program's other boxes are.
+  void ExpectBoxesTitledWithTheProgramsName() {
+    for (std::size_t i = 0; i < boxes_.Count(); ++i)
+      EXPECT_EQ(boxes_.At(i).caption, "nvr-client") << boxes_.At(i).text;
   }
   // Add with the dialog: day of March 2026, hours and minutes of both ends.
   void Add(int day, int h1, int m1, int h2, int m2) { Answer(1068, day, h1, m1, h2, m2); }
@@ -136,6 +145,7 @@ TEST_F(SchedulePageTest, AddsSortedAndRefusesWrongCoveredAndTooMany) {
   EXPECT_EQ(Cell(8, 0), "9");
   EXPECT_EQ(env_.App().C_SchRecord.m_nRangeCount, 9);
   EXPECT_EQ(SendMessage(lv_, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED), 0);
+  ExpectBoxesTitledWithTheProgramsName();
 }
 
 TEST_F(SchedulePageTest, EditReplacesTheChosenRangeAndDeleteRenumbersFromItsRow) {
@@ -187,4 +197,5 @@ TEST_F(SchedulePageTest, EditReplacesTheChosenRangeAndDeleteRenumbersFromItsRow)
   EXPECT_EQ(Selected(), 1);
   EXPECT_EQ(env_.App().C_SchRecord.m_nRangeCount, 2);
   EXPECT_EQ(boxes_.Count(), 3u);
+  ExpectBoxesTitledWithTheProgramsName();
 }

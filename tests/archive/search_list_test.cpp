@@ -7,12 +7,14 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "archive_test_util.h"
 #include "emu/device.h"
+#include "emu/faults.h"
 #include "w32/controls.h"
 #include "w32/kernel.h"
 #include "w32/testkit_dialogs.h"
@@ -86,6 +88,7 @@ class SearchListTest : public ::testing::Test {
     }
     ClearSessionCookie();
     std::memset(g_PlaybackRequest, 0, sizeof g_PlaybackRequest);
+    SetMessageBoxAppName("");
   }
   // Presses "Download HDD List" without waiting for the page, which stays
   // busy with its requests and the pause after the last page.
@@ -217,4 +220,66 @@ TEST_F(SearchListTest, StoredMaximumIsCappedAndARefusedFieldFetchesNothing) {
   desk_.WaitIdle();
   EXPECT_TRUE(Searches().empty());
   EXPECT_EQ(boxes.Count(), 1u);
+}
+
+// Each box of the page and of its Full List says why in a box titled with
+// the program's name, as the program's other boxes are.
+TEST_F(SearchListTest, ItsBoxesCarryTheProgramsName) {
+  SetMessageBoxAppName("nvr-client");  // as the application object names its boxes
+  testkit::MessageBoxRecorder boxes;
+  emu::DeviceConfig config;
+  for (int i = 0; i < 3; ++i) config.search_entries.push_back(Entry(0, 0, i));
+  config.faults.push_back(emu::ParseFault("reply path=/GetSearchList.cgi mode=status status=500"));
+  Open(config, 20);
+  HWND edit = desk_.Child(page_hwnd_, 1040);
+  const struct {
+    const char* what;
+    std::function<void()> act;
+    const char* text;
+  } cases[] = {
+      {"the device refuses the list", [&] { Download(); }, "Send command to device is failed !!"},
+      {"a maximum of 0",
+       [&] {
+         SetWindowText(edit, "0");
+         desk_.WaitIdle();
+         Download();
+       },
+       "NO LIST DATA"},
+      {"the Full List's Download without a row",
+       [&] {
+         SetWindowText(edit, "20");
+         desk_.WaitIdle();
+         Download();
+         HWND list = AdvanceUntilList("Full Record List") >= 0
+                         ? desk_.Find("#32770", "Full Record List")
+                         : HWND(0);
+         ASSERT_NE(list, 0u);
+         ASSERT_TRUE(testkit::ClickButton(desk_, list, "Download"));
+       },
+       "Please select an item"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::size_t before = boxes.Count();
+    c.act();
+    ASSERT_TRUE(boxes.WaitForCount(before + 1));
+    EXPECT_EQ(boxes.At(before).text, c.text);
+  }
+  for (std::size_t i = 0; i < boxes.Count(); ++i)
+    EXPECT_EQ(boxes.At(i).caption, "nvr-client") << boxes.At(i).text;
+}
+
+// A device without a disk: "Download HDD List" says so, titled as above.
+TEST_F(SearchListTest, WithoutADiskTheDownloadSaysSo) {
+  SetMessageBoxAppName("nvr-client");
+  testkit::MessageBoxRecorder boxes;
+  emu::DeviceConfig config;
+  config.disks = 0;
+  Open(config, 20);
+  EXPECT_FALSE(desk_.Enabled(desk_.Child(page_hwnd_, 1195)));
+  Download();
+  ASSERT_TRUE(boxes.WaitForCount(1));
+  EXPECT_EQ(boxes.At(0).text, "HDD is not exist");
+  EXPECT_EQ(boxes.At(0).caption, "nvr-client");
+  EXPECT_TRUE(Searches().empty());
 }

@@ -608,17 +608,42 @@ TEST_F(ClientProgramTest, ASignalAtTheLoginDialogEndsItAtOnce) {
 }
 
 // A backup download under way when a signal ends the program: it is
-// stopped as Cancel stops it, and its partial ".dvr" goes (the device holds
-// after the third block of a 100 MB request); the program ends with status 0.
-TEST_F(ClientProgramTest, ASignalDuringABackupDownloadLeavesNoPartialFile) {
+// stopped as Cancel stops it, and its partial ".dvr" goes; the program ends
+// with status 0. The device holds after the third block of a 100 MB
+// request; or a player follows the download and stops while it holds its
+// lock on the file (the stub player of the hand-off tests as the program
+// folder's, which takes the lock at its first notice of new data and keeps
+// it).
+class ClientBackupSignalTest : public ClientProgramTest,
+                               public ::testing::WithParamInterface<bool> {
+ protected:
+  void TearDown() override {
+    ClientProgramTest::TearDown();
+    unsetenv("NVR_STUB_LOG");
+    unsetenv("NVR_STUB_SCRIPT");
+  }
+};
+
+TEST_P(ClientBackupSignalTest, ASignalDuringABackupDownloadLeavesNoPartialFile) {
+  const bool player = GetParam();
   emu::DeviceConfig cfg;
   cfg.multich = true;
-  cfg.faults.push_back(emu::ParseFault("backup mode=hold at=2"));
+  cfg.backup_bytes = 16 << 20;
+  cfg.faults.push_back(emu::ParseFault(player ? "backup mode=gate at=0" : "backup mode=hold at=2"));
   StartDevice(cfg);
   const fs::path folder = root_ / "backup";
   fs::create_directories(folder);
-  std::ofstream(root_ / "prog" / "Setting.ini", std::ios::binary)
-      << SettingText() << "Network File Directory=Z:" << folder.string() << "\r\n";
+  std::ofstream settings(root_ / "prog" / "Setting.ini", std::ios::binary);
+  settings << SettingText() << "Network File Directory=Z:" << folder.string() << "\r\n";
+  const fs::path log = root_ / "player.log";
+  if (player) {
+    settings << "Dynamic Download Option=1\r\n";
+    fs::create_symlink(STUB_PLAYER, root_ / "prog" / "VideoPlayer");
+    std::ofstream(root_ / "player.script") << "buffer=0 hold\n";
+    setenv("NVR_STUB_LOG", log.c_str(), 1);
+    setenv("NVR_STUB_SCRIPT", (root_ / "player.script").c_str(), 1);
+  }
+  settings.close();
   StartClient();
   LogIn();
   WaitForPicture();
@@ -643,12 +668,24 @@ TEST_F(ClientProgramTest, ASignalDuringABackupDownloadLeavesNoPartialFile) {
   Xdotool("type 100");
   click(400, 339);
   const fs::path partial = folder / "CH01_0001.dvr";
-  ASSERT_TRUE(Eventually([&] {
-    std::error_code e;
-    return fs::file_size(partial, e) == 3 * 2048;
-  })) << "no download held at 6144 bytes in "
-      << folder << "\n"
-      << DescribeWindows() << Stderr();
+  if (player) {
+    // The data flows once the player has its download; it takes the lock
+    // at its first notice.
+    ASSERT_TRUE(Eventually([&] {
+      return ReadFile(log).find("notice attach") != std::string::npos;
+    })) << "no player follows the download\n"
+        << ReadFile(log) << DescribeWindows() << Stderr();
+    device_->OpenBackupGate();
+    ASSERT_TRUE(Eventually([&] { return ReadFile(log).find("\nhold\n") != std::string::npos; }))
+        << ReadFile(log) << Stderr();
+  } else {
+    ASSERT_TRUE(Eventually([&] {
+      std::error_code e;
+      return fs::file_size(partial, e) == 3 * 2048;
+    })) << "no download held at 6144 bytes in "
+        << folder << "\n"
+        << DescribeWindows() << Stderr();
+  }
   ASSERT_EQ(kill(pid_, SIGTERM), 0);
   const int status = WaitForEnd();
   ASSERT_NE(status, -1) << "the client runs on\n" << Stderr();
@@ -657,6 +694,12 @@ TEST_F(ClientProgramTest, ASignalDuringABackupDownloadLeavesNoPartialFile) {
   EXPECT_FALSE(fs::exists(partial)) << fs::file_size(partial, left) << " bytes left";
   EXPECT_TRUE(fs::is_empty(folder));
 }
+
+INSTANTIATE_TEST_SUITE_P(HeldByTheDeviceOrByAStoppedPlayer, ClientBackupSignalTest,
+                         ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "PlayerHoldsItsLock" : "DeviceHolds");
+                         });
 
 INSTANTIATE_TEST_SUITE_P(ShutDownLogoutAndCtrlC, ClientSignalTest,
                          ::testing::Values(Signals{SIGTERM}, Signals{SIGHUP}, Signals{SIGINT},

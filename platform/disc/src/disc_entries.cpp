@@ -1,4 +1,5 @@
 // The library's entry points, exported under their C names.
+#include <dlfcn.h>
 #include <stdint.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -11,8 +12,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "disc_state.h"
 #include "w32/discapi.h"
@@ -319,26 +323,77 @@ bool StopRequested(Progress* progress) {
   return false;
 }
 
-// Waits until libburn's writer of a burn has ended: `endedBefore` is the
-// count of ended writers before the burn was asked for. A writer seen busy
-// surely ends. A drive never seen busy either had a writer so quick that it
-// was done before the first look, or none at all, the write turned down for
-// a reason of libburn's own (the burn then failed from the start): the
-// wait for the end of such a writer is bounded.
-void WaitForWriterEnd(unsigned endedBefore, bool sawBusy, burn_drive* drive) {
+// Polls of 10 ms (5 s): how long a burn waits for libburn's writer to end
+// once the drive reads idle, and for a cancelled write to stop; and how long
+// a burn, or the library's end, waits for a writer left by an earlier burn.
+constexpr int kWriterPolls = 500;
+
+bool AllWritersEnded() { return S().writersEnded >= S().writesTaken; }
+
+// How the wait for a burn's writer ended.
+enum class WriterEnd { kEnded, kAborted, kLeft };
+
+// Waits until libburn's writer of a burn (and every other one) has ended.
+// A writer seen at work (the drive busy, or the write done) ends a moment
+// after the drive reads idle; one that has not within the bound (a drive
+// hung in a command, a starved thread), or whose burn the caller aborts
+// meanwhile (asked when `askAbort`), is left to end on its own with what it
+// holds. A drive never seen busy whose write failed had no writer, the
+// write turned down for a reason of libburn's own: after the bound that
+// write counts as ended.
+WriterEnd WaitForWriterEnd(bool sawBusy, bool askAbort, burn_drive* drive, Progress* progress) {
   for (int polls = 0;; ++polls) {
     DrainMessages();
-    if (S().writersEnded != endedBefore) return;
-    if (!sawBusy && polls >= 500) {
-      LogLine(burn_drive_wrote_well(drive) ? "the drive's writer did not say it ended"
-                                           : "the drive took no write");
-      return;
+    if (AllWritersEnded()) return WriterEnd::kEnded;
+    const bool writer = sawBusy || burn_drive_wrote_well(drive);
+    if (polls >= kWriterPolls) {
+      if (writer) {
+        LogLine("the drive's writer did not end");
+        return WriterEnd::kLeft;
+      }
+      LogLine("the drive took no write");
+      S().writesTaken = S().writersEnded;  // none is waited for any more
+      return WriterEnd::kEnded;
     }
+    if (writer && askAbort && StopRequested(progress)) return WriterEnd::kAborted;
     ::usleep(10000);
   }
 }
 
+// Frees what the burns left to their writers hold once every writer has
+// ended, waiting up to `polls` times 10 ms for that; false while a writer
+// still holds them.
+bool FreeWhatWritersLeft(int polls) {
+  for (int i = 0; !S().leftToWriters.empty(); ++i) {
+    DrainMessages();
+    if (AllWritersEnded()) {
+      const std::vector<std::function<void()>> left = std::move(S().leftToWriters);
+      S().leftToWriters.clear();
+      for (const auto& free : left) free();
+      DrainMessages();
+      return true;
+    }
+    if (i >= polls) return false;
+    ::usleep(10000);
+  }
+  return true;
+}
+
+// The end of the library while a writer still runs: the library and the
+// disc libraries under it stay loaded, as the thread runs their code.
+void KeepLoaded() {
+  LogLine("a writer still runs at the end: the library stays loaded");
+  Dl_info self{};
+  if (::dladdr(reinterpret_cast<void*>(&KeepLoaded), &self) && self.dli_fname)
+    ::dlopen(self.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
 int RunBurn(const BurnJob& job, IsoTrack* track, Progress* progress) {
+  // A writer left by an earlier burn may still hold its drive.
+  if (!FreeWhatWritersLeft(kWriterPolls)) {
+    LogLine("the writer of an earlier burn still runs");
+    return kBurnFailed;
+  }
   const char* volume = track->GetName() ? track->GetName() : "";
   IsoImage* image = nullptr;
   if (iso_image_new(volume, &image) < 0) return kBurnFailed;
@@ -361,7 +416,9 @@ int RunBurn(const BurnJob& job, IsoTrack* track, Progress* progress) {
   iso_write_opts_set_relaxed_vol_atts(wopts, 1);
   iso_write_opts_set_appendable(wopts, job.append ? 1 : 0);
   iso_write_opts_set_ms_block(wopts, job.startBlock);
-  std::vector<uint8_t> head(job.headRewrite ? 32 * kBlock : 0);
+  // libisofs fills the new head while it makes the image.
+  auto headBuffer = std::make_shared<std::vector<uint8_t>>(job.headRewrite ? 32 * kBlock : 0);
+  std::vector<uint8_t>& head = *headBuffer;
   if (job.headRewrite) iso_write_opts_set_overwrite_buf(wopts, head.data());
   ::burn_source* isoSource = nullptr;
   int r = iso_image_create_burn_source(image, wopts, &isoSource);
@@ -401,6 +458,20 @@ int RunBurn(const BurnJob& job, IsoTrack* track, Progress* progress) {
   burn_track_set_source(btrack, source);
   burn_session_add_track(session, btrack, BURN_POS_END);
   burn_write_opts* opts = burn_write_opts_new(drive);
+  // Frees the burn's objects; the head buffer lives as long as this.
+  const auto freeBurn = [=, keep = headBuffer] {
+    (void)keep;
+    burn_write_opts_free(opts);
+    burn_source_free(source);
+    burn_track_free(btrack);
+    burn_session_free(session);
+    burn_disc_free(disc);
+    if (info) {
+      burn_drive_release(drive, 0);
+      burn_drive_info_free(info);
+    }
+    iso_image_unref(image);
+  };
   burn_write_opts_set_perform_opc(opts, 0);
   if (job.drive.kind == Drive::kReal) burn_write_opts_set_multi(opts, job.keepOpen ? 1 : 0);
   char reasons[BURN_REASONS_LEN];
@@ -418,7 +489,6 @@ int RunBurn(const BurnJob& job, IsoTrack* track, Progress* progress) {
     // it is taken, and a write never taken is a failure, not a success with
     // nothing written.
     DrainMessages();
-    const unsigned writersEnded = S().writersEnded;
     bool started = false, sawBusy = false;
     for (int attempt = 0; attempt < 500 && !started; ++attempt) {
       const std::size_t logged = S().errorLog.size();
@@ -430,10 +500,13 @@ int RunBurn(const BurnJob& job, IsoTrack* track, Progress* progress) {
         if (!started) ::usleep(10000);
       }
     }
+    if (started) ++S().writesTaken;
     // libburn writes on its own thread; its status is polled here, on the
-    // caller's thread, which also answers the caller's abort questions.
-    bool cancelled = false;
-    int lastPercent = -1;
+    // caller's thread, which also answers the caller's abort questions. A
+    // cancelled write that does not stop within the bound is left to stop on
+    // its own.
+    bool cancelled = false, stuck = false;
+    int lastPercent = -1, pollsSinceCancel = 0;
     burn_progress p{};
     while (started && burn_drive_get_status(drive, &p) != BURN_DRIVE_IDLE) {
       sawBusy = true;
@@ -447,14 +520,26 @@ int RunBurn(const BurnJob& job, IsoTrack* track, Progress* progress) {
       if (!cancelled && StopRequested(progress)) {
         burn_drive_cancel(drive);
         cancelled = true;
+      } else if (cancelled && ++pollsSinceCancel >= kWriterPolls) {
+        LogLine("the drive did not stop after the cancel");
+        stuck = true;
+        break;
       }
       ::usleep(10000);
     }
     // The drive is idle once the data is written, but the writer still holds
     // it, the options and the disc until it ends: the head of the session is
-    // rewritten and they are freed only after that.
-    if (started) WaitForWriterEnd(writersEnded, sawBusy, drive);
+    // rewritten and they are freed only after that. A writer that does not
+    // end in time, or whose burn the caller aborts meanwhile, keeps them:
+    // they are freed once it has ended, and the burn failed or was aborted.
+    const WriterEnd end = stuck     ? WriterEnd::kLeft
+                          : started ? WaitForWriterEnd(sawBusy, !cancelled, drive, progress)
+                                    : WriterEnd::kEnded;
     if (!started || !burn_drive_wrote_well(drive)) source->cancel(source);
+    if (end != WriterEnd::kEnded) {
+      S().leftToWriters.push_back(freeBurn);
+      return cancelled || end == WriterEnd::kAborted ? kBurnUserAbort : kBurnFailed;
+    }
     if (!started) {
       LogLine("the drive did not take the write");
       result = kBurnFailed;
@@ -472,16 +557,7 @@ int RunBurn(const BurnJob& job, IsoTrack* track, Progress* progress) {
         progress->progress(progress->user, 100);
     }
   }
-  burn_write_opts_free(opts);
-  burn_source_free(source);
-  burn_track_free(btrack);
-  burn_session_free(session);
-  burn_disc_free(disc);
-  if (info) {
-    burn_drive_release(drive, 0);
-    burn_drive_info_free(info);
-  }
-  iso_image_unref(image);
+  freeBurn();
   return result;
 }
 
@@ -588,6 +664,8 @@ __attribute__((visibility("default"))) int NeroInit(const Settings* settings, co
 __attribute__((visibility("default"))) int NeroDone() {
   Guard g(S().lock);
   S().initialized = false;
+  // What a burn left to its writer is freed once the writer has ended.
+  if (!FreeWhatWritersLeft(kWriterPolls)) KeepLoaded();
   int leaks = int(S().live.size());
   if (leaks) LogLine("objects still in use at the end: " + std::to_string(leaks));
   return leaks ? 1 : 0;

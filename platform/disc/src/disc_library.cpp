@@ -46,9 +46,10 @@ State::~State() {
     ReleaseLiveObject(p, kind);
   }
   // The disc libraries' own state (message queues, drive lists) would be
-  // lost with them when this library is unloaded.
-  if (isoUp) iso_finish();
-  if (burnUp) burn_finish();
+  // lost with them when this library is unloaded; a writer still at work
+  // (see NeroDone) keeps libburn up.
+  if (isoUp && leftToWriters.empty()) iso_finish();
+  if (burnUp && leftToWriters.empty()) burn_finish();
 }
 
 State& S() {
@@ -72,7 +73,9 @@ void DrainMessages() {
   static char text[BURN_MSGS_MESSAGE_LEN];
   char severity[80];
   while (burn_msgs_obtain(const_cast<char*>("ALL"), &code, text, &errnum, severity) == 1) {
-    if (code == kWriterEndedCode) ++S().writersEnded;
+    // A writer that said it ended after it was no longer waited for (see
+    // WaitForWriterEnd) counts for none.
+    if (code == kWriterEndedCode && S().writersEnded < S().writesTaken) ++S().writersEnded;
     LogLine(std::string(severity) + ": " + text);
   }
   while (iso_obtain_msgs(const_cast<char*>("ALL"), &code, &imgid, text, severity) == 1)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -50,8 +51,13 @@ struct State {
   std::vector<Drive> drives;
   std::map<void*, Kind> live;
   std::string errorLog;
-  // Writer threads of libburn that said they ended (see kWriterEndedCode).
+  // Writes libburn took, and its writer threads that said they ended (see
+  // kWriterEndedCode): every writer has ended once the counts are equal.
+  unsigned writesTaken = 0;
   unsigned writersEnded = 0;
+  // What burns whose writer was left to end on its own (see RunBurn) hand
+  // back once every writer has ended: each frees one burn's objects.
+  std::vector<std::function<void()>> leftToWriters;
 };
 
 // The message libburn's writer thread leaves as its last act on the drive,

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "archive/network_backup.h"
 #include "core/copy_program.h"
@@ -21,6 +22,7 @@
 #include "w32/controls.h"
 #include "w32/testkit_dialogs.h"
 #include "w32/user.h"
+#include "writer_watch.h"
 
 using namespace w32;
 
@@ -62,45 +64,76 @@ std::unique_ptr<emu::Device> StartDevice() {
   return device;
 }
 
+// The "Network Backup" page in a sheet of the test's own, "Copy to CD"
+// checked, against the device.
+class CopyToCdPage {
+ public:
+  CopyToCdPage(CopyToCdFixture& f, emu::Device& device, testkit::Desktop& desk) : desk_(desk) {
+    CAppState& a = *f.app;
+    a.str_ProductID = "652M";
+    a.C_SettingINI.m_strServerName = "127.0.0.1";
+    a.C_SettingINI.m_wWebPort = device.WebPort();
+    a.C_SettingINI.m_strNetworkFileDirectory = "C:\\rec\\";
+    a.C_SettingINI.m_nWriteCDOption = 1;
+    SetSessionCookie("c0ffee", 6);
+    sheet_.AddPage(&page_);
+    ui_ = std::make_unique<testkit::UiThread>([this] { return sheet_.DoModal(); });
+    sheetHwnd_ = desk.WaitFor("#32770", "Settings");
+    pageHwnd_ = HWND(SendMessage(sheetHwnd_, PSM_GETCURRENTPAGEHWND, 0, 0));
+  }
+  ~CopyToCdPage() {
+    if (HWND d = desk_.Find("#32770", "DVR-Network Backup"))
+      PostMessage(d, WM_COMMAND, IDCANCEL, 0);
+    desk_.WaitIdle();
+    PostMessage(sheetHwnd_, WM_CLOSE, 0, 0);
+    ui_->Join();
+    ClearSessionCookie();
+  }
+  // Start, and OK in "Write CD Setting": the progress dialog (0 when none).
+  HWND Start() {
+    if (!pageHwnd_) return 0;
+    SendMessage(desk_.Child(pageHwnd_, 1195), CB_SETCURSEL, 0, 0);
+    EXPECT_EQ(SendMessage(desk_.Child(pageHwnd_, 1505), BM_GETCHECK, 0, 0), LRESULT(BST_CHECKED));
+    PostMessage(pageHwnd_, WM_COMMAND, MAKEWPARAM(1068, BN_CLICKED),
+                LPARAM(GetDlgItem(pageHwnd_, 1068)));
+    // Without a disc writer the download runs all the same.
+    const HWND setting = desk_.WaitFor("#32770", "Write CD Setting");
+    EXPECT_NE(setting, 0u) << "no disc writer";
+    if (setting) {
+      EXPECT_TRUE(testkit::ClickButton(desk_, setting, "OK"));
+    }
+    return desk_.WaitFor("#32770", "DVR-Network Backup");
+  }
+  // The dialog's status text once its button reads "Exit" (or `status`
+  // shows), waited for in real time as a guard against a hang.
+  std::string StatusOnceShown(HWND d, const std::string& status = "") {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < end) {
+      desk_.WaitIdle();
+      const bool exit = desk_.Text(desk_.Child(d, 2)) == "Exit";  // the final status is shown
+      const std::string text = desk_.Text(desk_.Child(d, 1448));
+      if (exit || (!status.empty() && text == status)) return text;
+      std::this_thread::yield();
+    }
+    return "<no status>";
+  }
+
+ private:
+  testkit::Desktop& desk_;
+  DownloadFilePage page_;
+  CPropertySheet sheet_{"Settings"};
+  std::unique_ptr<testkit::UiThread> ui_;
+  HWND sheetHwnd_ = 0, pageHwnd_ = 0;
+};
+
 // The backup page's Start with "Copy to CD" checked, against the device:
 // the download ends, its file is on the disc and no message was shown.
 void BackUpOntoTheDisc(CopyToCdFixture& f, emu::Device& device, testkit::Desktop& desk) {
   disctest::ProgressBarRecorder bar;
-  CAppState& a = *f.app;
-  a.str_ProductID = "652M";
-  a.C_SettingINI.m_strServerName = "127.0.0.1";
-  a.C_SettingINI.m_wWebPort = device.WebPort();
-  a.C_SettingINI.m_strNetworkFileDirectory = "C:\\rec\\";
-  a.C_SettingINI.m_nWriteCDOption = 1;
-  SetSessionCookie("c0ffee", 6);
-
-  DownloadFilePage page;
-  CPropertySheet sheet("Settings");
-  sheet.AddPage(&page);
-  testkit::UiThread ui([&] { return sheet.DoModal(); });
-  HWND sheetHwnd = desk.WaitFor("#32770", "Settings");
-  ASSERT_NE(sheetHwnd, 0u);
-  HWND pageHwnd = HWND(SendMessage(sheetHwnd, PSM_GETCURRENTPAGEHWND, 0, 0));
-  SendMessage(desk.Child(pageHwnd, 1195), CB_SETCURSEL, 0, 0);
-  EXPECT_EQ(SendMessage(desk.Child(pageHwnd, 1505), BM_GETCHECK, 0, 0), LRESULT(BST_CHECKED));
-  PostMessage(pageHwnd, WM_COMMAND, MAKEWPARAM(1068, BN_CLICKED),
-              LPARAM(GetDlgItem(pageHwnd, 1068)));
-  // Without a disc writer the download runs all the same, and its window
-  // ends the test below.
-  const HWND setting = desk.WaitFor("#32770", "Write CD Setting");
-  EXPECT_NE(setting, 0u) << "no disc writer";
-  if (setting) {
-    EXPECT_TRUE(testkit::ClickButton(desk, setting, "OK"));
-  }
-  const HWND d = desk.WaitFor("#32770", "DVR-Network Backup");
+  CopyToCdPage page(f, device, desk);
+  const HWND d = page.Start();
   ASSERT_NE(d, 0u);
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (std::chrono::steady_clock::now() < end) {
-    desk.WaitIdle();
-    if (desk.Text(desk.Child(d, 2)) == "Exit") break;
-    std::this_thread::yield();
-  }
-  EXPECT_EQ(desk.Text(desk.Child(d, 1448)), "Download process is finished");
+  EXPECT_EQ(page.StatusOnceShown(d), "Download process is finished");
   const std::string file = f.home.Root() + "/rec/CH01_0001.dvr";
   std::ifstream in(file, std::ios::binary);
   const std::string downloaded((std::istreambuf_iterator<char>(in)),
@@ -110,12 +143,6 @@ void BackUpOntoTheDisc(CopyToCdFixture& f, emu::Device& device, testkit::Desktop
   std::string shown;
   for (const std::string& text : f.boxes.Texts()) shown += "\"" + text + "\" ";
   EXPECT_EQ(shown, "");
-
-  PostMessage(d, WM_COMMAND, IDCANCEL, 0);
-  desk.WaitIdle();
-  PostMessage(sheetHwnd, WM_CLOSE, 0, 0);
-  ui.Join();
-  ClearSessionCookie();
 }
 
 }  // namespace
@@ -155,4 +182,67 @@ TEST(CopyToCd, ACopyOfTheProgramWritesDiscsWithTheLibraryItTookAlong) {
   auto device = StartDevice();
   BackUpOntoTheDisc(f, *device, desk);
   EXPECT_EQ(disctest::DiscFixture::RegistryFolder(), "<none>");
+}
+
+// A burn whose writer does not end: libburn's writer thread holds on after
+// the drive went idle (or the drive never stops after the burn was
+// cancelled). The operator's Exit ends the burn as aborted, at once where
+// the writer holds on; without it the burn fails after a bounded wait. In
+// either case nothing the writer holds is freed under it, the download
+// thread ends, and the library's end frees it once the writer has gone.
+// The page's own waits run on the manual clock: the progress dialog waits
+// for its download thread until the burn has ended.
+TEST(CopyToCd, ABurnWhoseWriterDoesNotEndEndsAbortedOrFailed) {
+  const struct {
+    const char* what;
+    bool driveStaysBusy, exit;
+    const char* said;
+  } cases[] = {
+      {"Exit while the writer holds on", false, true, "Write CD Error : user aborted"},
+      {"a writer that never ends", false, false, "Write CD Error : burn failed"},
+      {"Exit while the drive never stops", true, true, "Write CD Error : user aborted"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    clock::UseManual();
+    struct RealClockAfter {
+      ~RealClockAfter() { clock::UseReal(); }
+    } realClockAfter;
+    {
+      CopyToCdFixture f(DISC_LIBRARY_PATH);
+      auto device = StartDevice();
+      testkit::Desktop desk;
+      disctest::ProgressBarRecorder bar;
+      writer_watch::Watch(true);
+      if (c.driveStaysBusy) {
+        writer_watch::StayBusy();
+      } else {
+        writer_watch::Hold();
+      }
+      {
+        CopyToCdPage page(f, *device, desk);
+        const HWND d = page.Start();
+        ASSERT_NE(d, 0u);
+        if (c.driveStaysBusy) {
+          EXPECT_EQ(page.StatusOnceShown(d, "Writing cd ..."), "Writing cd ...");
+        } else {
+          EXPECT_TRUE(writer_watch::WaitUntilParked());
+        }
+        if (c.exit) PostMessage(d, WM_COMMAND, IDCANCEL, 0);
+        // The burn ends with its box while the writer still holds on; one
+        // that waits for the writer ends once the writer is let go.
+        const bool ended = f.boxes.WaitForCount(1, 60000);
+        const std::vector<std::string> uses = writer_watch::Uses();
+        if (!ended) writer_watch::LetGo();
+        EXPECT_TRUE(ended) << "the burn waits for the writer";
+        EXPECT_EQ(f.boxes.Texts(), std::vector<std::string>{c.said});
+        EXPECT_EQ(uses, std::vector<std::string>{});
+        if (!c.exit) {
+          EXPECT_EQ(page.StatusOnceShown(d), "Download process is finished");
+        }
+        writer_watch::LetGo();
+      }
+      writer_watch::Watch(false);
+    }  // the library's end
+  }
 }

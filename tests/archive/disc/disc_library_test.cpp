@@ -1,22 +1,19 @@
 // The disc writer with the disc-writing library on pseudo-drives (image
 // files with emulated media). Images are read back with isoinfo.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <utime.h>
 
-#include <condition_variable>
 #include <cstdio>
 #include <fstream>
-#include <mutex>
 #include <random>
 #include <sstream>
-#include <thread>
 
 #include "archive/disc_burner.h"
 #include "config/file_open_dialog.h"
 #include "disc_fixture.h"
+#include "writer_watch.h"
 
 using disctest::DiscFixture;
 using disctest::ProgressBarRecorder;
@@ -310,100 +307,8 @@ TEST(DiscLibrary, EndReportsObjectsStillInUse) {
   EXPECT_EQ(f.boxes.Texts(), std::vector<std::string>{"Detected memory leaks"});
 }
 
-// libburn's writer thread, watched through its calls as the test program
-// sees them (the test program exports libburn's names, so the disc library
-// and libburn itself call these, which pass each call on to libburn). The
-// drive reads idle before the writer has let go of it and of the burn's
-// options: a writer that frees the options after the drive went idle waits
-// there until the burning thread calls libburn again, and a call that uses
-// the drive or frees what the writer holds meanwhile is recorded.
-namespace writer_watch {
-
-std::mutex lock;
-std::condition_variable changed;
-bool watching = false;
-std::thread::id burner;         // the thread that asked for the write
-void* drive = nullptr;          // the drive of its options
-bool parked = false;            // the writer waits at its free
-bool released = false;          // the burning thread called libburn since
-std::vector<std::string> uses;  // calls made while the writer was parked
-
-template <class Fn>
-Fn Real(const char* name) {
-  // Looked up at each call: the disc library, and libburn with it, is loaded
-  // afresh by each test.
-  void* lib = ::dlopen("libburn.so.4", RTLD_NOW | RTLD_NOLOAD);
-  void* fn = lib ? ::dlsym(lib, name) : nullptr;
-  if (lib) ::dlclose(lib);
-  if (!fn) std::abort();
-  return reinterpret_cast<Fn>(fn);
-}
-
-bool Burner() { return watching && std::this_thread::get_id() == burner; }
-
-// A call of the burning thread: it lets a parked writer go on, and is
-// recorded if it uses what the writer still holds.
-void BurnerCall(const char* name, bool usesWhatTheWriterHolds) {
-  std::lock_guard<std::mutex> g(lock);
-  if (!Burner() || !parked) return;
-  if (usesWhatTheWriterHolds) uses.push_back(name);
-  released = true;
-  changed.notify_all();
-}
-
-void Watch(bool on) {
-  std::lock_guard<std::mutex> g(lock);
-  watching = on;
-  burner = std::this_thread::get_id();
-  released = true;  // a writer still parked when the watch ends goes on
-  changed.notify_all();
-}
-
-}  // namespace writer_watch
-
-extern "C" {
-void* burn_write_opts_new(void* drive) {
-  {
-    std::lock_guard<std::mutex> g(writer_watch::lock);
-    if (writer_watch::Burner()) writer_watch::drive = drive;
-  }
-  return writer_watch::Real<void* (*)(void*)>("burn_write_opts_new")(drive);
-}
-void burn_write_opts_free(void* opts) {
-  using namespace writer_watch;
-  bool park = false;
-  {
-    std::lock_guard<std::mutex> g(lock);
-    park = watching && std::this_thread::get_id() != burner && drive &&
-           Real<int (*)(void*, void*)>("burn_drive_get_status")(drive, nullptr) == 0;
-  }
-  if (park) {
-    std::unique_lock<std::mutex> g(lock);
-    parked = true;
-    released = false;
-    changed.wait(g, [] { return released; });
-    parked = false;
-  } else {
-    BurnerCall("burn_write_opts_free", true);
-  }
-  Real<void (*)(void*)>("burn_write_opts_free")(opts);
-}
-void burn_source_free(void* source) {
-  writer_watch::BurnerCall("burn_source_free", true);
-  writer_watch::Real<void (*)(void*)>("burn_source_free")(source);
-}
-int burn_random_access_write(void* d, off_t at, char* data, off_t count, int flag) {
-  writer_watch::BurnerCall("burn_random_access_write", true);
-  return writer_watch::Real<int (*)(void*, off_t, char*, off_t, int)>("burn_random_access_write")(
-      d, at, data, count, flag);
-}
-int burn_msgs_obtain(char* severity, int* code, char* text, int* errnum, char* seen) {
-  writer_watch::BurnerCall("burn_msgs_obtain", false);
-  return writer_watch::Real<int (*)(char*, int*, char*, int*, char*)>("burn_msgs_obtain")(
-      severity, code, text, errnum, seen);
-}
-}  // extern "C"
-
+// The drive reads idle before the writer has let go of it and of the burn's
+// options: nothing the writer holds is used or freed before it has ended.
 TEST(DiscLibrary, TheWriterHasLetGoBeforeTheSessionHeadIsRewrittenAndItsOptionsFreed) {
   LibraryTest f;
   const std::string first = RandomBytes(300000, 5), second = RandomBytes(70000, 6);
@@ -413,7 +318,7 @@ TEST(DiscLibrary, TheWriterHasLetGoBeforeTheSessionHeadIsRewrittenAndItsOptionsF
   EXPECT_EQ(f.CheckAndBurn("a.dvr", "a.dvr", kCD), 1);
   EXPECT_EQ(f.CheckAndBurn("b.dvr", "b.dvr", kCD), 1);
   writer_watch::Watch(false);
-  EXPECT_EQ(writer_watch::uses, std::vector<std::string>{});
+  EXPECT_EQ(writer_watch::Uses(), std::vector<std::string>{});
   EXPECT_TRUE(f.boxes.Texts().empty()) << f.boxes.Texts()[0];
   EXPECT_EQ(ReadBack(f.Image(), "a.dvr"), first);
   EXPECT_EQ(ReadBack(f.Image(), "b.dvr"), second);

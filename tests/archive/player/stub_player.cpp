@@ -9,11 +9,13 @@
 //                     "owned" the first listed window is owned by another;
 //                     "exit-on-end" quit after the download-end notice;
 //                     "read" read the growing file under the mutex at each
-//                     new-data notice
+//                     new-data notice; "hold" take the mutex at the first
+//                     new-data notice and never give it back (a player that
+//                     stopped while it read)
 //
 // Log lines: "args <word>..." "copydata <dwData> <cbData> <text>"
 // "notice <attach|newdata|end|error> <window> <wParam> <lParam>"
-// "read <bytes> <whole|half>".
+// "read <bytes> <whole|half>" "hold".
 #include <sys/prctl.h>
 #include <sys/stat.h>
 
@@ -45,6 +47,7 @@ std::string g_logPath;
 std::string g_file;       // the file followed
 std::string g_mutexName;  // from the first copied data
 HWND g_main = 0, g_owned = 0;
+HANDLE g_held = 0;  // the mutex a "hold" player keeps
 
 void Log(const std::string& line) {
   if (g_logPath.empty()) return;
@@ -89,6 +92,10 @@ LRESULT Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case kNewData:
       line << "notice newdata " << WindowName(h) << " " << wp << " " << lp;
       Log(line.str());
+      if (g_script.count("hold") && !g_held && !g_mutexName.empty()) {
+        g_held = CreateMutex(nullptr, FALSE, g_mutexName.c_str());
+        if (g_held && WaitForSingleObject(g_held, INFINITE) != WAIT_FAILED) Log("hold");
+      }
       if (g_script.count("read") && !g_mutexName.empty()) {
         HANDLE m = CreateMutex(nullptr, FALSE, g_mutexName.c_str());
         if (m && WaitForSingleObject(m, INFINITE) != WAIT_FAILED) {

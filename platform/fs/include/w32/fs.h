@@ -190,6 +190,9 @@ void OverrideModuleFileName(std::string winPath);
 // nothing and fails with ERROR_DISK_FULL; SetEndOfFile cutting a file
 // shorter gives the bytes back. A negative budget ends the limit.
 void SetWriteBudget(std::int64_t bytes);
+// Test support (w32/testkit_fs.h SlowDisk): each WriteFile takes this many
+// milliseconds of real time before it writes (0: none).
+void SetWriteDelay(DWORD ms);
 // Test support (w32/testkit_fs.h NameTakenOnCreate): runs with the Linux
 // path of each file that a CreateFile is about to make, after the call found
 // the name free and before it makes the file, as another process may act

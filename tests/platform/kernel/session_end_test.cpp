@@ -122,7 +122,8 @@ TEST(SessionEndDeathTest, TwoCtrlCASecondApartReadTogetherLaterEndTheProcess) {
   EXPECT_EXIT(
       {
         w32::clock::UseManual();
-        std::promise<void> entered, release;
+        std::promise<void> entered;
+        std::promise<void> release;
         std::shared_future<void> released = release.get_future().share();
         w32::kernel::SetSessionEndHandler([&](SessionEndReason, int) {
           entered.set_value();

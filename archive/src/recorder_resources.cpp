@@ -120,14 +120,16 @@ void CRecorderResources::AskToFinish(const w32::HANDLE& file) {
 bool CRecorderResources::FinishedForEnd(const w32::HANDLE& file, std::uint64_t deadlineMs,
                                         const std::function<void()>& finishHere) {
   // The stopped event is set when the thread has finished the file, and when
-  // the thread ends.
-  while (LoadHandle(file) && ThreadActive() && m_hStoppedEvent &&
+  // the thread leaves its body.
+  auto inBody = [this] { return w32::InterlockedCompareExchange(&m_fInBody, 0, 0) != 0; };
+  while (LoadHandle(file) && inBody() && m_hStoppedEvent &&
          w32::kernel::WaitUntil(1, &m_hStoppedEvent, w32::FALSE, deadlineMs) == w32::WAIT_OBJECT_0) {
   }
-  // Once no thread runs nobody else will finish the file. A thread started
-  // meanwhile waits for this.
+  // Once no thread runs its body nobody else will finish the file (a
+  // thread a tear-down gave up on may still be writing it: it is left to
+  // that thread). A thread started meanwhile waits for this.
   LockThreadState();
-  if (LoadHandle(file) && !ThreadActive()) finishHere();
+  if (LoadHandle(file) && !inBody()) finishHere();
   UnlockThreadState();
   return !LoadHandle(file);
 }

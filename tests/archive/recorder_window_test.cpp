@@ -614,8 +614,10 @@ TEST_P(SlowEndTest, FinishesTheOpenRecordingsFirst) {
         AfxEndSessionThroughMainWindow();
         w32::testkit::SlowDisk slow(row.writeMs);
         // A disk slower than the end's bound: the end's wait runs on the
-        // manual clock, moved on to each deadline of the window's thread.
+        // manual clock, which stays put until the window's thread waits
+        // for the recordings, and then moves on to the wait's end.
         if (row.status != 0) w32::clock::UseManual();
+        const std::uint64_t endsAt = w32::clock::NowMs() + CRecorderResources::kEndWaitMs;
         switch (row.end) {
           case SessionEnd::kSigterm:
             kill(getpid(), SIGTERM);
@@ -628,11 +630,9 @@ TEST_P(SlowEndTest, FinishesTheOpenRecordingsFirst) {
             break;
         }
         for (int tries = 0; tries < 6000; ++tries) {
-          const std::uint64_t due = row.status == 0 ? 0 : w32::kernel::BlockedDeadline(ui_->Id());
-          if (due != 0 && due != UINT64_MAX)
-            w32::clock::AdvanceTo(due);
-          else
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          if (row.status != 0 && w32::kernel::BlockedDeadline(ui_->Id(), 100) == endsAt)
+            w32::clock::AdvanceTo(endsAt);
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         std::_Exit(3);
       },

@@ -87,12 +87,18 @@ class CRecorderResources {
   // Held by the thread's body for its whole life: the thread is no longer
   // active once it returns or unwinds.
   struct ActiveScope {
-    CRecorderResources* self;
+    explicit ActiveScope(CRecorderResources* recorder) : self(recorder) {
+      w32::InterlockedExchange(&self->m_fInBody, 1);
+    }
     ~ActiveScope() {
       w32::InterlockedExchange(&self->m_fThreadActive, 0);
+      w32::InterlockedExchange(&self->m_fInBody, 0);
       // Whoever waits for a stop learns that this thread will finish nothing more.
       if (self->m_hStoppedEvent) w32::SetEvent(self->m_hStoppedEvent);
     }
+    ActiveScope(const ActiveScope&) = delete;
+    ActiveScope& operator=(const ActiveScope&) = delete;
+    CRecorderResources* self;
   };
   bool ThreadActive() { return w32::InterlockedCompareExchange(&m_fThreadActive, 0, 0) != 0; }
   // Guards the thread's start against a caller that finishes a recording
@@ -148,4 +154,8 @@ class CRecorderResources {
   w32::CRITICAL_SECTION m_csThread;
   CPreAlarmBuffer* m_pPool = nullptr;
   CPreAlarmBuffer::Reader m_eReader = CPreAlarmBuffer::kAlarmReader;
+  // Set while the thread runs its body. Unlike m_fThreadActive it stays set
+  // for a thread that a tear-down gave up on while it still writes (the
+  // layer reports a thread ended that reached no blocking point in time).
+  volatile w32::LONG m_fInBody = 0;
 };

@@ -122,8 +122,9 @@ bool CRecorderResources::FinishedForEnd(const w32::HANDLE& file, std::uint64_t d
   // The stopped event is set when the thread has finished the file, and when
   // the thread leaves its body.
   auto inBody = [this] { return w32::InterlockedCompareExchange(&m_fInBody, 0, 0) != 0; };
-  while (LoadHandle(file) && inBody() && m_hStoppedEvent &&
-         w32::kernel::WaitUntil(1, &m_hStoppedEvent, w32::FALSE, deadlineMs) == w32::WAIT_OBJECT_0) {
+  while (LoadHandle(file) && inBody() && m_hStoppedEvent) {
+    if (w32::kernel::WaitUntil(1, &m_hStoppedEvent, w32::FALSE, deadlineMs) != w32::WAIT_OBJECT_0)
+      break;  // the deadline, or no event to wait on
   }
   // Once no thread runs its body nobody else will finish the file (a
   // thread a tear-down gave up on may still be writing it: it is left to

@@ -3,7 +3,6 @@
 // through the test kit, alarms started by the stream's frame headers on the
 // receive thread, new folders applied through the settings sheet.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <unistd.h>
 
@@ -557,9 +556,9 @@ enum class SessionEnd { kSigterm, kWindowManagersClose, kDisplayLost };
 struct SlowEnd {
   const char* what;
   SessionEnd end;
-  bool alarm;                // an alarm is being recorded as well
-  w32::DWORD writeMs;        // what each write to the disk takes
-  int status;                // the process's
+  bool alarm;          // an alarm is being recorded as well
+  w32::DWORD writeMs;  // what each write to the disk takes
+  int status;          // the process's
 };
 
 void PrintTo(const SlowEnd& row, std::ostream* out) { *out << row.what; }
@@ -590,14 +589,16 @@ TEST_P(SlowEndTest, FinishesTheOpenRecordingsFirst) {
       if (e.path().filename().string().rfind(prefix, 0) == 0) out.push_back(e.path().string());
     return out;
   };
-  const std::string named = row.status == 0 ? "" : "recording: \"" + folder.string() +
-                                                        "/USER_MJPEG_[0-9T_UR]+\\.qmk\" is not "
-                                                        "finished";
+  const std::string named = row.status == 0 ? ""
+                                            : "recording: \"" + folder.string() +
+                                                  "/USER_MJPEG_[0-9T_UR]+\\.qmk\" is not "
+                                                  "finished";
   EXPECT_EXIT(
       {
         emu::DeviceConfig cfg;
         cfg.fps = 15;
-        if (row.alarm) cfg.faults = {emu::ParseFault("event mode=alarm bits=1 at=10 frames=100000")};
+        if (row.alarm)
+          cfg.faults = {emu::ParseFault("event mode=alarm bits=1 at=10 frames=100000")};
         recordPath_ = windowsFolder;
         app_.C_SettingINI.m_strProgramPath = windowsFolder + "\\";
         StartWindow(cfg);
@@ -668,9 +669,9 @@ TEST_P(SlowEndTest, FinishesTheOpenRecordingsFirst) {
 INSTANTIATE_TEST_SUITE_P(
     , SlowEndTest,
     ::testing::Values(SlowEnd{"Sigterm", SessionEnd::kSigterm, true, 1000, 0},
-                      SlowEnd{"WindowManagersClose", SessionEnd::kWindowManagersClose, false,
-                              1000, 0},
+                      SlowEnd{"WindowManagersClose", SessionEnd::kWindowManagersClose, false, 1000,
+                              0},
                       SlowEnd{"DisplayLost", SessionEnd::kDisplayLost, false, 1000, 0},
-                      SlowEnd{"SigtermOnADiskSlowerThanTheEndWaitsFor", SessionEnd::kSigterm,
-                              false, 3600 * 1000, 1}),
+                      SlowEnd{"SigtermOnADiskSlowerThanTheEndWaitsFor", SessionEnd::kSigterm, false,
+                              3600 * 1000, 1}),
     [](const ::testing::TestParamInfo<SlowEnd>& p) { return std::string(p.param.what); });

@@ -204,14 +204,7 @@ TEST_F(BackupWindowTest, ABackupWithoutDataSaysSoAndLeavesNoFile) {
 // 100 MB request.
 TEST_F(BackupWindowTest, TheWindowManagersCloseDuringADownloadLeavesNoPartialFile) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const bool child = ::testing::internal::InDeathTestChild();
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() /
-      ("nvr_backup_close_" + std::to_string(child ? getppid() : getpid()));
-  if (!child) {
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-  }
+  const std::filesystem::path folder = liveview_test::DeathTestFolder("nvr_backup_close_");
   const CString windowsFolder = fs::ToWindowsPath(folder.string()).c_str();
   const std::filesystem::path partial = folder / "CH01_0001.dvr";
   EXPECT_EXIT(

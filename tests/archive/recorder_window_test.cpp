@@ -574,14 +574,7 @@ class SlowEndTest : public RecorderWindowTest, public ::testing::WithParamInterf
 TEST_P(SlowEndTest, FinishesTheOpenRecordingsFirst) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const SlowEnd& row = GetParam();
-  const bool child = ::testing::internal::InDeathTestChild();
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() /
-      ("nvr_slow_end_" + std::to_string(child ? getppid() : getpid()));
-  if (!child) {
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-  }
+  const std::filesystem::path folder = liveview_test::DeathTestFolder("nvr_slow_end_");
   const CString windowsFolder = w32::fs::ToWindowsPath(folder.string()).c_str();
   auto clips = [&](const std::string& prefix) {
     std::vector<std::string> out;

@@ -89,6 +89,16 @@ int CAlarmRecord::ExitThread() {
   return 1;
 }
 
+void CAlarmRecord::StopForEnd() {
+  w32::InterlockedExchange(&m_fExit, 1);
+  AskToFinish(m_hRecordFile);
+}
+
+CString CAlarmRecord::FinishForEnd(std::uint64_t deadlineMs) {
+  if (FinishedForEnd(m_hRecordFile, deadlineMs, [this] { Finish(); })) return CString();
+  return m_File.m_strFilePath;
+}
+
 w32::DWORD Alarm_Record_Thread(w32::LPVOID recorder) {
   return static_cast<CAlarmRecord*>(recorder)->Run();
 }

@@ -111,6 +111,30 @@ int CRecorderResources::SignalStop(w32::HANDLE file) {
   return 1;
 }
 
+void CRecorderResources::AskToFinish(const w32::HANDLE& file) {
+  if (!LoadHandle(file) || !m_hStopEvent) return;
+  if (m_hStoppedEvent) w32::ResetEvent(m_hStoppedEvent);
+  w32::SetEvent(m_hStopEvent);
+}
+
+bool CRecorderResources::FinishedForEnd(const w32::HANDLE& file, std::uint64_t deadlineMs,
+                                        const std::function<void()>& finishHere) {
+  // The stopped event is set when the thread has finished the file, and when
+  // the thread leaves its body.
+  auto inBody = [this] { return w32::InterlockedCompareExchange(&m_fInBody, 0, 0) != 0; };
+  while (LoadHandle(file) && inBody() && m_hStoppedEvent) {
+    if (w32::kernel::WaitUntil(1, &m_hStoppedEvent, w32::FALSE, deadlineMs) != w32::WAIT_OBJECT_0)
+      break;  // the deadline, or no event to wait on
+  }
+  // Once no thread runs its body nobody else will finish the file (a
+  // thread a tear-down gave up on may still be writing it: it is left to
+  // that thread). A thread started meanwhile waits for this.
+  LockThreadState();
+  if (LoadHandle(file) && !inBody()) finishHere();
+  UnlockThreadState();
+  return !LoadHandle(file);
+}
+
 bool CRecorderResources::TakePool(w32::HANDLE endEvent, bool wait) {
   if (!m_hPoolFreeSemaphore || !m_hFrameReadySemaphore) return false;
   const w32::HANDLE handles[3] = {m_hPoolFreeSemaphore, m_hFrameReadySemaphore, endEvent};

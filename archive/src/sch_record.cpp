@@ -51,6 +51,13 @@ int CSchRecord::ExitThread() {
   return 1;
 }
 
+void CSchRecord::StopForEnd() { AskToFinish(m_hRecordFile); }
+
+CString CSchRecord::FinishForEnd(std::uint64_t deadlineMs) {
+  if (FinishedForEnd(m_hRecordFile, deadlineMs, [this] { Finish(); })) return CString();
+  return m_strFilePath;
+}
+
 CString CSchRecord::MakeFileName(const w32::SYSTEMTIME& t) {
   char name[64];
   std::snprintf(name, sizeof name, "SCH_MJPEG_%02d%02d%02dT%02d%02d%02d.qm4", t.wYear % 100,

@@ -54,6 +54,13 @@ int CUserRecord::StopRecord() {
   return 1;
 }
 
+void CUserRecord::StopForEnd() { AskToFinish(m_hRecordFile); }
+
+CString CUserRecord::FinishForEnd(std::uint64_t deadlineMs) {
+  if (FinishedForEnd(m_hRecordFile, deadlineMs, [this] { Finish(); })) return CString();
+  return m_File.m_strFilePath;
+}
+
 int CUserRecord::ResumeRecord() {
   if (!LoadHandle(m_hRecordFile)) return 0;
   w32::InterlockedExchange(&m_byRecordState, kStateAppending);

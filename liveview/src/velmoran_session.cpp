@@ -4,6 +4,7 @@
 // two ways the window ends (orderly destruction, or the window manager's
 // close request).
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -16,6 +17,8 @@
 #include "core/utilities.h"
 #include "liveview/velmoran_dlg.h"
 #include "liveview/window_messages.h"
+#include "w32/clock.h"
+#include "w32/fs.h"
 #include "w32/kernel.h"
 #include "w32/user.h"
 
@@ -37,6 +40,29 @@ void CloseAndClear(w32::HANDLE& h) {
 // The window the recorders report to: the last main window started. The
 // recorders' threads read it while a window's thread sets it.
 std::atomic<w32::HWND> g_RecorderReportWindow{0};
+
+// The end of the session: every open recording (alarm, manual, schedule)
+// finishes its file, all asked at once, however long a slow disk takes over
+// the index and header, up to CRecorderResources::kEndWaitMs; a file still
+// unfinished then is named on standard error. True when every file was
+// finished.
+bool FinishRecordingsAtTheEnd(CAppState& app) {
+  app.C_AlarmRecord.StopForEnd();
+  app.C_UserRecord.StopForEnd();
+  app.C_SchRecord.StopForEnd();
+  const std::uint64_t deadline = w32::clock::NowMs() + CRecorderResources::kEndWaitMs;
+  bool finished = true;
+  for (const CString& left :
+       {app.C_AlarmRecord.FinishForEnd(deadline), app.C_UserRecord.FinishForEnd(deadline),
+        app.C_SchRecord.FinishForEnd(deadline)}) {
+    if (left.IsEmpty()) continue;
+    std::fprintf(stderr, "recording: \"%s\" is not finished: its disk took longer than %u s\n",
+                 w32::fs::ResolvePath(left.GetString()).c_str(),
+                 unsigned(CRecorderResources::kEndWaitMs / 1000));
+    finished = false;
+  }
+  return finished;
+}
 
 const LayoutRow& Row() {
   const int index = g_lpApp ? g_lpApp->w_LayoutIndex.load() : 0;
@@ -407,16 +433,12 @@ w32::BOOL CVelmoranDlg::DestroyWindow() {
 
 void CVelmoranDlg::OnClose() {
   // A close request of the window manager ends the process at once without
-  // saving "Setting.ini"; the open alarm and manual recordings are finished
-  // first, so neither loses its tail or its index, and a backup download
-  // under way is stopped as its Cancel stops it, so its partial file does
-  // not stay to pass for a whole download.
-  if (CAppState* app = g_lpApp) {
-    app->C_AlarmRecord.ExitRecord();
-    app->C_AlarmRecord.ExitThread();
-    app->C_UserRecord.StopRecord();
-  }
+  // saving "Setting.ini"; the open recordings are finished first, so none
+  // loses its tail or its index, and a backup download under way is stopped
+  // as its Cancel stops it, so its partial file does not stay to pass for a
+  // whole download. A recording that could not be finished is a failure.
+  const bool finished = !g_lpApp || FinishRecordingsAtTheEnd(*g_lpApp);
   EndBackupDownload();
   std::fflush(nullptr);
-  std::_Exit(0);
+  std::_Exit(finished ? 0 : 1);
 }

@@ -103,19 +103,6 @@ class BackupWindowTest : public liveview_test::MainWindowTest {
     SetWindowText(desktop_->Child(page, 1040), "100");
     desktop_->Click(desktop_->Child(page, 1068));  // Start
   }
-  // A folder of a death test, named after the test's process (the parent of
-  // the child that runs the program), made afresh by that process.
-  static std::filesystem::path DeathTestFolder(const std::string& name) {
-    const bool child = ::testing::internal::InDeathTestChild();
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() /
-        (name + "_" + std::to_string(child ? getppid() : getpid()));
-    if (!child) {
-      std::filesystem::remove_all(folder);
-      std::filesystem::create_directories(folder);
-    }
-    return folder;
-  }
   // The progress dialog (the page frame of the sheet carries the same caption).
   HWND ProgressDialog() {
     for (HWND h : desktop_->TopLevels())
@@ -229,7 +216,7 @@ TEST_F(BackupWindowTest, ABackupWithoutDataSaysSoAndLeavesNoFile) {
 // 100 MB request.
 TEST_F(BackupWindowTest, TheWindowManagersCloseDuringADownloadLeavesNoPartialFile) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const std::filesystem::path folder = DeathTestFolder("nvr_backup_close");
+  const std::filesystem::path folder = liveview_test::DeathTestFolder("nvr_backup_close_");
   const CString windowsFolder = fs::ToWindowsPath(folder.string()).c_str();
   const std::filesystem::path partial = folder / "CH01_0001.dvr";
   EXPECT_EXIT(
@@ -266,7 +253,7 @@ TEST_F(BackupWindowTest, TheWindowManagersCloseDuringADownloadLeavesNoPartialFil
 // without real time.
 TEST_F(BackupWindowTest, APlayerHoldingItsLockDoesNotKeepTheCloseFromEndingTheDownload) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const std::filesystem::path folder = DeathTestFolder("nvr_backup_held_lock");
+  const std::filesystem::path folder = liveview_test::DeathTestFolder("nvr_backup_held_lock_");
   if (!::testing::internal::InDeathTestChild()) {
     std::filesystem::create_directories(folder / "rec");
     std::filesystem::create_directories(folder / "run");

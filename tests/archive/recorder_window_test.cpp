@@ -3,15 +3,20 @@
 // through the test kit, alarms started by the stream's frame headers on the
 // receive thread, new folders applied through the settings sheet.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <numeric>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../liveview/main_window_fixture.h"
@@ -27,6 +32,8 @@
 #include "w32/fs.h"
 #include "w32/kernel.h"
 #include "w32/msgbox.h"
+#include "w32/presenter.h"
+#include "w32/session_end.h"
 #include "w32/testkit_fs.h"
 #include "w32/testkit_media.h"
 
@@ -49,7 +56,8 @@ std::vector<std::string> FilesIn(const char* folder, const std::string& prefix,
 class RecorderWindowTest : public liveview_test::MainWindowTest {
  protected:
   // The main window of a 652M streaming at `fps`, "Record Path" C:\rec
-  // and "Snapshot Path" C:\snap on a drive of the test's own.
+  // (or recordPath_) and "Snapshot Path" C:\snap on a drive of the test's
+  // own.
   void StartWindow(emu::DeviceConfig cfg) {
     for (const char* folder : {"C:\\rec", "C:\\rec2", "C:\\snap", "C:\\snap2"})
       std::filesystem::create_directories(w32::fs::ResolvePath(folder));
@@ -62,7 +70,7 @@ class RecorderWindowTest : public liveview_test::MainWindowTest {
               (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "alarm.wav")
                   .string())
               .c_str();
-      app_.C_SettingINI.m_strRecordPath = "C:\\rec";
+      app_.C_SettingINI.m_strRecordPath = recordPath_;
       app_.C_SettingINI.m_strSnapshotPath = "C:\\snap";
       app_.C_SettingINI.m_bAlarmTriggerRecord = 1;
     };
@@ -97,8 +105,8 @@ class RecorderWindowTest : public liveview_test::MainWindowTest {
   }
 
   // The entries of the alarm list in the program folder C:\prog.
-  std::vector<AlarmDbRecord> AlarmList() {
-    const std::string b = drive_.Read("prog/AlarmData.dat");
+  std::vector<AlarmDbRecord> AlarmList() { return ListEntries(drive_.Read("prog/AlarmData.dat")); }
+  static std::vector<AlarmDbRecord> ListEntries(const std::string& b) {
     std::vector<AlarmDbRecord> items;
     if (b.size() < sizeof(AlarmDbHeader)) return items;
     const std::size_t count = std::uint8_t(b[2]) | std::size_t(std::uint8_t(b[3])) << 8;
@@ -186,6 +194,7 @@ class RecorderWindowTest : public liveview_test::MainWindowTest {
 
   w32::testkit::TempDrive drive_;
   w32::testkit::AudioCapture sound_;
+  CString recordPath_ = "C:\\rec";
 };
 
 // A list whose marker is gone, holding one entry of an older recording.
@@ -676,3 +685,124 @@ INSTANTIATE_TEST_SUITE_P(, AlarmListInTheWayTest,
                            }
                            return "";
                          });
+
+// ---- the end of the session on a slow disk ----
+
+// How the session ends.
+enum class SessionEnd { kSigterm, kWindowManagersClose, kDisplayLost };
+
+struct SlowEnd {
+  const char* what;
+  SessionEnd end;
+  bool alarm;          // an alarm is being recorded as well
+  w32::DWORD writeMs;  // what each write to the disk takes
+  int status;          // the process's
+};
+
+void PrintTo(const SlowEnd& row, std::ostream* out) { *out << row.what; }
+
+class SlowEndTest : public RecorderWindowTest, public ::testing::WithParamInterface<SlowEnd> {};
+
+// A loaded machine or a slow disk, on which every write takes a second: the
+// end of the session, however it comes, waits until the open recordings
+// have written their index and header (and the alarm's is listed), then
+// ends the process with status 0. A disk too slow for the end's bound leaves
+// the clip unfinished: the end names it on standard error and its status
+// says it failed.
+TEST_P(SlowEndTest, FinishesTheOpenRecordingsFirst) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const SlowEnd& row = GetParam();
+  const std::filesystem::path folder = liveview_test::DeathTestFolder("nvr_slow_end_");
+  const CString windowsFolder = w32::fs::ToWindowsPath(folder.string()).c_str();
+  auto clips = [&](const std::string& prefix) {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+      if (e.path().filename().string().rfind(prefix, 0) == 0) out.push_back(e.path().string());
+    return out;
+  };
+  const std::string named = row.status == 0 ? ""
+                                            : "recording: \"" + folder.string() +
+                                                  "/USER_MJPEG_[0-9T_UR]+\\.qmk\" is not "
+                                                  "finished";
+  EXPECT_EXIT(
+      {
+        emu::DeviceConfig cfg;
+        cfg.fps = 15;
+        if (row.alarm)
+          cfg.faults = {emu::ParseFault("event mode=alarm bits=1 at=10 frames=100000")};
+        recordPath_ = windowsFolder;
+        app_.C_SettingINI.m_strProgramPath = windowsFolder + "\\";
+        StartWindow(cfg);
+        Click(IDC_RECORD);
+        Eventually([&] {
+          return w32::InterlockedCompareExchange(&app_.C_UserRecord.m_fRecording, 0, 0) &&
+                 (!row.alarm ||
+                  w32::InterlockedCompareExchange(&app_.C_AlarmRecord.m_fRecording, 0, 0));
+        });
+        device_->WaitForFrames(device_->FramesSent() + 10, std::chrono::seconds(20));
+        // The framework's end of the session, as the program's start sets it up.
+        static CWinApp application;
+        application.m_pMainWnd = dlg_.get();
+        AfxEndSessionThroughMainWindow();
+        w32::testkit::SlowDisk slow(row.writeMs);
+        // A disk slower than the end's bound: the end's wait runs on the
+        // manual clock, which stays put until the window's thread waits
+        // for the recordings, and then moves on to the wait's end.
+        if (row.status != 0) w32::clock::UseManual();
+        const std::uint64_t endsAt = w32::clock::NowMs() + CRecorderResources::kEndWaitMs;
+        switch (row.end) {
+          case SessionEnd::kSigterm:
+            kill(getpid(), SIGTERM);
+            break;
+          case SessionEnd::kWindowManagersClose:
+            w32::user::InjectSysCommand(hwnd_, w32::SC_CLOSE);
+            break;
+          case SessionEnd::kDisplayLost:
+            w32::kernel::RequestSessionEnd(w32::kernel::SessionEndReason::DisplayLost);
+            break;
+        }
+        for (int tries = 0; tries < 6000; ++tries) {
+          if (row.status != 0 && w32::kernel::BlockedDeadline(ui_->Id(), 100) == endsAt)
+            w32::clock::AdvanceTo(endsAt);
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::_Exit(3);
+      },
+      ::testing::ExitedWithCode(row.status), named);
+  EXPECT_FALSE(std::filesystem::exists(folder / "Setting.ini"));
+  const std::vector<std::string> manual = clips("USER_MJPEG_");
+  ASSERT_EQ(manual.size(), 1u);
+  std::vector<std::string> whole = manual;
+  if (row.alarm) {
+    const std::vector<std::string> alarms = clips("ALARM_MJPEG_");
+    ASSERT_EQ(alarms.size(), 1u);
+    whole.push_back(alarms[0]);
+    std::ifstream in(folder / "AlarmData.dat", std::ios::binary);
+    const auto list = ListEntries(std::string((std::istreambuf_iterator<char>(in)), {}));
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(w32::fs::ResolvePath(list[0].szPath), alarms[0]);
+    EXPECT_EQ(list[0].dwFrames, archive_test::ReadRecordFile(alarms[0]).headerCount);
+  }
+  for (const std::string& clip : whole) {
+    SCOPED_TRACE(clip);
+    const archive_test::RecordedFile f = archive_test::ReadRecordFile(clip);
+    EXPECT_GT(f.offsets.size(), 0u);
+    if (row.status != 0) {
+      EXPECT_EQ(f.headerCount, 0u);  // left as it was: the end did not wait for ever
+      continue;
+    }
+    EXPECT_EQ(f.headerCount, f.offsets.size());
+    EXPECT_TRUE(f.indexed);
+  }
+  std::filesystem::remove_all(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , SlowEndTest,
+    ::testing::Values(SlowEnd{"Sigterm", SessionEnd::kSigterm, true, 1000, 0},
+                      SlowEnd{"WindowManagersClose", SessionEnd::kWindowManagersClose, false, 1000,
+                              0},
+                      SlowEnd{"DisplayLost", SessionEnd::kDisplayLost, false, 1000, 0},
+                      SlowEnd{"SigtermOnADiskSlowerThanTheEndWaitsFor", SessionEnd::kSigterm, false,
+                              3600 * 1000, 1}),
+    [](const ::testing::TestParamInfo<SlowEnd>& p) { return std::string(p.param.what); });

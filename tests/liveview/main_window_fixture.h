@@ -7,8 +7,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -52,6 +54,20 @@ struct Options {
   // Makes the window (a subclass that watches its drawing, for instance).
   std::function<std::unique_ptr<CVelmoranDlg>()> makeWindow;
 };
+
+// A folder that a "threadsafe" death test and its child (a new run of the
+// test program, with a drive of its own) both reach: named after the
+// parent's process, made empty by the parent. The parent removes it.
+inline std::filesystem::path DeathTestFolder(const std::string& stem) {
+  const bool child = ::testing::internal::InDeathTestChild();
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                       (stem + std::to_string(child ? getppid() : getpid()));
+  if (!child) {
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+  }
+  return folder;
+}
 
 class MainWindowTest : public ::testing::Test {
  protected:

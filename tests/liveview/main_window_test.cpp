@@ -1405,14 +1405,7 @@ TEST_F(MainWindowTest, CloseButtonSaysWhenTheSettingsCannotBeSaved) {
 // its header counts its frames and its index trailer ends the file.
 TEST_F(MainWindowTest, CloseRequestFinishesTheClipAndExitsWithoutSaving) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const bool child = ::testing::internal::InDeathTestChild();
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() /
-      ("nvr_close_" + std::to_string(child ? getppid() : getpid()));
-  if (!child) {
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-  }
+  const std::filesystem::path folder = liveview_test::DeathTestFolder("nvr_close_");
   const CString windowsFolder = w32::fs::ToWindowsPath(folder.string()).c_str();
   EXPECT_EXIT(
       {

@@ -36,6 +36,13 @@ class CAlarmRecord : public CFileRecorder {
   // Waits 10 ms for the thread, else terminates it; a file it left open is
   // completed and listed here. 1.
   int ExitThread();
+  // The session's end: no new alarm is recorded, and the thread is asked to
+  // finish the open file (no wait); then waits until it has finished and
+  // listed it, up to `deadlineMs` on the layer's clock (doing so here once
+  // the thread has ended without). The path of a file still open then,
+  // else "".
+  void StopForEnd();
+  CString FinishForEnd(std::uint64_t deadlineMs);
 
   // Clears the frame header parser's alarm word (the parser installs it).
   static inline void (*s_pfnClearAlarmData)() = nullptr;

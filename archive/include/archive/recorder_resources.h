@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 
 #include "archive/pre_alarm_buffer.h"
 #include "archive/record_file.h"
@@ -18,6 +20,9 @@ class CRecorderResources {
  public:
   static constexpr std::size_t kIndexTableSize = 160000;
   static constexpr w32::DWORD kStopWaitMs = 500;      // the longest a caller waits for a stop
+  // The longest the session's end waits for the recorders to finish their
+  // files: a slow disk may take seconds over a file's index and header.
+  static constexpr w32::DWORD kEndWaitMs = 30000;
   static constexpr w32::DWORD kThreadEndWaitMs = 10;  // then the thread is terminated
   static constexpr w32::DWORD kTerminatedExitCode = 31;
 
@@ -82,8 +87,18 @@ class CRecorderResources {
   // Held by the thread's body for its whole life: the thread is no longer
   // active once it returns or unwinds.
   struct ActiveScope {
+    explicit ActiveScope(CRecorderResources* recorder) : self(recorder) {
+      w32::InterlockedExchange(&self->m_fInBody, 1);
+    }
+    ~ActiveScope() {
+      w32::InterlockedExchange(&self->m_fThreadActive, 0);
+      w32::InterlockedExchange(&self->m_fInBody, 0);
+      // Whoever waits for a stop learns that this thread will finish nothing more.
+      if (self->m_hStoppedEvent) w32::SetEvent(self->m_hStoppedEvent);
+    }
+    ActiveScope(const ActiveScope&) = delete;
+    ActiveScope& operator=(const ActiveScope&) = delete;
     CRecorderResources* self;
-    ~ActiveScope() { w32::InterlockedExchange(&self->m_fThreadActive, 0); }
   };
   bool ThreadActive() { return w32::InterlockedCompareExchange(&m_fThreadActive, 0, 0) != 0; }
   // Guards the thread's start against a caller that finishes a recording
@@ -99,6 +114,16 @@ class CRecorderResources {
   // When `file` is set: signals the stop and waits up to kStopWaitMs for the
   // thread to finish. Returns 1.
   int SignalStop(w32::HANDLE file);
+  // The session's end, in two steps, so that every recorder finishes its
+  // file at the same time: AskToFinish asks the thread to finish the open
+  // file `file` names, without waiting; FinishedForEnd then waits until it
+  // has, however long that takes, up to `deadlineMs` on the layer's clock. A
+  // thread that has ended (or ends meanwhile) without finishing leaves its
+  // file to `finishHere`, run on the caller's thread. True once no file is
+  // open.
+  void AskToFinish(const w32::HANDLE& file);
+  bool FinishedForEnd(const w32::HANDLE& file, std::uint64_t deadlineMs,
+                      const std::function<void()>& finishHere);
 
   // Takes the pool from the writer before a pass that was not woken by a
   // frame: either this recorder's pool-free semaphore or a frame-ready count
@@ -129,4 +154,8 @@ class CRecorderResources {
   w32::CRITICAL_SECTION m_csThread;
   CPreAlarmBuffer* m_pPool = nullptr;
   CPreAlarmBuffer::Reader m_eReader = CPreAlarmBuffer::kAlarmReader;
+  // Set while the thread runs its body. Unlike m_fThreadActive it stays set
+  // for a thread that a tear-down gave up on while it still writes (the
+  // layer reports a thread ended that reached no blocking point in time).
+  volatile w32::LONG m_fInBody = 0;
 };

@@ -69,6 +69,12 @@ class CSchRecord : public CRecorderResources {
   int StopRecord();
   // Waits 10 ms for the thread, else terminates it. 1.
   int ExitThread();
+  // The session's end: asks the thread to finish the open file (no wait);
+  // then waits until it has, up to `deadlineMs` on the layer's clock (doing
+  // so here once the thread has ended without). The path of a file still
+  // open then, else "".
+  void StopForEnd();
+  CString FinishForEnd(std::uint64_t deadlineMs);
 
   // The thread's body (Sch_Record_Thread runs it).
   w32::DWORD Run();

@@ -33,6 +33,12 @@ class CUserRecord : public CFileRecorder {
   int ResumeRecord();
   // Waits 10 ms for the thread, else terminates it. An open file stays open. 1.
   int ExitThread();
+  // The session's end: asks the thread to finish the open file (no wait);
+  // then waits until it has, up to `deadlineMs` on the layer's clock, and
+  // finishes a suspended recording here. The path of a file still open
+  // then, else "".
+  void StopForEnd();
+  CString FinishForEnd(std::uint64_t deadlineMs);
   // A recording is open (also while it is suspended). Any thread.
   bool RecordFileOpen() const { return LoadHandle(m_hRecordFile) != 0; }
 

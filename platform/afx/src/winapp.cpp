@@ -141,6 +141,11 @@ HINSTANCE AfxGetInstanceHandle() { return GetModuleHandle(nullptr); }
 HINSTANCE AfxGetResourceHandle() { return GetModuleHandle(nullptr); }
 void AfxEnableControlContainer() {}
 
+void AfxEndSessionThroughMainWindow() {
+  kernel::SetSessionEndHandler(&EndSessionThroughMainWindow);
+  kernel::EndSessionOnSignals();
+}
+
 int AfxWinMain(LPCSTR cmdLine, int cmdShow) {
   CWinApp* app = AfxGetApp();
   if (app == nullptr) return -1;
@@ -159,8 +164,7 @@ int AfxWinMain(LPCSTR cmdLine, int cmdShow) {
     app->m_pszAppName = app->m_strAppName.GetString();
     SetMessageBoxAppName(name);
   }
-  kernel::SetSessionEndHandler(&EndSessionThroughMainWindow);
-  kernel::EndSessionOnSignals();
+  AfxEndSessionThroughMainWindow();
   if (!app->InitInstance()) {
     if (app->m_pMainWnd != nullptr && app->m_pMainWnd->m_hWnd != 0)
       app->m_pMainWnd->DestroyWindow();

@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "internal.h"
@@ -389,6 +391,13 @@ void fs::SetWriteBudget(std::int64_t bytes, int error, bool cutsFree) {
   g_writeBudget.store(bytes < 0 ? -1 : bytes);
 }
 
+namespace {
+// The test kit's slow disk: milliseconds each write takes, or 0.
+std::atomic<DWORD> g_writeDelayMs{0};
+}  // namespace
+
+void fs::SetWriteDelay(DWORD ms) { g_writeDelayMs.store(ms); }
+
 void fs::SetBeforeCreate(std::function<void(const std::string& linuxPath)> hook) {
   std::lock_guard lk(fs::detail::g_openLock);
   fs::detail::g_beforeCreate = std::move(hook);
@@ -399,6 +408,8 @@ BOOL WriteFile(HANDLE h, LPCVOID buf, DWORD toWrite, LPDWORD written, LPVOID) {
   auto f = fs::detail::FileFor(h, fs::detail::Writes);
   if (!f) return FALSE;
   std::lock_guard lk(f->lock());
+  if (const DWORD delay = g_writeDelayMs.load())
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
   if (!TakeWriteBudget(f->fd(), toWrite)) {
     SetErrorFromErrno(g_writeBudgetError.load());
     return FALSE;

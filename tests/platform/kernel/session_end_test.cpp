@@ -112,14 +112,49 @@ TEST(SessionEndDeathTest, ASecondCtrlCASecondLaterEndsTheProcess) {
       ::testing::KilledBySignal(SIGINT), "");
 }
 
+// A loaded machine may run the signal thread long after the signals came:
+// the second Ctrl+C is told by the times they came, which their handler
+// notes. Here the end's handler holds the signal thread (as a busy machine
+// does) while two Ctrl+C come a second apart; the thread reads both together
+// seconds later, and the second still ends the process.
+TEST(SessionEndDeathTest, TwoCtrlCASecondApartReadTogetherLaterEndTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        w32::clock::UseManual();
+        std::promise<void> entered;
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        w32::kernel::SetSessionEndHandler([&](SessionEndReason, int) {
+          entered.set_value();
+          released.wait();
+        });
+        w32::kernel::ResetSessionEndForTesting();
+        w32::kernel::EndSessionOnSignals();
+        alarm(10);  // a process that ignores the second one ends by SIGALRM
+        kill(getpid(), SIGTERM);
+        entered.get_future().wait();
+        // raise() returns once the handler has noted the signal.
+        raise(SIGINT);
+        w32::clock::Advance(1000);
+        raise(SIGINT);
+        w32::clock::Advance(5000);
+        release.set_value();
+        for (;;) pause();
+      },
+      ::testing::KilledBySignal(SIGINT), "");
+}
+
 // Only a SIGINT that follows an earlier SIGINT by a second or more is that
 // impatient second Ctrl+C; signals sent together (a logout, a process
-// manager) or a SIGINT after another signal let the end finish.
+// manager) or a SIGINT after another signal let the end finish. What counts
+// is when each signal came, not when the signal thread read it.
 TEST(SessionEndDeathTest, OnlyACtrlCASecondAfterAnEarlierOneEndsTheProcess) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   struct Signal {
     std::uint64_t atMs;
     int number;
+    std::uint64_t readLateMs = 0;  // read this long after it came
   };
   const struct {
     const char* what;
@@ -129,9 +164,18 @@ TEST(SessionEndDeathTest, OnlyACtrlCASecondAfterAnEarlierOneEndsTheProcess) {
       {"SIGTERM, SIGINT and SIGHUP together", {{0, SIGTERM}, {0, SIGINT}, {0, SIGHUP}}, false},
       {"Ctrl+C twice at once", {{0, SIGINT}, {0, SIGINT}}, false},
       {"the second Ctrl+C 999 ms after the first", {{0, SIGINT}, {999, SIGINT}}, false},
+      {"the second Ctrl+C 500 ms after the first, read 2 s late",
+       {{0, SIGINT}, {500, SIGINT, 2000}},
+       false},
+      {"two Ctrl+C 500 ms apart, both read 3 s late",
+       {{0, SIGINT, 3000}, {500, SIGINT, 2500}},
+       false},
       {"Ctrl+C a while after SIGTERM", {{0, SIGTERM}, {5000, SIGINT}}, false},
       {"the second Ctrl+C a second after the first",
        {{0, SIGINT}, {0, SIGTERM}, {1000, SIGINT}},
+       true},
+      {"two Ctrl+C a second apart, both read 3 s late",
+       {{0, SIGINT, 3000}, {1000, SIGINT, 2000}},
        true},
       {"a third Ctrl+C a second after the first",
        {{0, SIGINT}, {999, SIGINT}, {1000, SIGINT}},
@@ -145,8 +189,8 @@ TEST(SessionEndDeathTest, OnlyACtrlCASecondAfterAnEarlierOneEndsTheProcess) {
       w32::kernel::SetSessionEndHandler([](SessionEndReason, int) {});
       w32::kernel::ResetSessionEndForTesting();
       for (const Signal& s : c.signals) {
-        w32::clock::AdvanceTo(start + s.atMs);
-        w32::kernel::RequestSessionEnd(SessionEndReason::Signal, s.number);
+        w32::clock::AdvanceTo(start + s.atMs + s.readLateMs);
+        w32::kernel::RequestSessionEnd(SessionEndReason::Signal, s.number, start + s.atMs);
       }
       std::_Exit(0);
     };

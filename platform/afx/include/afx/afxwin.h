@@ -384,6 +384,11 @@ CWnd* AfxGetMainWnd();
 w32::HINSTANCE AfxGetInstanceHandle();
 w32::HINSTANCE AfxGetResourceHandle();
 void AfxEnableControlContainer();
+// From now on the end of the session (the display gone, a signal:
+// w32/session_end.h) closes the application's main window as the window
+// manager's close does; before there is one (or after it went) it ends the
+// process. AfxWinMain sets this up before InitInstance.
+void AfxEndSessionThroughMainWindow();
 // The framework's start: InitInstance, then Run when it succeeded,
 // ExitInstance otherwise; answers the exit code.
 int AfxWinMain(w32::LPCSTR cmdLine = "", int cmdShow = w32::SW_SHOWNORMAL);

@@ -197,6 +197,9 @@ void SetWriteBudget(std::int64_t bytes, int error = ENOSPC, bool cutsFree = true
 // Test support (w32/testkit_fs.h ReadsFail): every ReadFile of a file under
 // this Linux folder fails with an I/O error (EIO); "" ends it.
 void SetReadFault(std::string linuxFolder);
+// Test support (w32/testkit_fs.h SlowDisk): each WriteFile takes this many
+// milliseconds of real time before it writes (0: none).
+void SetWriteDelay(DWORD ms);
 // Test support (w32/testkit_fs.h NameTakenOnCreate): runs with the Linux
 // path of each file that a CreateFile is about to make, after the call found
 // the name free and before it makes the file, as another process may act

@@ -93,6 +93,19 @@ class ReadsFail {
   ReadsFail& operator=(const ReadsFail&) = delete;
 };
 
+// A slow disk for the life of the object (a loaded machine, a disk busy
+// with others' work): each WriteFile keeps its caller `ms` milliseconds of
+// real time before it writes. That is the disk's time, not a wait of the
+// layer: the manual clock does not move it on, and a thread terminated
+// meanwhile finishes the write first, as it would on a real disk.
+class SlowDisk {
+ public:
+  explicit SlowDisk(DWORD ms) { fs::SetWriteDelay(ms); }
+  ~SlowDisk() { fs::SetWriteDelay(0); }
+  SlowDisk(const SlowDisk&) = delete;
+  SlowDisk& operator=(const SlowDisk&) = delete;
+};
+
 // Another process takes a name at the worst moment, for the life of the
 // object: the first time a CreateFile is about to make the file at the Linux
 // path `linuxPath`, after it found the name free, that process writes the

@@ -6,15 +6,18 @@
 // application's main window as the window manager's close does.
 //
 // Signals are caught async-signal-safely: the handler only writes the
-// signal's number into a pipe, which a thread of the layer reads and turns
-// into the request. Only the first request reaches the handler; later ones
-// change nothing, but for the user's impatient second Ctrl+C: a SIGINT at
-// least a second (on the layer's clock) after an earlier SIGINT, while the
-// end is under way, ends the process at once, as it does uncaught. Signals
-// sent together (SIGTERM, SIGINT and SIGHUP at a logout) let the end finish.
+// signal's number and the time it came into a pipe, which a thread of the
+// layer reads and turns into the request. Only the first request reaches the
+// handler; later ones change nothing, but for the user's impatient second
+// Ctrl+C: a SIGINT that came at least a second (on the layer's clock) after
+// an earlier SIGINT, while the end is under way, ends the process at once,
+// as it does uncaught. Signals sent together (SIGTERM, SIGINT and SIGHUP at a
+// logout) let the end finish, however late the thread gets to read them.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace w32::kernel {
 
@@ -30,8 +33,11 @@ SessionEndHandler SetSessionEndHandler(SessionEndHandler handler);
 // Asks for the end of the session from any thread (not from a signal
 // handler). The first request calls the handler on the calling thread;
 // returns true when this call was that first one. A later request by
-// SIGINT a second or more after an earlier SIGINT ends the process.
-bool RequestSessionEnd(SessionEndReason reason, int signal = 0);
+// SIGINT that came a second or more after an earlier SIGINT ends the
+// process. `atMs` is when the signal came, on the layer's clock (the signal
+// thread passes the time its handler noted); now when not given.
+bool RequestSessionEnd(SessionEndReason reason, int signal = 0,
+                       std::optional<std::uint64_t> atMs = std::nullopt);
 
 // True once a request was made.
 bool SessionEndRequested();

@@ -264,7 +264,7 @@ w32::DWORD CSchRecord::Run() {
     SetRecording(1);
     for (int pass = 1; m_byState != kStateIdle; ++pass) {
       // Frames flow only while the live picture runs.
-      while (!__atomic_load_n(&app->f_VideoActive, __ATOMIC_ACQUIRE)) {
+      while (!app->f_VideoActive) {
         if (w32::WaitForSingleObject(endEvent, kLivePollMs) != w32::WAIT_TIMEOUT) return 0;
       }
       if (!m_lpIndexTable) AllocateBuffer();

@@ -181,8 +181,7 @@ DWORD Jpeg_TCP_Get_Image_Data_Thread(w32::LPVOID) {
     }
     if (!app->f_SessionRunning) app->f_SessionRunning = 1;
     // Read by the recorders' threads and the tests while it changes.
-    if (!__atomic_load_n(&app->f_VideoActive, __ATOMIC_ACQUIRE))
-      __atomic_store_n(&app->f_VideoActive, 1, __ATOMIC_RELEASE);
+    if (!app->f_VideoActive) app->f_VideoActive = 1;
     const int index = app->w_SocketWriteIndex;
     int headerLength = 0;
     const CStreamCutter::Result cut =

@@ -76,7 +76,7 @@ class RecorderWindowTest : public liveview_test::MainWindowTest {
     };
     Start(cfg, o);
     ASSERT_TRUE(
-        Eventually([&] { return __atomic_load_n(&app_.f_VideoActive, __ATOMIC_ACQUIRE) != 0; }));
+        Eventually([&] { return app_.f_VideoActive != 0; }));
   }
   void TearDown() override {
     w32::clock::UseReal();  // the stop steps wait real milliseconds

@@ -124,9 +124,11 @@ class CAppState {
   std::atomic<w32::WORD> w_HotPointRect[4] = {50, 50, 50, 50};
   std::atomic<w32::WORD> w_HotPointShowFrames{0};
   w32::BOOL f_MmxSupported = 0;
-  w32::BOOL f_VideoActive = 0;
+  // Set by the receive thread at the first frame, cleared by the tear-down;
+  // read by the window, the recorders and the connection timer.
+  std::atomic<w32::BOOL> f_VideoActive{0};
   w32::BYTE b_VideoStandard = 0;
-  w32::LONG dw_LifeTime = -1;  // minutes; -1 for no limit
+  std::atomic<w32::LONG> dw_LifeTime{-1};  // minutes; -1 for no limit
 
   // ---- buffers, rings and the kernel mailbox ----
   w32::BYTE* p_SocketBuffer = nullptr;     // SOCKET_BUFFER_BLOCK

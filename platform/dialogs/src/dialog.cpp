@@ -465,12 +465,11 @@ BOOL EndDialog(HWND dlg, INT_PTR result) {
   if (state->ended) return TRUE;  // the first result stands
   state->ended = true;
   state->result = result;
-  if (state->modal || user::InModalLoop(dlg)) {
-    user::EndModalLoop(dlg, result);
-    ShowWindow(dlg, SW_HIDE);
-  } else {
-    ShowWindow(dlg, SW_HIDE);
-  }
+  // A modal dialog's owner is enabled before the dialog is hidden: the
+  // owner is then the window activated next, in one step (activating
+  // another window first would race with it on a window manager).
+  if (state->modal || user::InModalLoop(dlg)) user::EndModalLoop(dlg, result);
+  ShowWindow(dlg, SW_HIDE);
   return TRUE;
 }
 

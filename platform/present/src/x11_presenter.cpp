@@ -321,11 +321,14 @@ class X11Presenter::Impl {
   std::unordered_map<const SharedPixels*, Attached> attached_;
   bool directFailed_ = false;
   // Activation under a window manager: the window the window system made
-  // active, whether the manager still has to be asked to focus it, the X
-  // window that has the keyboard, and the serial of our last request.
+  // active, whether the manager still has to be asked to focus it, the
+  // windows it was asked for that it has not been seen to focus yet (oldest
+  // first: it does what it is asked in order), the X window that has the
+  // keyboard, and the serial of our last request.
   Window leader_ = 0;  // the group leader of every window of the process
   HWND activeWanted_ = 0;
   bool activeAsk_ = false;
+  std::deque<HWND> asked_;
   bool reactivate_ = false;  // the manager focused a window under a modal one
   Window focusXid_ = 0;
   unsigned long activeSerial_ = 0;
@@ -867,7 +870,12 @@ void X11Presenter::Impl::HandleEvent(XEvent& ev) {
       break;
     case ButtonPress:
     case ButtonRelease:
-      if (ev.type == ButtonPress) userTime_ = ev.xbutton.time;
+      if (ev.type == ButtonPress) {
+        userTime_ = ev.xbutton.time;
+        // A click chooses its window itself; the manager's moves after it
+        // are the user's too, even if it never did what we asked.
+        asked_.clear();
+      }
       PointerInput(ev, w->hwnd);
       break;
     case MotionNotify:
@@ -886,10 +894,25 @@ void X11Presenter::Impl::HandleEvent(XEvent& ev) {
         break;
       }
       focusXid_ = w->xid;
-      // The keyboard given to another of our windows before the manager
-      // saw our last activation request (or before we could make it): the
-      // window system's choice is still to come.
-      if (w->hwnd != activeWanted_ && (activeAsk_ || ev.xany.serial < activeSerial_)) break;
+      // The manager has done what it was asked up to this window.
+      if (auto it = std::find(asked_.begin(), asked_.end(), w->hwnd); it != asked_.end()) {
+        asked_.erase(asked_.begin(), it + 1);
+      }
+      // The keyboard given to another of our windows before the manager did
+      // what we last asked (or before we could ask): its moves meanwhile
+      // (the answers to our earlier requests, the window it falls back to
+      // when a focused one goes) are not the user's choice, and the window
+      // system's is still to come. A window we have hidden is no choice.
+      if (w->hwnd != activeWanted_ && (activeAsk_ || !asked_.empty() ||
+                                       ev.xany.serial < activeSerial_ || w->want != Want::Normal)) {
+        // Nothing asked for the window system's choice is left to come: it
+        // is asked for again.
+        if (facts.windowManager && activeWanted_ != 0 &&
+            std::find(asked_.begin(), asked_.end(), activeWanted_) == asked_.end()) {
+          activeAsk_ = true;
+        }
+        break;
+      }
       a.kind = Action::Foreground;
       a.active = activeWanted_;
       AddAction(a);
@@ -1080,6 +1103,8 @@ void X11Presenter::Impl::Apply(Inbox& in) {
     if (!facts.windowManager && *in.active != activeWanted_) activeSerial_ = NextRequest(dpy_);
     activeWanted_ = *in.active;
     activeAsk_ = activeWanted_ != 0;
+    // With none of ours active there is no choice of ours to wait for.
+    if (activeWanted_ == 0) asked_.clear();
   }
   if (reactivate_) {
     reactivate_ = false;
@@ -1467,7 +1492,9 @@ void X11Presenter::Impl::RequestActive() {
   }
   if (!w.mapped) return;  // asked once the manager has mapped it
   activeAsk_ = false;
-  if (focusXid_ == w.xid) return;
+  // Focused already, unless the manager may still move the keyboard away
+  // for an earlier request.
+  if (focusXid_ == w.xid && asked_.empty()) return;
   XEvent ev{};
   ev.xclient.type = ClientMessage;
   ev.xclient.window = w.xid;
@@ -1477,6 +1504,8 @@ void X11Presenter::Impl::RequestActive() {
   ev.xclient.data.l[1] = static_cast<long>(userTime_);
   ev.xclient.data.l[2] = static_cast<long>(focusXid_);
   activeSerial_ = NextRequest(dpy_);
+  asked_.push_back(w.hwnd);
+  if (asked_.size() > 16) asked_.pop_front();
   XSendEvent(dpy_, root_, False, SubstructureNotifyMask | SubstructureRedirectMask, &ev);
 }
 

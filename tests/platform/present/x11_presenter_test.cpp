@@ -975,9 +975,9 @@ TEST_F(X11PresenterTest, AfterEachOfManyBoxesItsOwnerHasTheKeyboardAgain) {
   };
   auto state = [&] {
     std::ostringstream out;
-    out << "active " << GetActiveWindow() << " (sheet " << sheet << ", main " << main
-        << "), focus " << GetFocus() << " (edit " << edit << "), X focus "
-        << probe_->FocusedClient() << " (sheet " << sheetXid << ", main " << mainXid << ")";
+    out << "active " << GetActiveWindow() << " (sheet " << sheet << ", main " << main << "), focus "
+        << GetFocus() << " (edit " << edit << "), X focus " << probe_->FocusedClient() << " (sheet "
+        << sheetXid << ", main " << mainXid << ")";
     return out.str();
   };
   ASSERT_TRUE(PumpUntil(sheetHasTheKeyboard)) << state();
@@ -987,7 +987,8 @@ TEST_F(X11PresenterTest, AfterEachOfManyBoxesItsOwnerHasTheKeyboardAgain) {
     ASSERT_TRUE(PumpUntil([&] {
       box = FindWindow("#32770", "Client");
       return box != 0 && IsWindowVisible(box);
-    })) << "box " << i << ": " << state();
+    })) << "box "
+        << i << ": " << state();
     Settle();
     probe_->Key(kXkReturn);
     ASSERT_TRUE(PumpUntil([&] { return answered == i + 1; })) << "box " << i << ": " << state();

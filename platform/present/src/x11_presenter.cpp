@@ -88,6 +88,7 @@ struct Action {
     Place,
     Show,
     Foreground,
+    Background,
     WorkArea,
     Gone,
     Lost
@@ -178,6 +179,24 @@ bool BypassesManager(const user::TopLevelState& s) {
   const std::string cls = Lower(s.className);
   return cls == "#32768" || cls == "combolbox" || cls == "sysmonthcal32" ||
          cls == "tooltips_class32";
+}
+
+// The modal window above a disabled owner: the window last active among
+// those owned by it or by its first owner; 0 when none is shown and enabled.
+HWND ModalAbove(HWND owner) {
+  HWND first = owner;
+  for (int depth = 0; depth < 64; ++depth) {
+    const HWND up = GetWindow(first, GW_OWNER);
+    if (up == 0) break;
+    first = up;
+  }
+  for (HWND h : {owner, first}) {
+    const HWND popup = GetLastActivePopup(h);
+    if (popup != 0 && popup != owner && IsWindowEnabled(popup) && IsWindowVisible(popup)) {
+      return popup;
+    }
+  }
+  return 0;
 }
 
 // WS_EX_APPWINDOW asks for an entry in the task list; an owned window or a
@@ -330,6 +349,14 @@ class X11Presenter::Impl {
   bool activeAsk_ = false;
   std::deque<HWND> asked_;
   bool reactivate_ = false;  // the manager focused a window under a modal one
+  // Another program's window has the keyboard: the window system has no
+  // active window, and ours get the keyboard again only when one of them
+  // is activated. Whether that is so is looked at once the events are read
+  // after one of ours lost the keyboard or the manager's active window
+  // changed (the serial of that event).
+  bool foreign_ = false;
+  bool foreignCheck_ = false;
+  unsigned long foreignSerial_ = 0;
   Window focusXid_ = 0;
   unsigned long activeSerial_ = 0;
   Time userTime_ = 0;  // of the last key or button press
@@ -353,6 +380,7 @@ class X11Presenter::Impl {
 
   void ReadEvents();
   void HandleEvent(XEvent& ev);
+  void CheckForeignFocus();
   void HandleKey(XKeyEvent& ev, bool down);
   // A pointer motion or button of `hwnd` (0: a window already forgotten).
   void PointerInput(const XEvent& ev, HWND hwnd = 0);
@@ -727,6 +755,34 @@ void X11Presenter::Impl::ReadEvents() {
     if (lost_) break;
     HandleEvent(ev);
   }
+  CheckForeignFocus();
+}
+
+void X11Presenter::Impl::CheckForeignFocus() {
+  if (!foreignCheck_ || lost_) return;
+  foreignCheck_ = false;
+  // Not while one of ours has the keyboard or is about to get it (the
+  // manager has yet to do what we asked, or the event came before we asked).
+  if (focusXid_ != 0 || activeWanted_ == 0 || activeAsk_ || !asked_.empty() ||
+      foreignSerial_ < activeSerial_) {
+    return;
+  }
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(dpy_, &focus, &revert);
+  // Nobody's (the manager passing the keyboard on) or ours: no other program.
+  if (focus == None || focus == PointerRoot || focus == root_ || byXid_.count(focus)) return;
+  if (facts.windowManager) {
+    // And the manager says another program's window is the active one.
+    const std::vector<long> active = Cardinals(dpy_, root_, atoms_.netActiveWindow, 1);
+    if (active.empty() || active[0] == 0 || byXid_.count(static_cast<Window>(active[0]))) return;
+  }
+  Action a{};
+  a.kind = Action::Background;
+  a.active = activeWanted_;
+  AddAction(a);
+  foreign_ = true;
+  focusSet_ = 0;  // ours get it only when asked again
 }
 
 void X11Presenter::Impl::AddAction(const Action& a) {
@@ -776,7 +832,11 @@ void X11Presenter::Impl::HandleEvent(XEvent& ev) {
     return;
   }
   if (ev.type == PropertyNotify && ev.xproperty.window == root_) {
-    if (ev.xproperty.atom == atoms_.netWorkarea || ev.xproperty.atom == atoms_.netCurrentDesktop) {
+    if (ev.xproperty.atom == atoms_.netActiveWindow) {
+      foreignCheck_ = true;
+      foreignSerial_ = ev.xany.serial;
+    } else if (ev.xproperty.atom == atoms_.netWorkarea ||
+               ev.xproperty.atom == atoms_.netCurrentDesktop) {
       const RECT area = ReadWorkArea();
       if (!SameRect(area, workArea_)) {
         workArea_ = area;
@@ -793,9 +853,14 @@ void X11Presenter::Impl::HandleEvent(XEvent& ev) {
     // Pointer input for a window of ours that is already gone here (a
     // drop-down list closed while the server still sent it a click under
     // its grab) is still the user's: the window system places it by its
-    // screen position. Anything else for an unknown window is dropped.
+    // screen position. So are keys typed into one (a box the manager
+    // focused, late, after it was answered): they go to the window
+    // system's focus. Anything else for an unknown window is dropped.
     if (ev.type == ButtonPress || ev.type == ButtonRelease || ev.type == MotionNotify) {
       PointerInput(ev);
+    } else if (ev.type == KeyPress || ev.type == KeyRelease) {
+      if (ev.type == KeyPress) userTime_ = ev.xkey.time;
+      HandleKey(ev.xkey, ev.type == KeyPress);
     }
     return;
   }
@@ -894,6 +959,7 @@ void X11Presenter::Impl::HandleEvent(XEvent& ev) {
         break;
       }
       focusXid_ = w->xid;
+      foreign_ = false;
       // The manager has done what it was asked up to this window.
       if (auto it = std::find(asked_.begin(), asked_.end(), w->hwnd); it != asked_.end()) {
         asked_.erase(asked_.begin(), it + 1);
@@ -923,6 +989,8 @@ void X11Presenter::Impl::HandleEvent(XEvent& ev) {
         break;
       }
       if (focusXid_ == w->xid) focusXid_ = 0;
+      foreignCheck_ = true;
+      foreignSerial_ = ev.xany.serial;
       // Keys held while the focus leaves are never released here.
       ReleaseHeldKeys();
       break;
@@ -1059,11 +1127,23 @@ void X11Presenter::Impl::DeliverActions() {
         if (GetForegroundWindow() != a.active) break;
         if (!IsWindowEnabled(a.hwnd)) {
           // The owner of a modal window (clicked, or chosen by the manager):
-          // the keyboard goes back to the active window above it.
-          reactivate_ = true;
+          // the keyboard goes back to the active window above it. Back
+          // from another program, none is active: the modal window is.
+          const HWND popup = a.active == 0 ? ModalAbove(a.hwnd) : 0;
+          if (popup != 0) {
+            SetForegroundWindow(popup);
+          } else {
+            reactivate_ = true;
+          }
         } else if (GetForegroundWindow() != a.hwnd) {
           SetForegroundWindow(a.hwnd);
         }
+        break;
+      case Action::Background:
+        // Another program's window has the keyboard: none of ours is
+        // active, unless the window system has activated one since (its
+        // choice is on its way to the display).
+        if (a.active != 0 && GetActiveWindow() == a.active) SetActiveWindow(0);
         break;
       case Action::WorkArea:
         user::SetWorkArea(a.rc);
@@ -1103,6 +1183,7 @@ void X11Presenter::Impl::Apply(Inbox& in) {
     if (!facts.windowManager && *in.active != activeWanted_) activeSerial_ = NextRequest(dpy_);
     activeWanted_ = *in.active;
     activeAsk_ = activeWanted_ != 0;
+    if (activeWanted_ != 0) foreign_ = false;
     // With none of ours active there is no choice of ours to wait for.
     if (activeWanted_ == 0) asked_.clear();
   }
@@ -1605,6 +1686,9 @@ void X11Presenter::Impl::FocusTop() {
     if (!eligible(*it->second)) return;  // given when it is mapped
     target = it->second.get();
   }
+  // While another program's window has the keyboard none of ours takes it
+  // unasked.
+  if (!target && foreign_) return;
   // A window whose owner is minimised goes with it (the window system hides
   // it next): given the keyboard, it would become the active window, and
   // the owner's box would not be active again when the owner is restored.

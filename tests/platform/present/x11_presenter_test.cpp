@@ -929,12 +929,12 @@ bool PumpUntilSet(HANDLE event, DWORD realMs = 10000) {
 
 // A settings sheet beside the main window (a dialog owned by it, not modal)
 // asks box after box, as its pages do, all on one thread of their own. Each
-// box is answered by Enter typed into whichever window has the X focus, and
-// after each the sheet has the keyboard again: in the window system, on the
-// display, and for the next key.
+// box comes up with the keyboard and is answered by Enter typed into the
+// window that has the X focus, and after each the sheet has the keyboard
+// again: in the window system, on the display, and for the next key.
 TEST_F(X11PresenterTest, AfterEachOfManyBoxesItsOwnerHasTheKeyboardAgain) {
   dialogs::UseDialogMessageBoxes();
-  constexpr int kBoxes = 20;
+  constexpr int kBoxes = 100;
   HANDLE ready = CreateEvent(nullptr, FALSE, FALSE, nullptr),
          go = CreateEvent(nullptr, FALSE, FALSE, nullptr);
   std::atomic<int> answered{0};
@@ -982,6 +982,7 @@ TEST_F(X11PresenterTest, AfterEachOfManyBoxesItsOwnerHasTheKeyboardAgain) {
   };
   ASSERT_TRUE(PumpUntil(sheetHasTheKeyboard)) << state();
   for (int i = 0; i < kBoxes; ++i) {
+    SetWindowText(edit, "");
     SetEvent(go);
     HWND box = 0;
     ASSERT_TRUE(PumpUntil([&] {
@@ -989,16 +990,20 @@ TEST_F(X11PresenterTest, AfterEachOfManyBoxesItsOwnerHasTheKeyboardAgain) {
       return box != 0 && IsWindowVisible(box);
     })) << "box "
         << i << ": " << state();
+    // It has the keyboard, on the display too.
+    ASSERT_TRUE(PumpUntil([&] {
+      return GetActiveWindow() == box && probe_->FocusedClient() == presenter_->NativeWindow(box);
+    })) << "box "
+        << i << " came up without the keyboard: " << state();
     Settle();
     probe_->Key(kXkReturn);
     ASSERT_TRUE(PumpUntil([&] { return answered == i + 1; })) << "box " << i << ": " << state();
     ASSERT_TRUE(PumpUntil(sheetHasTheKeyboard)) << "after box " << i << ": " << state();
     Settle();
     probe_->Key(kXkA);
-    ASSERT_TRUE(PumpUntil([&] { return typed().size() == size_t(i) + 1; }))
+    ASSERT_TRUE(PumpUntil([&] { return typed() == "a"; }))
         << "after box " << i << ", the key went elsewhere: " << state();
   }
-  EXPECT_EQ(typed(), std::string(kBoxes, 'a'));
   SetEvent(go);
   EXPECT_EQ(ui.Join(), 0);
   CloseHandle(ready);

@@ -899,6 +899,21 @@ TEST_F(X11PresenterTest, MessageBoxStandsCentredAboveItsOwnerAndBlocksIt) {
   Settle();
   EXPECT_EQ(g_log[main.left].clicks, 0);
   ExpectShownAsSurface(box);
+  if (wm_) {
+    // Another program's window takes the keyboard, and the user comes back
+    // through the task list to the owner: the box has the keyboard again.
+    const unsigned long program = probe_->ShowPlainWindow(700, 500, 200, 150);
+    probe_->ActivateFromTaskList(program);
+    ASSERT_TRUE(
+        PumpUntil([&] { return probe_->FocusedClient() == program && GetActiveWindow() == 0; }));
+    probe_->ActivateFromTaskList(mainXid);
+    ASSERT_TRUE(PumpUntil([&] {
+      return GetActiveWindow() == box && probe_->FocusedClient() == boxXid;
+    })) << "active "
+        << GetActiveWindow() << " (box " << box << "), X focus " << probe_->FocusedClient()
+        << " (box " << boxXid << ", main " << mainXid << ")";
+    probe_->DestroyWindow(program);
+  }
   // Another window made active meanwhile: one click on OK answers the box.
   Panel other = MakePanel("Other", WS_POPUP, kMainExStyle);
   user_windows_.push_back(other.top);

@@ -348,6 +348,10 @@ class X11Presenter::Impl {
   HWND activeWanted_ = 0;
   bool activeAsk_ = false;
   std::deque<HWND> asked_;
+  // The active window went from the screen (hidden, minimised, destroyed):
+  // the window system's next choice is on its way, and the manager's
+  // fallback meanwhile is not the user's.
+  bool choiceDue_ = false;
   bool reactivate_ = false;  // the manager focused a window under a modal one
   // Another program's window has the keyboard: the window system has no
   // active window, and ours get the keyboard again only when one of them
@@ -763,7 +767,7 @@ void X11Presenter::Impl::CheckForeignFocus() {
   foreignCheck_ = false;
   // Not while one of ours has the keyboard or is about to get it (the
   // manager has yet to do what we asked, or the event came before we asked).
-  if (focusXid_ != 0 || activeWanted_ == 0 || activeAsk_ || !asked_.empty() ||
+  if (focusXid_ != 0 || activeWanted_ == 0 || activeAsk_ || !asked_.empty() || choiceDue_ ||
       foreignSerial_ < activeSerial_) {
     return;
   }
@@ -969,7 +973,7 @@ void X11Presenter::Impl::HandleEvent(XEvent& ev) {
       // (the answers to our earlier requests, the window it falls back to
       // when a focused one goes) are not the user's choice, and the window
       // system's is still to come. A window we have hidden is no choice.
-      if (w->hwnd != activeWanted_ && (activeAsk_ || !asked_.empty() ||
+      if (w->hwnd != activeWanted_ && (activeAsk_ || !asked_.empty() || choiceDue_ ||
                                        ev.xany.serial < activeSerial_ || w->want != Want::Normal)) {
         // Nothing asked for the window system's choice is left to come: it
         // is asked for again.
@@ -1183,6 +1187,7 @@ void X11Presenter::Impl::Apply(Inbox& in) {
     if (!facts.windowManager && *in.active != activeWanted_) activeSerial_ = NextRequest(dpy_);
     activeWanted_ = *in.active;
     activeAsk_ = activeWanted_ != 0;
+    choiceDue_ = false;
     if (activeWanted_ != 0) foreign_ = false;
     // With none of ours active there is no choice of ours to wait for.
     if (activeWanted_ == 0) asked_.clear();
@@ -1360,6 +1365,7 @@ void X11Presenter::Impl::Destroy(HWND hwnd) {
   if (!w.gone) XDestroyWindow(dpy_, w.xid);
   if (focusSet_ == w.xid) focusSet_ = 0;
   if (focusXid_ == w.xid) focusXid_ = 0;
+  if (hwnd == activeWanted_) choiceDue_ = true;
   byXid_.erase(w.xid);
   {
     std::lock_guard lock(mutex);
@@ -1441,6 +1447,7 @@ void X11Presenter::Impl::SetTopmost(XWin& w, bool on) {
 
 void X11Presenter::Impl::ChangeWant(XWin& w, Want want) {
   if (w.gone || want == w.want) return;
+  if (want != Want::Normal && w.hwnd == activeWanted_) choiceDue_ = true;
   const Want before = w.want;
   w.want = want;
   w.stateSerial = NextRequest(dpy_);

@@ -149,9 +149,12 @@ LRESULT DefaultHandling(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_GETFONT:
       return static_cast<LRESULT>(s.font);
     case WM_ACTIVATE:
+      // An activation told late (posted from another thread) that another
+      // window has followed since restores nothing: it would take the
+      // activation back.
       if (LOWORD(wParam) == WA_INACTIVE)
         SaveFocus(hwnd, s);
-      else if (!HIWORD(wParam))
+      else if (!HIWORD(wParam) && GetActiveWindow() == hwnd)
         RestoreFocus(hwnd, s);
       return 0;
     case WM_SETFOCUS:

@@ -61,13 +61,19 @@ class Tooltip : public Control {
       case WM_TIMER:
         if (wParam == kShowTimer) {
           KillTimer(hwnd_, kShowTimer);
-          if (PointerOnCurrentTool()) {
+          // Still on the tool and still allowed after the delay; else the
+          // next move over a tool looks again.
+          if (PointerOnCurrentTool() && active_ && Allowed()) {
             Show();
           } else {
             Left();
           }
         } else if (wParam == kPopTimer) {
+          // Gone by itself: it shows again once the pointer has left the
+          // tool and come back, which the look at the pointer goes on
+          // watching for (a tool need not say that the pointer left it).
           Pop();
+          if (current_ >= 0) SetTimer(hwnd_, kLeaveTimer, kLeaveCheckMs, nullptr);
         } else if (wParam == kLeaveTimer) {
           if (!PointerOnCurrentTool()) Left();
         }
@@ -185,11 +191,17 @@ class Tooltip : public Control {
         lastPoint_ = screen;
         hasLast_ = true;
         int hit = HitTool(m.hwnd, screen);
+        // A tip that may not show now (another program is active): as off
+        // every tool, so that the next move looks again.
+        if (hit >= 0 && !(active_ && Allowed())) {
+          Left();
+          return;
+        }
         if (hit == current_) return;
         bool wasShown = IsWindowVisible(hwnd_) != FALSE;
         Pop();
         current_ = hit;
-        if (hit >= 0 && active_ && Allowed()) {
+        if (hit >= 0) {
           // Moving straight from one shown tip to the next shows it at once.
           SetTimer(hwnd_, kShowTimer, wasShown ? 1 : static_cast<UINT>(initial_), nullptr);
         }

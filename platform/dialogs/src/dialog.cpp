@@ -149,9 +149,12 @@ LRESULT DefaultHandling(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_GETFONT:
       return static_cast<LRESULT>(s.font);
     case WM_ACTIVATE:
+      // An activation told late (posted from another thread) that another
+      // window has followed since restores nothing: it would take the
+      // activation back.
       if (LOWORD(wParam) == WA_INACTIVE)
         SaveFocus(hwnd, s);
-      else if (!HIWORD(wParam))
+      else if (!HIWORD(wParam) && GetActiveWindow() == hwnd)
         RestoreFocus(hwnd, s);
       return 0;
     case WM_SETFOCUS:
@@ -465,12 +468,11 @@ BOOL EndDialog(HWND dlg, INT_PTR result) {
   if (state->ended) return TRUE;  // the first result stands
   state->ended = true;
   state->result = result;
-  if (state->modal || user::InModalLoop(dlg)) {
-    user::EndModalLoop(dlg, result);
-    ShowWindow(dlg, SW_HIDE);
-  } else {
-    ShowWindow(dlg, SW_HIDE);
-  }
+  // A modal dialog's owner is enabled before the dialog is hidden: the
+  // owner is then the window activated next, in one step (activating
+  // another window first would race with it on a window manager).
+  if (state->modal || user::InModalLoop(dlg)) user::EndModalLoop(dlg, result);
+  ShowWindow(dlg, SW_HIDE);
   return TRUE;
 }
 

@@ -88,6 +88,7 @@ struct Action {
     Place,
     Show,
     Foreground,
+    Background,
     WorkArea,
     Gone,
     Lost
@@ -178,6 +179,24 @@ bool BypassesManager(const user::TopLevelState& s) {
   const std::string cls = Lower(s.className);
   return cls == "#32768" || cls == "combolbox" || cls == "sysmonthcal32" ||
          cls == "tooltips_class32";
+}
+
+// The modal window above a disabled owner: the window last active among
+// those owned by it or by its first owner; 0 when none is shown and enabled.
+HWND ModalAbove(HWND owner) {
+  HWND first = owner;
+  for (int depth = 0; depth < 64; ++depth) {
+    const HWND up = GetWindow(first, GW_OWNER);
+    if (up == 0) break;
+    first = up;
+  }
+  for (HWND h : {owner, first}) {
+    const HWND popup = GetLastActivePopup(h);
+    if (popup != 0 && popup != owner && IsWindowEnabled(popup) && IsWindowVisible(popup)) {
+      return popup;
+    }
+  }
+  return 0;
 }
 
 // WS_EX_APPWINDOW asks for an entry in the task list; an owned window or a
@@ -321,12 +340,27 @@ class X11Presenter::Impl {
   std::unordered_map<const SharedPixels*, Attached> attached_;
   bool directFailed_ = false;
   // Activation under a window manager: the window the window system made
-  // active, whether the manager still has to be asked to focus it, the X
-  // window that has the keyboard, and the serial of our last request.
+  // active, whether the manager still has to be asked to focus it, the
+  // windows it was asked for that it has not been seen to focus yet (oldest
+  // first: it does what it is asked in order), the X window that has the
+  // keyboard, and the serial of our last request.
   Window leader_ = 0;  // the group leader of every window of the process
   HWND activeWanted_ = 0;
   bool activeAsk_ = false;
+  std::deque<HWND> asked_;
+  // The active window went from the screen (hidden, minimised, destroyed):
+  // the window system's next choice is on its way, and the manager's
+  // fallback meanwhile is not the user's.
+  bool choiceDue_ = false;
   bool reactivate_ = false;  // the manager focused a window under a modal one
+  // Another program's window has the keyboard: the window system has no
+  // active window, and ours get the keyboard again only when one of them
+  // is activated. Whether that is so is looked at once the events are read
+  // after one of ours lost the keyboard or the manager's active window
+  // changed (the serial of that event).
+  bool foreign_ = false;
+  bool foreignCheck_ = false;
+  unsigned long foreignSerial_ = 0;
   Window focusXid_ = 0;
   unsigned long activeSerial_ = 0;
   Time userTime_ = 0;  // of the last key or button press
@@ -350,6 +384,7 @@ class X11Presenter::Impl {
 
   void ReadEvents();
   void HandleEvent(XEvent& ev);
+  void CheckForeignFocus();
   void HandleKey(XKeyEvent& ev, bool down);
   // A pointer motion or button of `hwnd` (0: a window already forgotten).
   void PointerInput(const XEvent& ev, HWND hwnd = 0);
@@ -724,6 +759,34 @@ void X11Presenter::Impl::ReadEvents() {
     if (lost_) break;
     HandleEvent(ev);
   }
+  CheckForeignFocus();
+}
+
+void X11Presenter::Impl::CheckForeignFocus() {
+  if (!foreignCheck_ || lost_) return;
+  foreignCheck_ = false;
+  // Not while one of ours has the keyboard or is about to get it (the
+  // manager has yet to do what we asked, or the event came before we asked).
+  if (focusXid_ != 0 || activeWanted_ == 0 || activeAsk_ || !asked_.empty() || choiceDue_ ||
+      foreignSerial_ < activeSerial_) {
+    return;
+  }
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(dpy_, &focus, &revert);
+  // Nobody's (the manager passing the keyboard on) or ours: no other program.
+  if (focus == None || focus == PointerRoot || focus == root_ || byXid_.count(focus)) return;
+  if (facts.windowManager) {
+    // And the manager says another program's window is the active one.
+    const std::vector<long> active = Cardinals(dpy_, root_, atoms_.netActiveWindow, 1);
+    if (active.empty() || active[0] == 0 || byXid_.count(static_cast<Window>(active[0]))) return;
+  }
+  Action a{};
+  a.kind = Action::Background;
+  a.active = activeWanted_;
+  AddAction(a);
+  foreign_ = true;
+  focusSet_ = 0;  // ours get it only when asked again
 }
 
 void X11Presenter::Impl::AddAction(const Action& a) {
@@ -773,7 +836,11 @@ void X11Presenter::Impl::HandleEvent(XEvent& ev) {
     return;
   }
   if (ev.type == PropertyNotify && ev.xproperty.window == root_) {
-    if (ev.xproperty.atom == atoms_.netWorkarea || ev.xproperty.atom == atoms_.netCurrentDesktop) {
+    if (ev.xproperty.atom == atoms_.netActiveWindow) {
+      foreignCheck_ = true;
+      foreignSerial_ = ev.xany.serial;
+    } else if (ev.xproperty.atom == atoms_.netWorkarea ||
+               ev.xproperty.atom == atoms_.netCurrentDesktop) {
       const RECT area = ReadWorkArea();
       if (!SameRect(area, workArea_)) {
         workArea_ = area;
@@ -790,9 +857,14 @@ void X11Presenter::Impl::HandleEvent(XEvent& ev) {
     // Pointer input for a window of ours that is already gone here (a
     // drop-down list closed while the server still sent it a click under
     // its grab) is still the user's: the window system places it by its
-    // screen position. Anything else for an unknown window is dropped.
+    // screen position. So are keys typed into one (a box the manager
+    // focused, late, after it was answered): they go to the window
+    // system's focus. Anything else for an unknown window is dropped.
     if (ev.type == ButtonPress || ev.type == ButtonRelease || ev.type == MotionNotify) {
       PointerInput(ev);
+    } else if (ev.type == KeyPress || ev.type == KeyRelease) {
+      if (ev.type == KeyPress) userTime_ = ev.xkey.time;
+      HandleKey(ev.xkey, ev.type == KeyPress);
     }
     return;
   }
@@ -867,7 +939,12 @@ void X11Presenter::Impl::HandleEvent(XEvent& ev) {
       break;
     case ButtonPress:
     case ButtonRelease:
-      if (ev.type == ButtonPress) userTime_ = ev.xbutton.time;
+      if (ev.type == ButtonPress) {
+        userTime_ = ev.xbutton.time;
+        // A click chooses its window itself; the manager's moves after it
+        // are the user's too, even if it never did what we asked.
+        asked_.clear();
+      }
       PointerInput(ev, w->hwnd);
       break;
     case MotionNotify:
@@ -886,10 +963,26 @@ void X11Presenter::Impl::HandleEvent(XEvent& ev) {
         break;
       }
       focusXid_ = w->xid;
-      // The keyboard given to another of our windows before the manager
-      // saw our last activation request (or before we could make it): the
-      // window system's choice is still to come.
-      if (w->hwnd != activeWanted_ && (activeAsk_ || ev.xany.serial < activeSerial_)) break;
+      foreign_ = false;
+      // The manager has done what it was asked up to this window.
+      if (auto it = std::find(asked_.begin(), asked_.end(), w->hwnd); it != asked_.end()) {
+        asked_.erase(asked_.begin(), it + 1);
+      }
+      // The keyboard given to another of our windows before the manager did
+      // what we last asked (or before we could ask): its moves meanwhile
+      // (the answers to our earlier requests, the window it falls back to
+      // when a focused one goes) are not the user's choice, and the window
+      // system's is still to come. A window we have hidden is no choice.
+      if (w->hwnd != activeWanted_ && (activeAsk_ || !asked_.empty() || choiceDue_ ||
+                                       ev.xany.serial < activeSerial_ || w->want != Want::Normal)) {
+        // Nothing asked for the window system's choice is left to come: it
+        // is asked for again.
+        if (facts.windowManager && activeWanted_ != 0 &&
+            std::find(asked_.begin(), asked_.end(), activeWanted_) == asked_.end()) {
+          activeAsk_ = true;
+        }
+        break;
+      }
       a.kind = Action::Foreground;
       a.active = activeWanted_;
       AddAction(a);
@@ -900,6 +993,8 @@ void X11Presenter::Impl::HandleEvent(XEvent& ev) {
         break;
       }
       if (focusXid_ == w->xid) focusXid_ = 0;
+      foreignCheck_ = true;
+      foreignSerial_ = ev.xany.serial;
       // Keys held while the focus leaves are never released here.
       ReleaseHeldKeys();
       break;
@@ -1036,11 +1131,23 @@ void X11Presenter::Impl::DeliverActions() {
         if (GetForegroundWindow() != a.active) break;
         if (!IsWindowEnabled(a.hwnd)) {
           // The owner of a modal window (clicked, or chosen by the manager):
-          // the keyboard goes back to the active window above it.
-          reactivate_ = true;
+          // the keyboard goes back to the active window above it. Back
+          // from another program, none is active: the modal window is.
+          const HWND popup = a.active == 0 ? ModalAbove(a.hwnd) : 0;
+          if (popup != 0) {
+            SetForegroundWindow(popup);
+          } else {
+            reactivate_ = true;
+          }
         } else if (GetForegroundWindow() != a.hwnd) {
           SetForegroundWindow(a.hwnd);
         }
+        break;
+      case Action::Background:
+        // Another program's window has the keyboard: none of ours is
+        // active, unless the window system has activated one since (its
+        // choice is on its way to the display).
+        if (a.active != 0 && GetActiveWindow() == a.active) SetActiveWindow(0);
         break;
       case Action::WorkArea:
         user::SetWorkArea(a.rc);
@@ -1080,6 +1187,10 @@ void X11Presenter::Impl::Apply(Inbox& in) {
     if (!facts.windowManager && *in.active != activeWanted_) activeSerial_ = NextRequest(dpy_);
     activeWanted_ = *in.active;
     activeAsk_ = activeWanted_ != 0;
+    choiceDue_ = false;
+    if (activeWanted_ != 0) foreign_ = false;
+    // With none of ours active there is no choice of ours to wait for.
+    if (activeWanted_ == 0) asked_.clear();
   }
   if (reactivate_) {
     reactivate_ = false;
@@ -1254,6 +1365,7 @@ void X11Presenter::Impl::Destroy(HWND hwnd) {
   if (!w.gone) XDestroyWindow(dpy_, w.xid);
   if (focusSet_ == w.xid) focusSet_ = 0;
   if (focusXid_ == w.xid) focusXid_ = 0;
+  if (hwnd == activeWanted_) choiceDue_ = true;
   byXid_.erase(w.xid);
   {
     std::lock_guard lock(mutex);
@@ -1335,6 +1447,7 @@ void X11Presenter::Impl::SetTopmost(XWin& w, bool on) {
 
 void X11Presenter::Impl::ChangeWant(XWin& w, Want want) {
   if (w.gone || want == w.want) return;
+  if (want != Want::Normal && w.hwnd == activeWanted_) choiceDue_ = true;
   const Want before = w.want;
   w.want = want;
   w.stateSerial = NextRequest(dpy_);
@@ -1467,7 +1580,9 @@ void X11Presenter::Impl::RequestActive() {
   }
   if (!w.mapped) return;  // asked once the manager has mapped it
   activeAsk_ = false;
-  if (focusXid_ == w.xid) return;
+  // Focused already, unless the manager may still move the keyboard away
+  // for an earlier request.
+  if (focusXid_ == w.xid && asked_.empty()) return;
   XEvent ev{};
   ev.xclient.type = ClientMessage;
   ev.xclient.window = w.xid;
@@ -1477,6 +1592,8 @@ void X11Presenter::Impl::RequestActive() {
   ev.xclient.data.l[1] = static_cast<long>(userTime_);
   ev.xclient.data.l[2] = static_cast<long>(focusXid_);
   activeSerial_ = NextRequest(dpy_);
+  asked_.push_back(w.hwnd);
+  if (asked_.size() > 16) asked_.pop_front();
   XSendEvent(dpy_, root_, False, SubstructureNotifyMask | SubstructureRedirectMask, &ev);
 }
 
@@ -1576,6 +1693,9 @@ void X11Presenter::Impl::FocusTop() {
     if (!eligible(*it->second)) return;  // given when it is mapped
     target = it->second.get();
   }
+  // While another program's window has the keyboard none of ours takes it
+  // unasked.
+  if (!target && foreign_) return;
   // A window whose owner is minimised goes with it (the window system hides
   // it next): given the keyboard, it would become the active window, and
   // the owner's box would not be active again when the owner is restored.

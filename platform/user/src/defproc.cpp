@@ -403,7 +403,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return MA_ACTIVATE;
     }
     case WM_ACTIVATE:
-      if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) SetFocus(hwnd);
+      // Not for an activation told late (from another thread) that another
+      // window has followed since: the focus would take it back.
+      if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam) && GetActiveWindow() == hwnd)
+        SetFocus(hwnd);
       return 0;
     case WM_MOUSEWHEEL: {
       HWND parent = 0;

@@ -101,6 +101,10 @@ struct ModalFrame {
   HWND hwnd = 0;
   bool ended = false;
   INT_PTR result = 0;
+  // The owner the loop disabled and has still to enable (at the end of the
+  // loop, or earlier by EndModalLoop).
+  HWND owner = 0;
+  bool ownerDisabled = false;
 };
 
 struct Queue {

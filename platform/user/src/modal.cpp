@@ -21,32 +21,37 @@ INT_PTR RunModalLoop(HWND hwnd, HWND owner, const ModalFilter& filter) {
     }
     q->modal.push_back(frame);
   }
-  bool disabled = false;
   if (owner && IsWindow(owner) && IsWindowEnabled(owner)) {
     EnableWindow(owner, FALSE);
-    disabled = true;
+    std::lock_guard lk(s.lock);
+    frame->owner = owner;
+    frame->ownerDisabled = true;
   }
   // Whatever way the loop ends (also a terminated thread), the owner is
-  // enabled again and the frame removed.
+  // enabled again (unless EndModalLoop did it) and the frame removed.
   struct Restore {
     Queue& q;
     std::shared_ptr<ModalFrame> frame;
-    HWND hwnd, owner;
-    bool disabled;
+    HWND hwnd;
     ~Restore() {
+      HWND owner = 0;
+      bool enable = false;
       {
         std::lock_guard lk(S().lock);
         auto& v = q.modal;
         v.erase(std::remove(v.begin(), v.end(), frame), v.end());
+        owner = frame->owner;
+        enable = frame->ownerDisabled;
+        frame->ownerDisabled = false;
       }
-      if (disabled && IsWindow(owner)) {
-        EnableWindow(owner, TRUE);
+      if (owner && IsWindow(owner)) {
+        if (enable) EnableWindow(owner, TRUE);
         HWND active = GetActiveWindow();
         if (!active || active == hwnd || !IsWindow(hwnd) || !IsWindowVisible(hwnd))
           if (IsWindowVisible(owner)) SetActiveWindow(owner);
       }
     }
-  } restore{*q, frame, hwnd, owner, disabled};
+  } restore{*q, frame, hwnd};
   std::unique_lock lk(s.lock);
   for (;;) {
     if (frame->ended) return frame->result;
@@ -75,19 +80,31 @@ INT_PTR RunModalLoop(HWND hwnd, HWND owner, const ModalFilter& filter) {
 
 BOOL EndModalLoop(HWND hwnd, INT_PTR result) {
   auto& s = S();
-  std::lock_guard lk(s.lock);
-  for (auto& [id, wq] : s.queues) {
-    auto q = wq.lock();
-    if (!q) continue;
-    for (auto it = q->modal.rbegin(); it != q->modal.rend(); ++it)
-      if ((*it)->hwnd == hwnd && !(*it)->ended) {
-        (*it)->ended = true;
-        (*it)->result = result;
+  HWND owner = 0;
+  {
+    std::lock_guard lk(s.lock);
+    std::shared_ptr<ModalFrame> found;
+    for (auto& [id, wq] : s.queues) {
+      auto q = wq.lock();
+      if (!q) continue;
+      for (auto it = q->modal.rbegin(); it != q->modal.rend() && !found; ++it)
+        if ((*it)->hwnd == hwnd && !(*it)->ended) found = *it;
+      if (found) {
+        found->ended = true;
+        found->result = result;
+        if (found->ownerDisabled) owner = found->owner;
+        found->ownerDisabled = false;
         Wake(*q);
-        return TRUE;
+        break;
       }
+    }
+    if (!found) return FALSE;
   }
-  return FALSE;
+  // The owner is enabled at once, before the caller hides the window: the
+  // window activated next is then the owner, and a display with a window
+  // manager is asked for that one activation only.
+  if (owner && IsWindow(owner)) EnableWindow(owner, TRUE);
+  return TRUE;
 }
 
 bool InModalLoop(HWND hwnd) {

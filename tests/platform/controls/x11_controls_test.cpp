@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "openbox_session.h"
+#include "w32/clock.h"
 #include "w32/controls.h"
 #include "w32/dialogs.h"
 #include "w32/present.h"
@@ -31,7 +32,7 @@ namespace {
 // X key symbols (from X11/keysym.h, kept out of this file).
 constexpr unsigned long kXkF4 = 0xffc1, kXkDown = 0xff54, kXkReturn = 0xff0d, kXkEscape = 0xff1b;
 
-constexpr int kCombo = 50, kDate = 70, kEdit = 60, kList = 80, kToolA = 90, kToolB = 91;
+constexpr int kCombo = 50, kDate = 70, kEdit = 60, kList = 80, kToolA = 90, kToolB = 91, kKey = 92;
 
 // What the dialog was told, in order: "cmd <id> <code>", "notify <id> <code>".
 std::vector<std::string> g_events;
@@ -188,6 +189,7 @@ class X11ControlsTest : public ::testing::TestWithParam<bool> {
   }
 
   void TearDown() override {
+    clock::UseReal();
     if (g_dialog != 0 && IsWindow(g_dialog)) DestroyWindow(g_dialog);
     g_dialog = 0;
     WaitIdle();
@@ -589,6 +591,102 @@ TEST_P(X11ControlsTest, TooltipShowsTheToolUnderThePointer) {
   ASSERT_TRUE(PumpUntilTipOf(a));
   EXPECT_EQ(shownPixels(), first);
   DestroyWindow(tip);
+}
+
+// What a toolbar's tips do as the user meets them (their delays on the
+// manual clock): a tip without the always-tip style shows while the program
+// is active and not while another program's window has the keyboard, where
+// a tip with that style still shows; a tip gone by itself shows again when
+// the pointer leaves its key and comes back.
+TEST_P(X11ControlsTest, TipsFollowTheActiveProgramAndComeBackAfterGoingByThemselves) {
+  HWND dlg = ShowDialog(120, 100);
+  const unsigned long dlgXid = presenter_->NativeWindow(dlg);
+  // A key that does not ask to be told when the pointer leaves it (as the
+  // toolbars' toggle keys), with the toolbar's tip; the always-tip one on
+  // tool B.
+  HWND key = CreateWindowEx(0, WC_BUTTON, "Key", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 20, 60, 80,
+                            28, dlg, static_cast<HMENU>(kKey), 0, nullptr);
+  HWND b = GetDlgItem(dlg, kToolB);
+  auto makeTip = [&](DWORD style, HWND tool, const char* text) {
+    HWND tip = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, TOOLTIPS_CLASS, nullptr,
+                              WS_POPUP | style, 0, 0, 0, 0, dlg, 0, 0, nullptr);
+    TOOLINFOA ti{};
+    ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    ti.hwnd = dlg;
+    ti.uId = tool;
+    ti.lpszText = const_cast<char*>(text);
+    SendMessage(tip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
+    return tip;
+  };
+  HWND barTip = makeTip(0, key, "Horizontal"), alwaysTip = makeTip(TTS_ALWAYSTIP, b, "Tool 2");
+  ASSERT_TRUE(PumpUntil([&] { return probe_->FocusedClient() == dlgXid; }));
+  Settle();
+  clock::UseManual();
+  const RECT d = Screen(dlg);
+  const POINT blank{d.right - 20, d.bottom - 10},
+      onKey{Screen(key).left + 10, Screen(key).top + 10},
+      onB{Screen(b).left + 10, Screen(b).top + 5};
+  // The pointer there, as the window system sees it, and time going by.
+  auto pointTo = [&](POINT p, std::uint64_t thenMs) {
+    probe_->MovePointer(p.x, p.y);
+    probe_->Sync();
+    EXPECT_TRUE(PumpUntil([&] {
+      POINT at;
+      GetCursorPos(&at);
+      return at.x == p.x && at.y == p.y;
+    }));
+    Settle();
+    g_events.clear();
+    clock::Advance(thenMs);
+    Settle();
+  };
+  auto showed = [&](HWND tip, HWND tool) {
+    const std::string shown =
+        "notify " + std::to_string(tool) + " " + std::to_string(static_cast<int>(TTN_SHOW));
+    return IsWindowVisible(tip) &&
+           std::find(g_events.begin(), g_events.end(), shown) != g_events.end();
+  };
+  pointTo(onKey, 500);
+  EXPECT_TRUE(showed(barTip, key));
+  // Gone by itself, and not back while the pointer rests there.
+  clock::Advance(5000);
+  Settle();
+  EXPECT_FALSE(IsWindowVisible(barTip));
+  clock::Advance(1000);
+  Settle();
+  EXPECT_FALSE(IsWindowVisible(barTip));
+  // Off the key and back: it shows again.
+  pointTo(blank, 200);
+  pointTo(onKey, 500);
+  EXPECT_TRUE(showed(barTip, key)) << "the tip that went by itself did not come back";
+  pointTo(blank, 200);
+  EXPECT_FALSE(IsWindowVisible(barTip));
+
+  // Another program's window takes the keyboard.
+  const unsigned long other = probe_->ShowPlainWindow(700, 500, 200, 150);
+  if (WithManager()) {
+    probe_->ActivateFromTaskList(other);
+  } else {
+    probe_->Focus(other);
+  }
+  ASSERT_TRUE(PumpUntil([&] { return probe_->FocusedClient() == other; }));
+  EXPECT_TRUE(PumpUntil([&] { return GetActiveWindow() == 0; }))
+      << "still active while another program's window has the keyboard";
+  pointTo(onKey, 500);
+  EXPECT_FALSE(IsWindowVisible(barTip)) << "a toolbar tip shows over another program";
+  pointTo(onB, 500);
+  EXPECT_TRUE(showed(alwaysTip, b));
+  pointTo(blank, 200);
+
+  // Back to the program by a click: its tips show again.
+  ClickAt(blank);
+  ASSERT_TRUE(
+      PumpUntil([&] { return GetActiveWindow() == dlg && probe_->FocusedClient() == dlgXid; }));
+  pointTo(onKey, 500);
+  EXPECT_TRUE(showed(barTip, key));
+  probe_->DestroyWindow(other);
+  DestroyWindow(barTip);
+  DestroyWindow(alwaysTip);
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, X11ControlsTest, ::testing::Values(false, true),

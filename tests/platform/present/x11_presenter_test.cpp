@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -179,7 +180,7 @@ INT_PTR SkinnedDialogProc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
 }
 
 // 170 x 140 dialog units: 340 x 280 pixels; the banner is the skin's size.
-HWND MakeSkinnedDialog() {
+HWND MakeSkinnedDialog(HWND owner = 0) {
   RegisterClasses();
   InitCommonControls();
   DialogTemplate t;
@@ -203,7 +204,7 @@ HWND MakeSkinnedDialog() {
       {WC_EDIT, kNameId, "", 80, 124, 80, 12, WS_VISIBLE | WS_TABSTOP | WS_BORDER, 0, {}});
   t.items.push_back(
       {WC_STATIC, kBannerId, "", 5, 0, kPanelW / 2, kPanelH / 2, WS_VISIBLE | SS_BITMAP, 0, {}});
-  return CreateDialogIndirectParam(0, &t, 0, SkinnedDialogProc, 0);
+  return CreateDialogIndirectParam(0, &t, owner, SkinnedDialogProc, 0);
 }
 
 // Pumps this thread's queue until every queue is idle twice in a row.
@@ -898,6 +899,21 @@ TEST_F(X11PresenterTest, MessageBoxStandsCentredAboveItsOwnerAndBlocksIt) {
   Settle();
   EXPECT_EQ(g_log[main.left].clicks, 0);
   ExpectShownAsSurface(box);
+  if (wm_) {
+    // Another program's window takes the keyboard, and the user comes back
+    // through the task list to the owner: the box has the keyboard again.
+    const unsigned long program = probe_->ShowPlainWindow(700, 500, 200, 150);
+    probe_->ActivateFromTaskList(program);
+    ASSERT_TRUE(
+        PumpUntil([&] { return probe_->FocusedClient() == program && GetActiveWindow() == 0; }));
+    probe_->ActivateFromTaskList(mainXid);
+    ASSERT_TRUE(PumpUntil([&] {
+      return GetActiveWindow() == box && probe_->FocusedClient() == boxXid;
+    })) << "active "
+        << GetActiveWindow() << " (box " << box << "), X focus " << probe_->FocusedClient()
+        << " (box " << boxXid << ", main " << mainXid << ")";
+    probe_->DestroyWindow(program);
+  }
   // Another window made active meanwhile: one click on OK answers the box.
   Panel other = MakePanel("Other", WS_POPUP, kMainExStyle);
   user_windows_.push_back(other.top);
@@ -912,6 +928,101 @@ TEST_F(X11PresenterTest, MessageBoxStandsCentredAboveItsOwnerAndBlocksIt) {
   ASSERT_TRUE(PumpUntil([&] { return worker.Done(); }));
   EXPECT_EQ(worker.Join(), IDOK);
   EXPECT_TRUE(IsWindowEnabled(main.top));
+}
+
+// Pumps the calling thread's messages until `event` is set; false after
+// `realMs` of real time without it.
+bool PumpUntilSet(HANDLE event, DWORD realMs = 10000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(realMs);
+  for (;;) {
+    testkit::PumpMessages();
+    const DWORD r = MsgWaitForMultipleObjects(1, &event, FALSE, 5, QS_ALLINPUT);
+    if (r == WAIT_OBJECT_0) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+  }
+}
+
+// A settings sheet beside the main window (a dialog owned by it, not modal)
+// asks box after box, as its pages do, all on one thread of their own. Each
+// box comes up with the keyboard and is answered by Enter typed into the
+// window that has the X focus, and after each the sheet has the keyboard
+// again: in the window system, on the display, and for the next key.
+TEST_F(X11PresenterTest, AfterEachOfManyBoxesItsOwnerHasTheKeyboardAgain) {
+  dialogs::UseDialogMessageBoxes();
+  constexpr int kBoxes = 100;
+  HANDLE ready = CreateEvent(nullptr, FALSE, FALSE, nullptr),
+         go = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+  std::atomic<int> answered{0};
+  HWND main = 0, sheet = 0, edit = 0;  // set before `ready`
+  testkit::UiThread ui([&] {
+    Panel m = MakePanel("Main", WS_POPUP, kMainExStyle);
+    SetWindowPos(m.top, 0, 20, 20, kPanelW * 3, kPanelH * 3, SWP_NOZORDER | SWP_SHOWWINDOW);
+    HWND s = MakeSkinnedDialog(m.top);
+    SetWindowPos(s, 0, 300, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
+    SetFocus(GetDlgItem(s, kNameId));
+    main = m.top;
+    sheet = s;
+    edit = GetDlgItem(s, kNameId);
+    SetEvent(ready);
+    INT_PTR result = 0;
+    // Each box when the test is ready for it (the test's own waits come first).
+    for (int i = 0; i < kBoxes && result == 0; ++i) {
+      if (!PumpUntilSet(go, 60000)) result = -1;
+      if (result == 0) MessageBox(s, "Please select a time zone.", "Client", MB_OK);
+      ++answered;
+    }
+    if (result == 0 && !PumpUntilSet(go, 60000)) result = -1;
+    DestroyWindow(s);
+    DestroyWindow(m.top);
+    return result;
+  });
+  ASSERT_EQ(WaitForSingleObject(ready, 10000), WAIT_OBJECT_0);
+  Settle();
+  const unsigned long mainXid = presenter_->NativeWindow(main),
+                      sheetXid = presenter_->NativeWindow(sheet);
+  auto sheetHasTheKeyboard = [&] {
+    return GetActiveWindow() == sheet && GetFocus() == edit && probe_->FocusedClient() == sheetXid;
+  };
+  auto typed = [&] {
+    char text[64] = {};
+    GetWindowText(edit, text, sizeof text);
+    return std::string(text);
+  };
+  auto state = [&] {
+    std::ostringstream out;
+    out << "active " << GetActiveWindow() << " (sheet " << sheet << ", main " << main << "), focus "
+        << GetFocus() << " (edit " << edit << "), X focus " << probe_->FocusedClient() << " (sheet "
+        << sheetXid << ", main " << mainXid << ")";
+    return out.str();
+  };
+  ASSERT_TRUE(PumpUntil(sheetHasTheKeyboard)) << state();
+  for (int i = 0; i < kBoxes; ++i) {
+    SetWindowText(edit, "");
+    SetEvent(go);
+    HWND box = 0;
+    ASSERT_TRUE(PumpUntil([&] {
+      box = FindWindow("#32770", "Client");
+      return box != 0 && IsWindowVisible(box);
+    })) << "box "
+        << i << ": " << state();
+    // It has the keyboard, on the display too.
+    ASSERT_TRUE(PumpUntil([&] {
+      return GetActiveWindow() == box && probe_->FocusedClient() == presenter_->NativeWindow(box);
+    })) << "box "
+        << i << " came up without the keyboard: " << state();
+    Settle();
+    probe_->Key(kXkReturn);
+    ASSERT_TRUE(PumpUntil([&] { return answered == i + 1; })) << "box " << i << ": " << state();
+    ASSERT_TRUE(PumpUntil(sheetHasTheKeyboard)) << "after box " << i << ": " << state();
+    Settle();
+    probe_->Key(kXkA);
+    ASSERT_TRUE(PumpUntil([&] { return typed() == "a"; }))
+        << "after box " << i << ", the key went elsewhere: " << state();
+  }
+  SetEvent(go);
+  EXPECT_EQ(ui.Join(), 0);
+  CloseHandle(ready);
+  CloseHandle(go);
 }
 
 TEST_F(X11PresenterTest, StateCaptionAndHintsFollowTheWindowSystem) {

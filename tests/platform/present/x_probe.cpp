@@ -277,6 +277,25 @@ void XProbe::Map(unsigned long window) {
   XSync(dpy_, False);
 }
 
+unsigned long XProbe::ShowPlainWindow(int x, int y, int width, int height) {
+  const Window w =
+      XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), x, y, static_cast<unsigned>(width),
+                          static_cast<unsigned>(height), 0, 0, 0xFFFFFF);
+  XStoreName(dpy_, w, "Another program");
+  XWMHints hints{};
+  hints.flags = InputHint;
+  hints.input = True;
+  XSetWMHints(dpy_, w, &hints);
+  XMapWindow(dpy_, w);
+  XSync(dpy_, False);
+  return w;
+}
+
+void XProbe::Focus(unsigned long window) {
+  XSetInputFocus(dpy_, window, RevertToPointerRoot, CurrentTime);
+  XSync(dpy_, False);
+}
+
 void XProbe::SendDeleteWindow(unsigned long window) {
   XEvent ev{};
   ev.xclient.type = ClientMessage;

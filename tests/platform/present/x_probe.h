@@ -66,6 +66,12 @@ class XProbe {
   void IconifyFromTaskList(unsigned long window);
   // Maps a window directly, as a tool or a session might.
   void Map(unsigned long window);
+  // Another program's window: a plain window of this connection, shown at
+  // once (under a window manager, managed and placed by it).
+  unsigned long ShowPlainWindow(int x, int y, int width, int height);
+  // Gives a window the keyboard directly, as a program does without a
+  // window manager.
+  void Focus(unsigned long window);
   // Another client destroys the window (as `xdotool windowclose` does).
   void DestroyWindow(unsigned long window);
   void Move(unsigned long window, int x, int y);

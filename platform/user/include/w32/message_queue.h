@@ -95,7 +95,9 @@ namespace w32::user {
 // answer is then -1. Otherwise the answer is EndModalLoop's result.
 using ModalFilter = std::function<bool(MSG&)>;
 INT_PTR RunModalLoop(HWND hwnd, HWND owner, const ModalFilter& filter = {});
-// Ends the innermost modal loop running for `hwnd` (from any thread).
+// Ends the innermost modal loop running for `hwnd` (from any thread) and
+// enables at once the owner the loop disabled: a window hidden after it
+// hands activation to its owner.
 BOOL EndModalLoop(HWND hwnd, INT_PTR result);
 // True while a modal loop runs for the window.
 bool InModalLoop(HWND hwnd);

@@ -4,12 +4,9 @@ find_package(X11)
 if(TARGET nvr-client AND X11_FOUND AND X11_XTest_FOUND)
   nvr_add_test(core_program_start_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/program_start_test.cpp
-            ${CMAKE_SOURCE_DIR}/tests/platform/present/xvfb_server.cpp
-            ${CMAKE_SOURCE_DIR}/tests/platform/present/x_probe.cpp
-    LIBS nvr_core nvr_resources dvr_emulator_lib platform_testkit X11::X11 X11::Xext X11::Xtst)
+    LIBS nvr_x_display_kit nvr_core nvr_resources dvr_emulator_lib platform_testkit)
 endif()
 if(TARGET core_program_start_test)
-  target_include_directories(core_program_start_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/platform/present)
   target_compile_definitions(core_program_start_test PRIVATE
     NVR_CLIENT_PROGRAM="$<TARGET_FILE:nvr-client>")
   add_dependencies(core_program_start_test nvr-client)

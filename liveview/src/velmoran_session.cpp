@@ -41,15 +41,11 @@ void CloseAndClear(w32::HANDLE& h) {
 // recorders' threads read it while a window's thread sets it.
 std::atomic<w32::HWND> g_RecorderReportWindow{0};
 
-// The end of the session: every open recording (alarm, manual, schedule)
-// finishes its file, all asked at once, however long a slow disk takes over
-// the index and header, up to CRecorderResources::kEndWaitMs; a file still
-// unfinished then is named on standard error. True when every file was
-// finished.
-bool FinishRecordingsAtTheEnd(CAppState& app) {
-  app.C_AlarmRecord.StopForEnd();
-  app.C_UserRecord.StopForEnd();
-  app.C_SchRecord.StopForEnd();
+// Waits until every recording asked to stop (alarm, manual, schedule) has
+// finished its file, however long a slow disk takes over the index and
+// header, up to CRecorderResources::kEndWaitMs; a file still unfinished
+// then is named on standard error. True when every file was finished.
+bool WaitForTheRecordingsToFinish(CAppState& app) {
   const std::uint64_t deadline = w32::clock::NowMs() + CRecorderResources::kEndWaitMs;
   bool finished = true;
   for (const CString& left :
@@ -62,6 +58,15 @@ bool FinishRecordingsAtTheEnd(CAppState& app) {
     finished = false;
   }
   return finished;
+}
+
+// The end of the session: every open recording finishes its file, all asked
+// at once, and is waited for.
+bool FinishRecordingsAtTheEnd(CAppState& app) {
+  app.C_AlarmRecord.StopForEnd();
+  app.C_UserRecord.StopForEnd();
+  app.C_SchRecord.StopForEnd();
+  return WaitForTheRecordingsToFinish(app);
 }
 
 const LayoutRow& Row() {
@@ -412,6 +417,9 @@ w32::BOOL CVelmoranDlg::DestroyWindow() {
     app->C_AlarmRecord.ExitRecord();
     app->C_UserRecord.StopRecord();
     app->C_SchRecord.StopRecord();
+    // A stop waits only briefly: on a slow disk the files are still being
+    // finished, and the threads are not ended before they are.
+    WaitForTheRecordingsToFinish(*app);
     StopSoundThread();
     if (!ExitLoginResource()) return w32::FALSE;
     if (!ExitProcessResource()) return w32::FALSE;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "archive/network_backup.h"
 #include "archive/system_config.h"
@@ -43,30 +44,31 @@ std::atomic<w32::HWND> g_RecorderReportWindow{0};
 
 // Waits until every recording asked to stop (alarm, manual, schedule) has
 // finished its file, however long a slow disk takes over the index and
-// header, up to CRecorderResources::kEndWaitMs; a file still unfinished
-// then is named on standard error. True when every file was finished.
-bool WaitForTheRecordingsToFinish(CAppState& app) {
+// header, up to CRecorderResources::kEndWaitMs. The files still unfinished
+// then.
+std::vector<CString> WaitForTheRecordingsToFinish(CAppState& app) {
   const std::uint64_t deadline = w32::clock::NowMs() + CRecorderResources::kEndWaitMs;
-  bool finished = true;
+  std::vector<CString> unfinished;
   for (const CString& left :
        {app.C_AlarmRecord.FinishForEnd(deadline), app.C_UserRecord.FinishForEnd(deadline),
-        app.C_SchRecord.FinishForEnd(deadline)}) {
-    if (left.IsEmpty()) continue;
-    std::fprintf(stderr, "recording: \"%s\" is not finished: its disk took longer than %u s\n",
-                 w32::fs::ResolvePath(left.GetString()).c_str(),
-                 unsigned(CRecorderResources::kEndWaitMs / 1000));
-    finished = false;
-  }
-  return finished;
+        app.C_SchRecord.FinishForEnd(deadline)})
+    if (!left.IsEmpty()) unfinished.push_back(left);
+  return unfinished;
 }
 
 // The end of the session: every open recording finishes its file, all asked
-// at once, and is waited for.
+// at once, and is waited for; a file still unfinished then is named on
+// standard error. True when every file was finished.
 bool FinishRecordingsAtTheEnd(CAppState& app) {
   app.C_AlarmRecord.StopForEnd();
   app.C_UserRecord.StopForEnd();
   app.C_SchRecord.StopForEnd();
-  return WaitForTheRecordingsToFinish(app);
+  const std::vector<CString> unfinished = WaitForTheRecordingsToFinish(app);
+  for (const CString& left : unfinished)
+    std::fprintf(stderr, "recording: \"%s\" is not finished: its disk took longer than %u s\n",
+                 w32::fs::ResolvePath(left.GetString()).c_str(),
+                 unsigned(CRecorderResources::kEndWaitMs / 1000));
+  return unfinished.empty();
 }
 
 const LayoutRow& Row() {
@@ -418,7 +420,7 @@ w32::BOOL CVelmoranDlg::DestroyWindow() {
     app->C_UserRecord.StopRecord();
     app->C_SchRecord.StopRecord();
     // A stop waits only briefly: on a slow disk the files are still being
-    // finished, and the threads are not ended before they are.
+    // finished then, and the tear-down would end the threads in the middle.
     WaitForTheRecordingsToFinish(*app);
     StopSoundThread();
     if (!ExitLoginResource()) return w32::FALSE;

@@ -74,9 +74,14 @@ int CUserRecord::ExitThread() {
   // A stop under way is finished before the thread goes, waited for as the
   // end of the session waits for it; a recording going on stays open,
   // suspended, for the resume after the next login.
-  if (w32::InterlockedCompareExchange(&m_byRecordState, 0, 0) == kStateStopping)
-    FinishForEnd(w32::clock::NowMs() + kEndWaitMs);
+  auto stopping = [this] {
+    return w32::InterlockedCompareExchange(&m_byRecordState, 0, 0) == kStateStopping;
+  };
+  if (stopping()) FinishForEnd(w32::clock::NowMs() + kEndWaitMs);
   EndThread();
+  // A stop the thread was ended in the middle of (the wait ran out) is
+  // finished here.
+  if (stopping()) FinishForEnd(w32::clock::NowMs());
   return 1;
 }
 

@@ -546,16 +546,17 @@ TEST_F(RecorderTest, EveryWaiterLearnsOfTheFinishAtOnce) {
   const std::uint64_t deadline = w32::clock::NowMs() + CRecorderResources::kEndWaitMs;
   CString left = "not returned";
   {
+    // (No assertion returns early here: the threads would wait for ever.)
     LayerThread stop([&] { user().StopRecord(); });
-    ASSERT_TRUE(w32::kernel::WaitUntilBlocked(stop.Id()));
+    EXPECT_TRUE(w32::kernel::WaitUntilBlocked(stop.Id()));
     LayerThread end([&] {
       user().StopForEnd();
       left = user().FinishForEnd(deadline);
     });
-    ASSERT_TRUE(w32::kernel::WaitUntilBlocked(end.Id()));
-    ASSERT_TRUE(w32::kernel::WaitUntilBlocked(user().m_dwThreadId));  // for the pool
+    EXPECT_TRUE(w32::kernel::WaitUntilBlocked(end.Id()));
+    EXPECT_TRUE(w32::kernel::WaitUntilBlocked(user().m_dwThreadId));  // for the pool
     w32::ReleaseSemaphore(user().m_hPoolFreeSemaphore, 1, nullptr);
-    ASSERT_TRUE(w32::kernel::WaitUntilBlocked(user().m_dwThreadId));  // finished: idle
+    EXPECT_TRUE(w32::kernel::WaitUntilBlocked(user().m_dwThreadId));  // finished: idle
     bool waitingStill = false;
     for (const LayerThread* waiter : {&stop, &end}) {
       const bool blocked = w32::kernel::WaitUntilBlocked(waiter->Id());

@@ -5,6 +5,7 @@
 
 #include "archive/system_config.h"
 #include "core/app_state.h"
+#include "w32/clock.h"
 #include "w32/fs.h"
 
 namespace {
@@ -57,6 +58,7 @@ int CAlarmRecord::StartRecord(CString& folder, w32::BYTE /*unused*/) {
     if (AlarmNotRecordedFn report = s_pfnAlarmNotRecorded.load()) report();
     return 0;
   }
+  RecordingStarts();
   StoreHandle(m_hRecordFile, m_File.m_hRecordFile);
   g_SystemConfig.AlarmDB_BeginItem(m_File.m_strFilePath);
   m_fEntryOpen = true;
@@ -84,8 +86,15 @@ int CAlarmRecord::ExitRecord() {
 }
 
 int CAlarmRecord::ExitThread() {
-  // A thread stopped in the middle of a recording leaves its file to us.
-  if (EndThread() && m_File.IsOpen()) Finish();
+  // The thread finishes and lists the open file before it goes, waited for
+  // as the end of the session waits for it: stopped in the middle of its
+  // finish it would leave the file half closed, or its entry unlisted.
+  StopForEnd();
+  FinishForEnd(w32::clock::NowMs() + kEndWaitMs);
+  EndThread();
+  // A thread stopped in the middle of its recording (the wait ran out) has
+  // ended now, and leaves the file to us.
+  FinishForEnd(w32::clock::NowMs());
   return 1;
 }
 
@@ -104,7 +113,7 @@ w32::DWORD Alarm_Record_Thread(w32::LPVOID recorder) {
 }
 
 w32::DWORD CAlarmRecord::Run() {
-  ActiveScope active{this};
+  ActiveScope active{this, m_hRecordFile};
   const w32::HANDLE endEvent = EndOfStreamEvent();
   if (!endEvent) return 0;
   for (;;) {

@@ -35,7 +35,8 @@ int CRecorderResources::CreateResource() {
   bool ok = m_hPoolFreeSemaphore != 0 && m_hFrameReadySemaphore != 0;
   for (w32::HANDLE* h : {&m_hStartEvent, &m_hStopEvent, &m_hStoppedEvent}) {
     if (h == &m_hStartEvent && !m_fHasStartEvent) continue;
-    *h = w32::CreateEvent(nullptr, w32::FALSE, w32::FALSE, nullptr);
+    const w32::BOOL manualReset = h == &m_hStoppedEvent ? w32::TRUE : w32::FALSE;
+    *h = w32::CreateEvent(nullptr, manualReset, w32::FALSE, nullptr);
     ok = ok && *h != 0;
   }
   return ok ? 1 : 0;
@@ -103,32 +104,27 @@ bool CRecorderResources::EndThread() {
 
 int CRecorderResources::SignalStop(w32::HANDLE file) {
   if (!file || !m_hStopEvent) return 1;
-  // A recording that ended by itself (a failed write) left its stopped
-  // event set: only the finish of this stop may end the wait.
-  if (m_hStoppedEvent) w32::ResetEvent(m_hStoppedEvent);
   w32::SetEvent(m_hStopEvent);
   if (m_hStoppedEvent) w32::WaitForSingleObject(m_hStoppedEvent, kStopWaitMs);
   return 1;
 }
 
 void CRecorderResources::AskToFinish(const w32::HANDLE& file) {
-  if (!LoadHandle(file) || !m_hStopEvent) return;
-  if (m_hStoppedEvent) w32::ResetEvent(m_hStoppedEvent);
-  w32::SetEvent(m_hStopEvent);
+  if (LoadHandle(file) && m_hStopEvent) w32::SetEvent(m_hStopEvent);
 }
 
 bool CRecorderResources::FinishedForEnd(const w32::HANDLE& file, std::uint64_t deadlineMs,
                                         const std::function<void()>& finishHere) {
   // The stopped event is set when the thread has finished the file, and when
-  // the thread leaves its body.
+  // the thread leaves its body, and stays set whoever else waits for it.
   auto inBody = [this] { return w32::InterlockedCompareExchange(&m_fInBody, 0, 0) != 0; };
   while (LoadHandle(file) && inBody() && m_hStoppedEvent) {
     if (w32::kernel::WaitUntil(1, &m_hStoppedEvent, w32::FALSE, deadlineMs) != w32::WAIT_OBJECT_0)
       break;  // the deadline, or no event to wait on
   }
-  // Once no thread runs its body nobody else will finish the file (a
-  // thread a tear-down gave up on may still be writing it: it is left to
-  // that thread). A thread started meanwhile waits for this.
+  // Once no thread runs its body nobody else will finish the file; a thread
+  // still in its body once the deadline has passed is left to write it. A
+  // thread started meanwhile waits for this.
   LockThreadState();
   if (LoadHandle(file) && !inBody()) finishHere();
   UnlockThreadState();

@@ -47,6 +47,11 @@ int CSchRecord::CreateThread() {
 int CSchRecord::StopRecord() { return SignalStop(LoadHandle(m_hRecordFile)); }
 
 int CSchRecord::ExitThread() {
+  // The thread finishes the open file before it goes, waited for as the end
+  // of the session waits for it (its end would finish the file too, but not
+  // in the middle of a finish under way).
+  StopForEnd();
+  FinishForEnd(w32::clock::NowMs() + kEndWaitMs);
   EndThread();
   return 1;
 }
@@ -108,6 +113,7 @@ bool CSchRecord::CreateFile() {
     if (f == w32::INVALID_HANDLE_VALUE && w32::GetLastError() != w32::ERROR_FILE_EXISTS) break;
   }
   if (f == w32::INVALID_HANDLE_VALUE) return false;
+  RecordingStarts();
   StoreHandle(m_hRecordFile, f);
   // The address and the first-frame time of a roll-over's file stay those
   // of the recording.
@@ -228,7 +234,7 @@ void CSchRecord::Finish() {
 }
 
 w32::DWORD CSchRecord::Run() {
-  ActiveScope active{this};
+  ActiveScope active{this, m_hRecordFile};
   CAppState* app = g_lpApp;
   const w32::HANDLE endEvent = EndOfStreamEvent();
   if (!app || !endEvent) return 0;

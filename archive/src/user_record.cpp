@@ -1,6 +1,7 @@
 #include "archive/user_record.h"
 
 #include "core/app_state.h"
+#include "w32/clock.h"
 #include "w32/fs.h"
 
 CUserRecord::CUserRecord() : CFileRecorder(CRecordFile::kKindManual) {}
@@ -22,6 +23,7 @@ int CUserRecord::StartRecord(CString& folder, w32::BYTE /*unused*/) {
   }
   m_fNeedHeader = 1;
   w32::InterlockedExchange(&m_byRecordState, kStateAppending);
+  RecordingStarts();
   StoreHandle(m_hRecordFile, m_File.m_hRecordFile);
   // Every frame pooled from here on is recorded, however late the thread runs.
   SetRecording(1);
@@ -69,7 +71,17 @@ int CUserRecord::ResumeRecord() {
 }
 
 int CUserRecord::ExitThread() {
+  // A stop under way is finished before the thread goes, waited for as the
+  // end of the session waits for it; a recording going on stays open,
+  // suspended, for the resume after the next login.
+  auto stopping = [this] {
+    return w32::InterlockedCompareExchange(&m_byRecordState, 0, 0) == kStateStopping;
+  };
+  if (stopping()) FinishForEnd(w32::clock::NowMs() + kEndWaitMs);
   EndThread();
+  // A stop the thread was ended in the middle of (the wait ran out) is
+  // finished here.
+  if (stopping()) FinishForEnd(w32::clock::NowMs());
   return 1;
 }
 
@@ -78,7 +90,7 @@ w32::DWORD Jpeg_User_Record_Thread(w32::LPVOID recorder) {
 }
 
 w32::DWORD CUserRecord::Run() {
-  ActiveScope active{this};
+  ActiveScope active{this, m_hRecordFile};
   const w32::HANDLE endEvent = EndOfStreamEvent();
   if (!endEvent) return 0;
   // A recording suspended by the last loss of the stream continues at once,

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "archive/network_backup.h"
 #include "archive/system_config.h"
@@ -41,27 +42,33 @@ void CloseAndClear(w32::HANDLE& h) {
 // recorders' threads read it while a window's thread sets it.
 std::atomic<w32::HWND> g_RecorderReportWindow{0};
 
-// The end of the session: every open recording (alarm, manual, schedule)
-// finishes its file, all asked at once, however long a slow disk takes over
-// the index and header, up to CRecorderResources::kEndWaitMs; a file still
-// unfinished then is named on standard error. True when every file was
-// finished.
+// Waits until every recording asked to stop (alarm, manual, schedule) has
+// finished its file, however long a slow disk takes over the index and
+// header, up to CRecorderResources::kEndWaitMs. The files still unfinished
+// then.
+std::vector<CString> WaitForTheRecordingsToFinish(CAppState& app) {
+  const std::uint64_t deadline = w32::clock::NowMs() + CRecorderResources::kEndWaitMs;
+  std::vector<CString> unfinished;
+  for (const CString& left :
+       {app.C_AlarmRecord.FinishForEnd(deadline), app.C_UserRecord.FinishForEnd(deadline),
+        app.C_SchRecord.FinishForEnd(deadline)})
+    if (!left.IsEmpty()) unfinished.push_back(left);
+  return unfinished;
+}
+
+// The end of the session: every open recording finishes its file, all asked
+// at once, and is waited for; a file still unfinished then is named on
+// standard error. True when every file was finished.
 bool FinishRecordingsAtTheEnd(CAppState& app) {
   app.C_AlarmRecord.StopForEnd();
   app.C_UserRecord.StopForEnd();
   app.C_SchRecord.StopForEnd();
-  const std::uint64_t deadline = w32::clock::NowMs() + CRecorderResources::kEndWaitMs;
-  bool finished = true;
-  for (const CString& left :
-       {app.C_AlarmRecord.FinishForEnd(deadline), app.C_UserRecord.FinishForEnd(deadline),
-        app.C_SchRecord.FinishForEnd(deadline)}) {
-    if (left.IsEmpty()) continue;
+  const std::vector<CString> unfinished = WaitForTheRecordingsToFinish(app);
+  for (const CString& left : unfinished)
     std::fprintf(stderr, "recording: \"%s\" is not finished: its disk took longer than %u s\n",
                  w32::fs::ResolvePath(left.GetString()).c_str(),
                  unsigned(CRecorderResources::kEndWaitMs / 1000));
-    finished = false;
-  }
-  return finished;
+  return unfinished.empty();
 }
 
 const LayoutRow& Row() {
@@ -412,6 +419,9 @@ w32::BOOL CVelmoranDlg::DestroyWindow() {
     app->C_AlarmRecord.ExitRecord();
     app->C_UserRecord.StopRecord();
     app->C_SchRecord.StopRecord();
+    // A stop waits only briefly: on a slow disk the files are still being
+    // finished then, and the tear-down would end the threads in the middle.
+    WaitForTheRecordingsToFinish(*app);
     StopSoundThread();
     if (!ExitLoginResource()) return w32::FALSE;
     if (!ExitProcessResource()) return w32::FALSE;

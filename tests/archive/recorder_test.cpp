@@ -3,16 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "archive/alarm_record.h"
 #include "archive/system_config.h"
 #include "archive/user_record.h"
 #include "archive_test_util.h"
+#include "w32/clock.h"
 #include "w32/kernel.h"
 #include "w32/testkit_fs.h"
 
@@ -502,6 +506,68 @@ TEST_F(RecorderTest, ManualStopDuringTheOutageCompletesTheFile) {
   Relogin();
   Put(6, 8);
   EXPECT_EQ(user().m_fRecording, 0);
+}
+
+// Runs `body` on a thread of the layer; the destructor joins it.
+class LayerThread {
+ public:
+  explicit LayerThread(std::function<void()> body) : body_(std::move(body)) {
+    handle_ = w32::CreateThread(nullptr, 0, &Run, this, 0, &id_);
+  }
+  ~LayerThread() {
+    w32::WaitForSingleObject(handle_, w32::INFINITE);
+    w32::CloseHandle(handle_);
+  }
+  LayerThread(const LayerThread&) = delete;
+  LayerThread& operator=(const LayerThread&) = delete;
+  w32::DWORD Id() const { return id_; }
+
+ private:
+  static w32::DWORD Run(w32::LPVOID self) {
+    static_cast<LayerThread*>(self)->body_();
+    return 0;
+  }
+  std::function<void()> body_;
+  w32::HANDLE handle_ = 0;
+  w32::DWORD id_ = 0;
+};
+
+// The end of the session waits for a finish that a stop (a tear-down's, the
+// operator's) waits for too: both learn of it as it happens. Neither waits
+// out its time-out, which the manual clock would never let run out.
+TEST_F(RecorderTest, EveryWaiterLearnsOfTheFinishAtOnce) {
+  ASSERT_EQ(StartUser(), 1);
+  Put(0, 3);
+  Settle(user());
+  // The test holds the pool: asked to stop, the recorder waits for it before
+  // it finishes, until both waiters wait.
+  ASSERT_EQ(w32::WaitForSingleObject(user().m_hPoolFreeSemaphore, w32::INFINITE),
+            w32::WAIT_OBJECT_0);
+  const std::uint64_t deadline = w32::clock::NowMs() + CRecorderResources::kEndWaitMs;
+  CString left = "not returned";
+  {
+    // (No assertion returns early here: the threads would wait for ever.)
+    LayerThread stop([&] { user().StopRecord(); });
+    EXPECT_TRUE(w32::kernel::WaitUntilBlocked(stop.Id()));
+    LayerThread end([&] {
+      user().StopForEnd();
+      left = user().FinishForEnd(deadline);
+    });
+    EXPECT_TRUE(w32::kernel::WaitUntilBlocked(end.Id()));
+    EXPECT_TRUE(w32::kernel::WaitUntilBlocked(user().m_dwThreadId));  // for the pool
+    w32::ReleaseSemaphore(user().m_hPoolFreeSemaphore, 1, nullptr);
+    EXPECT_TRUE(w32::kernel::WaitUntilBlocked(user().m_dwThreadId));  // finished: idle
+    bool waitingStill = false;
+    for (const LayerThread* waiter : {&stop, &end}) {
+      const bool blocked = w32::kernel::WaitUntilBlocked(waiter->Id());
+      EXPECT_FALSE(blocked) << (waiter == &stop ? "the stop" : "the end") << " still waits";
+      waitingStill = waitingStill || blocked;
+    }
+    if (waitingStill) w32::clock::AdvanceTo(deadline);  // lets it go
+  }
+  EXPECT_TRUE(left.IsEmpty()) << left.GetString();
+  const RecordedFile f = ReadRecordFile(Files().at(0));
+  EXPECT_EQ(f.values, Range(0, 3));
 }
 
 TEST_F(RecorderTest, ThreadsEndOnTheEndOfTheStreamAndOnExitThread) {

@@ -688,8 +688,11 @@ INSTANTIATE_TEST_SUITE_P(, AlarmListInTheWayTest,
 
 // ---- the end of the session on a slow disk ----
 
-// How the session ends.
-enum class SessionEnd { kSigterm, kWindowManagersClose, kDisplayLost };
+// How the session ends: by the end of the session (a signal, the window
+// manager's close, the display gone), which ends the process from the
+// window, or by the title bar's close key, which closes the window in order
+// and saves "Setting.ini", after which the program tears down what is left.
+enum class SessionEnd { kSigterm, kWindowManagersClose, kDisplayLost, kCloseKey };
 
 struct SlowEnd {
   const char* what;
@@ -708,7 +711,9 @@ class SlowEndTest : public RecorderWindowTest, public ::testing::WithParamInterf
 // have written their index and header (and the alarm's is listed), then
 // ends the process with status 0. A disk too slow for the end's bound leaves
 // the clip unfinished: the end names it on standard error and its status
-// says it failed.
+// says it failed. The close key's orderly tear-down stops the recorders'
+// threads: neither is stopped in the middle of its finish, nor is a file
+// finished by two threads at once.
 TEST_P(SlowEndTest, FinishesTheOpenRecordingsFirst) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const SlowEnd& row = GetParam();
@@ -760,6 +765,16 @@ TEST_P(SlowEndTest, FinishesTheOpenRecordingsFirst) {
           case SessionEnd::kDisplayLost:
             w32::kernel::RequestSessionEnd(w32::kernel::SessionEndReason::DisplayLost);
             break;
+          case SessionEnd::kCloseKey:
+            desktop_->Click(Child(IDC_TITLE_CLOSE));
+            // The window is gone once it has closed everything in order; the
+            // program then releases the rest, as its exit does, and ends.
+            if (ui_->Join(180000) != -1) std::_Exit(4);
+            ExitLoginResource();
+            ExitProcessResource();
+            FreeSemaphore();
+            std::fflush(nullptr);
+            std::_Exit(0);
         }
         for (int tries = 0; tries < 6000; ++tries) {
           if (row.status != 0 && w32::kernel::BlockedDeadline(ui_->Id(), 100) == endsAt)
@@ -769,7 +784,7 @@ TEST_P(SlowEndTest, FinishesTheOpenRecordingsFirst) {
         std::_Exit(3);
       },
       ::testing::ExitedWithCode(row.status), named);
-  EXPECT_FALSE(std::filesystem::exists(folder / "Setting.ini"));
+  EXPECT_EQ(std::filesystem::exists(folder / "Setting.ini"), row.end == SessionEnd::kCloseKey);
   const std::vector<std::string> manual = clips("USER_MJPEG_");
   ASSERT_EQ(manual.size(), 1u);
   std::vector<std::string> whole = manual;
@@ -803,6 +818,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SlowEnd{"WindowManagersClose", SessionEnd::kWindowManagersClose, false, 1000,
                               0},
                       SlowEnd{"DisplayLost", SessionEnd::kDisplayLost, false, 1000, 0},
+                      SlowEnd{"CloseKey", SessionEnd::kCloseKey, true, 1000, 0},
                       SlowEnd{"SigtermOnADiskSlowerThanTheEndWaitsFor", SessionEnd::kSigterm, false,
                               3600 * 1000, 1}),
     [](const ::testing::TestParamInfo<SlowEnd>& p) { return std::string(p.param.what); });

@@ -33,8 +33,10 @@ class CAlarmRecord : public CFileRecorder {
   // As StopRecord, and the thread ends after the finish; clears the alarm
   // state of the parser and of the main window. 1.
   int ExitRecord();
-  // Waits 10 ms for the thread, else terminates it; a file it left open is
-  // completed and listed here. 1.
+  // Ends the thread once it has finished and listed the open file (asked
+  // to, no new alarm is recorded; waited for up to kEndWaitMs), waiting 10
+  // ms for it, else terminating it; a file it left open is completed and
+  // listed here. 1.
   int ExitThread();
   // The session's end: no new alarm is recorded, and the thread is asked to
   // finish the open file (no wait); then waits until it has finished and

@@ -1,9 +1,10 @@
 // Index table, kernel objects and thread of each local recorder: a 160000-byte
 // index table, two semaphores of the pre-alarm pool handshake (pool free:
-// initial 1, maximum 1; frame ready: initial 0, maximum 1), its start, stop
-// and stopped events (auto-reset, not signalled; the schedule recorder has no
-// start event), the recorder thread and the recording flag the pool writer
-// reads.
+// initial 1, maximum 1; frame ready: initial 0, maximum 1), its start and
+// stop events (auto-reset, not signalled; the schedule recorder has no start
+// event), its stopped event (manual-reset, not signalled: see
+// m_hStoppedEvent), the recorder thread and the recording flag the pool
+// writer reads.
 #pragma once
 
 #include <atomic>
@@ -65,6 +66,10 @@ class CRecorderResources {
   w32::HANDLE m_hFrameReadySemaphore = 0;  // 1: a new frame waits in the pool
   w32::HANDLE m_hStartEvent = 0;           // 0 for the schedule recorder
   w32::HANDLE m_hStopEvent = 0;
+  // Set once the thread has finished its recording, and when it leaves its
+  // body; reset when a recording starts. It stays set, so every caller
+  // waiting for the finish sees it (a stop, a tear-down and the end of the
+  // session may wait at once), and none needs to reset it first.
   w32::HANDLE m_hStoppedEvent = 0;
   // Set by the recorder thread while a recording is open; the pool writer
   // reads it with interlocked calls.
@@ -85,9 +90,12 @@ class CRecorderResources {
   // its creation. 1, or 0.
   int StartThread(w32::LPTHREAD_START_ROUTINE routine, std::size_t stackSize);
   // Held by the thread's body for its whole life: the thread is no longer
-  // active once it returns or unwinds.
+  // active once it returns or unwinds. `file` is the recorder's record file
+  // handle: a recording left open by an earlier thread (suspended) goes on
+  // in this one.
   struct ActiveScope {
-    explicit ActiveScope(CRecorderResources* recorder) : self(recorder) {
+    ActiveScope(CRecorderResources* recorder, const w32::HANDLE& file) : self(recorder) {
+      if (LoadHandle(file)) self->RecordingStarts();
       w32::InterlockedExchange(&self->m_fInBody, 1);
     }
     ~ActiveScope() {
@@ -108,19 +116,28 @@ class CRecorderResources {
   static void ReportEnd(int recorder, bool writeFailed) {
     if (RecordingEndedFn report = s_pfnRecordingEnded.load()) report(recorder, writeFailed);
   }
-  // Waits kThreadEndWaitMs for the thread to end, else terminates it; closes
-  // the handle. True when the thread is known to have ended.
+  // Waits kThreadEndWaitMs for the thread to end, else terminates it (the
+  // layer joins it: it ends at its next blocking call); closes the handle.
+  // True when the thread is known to have ended. Callers that may stop a
+  // thread in the middle of a finish wait for the finish first
+  // (FinishedForEnd).
   bool EndThread();
   // When `file` is set: signals the stop and waits up to kStopWaitMs for the
   // thread to finish. Returns 1.
   int SignalStop(w32::HANDLE file);
-  // The session's end, in two steps, so that every recorder finishes its
-  // file at the same time: AskToFinish asks the thread to finish the open
-  // file `file` names, without waiting; FinishedForEnd then waits until it
-  // has, however long that takes, up to `deadlineMs` on the layer's clock. A
-  // thread that has ended (or ends meanwhile) without finishing leaves its
-  // file to `finishHere`, run on the caller's thread. True once no file is
-  // open.
+  // A recording starts: the stopped event is reset before its file handle
+  // is stored, so that nobody waits on a stale finish.
+  void RecordingStarts() {
+    if (m_hStoppedEvent) w32::ResetEvent(m_hStoppedEvent);
+  }
+  // The session's end and the tear-downs that end the thread, in two steps,
+  // so that every recorder finishes its file at the same time: AskToFinish
+  // asks the thread to finish the open file `file` names, without waiting;
+  // FinishedForEnd then waits until it has, however long that takes, up to
+  // `deadlineMs` on the layer's clock. A thread that has ended (or ends
+  // meanwhile) without finishing leaves its file to `finishHere`, run on the
+  // caller's thread. True once no file is open. Any number of callers may
+  // wait at once, also beside a stop's SignalStop.
   void AskToFinish(const w32::HANDLE& file);
   bool FinishedForEnd(const w32::HANDLE& file, std::uint64_t deadlineMs,
                       const std::function<void()>& finishHere);
@@ -154,8 +171,7 @@ class CRecorderResources {
   w32::CRITICAL_SECTION m_csThread;
   CPreAlarmBuffer* m_pPool = nullptr;
   CPreAlarmBuffer::Reader m_eReader = CPreAlarmBuffer::kAlarmReader;
-  // Set while the thread runs its body. Unlike m_fThreadActive it stays set
-  // for a thread that a tear-down gave up on while it still writes (the
-  // layer reports a thread ended that reached no blocking point in time).
+  // Set while the thread runs its body: from its first step to its last,
+  // unlike m_fThreadActive, which is set already when the thread is created.
   volatile w32::LONG m_fInBody = 0;
 };

@@ -67,7 +67,8 @@ class CSchRecord : public CRecorderResources {
   int CreateThread();
   // When a file is open: asks the thread to finish and waits up to 500 ms. 1.
   int StopRecord();
-  // Waits 10 ms for the thread, else terminates it. 1.
+  // Ends the thread once it has finished the open file (asked to, waited
+  // for up to kEndWaitMs), waiting 10 ms for it, else terminating it. 1.
   int ExitThread();
   // The session's end: asks the thread to finish the open file (no wait);
   // then waits until it has, up to `deadlineMs` on the layer's clock (doing

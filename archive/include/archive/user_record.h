@@ -31,7 +31,9 @@ class CUserRecord : public CFileRecorder {
   // After a new login: appending continues in the open file. 1, or 0 when
   // no file is open.
   int ResumeRecord();
-  // Waits 10 ms for the thread, else terminates it. An open file stays open. 1.
+  // Waits 10 ms for the thread, else terminates it; a stop under way is
+  // finished first (waited for up to kEndWaitMs). A recording going on
+  // stays open. 1.
   int ExitThread();
   // The session's end: asks the thread to finish the open file (no wait);
   // then waits until it has, up to `deadlineMs` on the layer's clock, and

@@ -21,7 +21,8 @@ namespace {
 // Requested stacks are tiny (a few hundred bytes); every thread gets at
 // least this much, which also leaves room for sanitizer instrumentation.
 constexpr std::size_t kMinStack = std::size_t{1} << 20;
-// How long TerminateThread waits for the thread to reach a blocking point.
+// How long TerminateThread waits for the thread to reach a blocking point
+// before it says on standard error that it is still waiting.
 constexpr auto kTerminateGrace = std::chrono::seconds(2);
 constexpr HANDLE kCurrentThreadHandle = 0xFFFFFFFEu;
 
@@ -302,20 +303,22 @@ BOOL TerminateThread(HANDLE h, DWORD exitCode) {
     std::uint64_t one = 1;
     [[maybe_unused]] ssize_t n = ::write(t->wakeFd, &one, sizeof one);
   }
-  // The caller waits as a waiter of the thread, which wakes it as it ends.
+  // The caller joins the thread: it waits as a waiter of the thread, which
+  // wakes it as it ends. A thread that is still busy outside the layer (a
+  // write to a slow disk, work that reaches no blocking point for long) is
+  // waited for however long it takes: reported ended, it would go on using
+  // what its caller frees next. Waiting so, the caller counts as blocked.
   t->waiters.push_back(&self);
-  const bool ended =
-      self.cv.wait_for(lk, kernel::detail::kTerminateGrace, [&] { return t->ended; });
-  t->waiters.erase(std::find(t->waiters.begin(), t->waiters.end(), &self));
-  if (!ended) {
-    // The thread reached no blocking point in time: report it ended and let
-    // it unwind by itself whenever it gets to one.
-    t->ended = true;
-    t->exitCode = t->terminateCode.load();
-    t->WakeWaiters();
-    std::fprintf(stderr, "TerminateThread: thread %u did not stop within 2 s; left to finish\n",
+  kernel::detail::NoteBlocked(self, +1);
+  if (!self.cv.wait_for(lk, kernel::detail::kTerminateGrace, [&] { return t->ended; })) {
+    std::fprintf(stderr,
+                 "TerminateThread: thread %u has reached no blocking point within 2 s; waiting "
+                 "for it to end\n",
                  static_cast<unsigned>(t->id));
+    self.cv.wait(lk, [&] { return t->ended; });
   }
+  kernel::detail::NoteBlocked(self, -1);
+  t->waiters.erase(std::find(t->waiters.begin(), t->waiters.end(), &self));
   return TRUE;
 }
 

@@ -303,22 +303,43 @@ DWORD SpinThenCheck(LPVOID p) {
   return 0;
 }
 
-TEST(KernelTermination, GivesUpOnAThreadThatNeverBlocksAndLetsItUnwindLater) {
+struct Terminator {
+  HANDLE target;
+  Spinner* spinner;
+  std::atomic<bool> unwoundFirst{false};  // the target had unwound when TerminateThread returned
+};
+
+DWORD TerminateTheSpinner(LPVOID p) {
+  auto* t = static_cast<Terminator*>(p);
+  TerminateThread(t->target, 31);
+  t->unwoundFirst = t->spinner->unwound.load();
+  return 0;
+}
+
+// A thread busy outside the layer is joined, not given up on: it is never
+// reported ended while it still runs (its caller would free what it uses),
+// and the caller waits, blocked, until it reaches a blocking point.
+TEST(KernelTermination, JoinsAThreadThatReachesNoBlockingPointForLong) {
   Spinner s;
   s.finished = CreateEvent(nullptr, TRUE, FALSE, nullptr);
   HANDLE t = CreateThread(nullptr, kTinyStack, SpinThenCheck, &s, 0, nullptr);
   while (!s.spinning) std::this_thread::yield();
-  EXPECT_TRUE(TerminateThread(t, 31));  // returns after its 2 s grace
-  EXPECT_EQ(WaitForSingleObject(t, 0), WAIT_OBJECT_0);
+  Terminator terminator{t, &s};
+  DWORD id = 0;
+  HANDLE caller = CreateThread(nullptr, kTinyStack, TerminateTheSpinner, &terminator, 0, &id);
+  ASSERT_TRUE(kernel::WaitUntilBlocked(id));  // in TerminateThread, waiting for the spinner
+  EXPECT_EQ(WaitForSingleObject(t, 0), WAIT_TIMEOUT);
   DWORD code = 0;
   GetExitCodeThread(t, &code);
-  EXPECT_EQ(code, 31u);
-  EXPECT_FALSE(s.unwound);
+  EXPECT_EQ(code, STILL_ACTIVE);
+  EXPECT_EQ(WaitForSingleObject(caller, 0), WAIT_TIMEOUT);
   s.release = true;
-  EXPECT_EQ(WaitForSingleObject(s.finished, INFINITE), WAIT_OBJECT_0);
-  EXPECT_TRUE(s.unwound);
-  CloseHandle(t);
-  CloseHandle(s.finished);
+  ASSERT_EQ(WaitForSingleObject(caller, INFINITE), WAIT_OBJECT_0);
+  EXPECT_TRUE(terminator.unwoundFirst);
+  EXPECT_EQ(WaitForSingleObject(t, 0), WAIT_OBJECT_0);
+  GetExitCodeThread(t, &code);
+  EXPECT_EQ(code, 31u);
+  for (HANDLE h : {t, caller, s.finished}) CloseHandle(h);
 }
 
 struct Destructive {

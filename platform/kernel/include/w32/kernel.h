@@ -112,10 +112,11 @@ HANDLE CreateThread(LPVOID sa, std::size_t stackSize, LPTHREAD_START_ROUTINE sta
                     DWORD creationFlags, DWORD* threadId);
 // Answers the previous suspend count, or 0xFFFFFFFF for a bad handle.
 DWORD ResumeThread(HANDLE h);
-// Ends the thread at its next blocking call (see the top of this file) and
-// waits up to 2 s of real time for it; a thread that does not get there in
-// time is reported ended with `exitCode` and left to finish on its own.
-// Called on the calling thread itself it unwinds the caller like ExitThread.
+// Ends the thread at its next blocking call (see the top of this file) with
+// `exitCode` and joins it: returns once it has ended, however long it is
+// busy outside the layer first (after 2 s of real time standard error says
+// that the caller still waits). Called on the calling thread itself it
+// unwinds the caller like ExitThread.
 BOOL TerminateThread(HANDLE h, DWORD exitCode);
 BOOL GetExitCodeThread(HANDLE h, DWORD* exitCode);
 // Unwinds the calling thread (RAII destructors run) and ends it with the code.

@@ -45,6 +45,7 @@ CRecordFile::~CRecordFile() {
   CloseFile();
   delete[] m_lpFrameBuffer;
   delete[] m_lpIndexTable;
+  delete[] m_lpTimeStamps;
 }
 
 CString CRecordFile::MakeFileName(w32::BYTE kind, const w32::SYSTEMTIME& t, const char* cookie) {
@@ -102,28 +103,14 @@ w32::DWORD CRecordFile::IndexEntry(w32::DWORD k) const {
   return w32::DWORD(e[0]) | w32::DWORD(e[1]) << 8 | w32::DWORD(e[2]) << 16 | w32::DWORD(e[3]) << 24;
 }
 
-w32::DWORD CRecordFile::ReadTimeStamp(w32::DWORD frameAt) {
-  w32::BYTE stamp[4] = {};
-  w32::DWORD got = 0;
-  const w32::DWORD at = frameAt + 16;
-  if (w32::SetFilePointer(m_hRecordFile, w32::LONG(at), nullptr, w32::FILE_BEGIN) != at ||
-      !w32::ReadFile(m_hRecordFile, stamp, 4, &got, nullptr) || got != 4)
-    return 0;
-  return w32::DWORD(stamp[0]) | w32::DWORD(stamp[1]) << 8 | w32::DWORD(stamp[2]) << 16 |
-         w32::DWORD(stamp[3]) << 24;
-}
-
 void CRecordFile::GiveUpLastFrame() {
   --m_dwFrameNumber;
   m_dwFileOffset = IndexEntry(m_dwFrameNumber);
-  CutToLastFrame();
-  // The last time stamp is now the one in the header of the frame before,
-  // 0 (not known, as in a file never closed) when it cannot be read.
-  m_dwLastTimeStamp = m_dwFrameNumber ? ReadTimeStamp(IndexEntry(m_dwFrameNumber - 1)) : 0;
+  CutToLastFrame();  // the position is now the end of the frames kept
+  // The last time stamp is the kept stamp of the frame before: a disk that
+  // is full (or fails to read) cannot take it from the file.
+  m_dwLastTimeStamp = m_dwFrameNumber ? m_lpTimeStamps[m_dwFrameNumber - 1] : 0;
   if (m_dwFrameNumber == 0) m_RecordHeader.dwFirstTimeStamp = 0;
-  // The trailer goes right behind the frames kept, wherever the read left
-  // the position.
-  w32::SetFilePointer(m_hRecordFile, w32::LONG(m_dwFileOffset), nullptr, w32::FILE_BEGIN);
 }
 
 w32::DWORD CRecordFile::WriteFileHeader() {
@@ -238,7 +225,8 @@ int CRecordFile::OpenFile(const CString& folder) {
   m_fWriteFailed = false;
   m_dwWriteError = 0;
   if (!m_lpIndexTable) m_lpIndexTable = new (std::nothrow) w32::BYTE[kIndexTableSize];
-  if (!m_lpIndexTable || !m_lpFrameBuffer) return 0;
+  if (!m_lpTimeStamps) m_lpTimeStamps = new (std::nothrow) w32::DWORD[kMaxFramesPerFile];
+  if (!m_lpIndexTable || !m_lpTimeStamps || !m_lpFrameBuffer) return 0;
 
   m_strFolder = WithBackslash(folder);
   w32::SYSTEMTIME now;
@@ -297,6 +285,7 @@ w32::DWORD CRecordFile::AppendFrame(const PreAlarmFrameDescriptor& descriptor,
     if (m_fWriteFailed) CloseFile();  // finished with the frames written whole
     return 0;
   }
+  m_lpTimeStamps[m_dwFrameNumber] = copy.dwTimeStamp;
   ++m_dwFrameNumber;
   m_dwLastTimeStamp = copy.dwTimeStamp;
   m_dwFileOffset += written;
@@ -340,6 +329,8 @@ int CRecordFile::CloseFile() {
   m_dwClosedFrames = completed ? m_dwFrameNumber : 0;
   delete[] m_lpIndexTable;
   m_lpIndexTable = nullptr;
+  delete[] m_lpTimeStamps;
+  m_lpTimeStamps = nullptr;
   w32::CloseHandle(m_hRecordFile);
   m_hRecordFile = 0;
   m_dwFrameNumber = 0;

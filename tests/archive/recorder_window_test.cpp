@@ -311,10 +311,10 @@ TEST_F(RecorderWindowTest, ARecordingStoppedByAFullDiskShowsIdleAndTheNextClickS
 // clicks RECORD to stop. A disk full by quota is a full disk. Where giving
 // up frames frees nothing, the close stops once it has given up more than
 // the index and a block of the disk, and the frames left stay behind a
-// count of 0 without an index. Where the time stamp of the frame before
-// cannot be read, the header's last time stamp is 0 and the index still
-// goes behind the frames kept. A clip with room for its header and not a
-// frame has no time stamps.
+// count of 0 without an index. Where the clip cannot be read while frames
+// are given up, the header's last time stamp is still that of the last
+// frame kept. A clip with room for its header and not a frame has no time
+// stamps.
 TEST_F(RecorderWindowTest,
        AFullDiskAtAnyByteLeavesAClipWhoseHeaderCountsItsFramesAndHasTheirIndex) {
   w32::clock::UseManual();  // no image time-out while the stream pauses
@@ -436,8 +436,7 @@ TEST_F(RecorderWindowTest,
     std::iota(numbers.begin(), numbers.end(), 1u);
     EXPECT_EQ(f.numbers, numbers);
     EXPECT_EQ(f.firstStamp, f.stamps.empty() ? 0u : f.stamps.front());
-    EXPECT_EQ(f.lastStamp,
-              f.stamps.empty() || !counted || row.also == kReadsFail ? 0u : f.stamps.back());
+    EXPECT_EQ(f.lastStamp, f.stamps.empty() || !counted ? 0u : f.stamps.back());
   }
   EXPECT_TRUE(boxes_.Texts().empty());
 }

@@ -132,6 +132,9 @@ class CRecordFile {
  private:
   bool m_fWriteFailed = false;
   w32::DWORD m_dwWriteError = 0;  // the error of the last write that failed
+  // kMaxFramesPerFile: stamp k = time stamp of frame k + 1 of the open file,
+  // so a frame given up leaves its predecessor's stamp without a read.
+  w32::DWORD* m_lpTimeStamps = nullptr;
 
   bool Write(const void* data, w32::DWORD n);
   bool RewriteHeader();
@@ -142,8 +145,5 @@ class CRecordFile {
   // Cuts the last frame written off the file and forgets it; the position
   // is then the end of the frames kept.
   void GiveUpLastFrame();
-  // The time stamp in the header of the frame at this offset, 0 when it
-  // cannot be read. Moves the file position.
-  w32::DWORD ReadTimeStamp(w32::DWORD frameAt);
   void SetIndexEntry(w32::DWORD k, w32::DWORD offset);
 };

@@ -815,7 +815,8 @@ INSTANTIATE_TEST_SUITE_P(StartResolution, SensorToolBarPlaceTest, ::testing::Val
 
 // The sensor toolbar's keys tell what they do when the pointer rests on
 // them, though the toolbar is not the active window (the main window is),
-// and the tip goes when the pointer leaves for the picture.
+// the tip goes when the pointer leaves for the picture, and it shows again
+// when the pointer comes back to the very pixel it left.
 TEST_F(MainWindowTest, SensorToolBarKeysShowTheirTips) {
   emu::DeviceConfig cfg;
   cfg.model = "830T";
@@ -855,6 +856,11 @@ TEST_F(MainWindowTest, SensorToolBarKeysShowTheirTips) {
     desktop_->MoveTo(w32::POINT{r.left + 300, r.top + 300});  // the picture
     desktop_->Advance(200);
     EXPECT_EQ(tip(), 0u) << c.id;
+    desktop_->MoveTo(key, w32::POINT{15, 15});
+    desktop_->Advance(600);
+    EXPECT_EQ(tip(), shown) << c.id;
+    desktop_->MoveTo(w32::POINT{r.left + 300, r.top + 300});
+    desktop_->Advance(200);
   }
 }
 
@@ -924,6 +930,29 @@ TEST_F(MainWindowTest, TheWindowsTipGoesWhenThePointerLeavesTheWindow) {
   desktop_->MoveTo(w32::POINT{1200, 1000});  // the empty desktop
   desktop_->Advance(200);
   EXPECT_EQ(tip(), 0u);
+}
+
+// A key's tip shows again when the pointer, gone off the window to the
+// desktop, comes back to the very pixel of the key it left.
+TEST_F(MainWindowTest, AKeysTipShowsAgainWhenThePointerComesBackToThePixelItLeft) {
+  emu::DeviceConfig cfg;
+  cfg.model = "626M";
+  cfg.fps = 2;
+  Start(cfg);
+  struct RealClockAfter {
+    ~RealClockAfter() { w32::clock::UseReal(); }
+  } realClockAfter;
+  const w32::HWND key = Child(IDC_RECORD);
+  ASSERT_NE(key, 0u);
+  for (int visit = 1; visit <= 2; ++visit) {
+    SCOPED_TRACE(visit);
+    desktop_->MoveTo(key, w32::POINT{5, 5});
+    desktop_->Advance(600);  // the tip's delay, on the manual clock from here
+    EXPECT_NE(ShownTip(*desktop_), 0u);
+    desktop_->MoveTo(w32::POINT{1200, 1000});  // the empty desktop
+    desktop_->Advance(200);
+    EXPECT_EQ(ShownTip(*desktop_), 0u);
+  }
 }
 
 TEST_F(MainWindowTest, DraggedFromAnyPointOfThePicture) {

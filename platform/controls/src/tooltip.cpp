@@ -214,8 +214,9 @@ class Tooltip : public Control {
         if (current_ >= 0 && current_ < static_cast<int>(tools_.size()) &&
             ToolWindow(tools_[static_cast<size_t>(current_)]) != m.hwnd)
           return;
-        Pop();
-        current_ = -1;  // the pointer must come back before the tip shows again
+        // The pointer must come back before the tip shows again, and its
+        // first move back counts even at the very point where it left.
+        Left();
         return;
       case WM_LBUTTONDOWN:
       case WM_LBUTTONUP:

@@ -198,10 +198,19 @@ w32::LRESULT CVelmoranDlg::OnPlayAlarmAudio(w32::WPARAM, w32::LPARAM lParam) {
     return 0;
   }
   if (m_bAlarmAudioRequested) return 0;  // one sound per alarm
+  // The receive thread asks again with every frame of the alarm: a sound
+  // that cannot be loaded is said once for the alarm (it is tried again only
+  // once the alarm is over), and a request that the box's own message loop
+  // takes meanwhile, also one of a new alarm, is answered by the box already
+  // up, so boxes never pile up inside each other.
+  m_bAlarmAudioRequested = 1;
+  if (m_bAlarmAudioBoxUp) return 0;
   if (app->h_AudioStopEvent) w32::SetEvent(app->h_AudioStopEvent);
   // Loading stops a playback still running before it replaces the clip.
   if (!app->C_AlarmWave.LoadWaveFile(app->C_SettingINI.m_strTriggerWavPath)) {
+    m_bAlarmAudioBoxUp = true;
     AfxMessageBox(IDS_LOAD_AUDIO_FAILED);
+    m_bAlarmAudioBoxUp = false;
     return 0;
   }
   StopSoundThread();
@@ -213,9 +222,11 @@ w32::LRESULT CVelmoranDlg::OnPlayAlarmAudio(w32::WPARAM, w32::LPARAM lParam) {
     block->hBufferDoneEvent = app->h_AudioBufferDoneEvent;
   app->h_PlayAudioWavThread = w32::CreateThread(nullptr, 512, PlayAudioWavThread, nullptr, 0,
                                                 &app->dw_PlayAudioWavThreadId);
-  if (!app->h_PlayAudioWavThread) return -1;
+  if (!app->h_PlayAudioWavThread) {
+    m_bAlarmAudioRequested = 0;
+    return -1;
+  }
   app->f_AlarmAudioPlaying = 1;
-  m_bAlarmAudioRequested = 1;
   return 0;
 }
 

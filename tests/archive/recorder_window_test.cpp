@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <numeric>
 #include <optional>
@@ -64,19 +66,22 @@ class RecorderWindowTest : public liveview_test::MainWindowTest {
     cfg.model = "652M";
     liveview_test::Options o;
     o.beforeWindow = [this](emu::Device&) {
-      // The alarm sound beside the test program, as beside the client.
+      // The alarm sound beside the test program, as beside the client,
+      // unless the test names another.
       app_.C_SettingINI.m_strTriggerWavPath =
-          w32::fs::ToWindowsPath(
-              (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "alarm.wav")
-                  .string())
-              .c_str();
+          !soundPath_.IsEmpty()
+              ? soundPath_
+              : CString(w32::fs::ToWindowsPath(
+                            (std::filesystem::read_symlink("/proc/self/exe").parent_path() /
+                             "alarm.wav")
+                                .string())
+                            .c_str());
       app_.C_SettingINI.m_strRecordPath = recordPath_;
       app_.C_SettingINI.m_strSnapshotPath = "C:\\snap";
       app_.C_SettingINI.m_bAlarmTriggerRecord = 1;
     };
     Start(cfg, o);
-    ASSERT_TRUE(
-        Eventually([&] { return app_.f_VideoActive != 0; }));
+    ASSERT_TRUE(Eventually([&] { return app_.f_VideoActive != 0; }));
   }
   void TearDown() override {
     w32::clock::UseReal();  // the stop steps wait real milliseconds
@@ -195,6 +200,7 @@ class RecorderWindowTest : public liveview_test::MainWindowTest {
   w32::testkit::TempDrive drive_;
   w32::testkit::AudioCapture sound_;
   CString recordPath_ = "C:\\rec";
+  CString soundPath_;  // "Trigger Wav Path" when not empty
 };
 
 // A list whose marker is gone, holding one entry of an older recording.
@@ -821,3 +827,168 @@ INSTANTIATE_TEST_SUITE_P(
                       SlowEnd{"SigtermOnADiskSlowerThanTheEndWaitsFor", SessionEnd::kSigterm, false,
                               3600 * 1000, 1}),
     [](const ::testing::TestParamInfo<SlowEnd>& p) { return std::string(p.param.what); });
+
+// ---- an alarm sound that cannot be loaded ----
+
+// What stands at "Trigger Wav Path", which names "alarm.wav" of the program
+// folder (where the sound is also looked for when the path has none).
+enum class SoundFile { kMissing, kRiffHeadAlone, kRefusedFormat };
+
+struct UnloadableSound {
+  const char* what;
+  SoundFile sound;
+  SessionEnd end;
+  bool okFirst;  // the box is answered at once; else it stays up to the end
+};
+
+void PrintTo(const UnloadableSound& row, std::ostream* out) { *out << row.what; }
+
+class UnloadableSoundTest : public RecorderWindowTest,
+                            public ::testing::WithParamInterface<UnloadableSound> {};
+
+// Two alarms at 100 frames a second while the alarm sound cannot be loaded:
+// each frame of an alarm asks for the sound, and the failure is said once
+// an alarm, in one box, whether the box was answered during the alarm or
+// is still up when the next alarm begins. The session then ends during the
+// second alarm, while the box is up (a signal) or after it was answered
+// (the close key, the window manager's close): both alarms are recorded
+// whole and listed, and the process ends with status 0.
+TEST_P(UnloadableSoundTest, IsSaidOnceAnAlarmAndTheAlarmsAreRecordedWhole) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const UnloadableSound& row = GetParam();
+  const std::filesystem::path folder = liveview_test::DeathTestFolder("nvr_unloadable_sound_");
+  const CString windowsFolder = w32::fs::ToWindowsPath(folder.string()).c_str();
+  auto clips = [&] {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+      if (e.path().filename().string().rfind("ALARM_MJPEG_", 0) == 0)
+        out.push_back(e.path().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  if (!::testing::internal::InDeathTestChild()) {
+    std::ofstream wav(folder / "alarm.wav", std::ios::binary);
+    switch (row.sound) {
+      case SoundFile::kMissing:
+        std::filesystem::remove(folder / "alarm.wav");
+        break;
+      case SoundFile::kRiffHeadAlone:
+        wav << std::string("RIFF\x04\x00\x00\x00WAVE", 12);
+        break;
+      case SoundFile::kRefusedFormat:
+        // A format chunk too short to describe the samples.
+        wav << std::string("RIFF\x2a\x00\x00\x00WAVEfmt \x0e\x00\x00\x00", 20)
+            << std::string(14, '\x01') << std::string("data\x04\x00\x00\x00\x00\x00\x00\x00", 12);
+        break;
+    }
+  }
+  // The program's run, in a child process that ends as the program ends.
+  auto run = [&] {
+    // What the child finds wrong ends it with status 2, said on standard error.
+    auto check = [this](bool ok, const char* what) {
+      if (ok) return;
+      std::fprintf(stderr, "failed: %s (%zu boxes)\n", what, boxes_.Count());
+      std::fflush(stderr);
+      std::_Exit(2);
+    };
+    static CWinApp application;  // the framework's end of the session
+    w32::SetMessageBoxAppName("nvr-client");
+    boxes_.LetBoxesShow(true);  // each box stays until OK is clicked
+    w32::clock::UseManual();    // no image time-out while the stream pauses
+    emu::DeviceConfig cfg;
+    cfg.fps = 100;
+    // The stream pauses in the middle of the first alarm and between the
+    // two alarms, until the test lets it go on.
+    cfg.faults = {emu::ParseFault("event mode=alarm bits=1 at=10 frames=40"),
+                  emu::ParseFault("frame mode=gate at=30"),
+                  emu::ParseFault("frame mode=gate at=55"),
+                  emu::ParseFault("event mode=alarm bits=1 at=60 frames=100000")};
+    recordPath_ = windowsFolder;
+    soundPath_ = windowsFolder + "\\alarm.wav";
+    app_.C_SettingINI.m_strProgramPath = windowsFolder + "\\";
+    StartWindow(cfg);
+    application.m_pMainWnd = dlg_.get();
+    AfxEndSessionThroughMainWindow();
+    auto answer = [&] {
+      const w32::HWND box = desktop_->WaitFor("#32770", "nvr-client");
+      check(box != 0, "the box is shown");
+      check(w32::testkit::ClickButton(*desktop_, box, "OK"), "OK is clicked");
+      check(desktop_->WaitIdle(), "the window is idle");
+    };
+    check(desktop_->WaitFor("#32770", "nvr-client") != 0, "the first alarm's box is shown");
+    if (row.okFirst) answer();
+    device_->OpenStreamGate();
+    // The first alarm is over once its file is finished.
+    check(Eventually([&] {
+            return clips().size() == 1 &&
+                   !w32::InterlockedCompareExchange(&app_.C_AlarmRecord.m_fTriggered, 0, 0) &&
+                   !w32::InterlockedCompareExchange(&app_.C_AlarmRecord.m_fRecording, 0, 0);
+          }),
+          "the first alarm is recorded");
+    check(desktop_->WaitIdle(), "the window is idle");
+    check(boxes_.Count() == 1, "one box for the 40 frames of the first alarm");
+    w32::clock::UseReal();  // the stream goes on; the end's steps wait real milliseconds
+    device_->OpenStreamGate();
+    check(Eventually([&] {
+            return clips().size() == 2 &&
+                   w32::InterlockedCompareExchange(&app_.C_AlarmRecord.m_fRecording, 0, 0);
+          }),
+          "the second alarm is being recorded");
+    check(device_->WaitForFrames(device_->FramesSent() + 50, std::chrono::seconds(60)),
+          "the second alarm goes on");
+    check(desktop_->WaitIdle(), "the window is idle");
+    if (row.okFirst) {
+      check(boxes_.Count() == 2, "the second alarm says it again, once");
+      answer();
+    } else {
+      check(boxes_.Count() == 1, "no box inside the box still up");
+    }
+    switch (row.end) {
+      case SessionEnd::kSigterm:
+        kill(getpid(), SIGTERM);
+        break;
+      case SessionEnd::kWindowManagersClose:
+        w32::user::InjectSysCommand(hwnd_, w32::SC_CLOSE);
+        break;
+      case SessionEnd::kDisplayLost:
+        w32::kernel::RequestSessionEnd(w32::kernel::SessionEndReason::DisplayLost);
+        break;
+      case SessionEnd::kCloseKey:
+        desktop_->Click(Child(IDC_TITLE_CLOSE));
+        check(ui_->Join(180000) == -1, "the window closes");
+        ExitLoginResource();
+        ExitProcessResource();
+        FreeSemaphore();
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
+    testsupport::Eventually([] { return false; }, 60);
+    std::_Exit(3);
+  };
+  EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+  const std::vector<std::string> alarms = clips();
+  ASSERT_EQ(alarms.size(), 2u);
+  std::ifstream in(folder / "AlarmData.dat", std::ios::binary);
+  const auto list = ListEntries(std::string((std::istreambuf_iterator<char>(in)), {}));
+  ASSERT_EQ(list.size(), 2u);
+  for (std::size_t k = 0; k < alarms.size(); ++k) {
+    SCOPED_TRACE(alarms[k]);
+    const archive_test::RecordedFile f = archive_test::ReadRecordFile(alarms[k]);
+    EXPECT_GT(f.headerCount, 0u);
+    EXPECT_EQ(f.headerCount, f.offsets.size());
+    EXPECT_TRUE(f.indexed);
+    EXPECT_EQ(w32::fs::ResolvePath(list[k].szPath), alarms[k]);
+    EXPECT_EQ(list[k].dwFrames, f.headerCount);
+  }
+  std::filesystem::remove_all(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , UnloadableSoundTest,
+    ::testing::Values(UnloadableSound{"MissingSigtermWhileTheBoxIsUp", SoundFile::kMissing,
+                                      SessionEnd::kSigterm, false},
+                      UnloadableSound{"RiffHeadAloneCloseKey", SoundFile::kRiffHeadAlone,
+                                      SessionEnd::kCloseKey, true},
+                      UnloadableSound{"RefusedFormatWindowManagersClose", SoundFile::kRefusedFormat,
+                                      SessionEnd::kWindowManagersClose, true}),
+    [](const ::testing::TestParamInfo<UnloadableSound>& p) { return std::string(p.param.what); });

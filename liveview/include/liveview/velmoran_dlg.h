@@ -204,8 +204,11 @@ class CVelmoranDlg : public CDialog {
   CString m_strInfoBoxShown;
   // 1: the information box shows the recorder's clock or name; 0: the address.
   int m_nShowTime = 0;
-  // Set while an alarm sound was started and not yet stopped by the alarm's end.
+  // Set once the alarm's sound was asked for (started, or said to be
+  // unloadable) and not yet stopped by the alarm's end.
   w32::BOOL m_bAlarmAudioRequested = 0;
+  // Set while the box saying that the alarm sound cannot be loaded is up.
+  bool m_bAlarmAudioBoxUp = false;
   // 1 after a start that went through every step.
   std::atomic<w32::BOOL> m_bStarted{0};
   // Set while the close's settings box is up: a close request that arrives

@@ -103,18 +103,25 @@ int CVelmoranApp::CommandLineLogin() {
 }
 
 w32::BOOL CVelmoranApp::InitInstance() {
+  // A step of the start that fails ends the program with a status that says
+  // so; giving up at the login dialog is no failure.
+  auto failed = [this] {
+    m_fStartFailed = true;
+    return w32::FALSE;
+  };
   w32::WSADATA data;
-  if (w32::WSAStartup(0x0101, &data) != 0) return w32::FALSE;
+  if (w32::WSAStartup(0x0101, &data) != 0) return failed();
   AfxEnableControlContainer();
   SetRegistryKey("Ostrevan");
   InitLocalAddress();
   Enable3dControls();
-  if (!InitKernelObject()) return w32::FALSE;
+  // Fails, after its box, without a readable "CtrlFile.ini".
+  if (!InitKernelObject()) return failed();
   CAppState* app = g_lpApp;
   app->w_LanguageId = 1033;
   app->f_MmxSupported = IsMMXSupported();
   InitDisplayScale();
-  if (!AllocateSystemBuffer()) return w32::FALSE;
+  if (!AllocateSystemBuffer()) return failed();
   InitialSemaphore();
   app->C_SettingINI.LoadSetting();
   TraceLogInit(300, app->C_SettingINI.m_strProgramPath);
@@ -131,8 +138,8 @@ w32::BOOL CVelmoranApp::InitInstance() {
     if (dialog.DoModal() != 1) return w32::FALSE;
     if (app->w_LoginResult != 100) break;
   }
-  if (!InitProcessResource()) return w32::FALSE;
-  if (!InitLoginResource()) return w32::FALSE;
+  if (!InitProcessResource()) return failed();
+  if (!InitLoginResource()) return failed();
   const w32::WORD result = app->w_LoginResult;
   if (result == 30 || result == 20 || result == 10 || result == 0) RunMainWindow();
   return w32::FALSE;
@@ -158,7 +165,8 @@ int CVelmoranApp::ExitInstance() {
     TraceLogClose();
     DeleteKernelObject();
   }
-  return CWinApp::ExitInstance();
+  const int status = CWinApp::ExitInstance();
+  return m_fStartFailed ? kStartFailedStatus : status;
 }
 
 int EnterProgramFolder() {

@@ -495,6 +495,28 @@ TEST_F(ClientProgramTest, AFailedDeviceInformationStepEndsTheProgramAfterItsBox)
   }
 }
 
+// "CtrlFile.ini" missing, or a folder of that name (which cannot be read):
+// the box says so before any login dialog, and its OK ends the program with
+// a status that says its start failed.
+TEST_F(ClientProgramTest, AMissingOrUnreadableKeyFileEndsTheStartAsFailedAfterItsBox) {
+  const fs::path keys = root_ / "prog" / "CtrlFile.ini";
+  for (const bool folder : {false, true}) {
+    SCOPED_TRACE(folder ? "a folder of that name" : "missing");
+    fs::remove_all(keys);
+    if (folder) fs::create_directory(keys);
+    StartClient();
+    ASSERT_TRUE(Eventually([&] { return !FocusedWindow().empty(); })) << Stderr();
+    // The box alone: the login dialog does not come.
+    EXPECT_EQ(XdotoolOutput("search --onlyvisible --class NvrClient"), FocusedWindow() + "\n")
+        << DescribeWindows();
+    Xdotool("key Return");
+    const int status = WaitForEnd(30);
+    ASSERT_NE(status, -1) << "the program runs on\n" << DescribeWindows() << Stderr();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_NE(WEXITSTATUS(status), 0) << Stderr();
+  }
+}
+
 // ---- damaged program files ----
 
 // The skin folder missing, or one of its bitmaps cut short: one line on

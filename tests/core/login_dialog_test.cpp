@@ -536,14 +536,15 @@ TEST(StartUp, CancelEndsWithoutProcessThreadsAndFreesEverything) {
     threads = state->h_Process_KernelMessageThread || state->h_Process_Init_Thread ||
               state->h_Process_Terminate_Thread || state->h_GetJpegImageThread;
     buffers = state->p_SocketBuffer != nullptr;
-    app.ExitInstance();
-    return started + 10 * (g_lpApp == nullptr);
+    const int status = app.ExitInstance();
+    return started + 10 * (g_lpApp == nullptr) + 100 * status;
   });
   const HWND dialog = WaitForLoginDialog(desk);
   ASSERT_NE(dialog, 0u);
   EXPECT_EQ(desk.Text(GetDlgItem(dialog, IDC_LOGIN_PORT)), std::to_string(device->WebPort()));
   desk.Press(VK_ESCAPE);
-  EXPECT_EQ(ui.Join(kStartUpGuardMs), 10);  // FALSE, and the shared state deleted
+  // FALSE, the shared state deleted, and status 0: giving up is no failure.
+  EXPECT_EQ(ui.Join(kStartUpGuardMs), 10);
   EXPECT_FALSE(threads);
   EXPECT_TRUE(buffers);
   EXPECT_TRUE(desk.TopLevels().empty());
@@ -821,7 +822,7 @@ TEST(StartUp, MissingKeyFileEndsBeforeAnyDialog) {
     const BOOL started = app.InitInstance();
     return started + 10 * app.ExitInstance();
   });
-  EXPECT_EQ(ui.Join(), 0);
+  EXPECT_EQ(ui.Join(), 10 * CVelmoranApp::kStartFailedStatus);  // FALSE, a failed start
   ASSERT_EQ(boxes.Count(), 1u);
   EXPECT_EQ(boxes.At(0).text, "Open device control file is failed");
   EXPECT_TRUE(desk.TopLevels().empty());

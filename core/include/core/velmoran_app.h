@@ -8,11 +8,17 @@
 
 class CVelmoranApp : public CWinApp {
  public:
+  // The program's exit status after a start that failed (sockets, the
+  // shared state with its "CtrlFile.ini", the buffers, the threads).
+  static constexpr int kStartFailedStatus = 1;
+
   CVelmoranApp();
   ~CVelmoranApp() override;
 
   // The start-up sequence; FALSE in every case, so no message loop follows.
   w32::BOOL InitInstance() override;
+  // Releases what the start built; answers the exit status: 0, or
+  // kStartFailedStatus when a step of the start failed.
   int ExitInstance() override;
 
   int InitLocalAddress();
@@ -38,6 +44,9 @@ class CVelmoranApp : public CWinApp {
   // destroyed (start-up step 18): its close button is the orderly
   // shut-down, the system menu's close ends the process at once.
   void RunMainWindow();
+
+ private:
+  bool m_fStartFailed = false;  // a step of InitInstance failed
 };
 
 // Makes the program folder (the executable's own) the current folder, as a

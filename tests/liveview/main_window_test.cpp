@@ -910,8 +910,10 @@ TEST_F(MainWindowTest, UnitsWithoutAPanel) {
 
 // The window's own tip (the program's name and version) shows while the
 // pointer rests on the picture and goes as soon as the pointer leaves the
-// window for the desktop, where the window hears of it no more.
-TEST_F(MainWindowTest, TheWindowsTipGoesWhenThePointerLeavesTheWindow) {
+// window for the desktop, where the window hears of it no more. A key's tip
+// goes that way too, and shows again when the pointer comes back to the
+// very pixel of the key it left.
+TEST_F(MainWindowTest, TipsGoWhenThePointerLeavesTheWindowAndComeBackWithIt) {
   emu::DeviceConfig cfg;
   cfg.model = "626M";
   cfg.fps = 2;
@@ -920,6 +922,7 @@ TEST_F(MainWindowTest, TheWindowsTipGoesWhenThePointerLeavesTheWindow) {
     ~RealClockAfter() { w32::clock::UseReal(); }
   } realClockAfter;
   auto tip = [&] { return ShownTip(*desktop_); };
+  const w32::POINT desktop{1200, 1000};  // empty
   const w32::RECT r = desktop_->WindowRect(hwnd_);
   desktop_->MoveTo(w32::POINT{r.left + 300, r.top + 300});
   desktop_->Advance(600);  // the tip's delay, on the manual clock from here
@@ -927,31 +930,19 @@ TEST_F(MainWindowTest, TheWindowsTipGoesWhenThePointerLeavesTheWindow) {
   desktop_->MoveTo(w32::POINT{r.left + 310, r.top + 305});  // on the window: it stays
   desktop_->Advance(300);
   EXPECT_NE(tip(), 0u);
-  desktop_->MoveTo(w32::POINT{1200, 1000});  // the empty desktop
+  desktop_->MoveTo(desktop);
   desktop_->Advance(200);
   EXPECT_EQ(tip(), 0u);
-}
-
-// A key's tip shows again when the pointer, gone off the window to the
-// desktop, comes back to the very pixel of the key it left.
-TEST_F(MainWindowTest, AKeysTipShowsAgainWhenThePointerComesBackToThePixelItLeft) {
-  emu::DeviceConfig cfg;
-  cfg.model = "626M";
-  cfg.fps = 2;
-  Start(cfg);
-  struct RealClockAfter {
-    ~RealClockAfter() { w32::clock::UseReal(); }
-  } realClockAfter;
   const w32::HWND key = Child(IDC_RECORD);
   ASSERT_NE(key, 0u);
   for (int visit = 1; visit <= 2; ++visit) {
     SCOPED_TRACE(visit);
     desktop_->MoveTo(key, w32::POINT{5, 5});
-    desktop_->Advance(600);  // the tip's delay, on the manual clock from here
-    EXPECT_NE(ShownTip(*desktop_), 0u);
-    desktop_->MoveTo(w32::POINT{1200, 1000});  // the empty desktop
+    desktop_->Advance(600);
+    EXPECT_NE(tip(), 0u);
+    desktop_->MoveTo(desktop);
     desktop_->Advance(200);
-    EXPECT_EQ(ShownTip(*desktop_), 0u);
+    EXPECT_EQ(tip(), 0u);
   }
 }
 

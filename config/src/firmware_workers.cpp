@@ -85,43 +85,93 @@ struct ImageHold {
 // the opening of its held connection until it succeeded or its worker
 // ended. Whoever ends it stops its requests first: the worker goes on to
 // none after the one on its way and keeps its held connection open until
-// it is ended, so that no unit reaches the device after the cancel.
+// it is ended, so that no unit reaches the device after the cancel. A worker
+// that failed sends the cancel itself; whoever comes to end the upload
+// meanwhile waits for that cancel and says the failure in its place.
 class UploadUnderWay {
  public:
+  enum class State {
+    kSending,   // its requests go out
+    kStopping,  // being ended from outside: no request goes out any more
+    kFailing,   // its worker failed and is sending the cancel
+  };
+  enum class Found {
+    kNone,     // none registered
+    kStopped,  // registered: now stopped, the caller sends the cancel
+    kFailing,  // its worker's cancel is on its way; the caller says the failure
+  };
+
   static UploadUnderWay& Get() {
     static UploadUnderWay upload;
     return upload;
   }
 
-  // Registers a new upload of the given road; its number for Unregister.
-  std::uint64_t Register(bool byCgi) {
+  // Registers a new upload of the given road and dialog; its number for
+  // Unregister.
+  std::uint64_t Register(bool byCgi, HWND dialog) {
     std::lock_guard<std::mutex> guard(lock_);
     id_ = ++last_;
     byCgi_ = byCgi;
-    stopping_ = false;
+    dialog_ = dialog;
+    succeededIn_ = 0;
+    state_ = State::kSending;
+    errorTaken_ = false;
     return id_;
   }
   void Unregister(std::uint64_t id) {
     std::lock_guard<std::mutex> guard(lock_);
     if (id_ == id) id_ = 0;
   }
-  // Stops the requests of the registered upload; false (and nothing
-  // changes) when none is registered.
-  bool Stop(bool* byCgi) {
+  // The upload sent every unit: the device flashes them once its held
+  // connection closes, and nothing may cancel it any more.
+  void Succeeded(std::uint64_t id) {
     std::lock_guard<std::mutex> guard(lock_);
-    if (id_ == 0) return false;
-    stopping_ = true;
+    if (id_ != id) return;
+    id_ = 0;
+    succeededIn_ = dialog_;
+  }
+  bool Registered() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return id_ != 0;
+  }
+  // Whether the last upload of the dialog succeeded.
+  bool SucceededIn(HWND dialog) {
+    std::lock_guard<std::mutex> guard(lock_);
+    return dialog != 0 && succeededIn_ == dialog;
+  }
+  // Stops the requests of the registered upload and tells what was found.
+  Found Stop(bool* byCgi) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (id_ == 0) return Found::kNone;
     *byCgi = byCgi_;
+    if (state_ == State::kFailing) {
+      errorTaken_ = true;
+      return Found::kFailing;
+    }
+    state_ = State::kStopping;
+    return Found::kStopped;
+  }
+  // The worker of the upload failed and sends the cancel itself: false when
+  // the upload is being ended from outside already, whose cancel it is.
+  bool BeginWorkerCancel() {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (state_ == State::kStopping) return false;
+    state_ = State::kFailing;
+    ResetEvent(cancelled_);
     return true;
   }
-  bool Stopping() {
+  // The worker's cancel went (answered or not): the upload is unregistered.
+  // False when whoever came to end the upload meanwhile says the failure.
+  bool EndWorkerCancel(std::uint64_t id) {
     std::lock_guard<std::mutex> guard(lock_);
-    return stopping_;
+    SetEvent(cancelled_);
+    if (id_ == id) id_ = 0;
+    return !errorTaken_;
   }
   // A request of the upload goes out: false once its upload is being ended.
   bool Enter() {
     std::lock_guard<std::mutex> guard(lock_);
-    if (stopping_) return false;
+    if (state_ != State::kSending) return false;
     if (inFlight_++ == 0) ResetEvent(idle_);
     return true;
   }
@@ -131,33 +181,50 @@ class UploadUnderWay {
   }
   // Signalled while no request is on its way.
   HANDLE Idle() const { return idle_; }
+  // Signalled unless a failed worker's cancel is on its way.
+  HANDLE Cancelled() const { return cancelled_; }
 
  private:
-  UploadUnderWay() : idle_(CreateEvent(nullptr, TRUE, TRUE, nullptr)) {}
+  UploadUnderWay()
+      : idle_(CreateEvent(nullptr, TRUE, TRUE, nullptr)),
+        cancelled_(CreateEvent(nullptr, TRUE, TRUE, nullptr)) {}
 
   std::mutex lock_;
   std::uint64_t id_ = 0;  // of the registered upload; 0 when none is
   std::uint64_t last_ = 0;
   bool byCgi_ = false;
-  bool stopping_ = false;
+  HWND dialog_ = 0;
+  HWND succeededIn_ = 0;  // the dialog whose last upload succeeded
+  State state_ = State::kSending;
+  bool errorTaken_ = false;
   int inFlight_ = 0;
   HANDLE idle_;
+  HANDLE cancelled_;
 };
 
 // A worker's upload, registered while its held connection is open and the
 // upload has not succeeded; unregistered however the worker leaves.
 class UploadRegistration {
  public:
-  explicit UploadRegistration(bool byCgi)
-      : byCgi_(byCgi), id_(UploadUnderWay::Get().Register(byCgi)) {}
-  ~UploadRegistration() { Unregister(); }
+  UploadRegistration(bool byCgi, HWND dialog)
+      : byCgi_(byCgi), id_(UploadUnderWay::Get().Register(byCgi, dialog)) {}
+  ~UploadRegistration() {
+    if (id_) UploadUnderWay::Get().Unregister(id_);
+  }
   UploadRegistration(const UploadRegistration&) = delete;
   UploadRegistration& operator=(const UploadRegistration&) = delete;
 
   bool ByCgi() const { return byCgi_; }
-  void Unregister() {
-    if (id_) UploadUnderWay::Get().Unregister(id_);
+  void Succeeded() {
+    UploadUnderWay::Get().Succeeded(id_);
     id_ = 0;
+  }
+  // The worker failed and sends the cancel itself; see UploadUnderWay.
+  bool BeginCancel() { return UploadUnderWay::Get().BeginWorkerCancel(); }
+  bool EndCancel() {
+    const bool sayIt = UploadUnderWay::Get().EndWorkerCancel(id_);
+    id_ = 0;
+    return sayIt;
   }
 
  private:
@@ -236,9 +303,9 @@ bool OpenHeldOrShowError(OwnedSocket& held, bool smallReceiveBuffer, const Dialo
 
 // What came back on a connection: the HTTP status of an answer, or one of
 // these.
-constexpr int kNotHttp = 0;     // bytes that are no HTTP status line
-constexpr int kClosed = -1;     // closed (or reset) before a byte came
-constexpr int kNoAnswer = -2;   // nothing within the time-out
+constexpr int kNotHttp = 0;    // bytes that are no HTTP status line
+constexpr int kClosed = -1;    // closed (or reset) before a byte came
+constexpr int kNoAnswer = -2;  // nothing within the time-out
 
 // Reads the status line of the answer on `socket`, each wait at most
 // `seconds`.
@@ -468,15 +535,19 @@ int LastSectionWithData(const FirmwareImageSet* set) {
 // the dialog may go as soon as it reads the close message, and touches
 // nothing after; the dialog closes unless the worker leaves it open for
 // another try. An upload that the dialog or the end of the process is
-// ending meanwhile is theirs to cancel: the worker parks.
+// ending meanwhile is theirs to cancel: the worker parks; and so it does
+// when they come while its cancel is on its way: they say the error.
 DWORD EndAfterUploadError(const DialogLink& link, ImageHold* hold, bool closeDialog,
                           UploadRegistration& upload) {
-  if (UploadUnderWay::Get().Stopping()) {
+  if (!upload.BeginCancel()) {
     Park(link);
     return 0;
   }
   SendUploadCancel(upload.ByCgi());
-  upload.Unregister();
+  if (!upload.EndCancel()) {
+    Park(link);
+    return 0;
+  }
   ShowError(link);
   if (hold) hold->ReleaseNow();
   if (closeDialog) {
@@ -513,7 +584,7 @@ DWORD RunFolderWorker(CUpgradeFWDlg* dialog, bool raw, const SendUnit& send) {
   OwnedSocket held;
   // The raw worker's held connection asks for a small receive buffer.
   if (!OpenHeldOrShowError(held, raw, link)) return 0;
-  UploadRegistration upload(raw);
+  UploadRegistration upload(raw, link.hDialog);
   link.Post(WM_UPGRADEDISABLE);
   FirmwareComponentRow* table = dialog->m_pComponents;
   Progress progress;
@@ -533,7 +604,7 @@ DWORD RunFolderWorker(CUpgradeFWDlg* dialog, bool raw, const SendUnit& send) {
     e->Delete();
     return EndAfterUploadError(link, nullptr, true, upload);
   }
-  upload.Unregister();
+  upload.Succeeded();
   return EndAfterSuccess(link, nullptr);
 }
 
@@ -566,7 +637,7 @@ DWORD RunImageWorker(FirmwareImageSet* set, const ImageMethod& method, const Sen
     hold.ReleaseNow();
     return 0;
   }
-  UploadRegistration upload(method.raw);
+  UploadRegistration upload(method.raw, link.hDialog);
   if (method.pauseAfterHeld) Sleep(method.pauseAfterHeld);
   Progress progress;
   progress.denominator = set->dwFileSize;
@@ -598,7 +669,7 @@ DWORD RunImageWorker(FirmwareImageSet* set, const ImageMethod& method, const Sen
     e->Delete();
     return EndAfterUploadError(link, &hold, method.closeAfterError, upload);
   }
-  upload.Unregister();
+  upload.Succeeded();
   if (method.closeHeldAtTheEnd) held.socket.Cleanup();
   return EndAfterSuccess(link, &hold);
 }
@@ -611,37 +682,63 @@ void SendUploadCancel(bool byCgi) {
   if (!byCgi) request.AddParam("Upgrade", "Cancel");
   if (!cookie.IsEmpty()) request.AddParam("Cookie", cookie);
   IxtalSendCommand(byCgi ? CGI_CANCEL_UPFW : CGI_UPGRADE_FW, request.GetBuffer(), nullptr, 0,
-                   nullptr, nullptr, 0, nullptr, 15, 15);
+                   nullptr, nullptr, 0, nullptr, 15, kUploadCancelAnswerSeconds);
 }
 
-bool StopUploadRequests(DWORD waitMs) {
+namespace {
+
+// Ends the upload under way before `deadlineMs`, sending its cancel with
+// `sendCancel` (given the road); see EndUpload.
+UploadEnd EndUploadWith(std::uint64_t deadlineMs, HWND dialog,
+                        const std::function<void(bool)>& sendCancel) {
   bool byCgi = false;
-  if (!UploadUnderWay::Get().Stop(&byCgi)) return false;
-  WaitForSingleObject(UploadUnderWay::Get().Idle(), waitMs);
-  return true;
+  switch (UploadUnderWay::Get().Stop(&byCgi)) {
+    case UploadUnderWay::Found::kStopped: {
+      HANDLE idle = UploadUnderWay::Get().Idle();
+      kernel::WaitUntil(1, &idle, FALSE,
+                        std::min(deadlineMs, clock::NowMs() + kUploadRequestWaitMs));
+      sendCancel(byCgi);
+      return UploadEnd::kCancelled;
+    }
+    case UploadUnderWay::Found::kFailing: {
+      HANDLE cancelled = UploadUnderWay::Get().Cancelled();
+      kernel::WaitUntil(1, &cancelled, FALSE, deadlineMs);
+      return UploadEnd::kFailed;
+    }
+    case UploadUnderWay::Found::kNone:
+      break;
+  }
+  return UploadUnderWay::Get().SucceededIn(dialog) ? UploadEnd::kSucceeded : UploadEnd::kNone;
 }
+
+}  // namespace
+
+UploadEnd EndUpload(HWND dialog) {
+  return EndUploadWith(clock::NowMs() + kUploadEndBoundMs, dialog,
+                       [](bool byCgi) { SendUploadCancel(byCgi); });
+}
+
+bool UploadUnderWayNow() { return UploadUnderWay::Get().Registered(); }
 
 void CancelUploadAtProcessEnd() {
   const std::uint64_t deadline = clock::NowMs() + kUploadEndBoundMs;
-  bool byCgi = false;
-  if (!UploadUnderWay::Get().Stop(&byCgi)) return;
-  HANDLE idle = UploadUnderWay::Get().Idle();
-  kernel::WaitUntil(1, &idle, FALSE, clock::NowMs() + kUploadRequestWaitMs);
-  // The cancel on a thread of its own, so that a device that does not
-  // answer holds the end no longer than the bound.
-  HANDLE sender = CreateThread(
-      nullptr, 0,
-      [](LPVOID raw) -> DWORD {
-        SendUploadCancel(raw != nullptr);
-        return 0;
-      },
-      byCgi ? reinterpret_cast<LPVOID>(1) : nullptr, 0, nullptr);
-  if (!sender) return;
-  if (kernel::WaitUntil(1, &sender, FALSE, deadline) != WAIT_OBJECT_0) {
-    TerminateThread(sender, 0);
-    WaitForSingleObject(sender, INFINITE);
-  }
-  CloseHandle(sender);
+  EndUploadWith(deadline, 0, [deadline](bool byCgi) {
+    // The cancel on a thread of its own, so that a device that does not
+    // answer, or cannot be reached, holds the end no longer than the bound.
+    HANDLE sender = CreateThread(
+        nullptr, 0,
+        [](LPVOID raw) -> DWORD {
+          SendUploadCancel(raw != nullptr);
+          return 0;
+        },
+        byCgi ? reinterpret_cast<LPVOID>(1) : nullptr, 0, nullptr);
+    if (!sender) return;
+    if (kernel::WaitUntil(1, &sender, FALSE, deadline) != WAIT_OBJECT_0) {
+      TerminateThread(sender, 0);
+      WaitForSingleObject(sender, INFINITE);
+    }
+    CloseHandle(sender);
+  });
 }
 
 CString BuildRawRequest(const char* path, const CString& query, const CString& localAddress) {

@@ -222,6 +222,9 @@ void CUpgradeFWDlg::EndFolderWorker(DWORD waitMs) {
 }
 
 void CUpgradeFWDlg::UpgradeImageFile() {
+  // A click that came before the worker disabled the key: the upload under
+  // way goes on alone.
+  if (UploadUnderWayNow()) return;
   EndImageWorker();
   if (!LoadFirmwareImage(m_strFilePath, m_ImageSet)) return;
   m_ctrlProgress.SetPos(0);
@@ -245,6 +248,9 @@ void CUpgradeFWDlg::UpgradeImageFile() {
 }
 
 void CUpgradeFWDlg::UpgradeComponentFolder() {
+  // A click that came before the worker disabled the key: the upload under
+  // way goes on alone.
+  if (UploadUnderWayNow()) return;
   if (m_hUpgradeThread) {
     SetEvent(m_hStopEvent);
     EndFolderWorker(10);
@@ -285,18 +291,28 @@ void CUpgradeFWDlg::CancelUpload(bool byCgi, bool folder) {
   m_ctrlProgress.ShowWindow(SW_HIDE);
   // The worker's held connection closes when the worker ends, and the
   // device flashes the units it took once it closes unless the cancel came
-  // first: the worker is stopped before its next request, the cancel sent,
-  // and only then the worker ended.
-  StopUploadRequests(kUploadRequestWaitMs);
-  SendUploadCancel(byCgi);
+  // first: an upload under way is stopped before its next request and
+  // cancelled, and only then the worker ended; a device that does not
+  // answer the cancel holds the dialog a few seconds at most. An upload
+  // that succeeded is not cancelled: the
+  // device flashes it. Without an upload the road's cancel still goes, for
+  // whatever the device may hold of the session.
+  const UploadEnd end = EndUpload(m_hWnd);
+  if (end == UploadEnd::kNone) SendUploadCancel(byCgi);
+  EndWorker(folder);
+  // The worker had failed and leaves the error to be said here.
+  if (end == UploadEnd::kFailed) AfxMessageBox(IDS_UPGRADE_ERROR, MB_OK);
+  PostMessage(WM_UPGRADEENABLE);
+  EndDialog(0);
+}
+
+void CUpgradeFWDlg::EndWorker(bool folder) {
   if (folder) {
     SetEvent(m_hStopEvent);
     EndFolderWorker(10);
   } else {
     EndImageWorker();
   }
-  PostMessage(WM_UPGRADEENABLE);
-  EndDialog(0);
 }
 
 void CUpgradeFWDlg::CancelImageUploadByCgi() { CancelUpload(true, false); }

@@ -193,6 +193,19 @@ class UpgradeFwDlgTest : public ::testing::Test {
         120);
   }
   HWND Item(int id) { return GetDlgItem(Dialog(), id); }
+  // Does what the operator does (`act`, on a thread of its own: a click
+  // waits until the dialog is idle) while the dialog's short waits run out
+  // on the manual clock.
+  bool Act(const std::function<void()>& act) {
+    std::atomic<bool> done{false};
+    std::thread actor([&] {
+      act();
+      done = true;
+    });
+    const bool ok = RunShortWaits({ui_->Id()}, [&] { return done.load(); });
+    actor.join();
+    return ok;
+  }
 
   // Waits for `done`, advancing the manual clock by `step` whenever a short
   // real wait brings nothing; false when it never holds.
@@ -750,13 +763,7 @@ TEST_F(UpgradeFwDlgTest, CancellingAFolderUploadEndsTheWorkerSilentlyAndNothingF
   // The dialog waits for the worker's request on its way, then 10 ms for the
   // worker, on the manual clock: click from a helper thread while this one
   // runs out those waits.
-  std::atomic<bool> clicked{false};
-  std::thread clicker([&] {
-    desk_.Click(GetDlgItem(h, IDC_FW_CANCEL));
-    clicked = true;
-  });
-  EXPECT_TRUE(RunShortWaits({ui_->Id()}, [&] { return clicked.load(); }));
-  clicker.join();
+  EXPECT_TRUE(Act([&] { desk_.Click(GetDlgItem(h, IDC_FW_CANCEL)); }));
   ASSERT_TRUE(Ended());
   EXPECT_EQ(boxes_.Count(), 0u);
   const auto sent = Targets("/UpgradeFW.cgi");
@@ -816,13 +823,7 @@ TEST_F(UpgradeFwDlgTest, CancelInEachPhaseOfEachWorker) {
         ASSERT_TRUE(RunShortWaits({worker_}, [&] {
           return dev_->Uploads().size() >= 1 && !dev_->HeldConnections().empty();
         }));
-      std::atomic<bool> clicked{false};
-      std::thread clicker([&] {
-        desk_.Click(GetDlgItem(h, IDC_FW_CANCEL));
-        clicked = true;
-      });
-      EXPECT_TRUE(RunShortWaits({ui_->Id()}, [&] { return clicked.load(); }));
-      clicker.join();
+      EXPECT_TRUE(Act([&] { desk_.Click(GetDlgItem(h, IDC_FW_CANCEL)); }));
       ASSERT_TRUE(Ended());
       EXPECT_EQ(boxes_.Count(), before);
       EXPECT_LT(dev_->Uploads().size(), 3u);
@@ -1011,6 +1012,141 @@ TEST_F(UpgradeFwDlgTest, AnUploadEndedFromOutsideIsCancelledBeforeTheHeldConnect
     EndRound();
     kernel::SetSessionEndHandler(nullptr);
     kernel::ResetSessionEndForTesting();
+  }
+}
+
+// After a chunked upload whose last unit fitted in one chunk, the worker
+// says that the device is about to flash and leaves the dialog usable; the
+// device flashes once the held connection closes. Closing the dialog while
+// that message is up, however it is closed, ends the worker and so closes
+// the held connection, and cancels nothing: the device flashes.
+TEST_F(UpgradeFwDlgTest, ClosingTheDialogUnderTheFlashMessageLetsTheDeviceFlash) {
+  clock::UseManual();
+  SetMessageBoxAppName("nvr-client");
+  boxes_.LetBoxesShow(true);  // the message stays until it is answered
+  drive_.Write("fw/KERNEL.BIN", fwtest::ImageFile({{1, 800}}));
+  drive_.Write("dvr/KERNEL16.BIN", fwtest::UnitBytes(800, 1));
+  enum class Close { kCancelKey, kClickAndEscape, kTitleBarClose, kWindowManager };
+  const char* const roads[][3] = {{"652M", "1012", "image"}, {"626M", "1060", "folder"}};
+  const std::pair<Close, const char*> closes[] = {{Close::kCancelKey, "Cancel"},
+                                                  {Close::kClickAndEscape, "a click and Escape"},
+                                                  {Close::kTitleBarClose, "the title bar's close"},
+                                                  {Close::kWindowManager, "the manager's close"}};
+  for (const auto& road : roads) {
+    for (const auto& [close, how] : closes) {
+      SCOPED_TRACE(std::string(road[2]) + ", " + how);
+      const size_t before = boxes_.Count();
+      StartDevice(road[0], road[1]);
+      HWND h = Open();
+      Upgrade(h);
+      ASSERT_TRUE(BoxShown(before + 1));
+      ASSERT_EQ(boxes_.At(before).text, kFlashNow);
+      const HWND box = desk_.WaitFor("#32770", "nvr-client");
+      ASSERT_NE(box, 0u);
+      ASSERT_EQ(dev_->Uploads().size(), 1u);
+      ASSERT_TRUE(Held().open);
+      ASSERT_FALSE(Held().settled);
+      const RECT wr = desk_.WindowRect(h);
+      const int frame = GetSystemMetrics(SM_CXDLGFRAME);
+      const POINT closeKey{wr.right - frame - 2 - 8, wr.top + frame + 9};
+      ASSERT_EQ(SendMessage(h, WM_NCHITTEST, 0, MAKELPARAM(closeKey.x, closeKey.y)), HTCLOSE);
+      ASSERT_TRUE(Act([&] {
+        switch (close) {
+          case Close::kCancelKey:
+            desk_.Click(GetDlgItem(h, IDC_FW_CANCEL));
+            break;
+          case Close::kClickAndEscape:
+            desk_.Click(GetDlgItem(h, IDC_FW_VERSION));
+            desk_.Press(VK_ESCAPE);
+            break;
+          case Close::kTitleBarClose:
+            desk_.Click(closeKey);
+            break;
+          case Close::kWindowManager:
+            user::InjectSysCommand(h, SC_CLOSE);
+            break;
+        }
+      }));
+      ASSERT_TRUE(Ended());
+      ASSERT_TRUE(Until([&] { return Held().settled; }));
+      EXPECT_FALSE(Held().cancelled);
+      EXPECT_TRUE(Held().flashed);
+      EXPECT_TRUE(Until([&] { return dev_->Reboots() == 1; }));
+      for (const std::string& t : Targets("/UpgradeFW.cgi"))
+        EXPECT_EQ(t.find("Cancel"), std::string::npos) << t;
+      EXPECT_TRUE(Targets("/CancelUPFW.cgi").empty());
+      EXPECT_EQ(boxes_.Count(), before + 1);
+      EndRound();
+    }
+  }
+  SetMessageBoxAppName("");
+}
+
+// A second click on Upgrade that comes before the worker has disabled the
+// key (the image worker of the raw road pauses 2 s after opening its held
+// connection, with the key still enabled) starts no second upload: the one
+// under way goes on alone and the device flashes it once.
+TEST_F(UpgradeFwDlgTest, UpgradeClickedAgainDuringAnUploadLeavesItAlone) {
+  clock::UseManual();
+  StartDevice("652M", "1013");
+  std::vector<std::string> data;
+  drive_.Write("fw/KERNEL.BIN", fwtest::ImageFile({{1, 2000}}, &data));
+  HWND h = Open();
+  Upgrade(h);
+  ASSERT_TRUE(Until([&] { return dev_->HeldConnections().size() == 1; }, 0));
+  ASSERT_TRUE(desk_.Enabled(GetDlgItem(h, IDC_FW_UPGRADE)));
+  ASSERT_TRUE(Act([&] { desk_.Click(GetDlgItem(h, IDC_FW_UPGRADE)); }));
+  ASSERT_TRUE(BoxShown());
+  ASSERT_TRUE(Ended());
+  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{kFlashNow});
+  EXPECT_EQ(dev_->HeldConnections().size(), 1u);
+  ASSERT_EQ(dev_->Uploads().size(), 1u);
+  EXPECT_EQ(dev_->Uploads()[0].data, data[0]);
+  EXPECT_TRUE(Until([&] { return dev_->Reboots() == 1; }));
+  EXPECT_TRUE(Targets("/CancelUPFW.cgi").empty());
+}
+
+// A failed upload whose cancel the device takes and never answers: the
+// worker waits for that answer no longer than kUploadEndBoundMs before it
+// says the error; Cancel pressed meanwhile closes the dialog within the same
+// bound and says the error itself. Either way the device had the cancel
+// while the held connection was open, and flashes nothing.
+TEST_F(UpgradeFwDlgTest, AFailedUploadWhoseCancelIsNotAnsweredSaysTheErrorWithinTheBound) {
+  clock::UseManual();
+  drive_.Write("fw/KERNEL.BIN", fwtest::ImageFile({{1, 900}, {0, 900}}));
+  drive_.Write("dvr/BOOT.BIN", fwtest::UnitBytes(900, 1));
+  drive_.Write("dvr/MCU.BIN", fwtest::UnitBytes(900, 2));
+  const char* const roads[][3] = {{"652M", "1012", "image"}, {"626M", "1060", "folder"}};
+  for (const auto& road : roads) {
+    for (const bool cancelMeanwhile : {false, true}) {
+      SCOPED_TRACE(std::string(road[2]) + (cancelMeanwhile ? ", Cancel meanwhile" : ""));
+      const size_t before = boxes_.Count();
+      StartDevice(road[0], road[1]);
+      // The first unit is kept and refused; every answer after it stalls.
+      dev_->AddFault("reply path=/UpgradeFW.cgi mode=status status=500");
+      dev_->AddFault("reply path=/UpgradeFW.cgi mode=stall count=-1");
+      HWND h = Open();
+      Upgrade(h);
+      // The worker's cancel reaches the device, which does not answer.
+      ASSERT_TRUE(Until([&] { return Held().cancelled; }, 0, 3000));
+      const std::uint64_t t0 = clock::NowMs();
+      if (cancelMeanwhile) {
+        ASSERT_TRUE(Act([&] { desk_.Click(GetDlgItem(h, IDC_FW_CANCEL)); }));
+        // The bound, and the 10 ms the dialog gives its worker to end.
+        EXPECT_LE(clock::NowMs() - t0, kUploadEndBoundMs + 10);
+      } else {
+        ASSERT_TRUE(BoxShown(before + 1));
+        EXPECT_LE(clock::NowMs() - t0, kUploadCancelAnswerSeconds * 1000u);
+      }
+      ASSERT_TRUE(Ended());
+      EXPECT_EQ(boxes_.Count(), before + 1);
+      EXPECT_EQ(boxes_.At(before).text, kUpgradeError);
+      ASSERT_TRUE(Until([&] { return Held().settled; }, 100));
+      EXPECT_TRUE(Held().cancelled);
+      EXPECT_FALSE(Held().flashed);
+      EXPECT_EQ(dev_->Reboots(), 0);
+      EndRound();
+    }
   }
 }
 

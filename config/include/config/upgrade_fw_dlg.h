@@ -73,6 +73,7 @@ class CUpgradeFWDlg : public CDialog {
   void EndImageWorker();
   void EndFolderWorker(w32::DWORD waitMs);
   void CancelUpload(bool byCgi, bool folder);
+  void EndWorker(bool folder);
   void ChainSessionEnd();
 
   std::shared_ptr<SessionEndChain> m_pSessionEnd;

@@ -55,6 +55,12 @@ std::vector<std::string> FilesIn(const char* folder, const std::string& prefix,
   return names;
 }
 
+// How the session ends: by the end of the session (a signal, the window
+// manager's close, the display gone), which ends the process from the
+// window, or by the title bar's close key, which closes the window in order
+// and saves "Setting.ini", after which the program tears down what is left.
+enum class SessionEnd { kSigterm, kWindowManagersClose, kDisplayLost, kCloseKey };
+
 class RecorderWindowTest : public liveview_test::MainWindowTest {
  protected:
   // The main window of a 652M streaming at `fps`, "Record Path" C:\rec
@@ -107,6 +113,32 @@ class RecorderWindowTest : public liveview_test::MainWindowTest {
     const int image = button->m_wImageIndex;
     const int shown = std::string(tip) == idle ? 0 : std::string(tip) == recording ? 1 : -1;
     return shown == image ? image : -1;
+  }
+
+  // Ends the session as `end` ends it, in a death test's child that the
+  // end of the process ends. The close key's end goes on as the program's
+  // exit does: the rest is released and the process ends with status 0 (4
+  // when the window does not close).
+  void EndSession(SessionEnd end) {
+    switch (end) {
+      case SessionEnd::kSigterm:
+        kill(getpid(), SIGTERM);
+        break;
+      case SessionEnd::kWindowManagersClose:
+        w32::user::InjectSysCommand(hwnd_, w32::SC_CLOSE);
+        break;
+      case SessionEnd::kDisplayLost:
+        w32::kernel::RequestSessionEnd(w32::kernel::SessionEndReason::DisplayLost);
+        break;
+      case SessionEnd::kCloseKey:
+        desktop_->Click(Child(IDC_TITLE_CLOSE));
+        if (ui_->Join(180000) != -1) std::_Exit(4);
+        ExitLoginResource();
+        ExitProcessResource();
+        FreeSemaphore();
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
   }
 
   // The entries of the alarm list in the program folder C:\prog.
@@ -693,12 +725,6 @@ INSTANTIATE_TEST_SUITE_P(, AlarmListInTheWayTest,
 
 // ---- the end of the session on a slow disk ----
 
-// How the session ends: by the end of the session (a signal, the window
-// manager's close, the display gone), which ends the process from the
-// window, or by the title bar's close key, which closes the window in order
-// and saves "Setting.ini", after which the program tears down what is left.
-enum class SessionEnd { kSigterm, kWindowManagersClose, kDisplayLost, kCloseKey };
-
 struct SlowEnd {
   const char* what;
   SessionEnd end;
@@ -760,27 +786,7 @@ TEST_P(SlowEndTest, FinishesTheOpenRecordingsFirst) {
         // for the recordings, and then moves on to the wait's end.
         if (row.status != 0) w32::clock::UseManual();
         const std::uint64_t endsAt = w32::clock::NowMs() + CRecorderResources::kEndWaitMs;
-        switch (row.end) {
-          case SessionEnd::kSigterm:
-            kill(getpid(), SIGTERM);
-            break;
-          case SessionEnd::kWindowManagersClose:
-            w32::user::InjectSysCommand(hwnd_, w32::SC_CLOSE);
-            break;
-          case SessionEnd::kDisplayLost:
-            w32::kernel::RequestSessionEnd(w32::kernel::SessionEndReason::DisplayLost);
-            break;
-          case SessionEnd::kCloseKey:
-            desktop_->Click(Child(IDC_TITLE_CLOSE));
-            // The window is gone once it has closed everything in order; the
-            // program then releases the rest, as its exit does, and ends.
-            if (ui_->Join(180000) != -1) std::_Exit(4);
-            ExitLoginResource();
-            ExitProcessResource();
-            FreeSemaphore();
-            std::fflush(nullptr);
-            std::_Exit(0);
-        }
+        EndSession(row.end);
         for (int tries = 0; tries < 6000; ++tries) {
           if (row.status != 0 && w32::kernel::BlockedDeadline(ui_->Id(), 100) == endsAt)
             w32::clock::AdvanceTo(endsAt);
@@ -943,25 +949,7 @@ TEST_P(UnloadableSoundTest, IsSaidOnceAnAlarmAndTheAlarmsAreRecordedWhole) {
     } else {
       check(boxes_.Count() == 1, "no box inside the box still up");
     }
-    switch (row.end) {
-      case SessionEnd::kSigterm:
-        kill(getpid(), SIGTERM);
-        break;
-      case SessionEnd::kWindowManagersClose:
-        w32::user::InjectSysCommand(hwnd_, w32::SC_CLOSE);
-        break;
-      case SessionEnd::kDisplayLost:
-        w32::kernel::RequestSessionEnd(w32::kernel::SessionEndReason::DisplayLost);
-        break;
-      case SessionEnd::kCloseKey:
-        desktop_->Click(Child(IDC_TITLE_CLOSE));
-        check(ui_->Join(180000) == -1, "the window closes");
-        ExitLoginResource();
-        ExitProcessResource();
-        FreeSemaphore();
-        std::fflush(nullptr);
-        std::_Exit(0);
-    }
+    EndSession(row.end);
     testsupport::Eventually([] { return false; }, 60);
     std::_Exit(3);
   };

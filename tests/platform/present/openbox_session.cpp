@@ -1,6 +1,5 @@
 #include "openbox_session.h"
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -19,28 +18,9 @@
 #include <filesystem>
 #include <vector>
 
+#include "x_probe.h"
+
 extern char** environ;
-
-namespace {
-
-// Whether a window manager names its check window on the root.
-bool Managed(Display* dpy) {
-  const Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
-  Atom type = 0;
-  int format = 0;
-  unsigned long items = 0, after = 0;
-  unsigned char* data = nullptr;
-  bool found = false;
-  if (XGetWindowProperty(dpy, DefaultRootWindow(dpy), check, 0, 1, False, XA_WINDOW, &type, &format,
-                         &items, &after, &data) == Success &&
-      data) {
-    found = items == 1 && *reinterpret_cast<unsigned long*>(data) != 0;
-    XFree(data);
-  }
-  return found;
-}
-
-}  // namespace
 
 bool OpenboxSession::Installed() {
   const char* path = std::getenv("PATH");
@@ -112,7 +92,7 @@ OpenboxSession::OpenboxSession(const std::string& display) {
   while (!reparented) {
     // Mapped again each round: a map made while the manager was still
     // starting may have slipped past it.
-    if (Managed(dpy)) {
+    if (WindowManagerRuns(dpy)) {
       XUnmapWindow(dpy, probe);
       XMapWindow(dpy, probe);
     }

@@ -900,6 +900,15 @@ TEST_F(X11PresenterTest, MessageBoxStandsCentredAboveItsOwnerAndBlocksIt) {
   EXPECT_EQ(g_log[main.left].clicks, 0);
   ExpectShownAsSurface(box);
   if (wm_) {
+    // Under a manager the click focuses the owner, and the box is asked for
+    // again. The test goes on once the manager has done all that: a request
+    // of ours still on its way would take the keyboard from the program
+    // activated next.
+    ASSERT_TRUE(probe_->SyncWithManager());
+    ASSERT_TRUE(
+        PumpUntil([&] { return GetActiveWindow() == box && probe_->FocusedClient() == boxXid; }));
+    Settle();
+    ASSERT_TRUE(probe_->SyncWithManager());
     // Another program's window takes the keyboard, and the user comes back
     // through the task list to the owner: the box has the keyboard again.
     const unsigned long program = probe_->ShowPlainWindow(700, 500, 200, 150);

@@ -7,6 +7,25 @@
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/shape.h>
 #include <X11/keysym.h>
+#include <poll.h>
+
+#include <chrono>
+
+bool WindowManagerRuns(Display* dpy) {
+  const Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool found = false;
+  if (XGetWindowProperty(dpy, DefaultRootWindow(dpy), check, 0, 1, False, XA_WINDOW, &type, &format,
+                         &items, &after, &data) == Success &&
+      data) {
+    found = items == 1 && *reinterpret_cast<unsigned long*>(data) != 0;
+    XFree(data);
+  }
+  return found;
+}
 
 XProbe::XProbe(const std::string& display) { dpy_ = XOpenDisplay(display.c_str()); }
 
@@ -277,6 +296,27 @@ void XProbe::Map(unsigned long window) {
   XSync(dpy_, False);
 }
 
+bool XProbe::WaitForProperty(unsigned long window, const char* name, int realMs) {
+  const Atom prop = XInternAtom(dpy_, name, False);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(realMs);
+  for (;;) {
+    while (XPending(dpy_) > 0) {
+      XEvent ev;
+      XNextEvent(dpy_, &ev);
+      if (ev.type == PropertyNotify && ev.xproperty.window == window && ev.xproperty.atom == prop &&
+          ev.xproperty.state == PropertyNewValue) {
+        return true;
+      }
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          end - std::chrono::steady_clock::now())
+                          .count();
+    if (left <= 0) return false;
+    pollfd p{ConnectionNumber(dpy_), POLLIN, 0};
+    poll(&p, 1, static_cast<int>(left));
+  }
+}
+
 unsigned long XProbe::ShowPlainWindow(int x, int y, int width, int height) {
   const Window w =
       XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), x, y, static_cast<unsigned>(width),
@@ -286,8 +326,11 @@ unsigned long XProbe::ShowPlainWindow(int x, int y, int width, int height) {
   hints.flags = InputHint;
   hints.input = True;
   XSetWMHints(dpy_, w, &hints);
+  // A manager sets WM_STATE as it takes the window in.
+  XSelectInput(dpy_, w, PropertyChangeMask);
   XMapWindow(dpy_, w);
   XSync(dpy_, False);
+  if (WindowManagerRuns(dpy_)) WaitForProperty(w, "WM_STATE", 10000);
   return w;
 }
 
@@ -338,3 +381,15 @@ void XProbe::SetResources(const std::string& text) {
 }
 
 void XProbe::Sync() { XSync(dpy_, False); }
+
+bool XProbe::SyncWithManager(int realMs) {
+  if (!WindowManagerRuns(dpy_)) return true;
+  if (!syncWindow_) {
+    // Never mapped: the manager only estimates its frame.
+    syncWindow_ = XCreateWindow(dpy_, DefaultRootWindow(dpy_), -1, -1, 1, 1, 0, 0, InputOnly,
+                                CopyFromParent, 0, nullptr);
+    XSelectInput(dpy_, syncWindow_, PropertyChangeMask);
+  }
+  SendToWindowManager(dpy_, syncWindow_, "_NET_REQUEST_FRAME_EXTENTS", 0, 0);
+  return WaitForProperty(syncWindow_, "_NET_FRAME_EXTENTS", realMs);
+}

@@ -9,6 +9,10 @@
 
 struct _XDisplay;
 
+// Whether a window manager names its check window on the display's root
+// (_NET_SUPPORTING_WM_CHECK).
+bool WindowManagerRuns(_XDisplay* dpy);
+
 class XProbe {
  public:
   explicit XProbe(const std::string& display);
@@ -67,7 +71,7 @@ class XProbe {
   // Maps a window directly, as a tool or a session might.
   void Map(unsigned long window);
   // Another program's window: a plain window of this connection, shown at
-  // once (under a window manager, managed and placed by it).
+  // once; under a window manager, answered once the manager has taken it in.
   unsigned long ShowPlainWindow(int x, int y, int width, int height);
   // Gives a window the keyboard directly, as a program does without a
   // window manager.
@@ -81,7 +85,16 @@ class XProbe {
   void SetWorkArea(long x, long y, long width, long height);
   void SetResources(const std::string& text);
   void Sync();
+  // Waits until the window manager has handled everything sent to it so far
+  // (it handles its events in order, and answers a request of the probe's
+  // own: the frame extents of a window of the probe's). True at once
+  // without a window manager; false when none came within `realMs`.
+  bool SyncWithManager(int realMs = 10000);
 
  private:
+  // Waits for the window's property to be set; false after `realMs`.
+  bool WaitForProperty(unsigned long window, const char* name, int realMs);
+
   _XDisplay* dpy_ = nullptr;
+  unsigned long syncWindow_ = 0;  // the window of SyncWithManager's requests
 };

@@ -27,6 +27,7 @@
 #include <atomic>
 #include <bit>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <condition_variable>
 #include <cstdarg>
@@ -46,6 +47,7 @@
 #include "keymap.h"
 #include "shared_pixels.h"
 #include "staging.h"
+#include "w32/clock.h"
 #include "w32/present.h"
 #include "w32/session_end.h"
 #include "w32/surface.h"
@@ -206,6 +208,13 @@ bool SkipsTaskList(const user::TopLevelState& s, bool owned) {
   return (owned || (s.exStyle & WS_EX_TOOLWINDOW)) && !(s.exStyle & WS_EX_APPWINDOW);
 }
 
+// How long a request to activate one of our windows holds the manager's
+// other moves back (below). A manager that declines a request (a window on
+// another desktop, focus-stealing prevention) or drops one says nothing of
+// it; once this while has passed on the layer's clock the request no longer
+// counts, and whoever has the keyboard then is looked at again.
+constexpr std::uint64_t kAnswerWaitMs = 1000;
+
 constexpr long kEventMask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
                             PointerMotionMask | EnterWindowMask | LeaveWindowMask |
                             FocusChangeMask | ExposureMask | StructureNotifyMask;
@@ -341,13 +350,19 @@ class X11Presenter::Impl {
   bool directFailed_ = false;
   // Activation under a window manager: the window the window system made
   // active, whether the manager still has to be asked to focus it, the
-  // windows it was asked for that it has not been seen to focus yet (oldest
-  // first: it does what it is asked in order), the X window that has the
-  // keyboard, and the serial of our last request.
+  // windows it was asked for that it has not been seen to focus yet, with
+  // the time of each request on the layer's clock (oldest first: it does
+  // what it is asked in order; kAnswerWaitMs at most), the X window that has
+  // the keyboard, and the serial of our last request.
   Window leader_ = 0;  // the group leader of every window of the process
   HWND activeWanted_ = 0;
   bool activeAsk_ = false;
-  std::deque<HWND> asked_;
+  struct Request {
+    HWND hwnd;
+    std::uint64_t at;
+  };
+  std::deque<Request> asked_;
+  int clockListener_ = -1;  // wakes the thread when the manual clock moves
   // The active window went from the screen (hidden, minimised, destroyed):
   // the window system's next choice is on its way, and the manager's
   // fallback meanwhile is not the user's.
@@ -371,7 +386,7 @@ class X11Presenter::Impl {
         netWmPid, netWmIcon, netWmState, netWmStateAbove, netWmStateSkipTaskbar,
         netWmStateSkipPager, netWmWindowType, typeNormal, typeTooltip, typePopupMenu, motifWmHints,
         netWorkarea, netCurrentDesktop, netSupportingWmCheck, netActiveWindow, typeDropdownMenu,
-        wmClientLeader, netWmUserTime;
+        wmClientLeader, netWmUserTime, netWmDesktop;
   } atoms_{};
 
   bool Open(std::string* why);
@@ -384,6 +399,13 @@ class X11Presenter::Impl {
 
   void ReadEvents();
   void HandleEvent(XEvent& ev);
+  // Forgets the requests the manager has not done within kAnswerWaitMs.
+  void ExpireRequests();
+  // The first request still unanswered for `hwnd`.
+  std::deque<Request>::iterator AskedFor(HWND hwnd) {
+    return std::find_if(asked_.begin(), asked_.end(),
+                        [hwnd](const Request& r) { return r.hwnd == hwnd; });
+  }
   void CheckForeignFocus();
   void HandleKey(XKeyEvent& ev, bool down);
   // A pointer motion or button of `hwnd` (0: a window already forgotten).
@@ -398,6 +420,8 @@ class X11Presenter::Impl {
   void AssertPlacement(XWin& w);
   void RequestActive();
   bool Managed(const XWin& w) const { return facts.windowManager && !w.bypass; }
+  // The manager has put the window on a desktop other than the one shown.
+  bool OnAnotherDesktop(const XWin& w);
   bool ManagerBusy(const XWin& w) const;
   bool SaveScreen(const std::string& path);
 
@@ -524,7 +548,8 @@ bool X11Presenter::Impl::Open(std::string* why) {
                          "_NET_ACTIVE_WINDOW",
                          "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU",
                          "WM_CLIENT_LEADER",
-                         "_NET_WM_USER_TIME"};
+                         "_NET_WM_USER_TIME",
+                         "_NET_WM_DESKTOP"};
   constexpr int kCount = sizeof names / sizeof names[0];
   static_assert(sizeof(Atoms) == kCount * sizeof(Atom));
   Atom values[kCount];
@@ -625,8 +650,12 @@ void X11Presenter::Impl::Run(std::promise<std::string> started) {
     return;
   }
   connected = true;
+  // Unanswered requests expire on the layer's clock: a move of the manual
+  // clock wakes the thread to look at them.
+  clockListener_ = clock::AddListener([this] { Wake(); });
   started.set_value({});
   Loop();
+  clock::RemoveListener(clockListener_);
   Teardown();
   std::lock_guard lock(mutex);
   threadEnded = true;
@@ -714,9 +743,16 @@ void X11Presenter::Impl::Loop() {
     if (in.stop) return;
 
     if (!actions_.empty() || (!lost_ && XEventsQueued(dpy_, QueuedAlready) > 0)) continue;
+    // Until the oldest unanswered request expires (on the real clock; the
+    // manual one wakes the thread when it moves).
+    int timeout = -1;
+    if (!lost_ && !asked_.empty() && !clock::IsManual()) {
+      const std::uint64_t due = asked_.front().at + kAnswerWaitMs, now = clock::NowMs();
+      timeout = due > now ? static_cast<int>(std::min<std::uint64_t>(due - now, INT_MAX)) : 0;
+    }
     pollfd fds[2] = {{wakeFd, POLLIN, 0}, {xfd, POLLIN, 0}};
     const nfds_t count = lost_ ? 1 : 2;
-    if (poll(fds, count, -1) < 0 && errno != EINTR) {
+    if (poll(fds, count, timeout) < 0 && errno != EINTR) {
       Say("poll failed: %s", std::strerror(errno));
       return;
     }
@@ -759,7 +795,21 @@ void X11Presenter::Impl::ReadEvents() {
     if (lost_) break;
     HandleEvent(ev);
   }
+  ExpireRequests();
   CheckForeignFocus();
+}
+
+void X11Presenter::Impl::ExpireRequests() {
+  if (asked_.empty()) return;
+  // Read after every event the server has sent: an answer that came is
+  // seen before its request expires.
+  const std::uint64_t now = clock::NowMs();
+  while (!asked_.empty() && now - asked_.front().at >= kAnswerWaitMs) asked_.pop_front();
+  if (!asked_.empty()) return;
+  // Declined or dropped: if another program's window has the keyboard now,
+  // none of ours is active.
+  foreignCheck_ = true;
+  foreignSerial_ = NextRequest(dpy_);
 }
 
 void X11Presenter::Impl::CheckForeignFocus() {
@@ -919,8 +969,10 @@ void X11Presenter::Impl::HandleEvent(XEvent& ev) {
           XFree(data);
         }
         // A window with an owner follows its owner: the window system
-        // hides it while the owner is minimised.
-        if (state == IconicState && !w->owner) {
+        // hides it while the owner is minimised. A window the manager hides
+        // because the user went to another desktop may be in the iconic
+        // state too, but it is not minimised: it comes back with its desktop.
+        if (state == IconicState && !w->owner && !OnAnotherDesktop(*w)) {
           a.kind = Action::Show;
           a.value = SW_SHOWMINNOACTIVE;
           w->want = Want::Iconic;
@@ -965,9 +1017,7 @@ void X11Presenter::Impl::HandleEvent(XEvent& ev) {
       focusXid_ = w->xid;
       foreign_ = false;
       // The manager has done what it was asked up to this window.
-      if (auto it = std::find(asked_.begin(), asked_.end(), w->hwnd); it != asked_.end()) {
-        asked_.erase(asked_.begin(), it + 1);
-      }
+      if (auto it = AskedFor(w->hwnd); it != asked_.end()) asked_.erase(asked_.begin(), it + 1);
       // The keyboard given to another of our windows before the manager did
       // what we last asked (or before we could ask): its moves meanwhile
       // (the answers to our earlier requests, the window it falls back to
@@ -977,8 +1027,7 @@ void X11Presenter::Impl::HandleEvent(XEvent& ev) {
                                        ev.xany.serial < activeSerial_ || w->want != Want::Normal)) {
         // Nothing asked for the window system's choice is left to come: it
         // is asked for again.
-        if (facts.windowManager && activeWanted_ != 0 &&
-            std::find(asked_.begin(), asked_.end(), activeWanted_) == asked_.end()) {
+        if (facts.windowManager && activeWanted_ != 0 && AskedFor(activeWanted_) == asked_.end()) {
           activeAsk_ = true;
         }
         break;
@@ -1561,6 +1610,15 @@ void X11Presenter::Impl::HandleConfigure(XWin& w, const XConfigureEvent& c) {
   w.state.rect = rc;
 }
 
+bool X11Presenter::Impl::OnAnotherDesktop(const XWin& w) {
+  const std::vector<long> desktop = Cardinals(dpy_, w.xid, atoms_.netWmDesktop, 1);
+  const std::vector<long> shown = Cardinals(dpy_, root_, atoms_.netCurrentDesktop, 1);
+  if (desktop.empty() || shown.empty()) return false;
+  const unsigned long ours = static_cast<unsigned long>(desktop[0]) & 0xFFFFFFFFul;
+  // 0xFFFFFFFF: on every desktop.
+  return ours != 0xFFFFFFFFul && ours != (static_cast<unsigned long>(shown[0]) & 0xFFFFFFFFul);
+}
+
 void X11Presenter::Impl::RequestActive() {
   // Without a manager the top shown window gets the keyboard (FocusTop).
   if (!activeAsk_ || !facts.windowManager) {
@@ -1578,7 +1636,10 @@ void X11Presenter::Impl::RequestActive() {
     activeAsk_ = false;
     return;
   }
-  if (!w.mapped) return;  // asked once the manager has mapped it
+  // Asked once the manager has mapped it. A window it has hidden itself
+  // since (on another desktop) is asked for all the same: the manager
+  // decides (it may decline, and show that the window wants attention).
+  if (!w.mapped && w.awaitingMap) return;
   activeAsk_ = false;
   // Focused already, unless the manager may still move the keyboard away
   // for an earlier request.
@@ -1592,7 +1653,7 @@ void X11Presenter::Impl::RequestActive() {
   ev.xclient.data.l[1] = static_cast<long>(userTime_);
   ev.xclient.data.l[2] = static_cast<long>(focusXid_);
   activeSerial_ = NextRequest(dpy_);
-  asked_.push_back(w.hwnd);
+  asked_.push_back({w.hwnd, clock::NowMs()});
   if (asked_.size() > 16) asked_.pop_front();
   XSendEvent(dpy_, root_, False, SubstructureNotifyMask | SubstructureRedirectMask, &ev);
 }

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "openbox_session.h"
+#include "w32/clock.h"
 #include "w32/controls.h"
 #include "w32/dialogs.h"
 #include "w32/gdi.h"
@@ -309,6 +310,7 @@ class X11PresenterTest : public ::testing::Test {
     WaitIdle();
     presenter_.reset();
     probe_.reset();
+    clock::UseReal();
   }
 
   Panel Show(const char* caption = "Panel") {
@@ -937,6 +939,53 @@ TEST_F(X11PresenterTest, MessageBoxStandsCentredAboveItsOwnerAndBlocksIt) {
   ASSERT_TRUE(PumpUntil([&] { return worker.Done(); }));
   EXPECT_EQ(worker.Join(), IDOK);
   EXPECT_TRUE(IsWindowEnabled(main.top));
+}
+
+// The user has gone to another desktop, where another program has the
+// keyboard, and ours brings its main window forward by itself (as an alarm
+// does). The window manager declines: the window is on another desktop, and
+// the program keeps the keyboard. A short while later none of our windows
+// counts as active; back on its desktop the main window has the keyboard
+// again (and was never minimised).
+TEST_F(X11PresenterTest, ActivationTheManagerDeclinesLeavesNoWindowOfOursActive) {
+  if (!wm_) GTEST_SKIP() << "needs a window manager";
+  Panel main = MakePanel("Main", WS_POPUP, kMainExStyle);
+  user_windows_.push_back(main.top);
+  ShowWindow(main.top, SW_SHOW);
+  Settle();
+  const unsigned long mainXid = presenter_->NativeWindow(main.top);
+  ASSERT_TRUE(PumpUntil(
+      [&] { return GetActiveWindow() == main.top && probe_->FocusedClient() == mainXid; }));
+  struct BackToTheFirstDesktop {
+    XProbe& probe;
+    ~BackToTheFirstDesktop() {
+      probe.ShowDesktop(0);
+      probe.SyncWithManager();
+    }
+  } back{*probe_};
+  probe_->ShowDesktop(1);
+  const unsigned long program = probe_->ShowPlainWindow(700, 500, 200, 150);
+  probe_->ActivateFromTaskList(program);
+  ASSERT_TRUE(
+      PumpUntil([&] { return probe_->FocusedClient() == program && GetActiveWindow() == 0; }));
+  clock::UseManual();
+  SetForegroundWindow(main.top);
+  Settle();
+  ASSERT_TRUE(probe_->SyncWithManager());
+  ASSERT_EQ(probe_->FocusedClient(), program) << "the manager did not decline";
+  clock::Advance(5000);
+  EXPECT_TRUE(PumpUntil([&] {
+    return GetActiveWindow() == 0 && probe_->FocusedClient() == program;
+  })) << "active "
+      << GetActiveWindow() << " (main " << main.top << ") while another program has "
+      << "the keyboard";
+  // Back to the first desktop: the manager gives the main window the
+  // keyboard again, and it is active.
+  probe_->DestroyWindow(program);
+  probe_->ShowDesktop(0);
+  EXPECT_TRUE(PumpUntil(
+      [&] { return GetActiveWindow() == main.top && probe_->FocusedClient() == mainXid; }));
+  EXPECT_FALSE(IsIconic(main.top));
 }
 
 // Pumps the calling thread's messages until `event` is set; false after

@@ -291,6 +291,10 @@ void XProbe::IconifyFromTaskList(unsigned long window) {
   SendToWindowManager(dpy_, window, "WM_CHANGE_STATE", IconicState, 0);
 }
 
+void XProbe::ShowDesktop(long index) {
+  SendToWindowManager(dpy_, DefaultRootWindow(dpy_), "_NET_CURRENT_DESKTOP", index, CurrentTime);
+}
+
 void XProbe::Map(unsigned long window) {
   XMapWindow(dpy_, window);
   XSync(dpy_, False);

@@ -68,6 +68,9 @@ class XProbe {
   // What a task list does to minimise a window: asks the manager to
   // iconify it (WM_CHANGE_STATE).
   void IconifyFromTaskList(unsigned long window);
+  // What a pager does to show another desktop (counted from 0): asks the
+  // manager for it (_NET_CURRENT_DESKTOP).
+  void ShowDesktop(long index);
   // Maps a window directly, as a tool or a session might.
   void Map(unsigned long window);
   // Another program's window: a plain window of this connection, shown at

@@ -217,7 +217,8 @@ constexpr std::uint64_t kAnswerWaitMs = 1000;
 
 constexpr long kEventMask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
                             PointerMotionMask | EnterWindowMask | LeaveWindowMask |
-                            FocusChangeMask | ExposureMask | StructureNotifyMask;
+                            FocusChangeMask | ExposureMask | StructureNotifyMask |
+                            PropertyChangeMask;
 
 }  // namespace
 
@@ -420,6 +421,10 @@ class X11Presenter::Impl {
   void AssertPlacement(XWin& w);
   void RequestActive();
   bool Managed(const XWin& w) const { return facts.windowManager && !w.bypass; }
+  // Unmapped by someone else and in the iconic state: minimised by the
+  // window manager (from the task list, its keys), so the window system
+  // minimises it too.
+  void FollowIconify(XWin& w);
   // The manager has put the window on a desktop other than the one shown.
   bool OnAnotherDesktop(const XWin& w);
   bool ManagerBusy(const XWin& w) const;
@@ -953,34 +958,18 @@ void X11Presenter::Impl::HandleEvent(XEvent& ev) {
       if (w->hwnd == activeWanted_) RequestActive();
       FocusTop();
       break;
-    case UnmapNotify: {
+    case UnmapNotify:
       w->mapped = false;
-      if (w->want == Want::Normal && ev.xany.serial >= w->stateSerial && facts.windowManager) {
-        // Iconified by the window manager: the window system minimises it too.
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0, after = 0;
-        unsigned char* data = nullptr;
-        long state = 0;
-        if (XGetWindowProperty(dpy_, w->xid, atoms_.wmState, 0, 2, False, atoms_.wmState, &type,
-                               &format, &items, &after, &data) == Success &&
-            data) {
-          if (format == 32 && items > 0) state = reinterpret_cast<long*>(data)[0];
-          XFree(data);
-        }
-        // A window with an owner follows its owner: the window system
-        // hides it while the owner is minimised. A window the manager hides
-        // because the user went to another desktop may be in the iconic
-        // state too, but it is not minimised: it comes back with its desktop.
-        if (state == IconicState && !w->owner && !OnAnotherDesktop(*w)) {
-          a.kind = Action::Show;
-          a.value = SW_SHOWMINNOACTIVE;
-          w->want = Want::Iconic;
-          AddAction(a);
-        }
+      if (ev.xany.serial >= w->stateSerial) FollowIconify(*w);
+      break;
+    case PropertyNotify:
+      // The manager puts a window it unmaps in the iconic state before or
+      // after the unmap (openbox: after).
+      if (ev.xproperty.atom == atoms_.wmState && ev.xany.serial >= w->stateSerial &&
+          !w->awaitingMap) {
+        FollowIconify(*w);
       }
       break;
-    }
     case ConfigureNotify:
       HandleConfigure(*w, ev.xconfigure);
       break;
@@ -1608,6 +1597,32 @@ void X11Presenter::Impl::HandleConfigure(XWin& w, const XConfigureEvent& c) {
   a.rc = rc;
   AddAction(a);
   w.state.rect = rc;
+}
+
+void X11Presenter::Impl::FollowIconify(XWin& w) {
+  if (!facts.windowManager || w.want != Want::Normal || w.mapped) return;
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  long state = 0;
+  if (XGetWindowProperty(dpy_, w.xid, atoms_.wmState, 0, 2, False, atoms_.wmState, &type, &format,
+                         &items, &after, &data) == Success &&
+      data) {
+    if (format == 32 && items > 0) state = reinterpret_cast<long*>(data)[0];
+    XFree(data);
+  }
+  // A window with an owner follows its owner: the window system hides it
+  // while the owner is minimised. A window the manager hides because the
+  // user went to another desktop may be in the iconic state too, but it is
+  // not minimised: it comes back with its desktop.
+  if (state != IconicState || w.owner || OnAnotherDesktop(w)) return;
+  Action a{};
+  a.kind = Action::Show;
+  a.hwnd = w.hwnd;
+  a.value = SW_SHOWMINNOACTIVE;
+  w.want = Want::Iconic;
+  AddAction(a);
 }
 
 bool X11Presenter::Impl::OnAnotherDesktop(const XWin& w) {

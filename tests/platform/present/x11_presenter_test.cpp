@@ -1303,6 +1303,48 @@ TEST(X11PresenterScreenTest, WorkAreaAndDotsPerInchComeFromTheDesktop) {
   user::SetScreenDpi(96);
 }
 
+// ---- a window manager played by the test ----
+
+// A window manager minimises a window by unmapping it and putting it in the
+// iconic state, in either order (openbox unmaps it first): the window system
+// minimises it once both are done, also when the presenter saw the unmap
+// before the state changed.
+TEST(X11PresenterManagerTest, WindowMinimisedByTheManagerInEitherOrderIsMinimised) {
+  XvfbServer server;
+  ASSERT_TRUE(server.Running()) << server.Error();
+  XProbe probe(server.Display());
+  ASSERT_TRUE(probe.Open());
+  probe.PretendWindowManager();
+  X11Presenter::Options options;
+  options.display = server.Display();
+  auto presenter = X11Presenter::Connect(options);
+  ASSERT_TRUE(presenter);
+  ASSERT_TRUE(presenter->Screen().windowManager);
+  presenter->Install();
+  for (const bool unmapFirst : {false, true}) {
+    SCOPED_TRACE(unmapFirst ? "unmapped first" : "iconic state first");
+    Panel main = MakePanel("Main", WS_POPUP, kMainExStyle);
+    ShowWindow(main.top, SW_SHOW);
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_TRUE(presenter->Flush());
+    const unsigned long xid = presenter->NativeWindow(main.top);
+    ASSERT_TRUE(probe.Viewable(xid));
+    probe.SetWmState(xid, 1);
+    if (unmapFirst) {
+      probe.Unmap(xid);
+      ASSERT_TRUE(presenter->Flush());  // the unmap seen, the state still normal
+      probe.SetWmState(xid, 3);
+    } else {
+      probe.SetWmState(xid, 3);
+      probe.Unmap(xid);
+    }
+    EXPECT_TRUE(PumpUntil([&] { return IsIconic(main.top); }));
+    DestroyWindow(main.top);
+    ASSERT_TRUE(WaitIdle());
+  }
+  presenter.reset();
+}
+
 // ---- the server going away ----
 
 TEST(X11PresenterLostTest, ServerGoingAwayStopsShowingWithoutHarm) {

@@ -300,6 +300,28 @@ void XProbe::Map(unsigned long window) {
   XSync(dpy_, False);
 }
 
+void XProbe::Unmap(unsigned long window) {
+  XUnmapWindow(dpy_, window);
+  XSync(dpy_, False);
+}
+
+void XProbe::PretendWindowManager() {
+  Window check = XCreateWindow(dpy_, DefaultRootWindow(dpy_), -1, -1, 1, 1, 0, 0, InputOnly,
+                               CopyFromParent, 0, nullptr);
+  XChangeProperty(dpy_, DefaultRootWindow(dpy_),
+                  XInternAtom(dpy_, "_NET_SUPPORTING_WM_CHECK", False), XA_WINDOW, 32,
+                  PropModeReplace, reinterpret_cast<unsigned char*>(&check), 1);
+  XSync(dpy_, False);
+}
+
+void XProbe::SetWmState(unsigned long window, long state) {
+  const Atom wmState = XInternAtom(dpy_, "WM_STATE", False);
+  long value[2] = {state, 0};
+  XChangeProperty(dpy_, window, wmState, wmState, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(value), 2);
+  XSync(dpy_, False);
+}
+
 bool XProbe::WaitForProperty(unsigned long window, const char* name, int realMs) {
   const Atom prop = XInternAtom(dpy_, name, False);
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(realMs);

@@ -73,6 +73,14 @@ class XProbe {
   void ShowDesktop(long index);
   // Maps a window directly, as a tool or a session might.
   void Map(unsigned long window);
+  void Unmap(unsigned long window);
+  // Plays a window manager's part: names a check window of its own on the
+  // root (_NET_SUPPORTING_WM_CHECK), so clients take the screen for managed
+  // though nothing redirects their windows; the test does what the manager
+  // would (Unmap, SetWmState).
+  void PretendWindowManager();
+  // WM_STATE as a manager sets it: 1 normal, 3 iconic.
+  void SetWmState(unsigned long window, long state);
   // Another program's window: a plain window of this connection, shown at
   // once; under a window manager, answered once the manager has taken it in.
   unsigned long ShowPlainWindow(int x, int y, int width, int height);

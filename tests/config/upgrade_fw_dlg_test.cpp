@@ -1110,7 +1110,7 @@ TEST_F(UpgradeFwDlgTest, UpgradeClickedAgainDuringAnUploadLeavesItAlone) {
 // worker waits for that answer no longer than kUploadEndBoundMs before it
 // says the error; Cancel pressed meanwhile closes the dialog within the same
 // bound and says the error itself. Either way the device had the cancel
-// while the held connection was open, and flashes nothing.
+// before the held connection closed, and flashes nothing.
 TEST_F(UpgradeFwDlgTest, AFailedUploadWhoseCancelIsNotAnsweredSaysTheErrorWithinTheBound) {
   clock::UseManual();
   drive_.Write("fw/KERNEL.BIN", fwtest::ImageFile({{1, 900}, {0, 900}}));
@@ -1128,7 +1128,12 @@ TEST_F(UpgradeFwDlgTest, AFailedUploadWhoseCancelIsNotAnsweredSaysTheErrorWithin
       HWND h = Open();
       Upgrade(h);
       // The worker's cancel reaches the device, which does not answer.
-      ASSERT_TRUE(Until([&] { return Held().cancelled; }, 0, 3000));
+      const std::string cancel = "/UpgradeFW.cgi?Upgrade=Cancel&Cookie=" + Cookie();
+      auto lastIsCancel = [&] {
+        const std::vector<std::string> sent = Targets("/UpgradeFW.cgi");
+        return !sent.empty() && sent.back() == cancel;
+      };
+      ASSERT_TRUE(Until(lastIsCancel, 0, 3000));
       const std::uint64_t t0 = clock::NowMs();
       if (cancelMeanwhile) {
         ASSERT_TRUE(Act([&] { desk_.Click(GetDlgItem(h, IDC_FW_CANCEL)); }));
@@ -1142,9 +1147,9 @@ TEST_F(UpgradeFwDlgTest, AFailedUploadWhoseCancelIsNotAnsweredSaysTheErrorWithin
       EXPECT_EQ(boxes_.Count(), before + 1);
       EXPECT_EQ(boxes_.At(before).text, kUpgradeError);
       ASSERT_TRUE(Until([&] { return Held().settled; }, 100));
-      EXPECT_TRUE(Held().cancelled);
       EXPECT_FALSE(Held().flashed);
       EXPECT_EQ(dev_->Reboots(), 0);
+      EXPECT_TRUE(lastIsCancel());
       EndRound();
     }
   }

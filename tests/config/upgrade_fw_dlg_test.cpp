@@ -174,17 +174,19 @@ class UpgradeFwDlgTest : public ::testing::Test {
   // Waits for `done`, running out on the manual clock the waits of at most
   // `longest` ms (the workers' pauses, the dialog's waits for its worker) of
   // the given threads as they block in them, the earliest first. Their
-  // longer waits, the socket time-outs, never run out, so a device's answer
-  // on its way is never overtaken, however slow the machine.
+  // socket time-outs and longer waits never run out, so a device's answer
+  // on its way is never overtaken, however slow the machine; short socket
+  // time-outs do with `sockets`, for a device that will not answer.
   bool RunShortWaits(std::initializer_list<DWORD> ids, const std::function<bool()>& done,
-                     std::uint64_t longest = 3000) {
+                     std::uint64_t longest = 3000, bool sockets = false) {
     return testsupport::Eventually(
         [&] {
           if (done()) return true;
           std::uint64_t next = UINT64_MAX;
           for (DWORD id : ids) {
-            const std::uint64_t deadline = id ? kernel::BlockedDeadline(id, 5) : 0;
-            if (deadline != 0 && deadline <= clock::NowMs() + longest)
+            bool onSocket = false;
+            const std::uint64_t deadline = id ? kernel::BlockedDeadline(id, 5, &onSocket) : 0;
+            if (deadline != 0 && (sockets || !onSocket) && deadline <= clock::NowMs() + longest)
               next = std::min(next, deadline);
           }
           if (next != UINT64_MAX) clock::AdvanceTo(next);
@@ -1140,7 +1142,8 @@ TEST_F(UpgradeFwDlgTest, AFailedUploadWhoseCancelIsNotAnsweredSaysTheErrorWithin
         // The bound, and the 10 ms the dialog gives its worker to end.
         EXPECT_LE(clock::NowMs() - t0, kUploadEndBoundMs + 10);
       } else {
-        ASSERT_TRUE(BoxShown(before + 1));
+        ASSERT_TRUE(RunShortWaits(
+            {ui_->Id(), worker_}, [&] { return boxes_.Count() > before; }, 3000, true));
         EXPECT_LE(clock::NowMs() - t0, kUploadCancelAnswerSeconds * 1000u);
       }
       ASSERT_TRUE(Ended());

@@ -76,6 +76,7 @@ class ThreadObject : public Waitable, public std::enable_shared_from_this<Thread
   int blocked = 0;  // inside one of the layer's waits
   // The deadline of the innermost wait (clock time; no deadline: the maximum).
   std::uint64_t blockDeadline = std::numeric_limits<std::uint64_t>::max();
+  bool fileWait = false;  // the innermost wait is one on a file (WaitFd)
   // Wakes by an object the thread waits on (signalled, released, ended),
   // and how many of them the thread has taken in: while they differ the
   // thread is about to run, not blocked (tests ask, see WaitUntilBlocked).

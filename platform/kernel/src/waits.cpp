@@ -590,6 +590,7 @@ int WaitFd(int fd, short events, DWORD timeoutMs) {
     std::lock_guard<std::mutex> g(st.lock);
     if (self.wakeFd < 0) self.wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     st.fdWaiters.push_back(&self);
+    self.fileWait = true;
     detail::NoteBlocked(self, +1, deadline);
   }
   struct Unregister {
@@ -598,6 +599,7 @@ int WaitFd(int fd, short events, DWORD timeoutMs) {
     ~Unregister() {
       std::lock_guard<std::mutex> g(st.lock);
       std::erase(st.fdWaiters, &self);
+      self.fileWait = false;
       detail::NoteBlocked(self, -1);
     }
   } unregister{st, self};
@@ -679,14 +681,17 @@ bool WaitUntilBlocked(DWORD threadId, DWORD realTimeoutMs) {
   return state() == 1;
 }
 
-std::uint64_t BlockedDeadline(DWORD threadId, DWORD realTimeoutMs) {
+std::uint64_t BlockedDeadline(DWORD threadId, DWORD realTimeoutMs, bool* fileWait) {
+  if (fileWait) *fileWait = false;
   if (!WaitUntilBlocked(threadId, realTimeoutMs)) return 0;
   KernelState& st = State();
   std::lock_guard<std::mutex> lk(st.lock);
   auto it = st.threads.find(threadId);
   if (it == st.threads.end()) return 0;
   auto t = it->second.lock();
-  return t && !t->ended && t->blocked > 0 ? t->blockDeadline : 0;
+  if (!t || t->ended || t->blocked <= 0) return 0;
+  if (fileWait) *fileWait = t->fileWait;
+  return t->blockDeadline;
 }
 
 }  // namespace w32::kernel

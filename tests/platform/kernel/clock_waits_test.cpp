@@ -83,6 +83,10 @@ TEST_F(ManualClock, TimeOutsEndExactlyAtTheirDeadline) {
     DWORD id = 0;
     HANDLE t = CreateThread(nullptr, 1024, RunTimedWait, &w, 0, &id);
     ASSERT_TRUE(kernel::WaitUntilBlocked(id));
+    // What a test reads of the wait: its deadline, and whether it is one on a file.
+    bool fileWait = false;
+    EXPECT_EQ(kernel::BlockedDeadline(id, 10000, &fileWait), start + c.ms);
+    EXPECT_EQ(fileWait, c.kind == Timed::Fd);
 
     // Up to one millisecond before the deadline the wait goes on. The clock's
     // listeners run inside Advance, so the waiter has been woken to re-check.

@@ -215,7 +215,10 @@ bool WaitUntilBlocked(DWORD threadId, DWORD realTimeoutMs = 10000);
 // time-out, 0 when the thread did not block in time (or is unknown or
 // ended). A test that advances the manual clock to this deadline moves time
 // exactly as far as that thread's own wait needs, so no other thread's
-// time-out runs out on the way.
-std::uint64_t BlockedDeadline(DWORD threadId, DWORD realTimeoutMs = 10000);
+// time-out runs out on the way. `fileWait`, when given, tells whether that
+// wait is one on a file (a socket's time-out: a peer's answer may be on its
+// way, which advancing the clock would overtake).
+std::uint64_t BlockedDeadline(DWORD threadId, DWORD realTimeoutMs = 10000,
+                              bool* fileWait = nullptr);
 
 }  // namespace w32::kernel

@@ -924,13 +924,20 @@ TEST_F(X11PresenterTest, MessageBoxStandsCentredAboveItsOwnerAndBlocksIt) {
         << GetActiveWindow() << " (box " << box << "), X focus " << probe_->FocusedClient()
         << " (box " << boxXid << ", main " << mainXid << ")";
     probe_->DestroyWindow(program);
+    // The manager has done all that (a request of ours for the box may still
+    // be on its way when it had focused the box by itself) before another of
+    // our windows is made active.
+    ASSERT_TRUE(probe_->SyncWithManager());
   }
   // Another window made active meanwhile: one click on OK answers the box.
   Panel other = MakePanel("Other", WS_POPUP, kMainExStyle);
   user_windows_.push_back(other.top);
   SetWindowPos(other.top, 0, 800, 600, 200, 150, SWP_NOZORDER | SWP_SHOWWINDOW);
   Settle();
-  ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == other.top; }));
+  ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == other.top; }))
+      << "active " << GetActiveWindow() << " (other " << other.top << ", box " << box << ", main "
+      << main.top << "), X focus " << probe_->FocusedClient() << " (other "
+      << presenter_->NativeWindow(other.top) << ", box " << boxXid << ", main " << mainXid << ")";
   HWND ok = testkit::ChildByText(box, "OK");
   ASSERT_NE(ok, 0u);
   RECT okRc;

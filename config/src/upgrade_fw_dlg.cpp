@@ -294,9 +294,9 @@ void CUpgradeFWDlg::CancelUpload(bool byCgi, bool folder) {
   // first: an upload under way is stopped before its next request and
   // cancelled, and only then the worker ended; a device that does not
   // answer the cancel holds the dialog a few seconds at most. An upload
-  // that succeeded is not cancelled: the
-  // device flashes it. Without an upload the road's cancel still goes, for
-  // whatever the device may hold of the session.
+  // that succeeded is not cancelled: the device flashes it. Without an
+  // upload the road's cancel still goes, for whatever the device may hold
+  // of the session.
   const UploadEnd end = EndUpload(m_hWnd);
   if (end == UploadEnd::kNone) SendUploadCancel(byCgi);
   EndWorker(folder);
